@@ -1,0 +1,30 @@
+# Build options every target of the project shares: warnings and, when asked for, sanitizers.
+add_library(zamo_build_options INTERFACE)
+target_compile_options(zamo_build_options INTERFACE -Wall -Wextra)
+target_compile_definitions(zamo_build_options INTERFACE QT_NO_KEYWORDS)
+if(ZAMO_SANITIZE)
+  target_compile_options(zamo_build_options INTERFACE
+    -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  target_link_options(zamo_build_options INTERFACE -fsanitize=address,undefined)
+endif()
+
+# zamo_add_library(<name> SOURCES ... [PUBLIC_LIBS ...] [PRIVATE_LIBS ...])
+# One static library per source folder; headers are included as "folder/file.h" from src/.
+function(zamo_add_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;PUBLIC_LIBS;PRIVATE_LIBS" ${ARGN})
+  add_library(${name} STATIC ${ARG_SOURCES})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  target_link_libraries(${name} PUBLIC zamo_build_options ${ARG_PUBLIC_LIBS} PRIVATE ${ARG_PRIVATE_LIBS})
+endfunction()
+
+# zamo_add_test(<name> SOURCES ... LIBS ...)
+# One GoogleTest executable per source folder, discovered test by test. The executables run with
+# the offscreen Qt platform and a temporary folder of their own, never in the working directory.
+function(zamo_add_test name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} zamo_test_support zamo_build_options)
+  gtest_discover_tests(${name}
+    DISCOVERY_TIMEOUT 120
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ZAMO_TEST_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+endfunction()
