@@ -18,13 +18,11 @@ function(zamo_add_library name)
 endfunction()
 
 # zamo_add_test(<name> SOURCES ... LIBS ...)
-# One GoogleTest executable per source folder, discovered test by test. The executables run with
-# the offscreen Qt platform and a temporary folder of their own, never in the working directory.
+# One GoogleTest executable per source folder, discovered test by test. The test main selects the
+# offscreen Qt platform; fixtures are found through zamo::test::fixturePath (tests/support).
 function(zamo_add_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} zamo_test_support zamo_build_options)
-  gtest_discover_tests(${name}
-    DISCOVERY_TIMEOUT 120
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ZAMO_TEST_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 120)
 endfunction()

@@ -25,7 +25,9 @@ TEST(Win1252, CharactersAndBytes) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(win1252Byte(c.ch), c.byte) << "U+" << std::hex << static_cast<int>(c.ch);
-    if (c.byte >= 0) EXPECT_EQ(win1252Char(static_cast<unsigned char>(c.byte)), c.ch);
+    if (c.byte >= 0) {
+      EXPECT_EQ(win1252Char(static_cast<unsigned char>(c.byte)), c.ch);
+    }
   }
 }
 
