@@ -102,9 +102,10 @@ class Document {
   // may use msxsl:node-set (namespace urn:schemas-microsoft-com:xslt). The transformation may
   // read local files (document(), xsl:include, xsl:import; a DOCTYPE there is refused as well)
   // but may not write or create any file or folder, and may not read or write over the network.
+  // HTML output is kept as an XML tree; a DOCTYPE asked for by xsl:output is left out.
   // Raises zamo::Error when this document is empty, the stylesheet is no valid stylesheet, the
-  // transformation fails or is refused, or its result is no well-formed document (text or
-  // several elements at the top, or HTML output).
+  // transformation fails or is refused (xsl:message terminate="yes" included), or its result is
+  // no well-formed document (text, or several elements, at the top).
   Document transform(const Document& stylesheet) const;
 
  private:

@@ -17,7 +17,8 @@
 namespace zamo::xml::test {
 
 inline QString fixturePath(const QString& name) {
-  return qEnvironmentVariable("ZAMO_TEST_SOURCE_DIR") + QStringLiteral("/tests/fixtures/xml/") + name;
+  const QString root = qEnvironmentVariable("ZAMO_TEST_SOURCE_DIR", QStringLiteral(ZAMO_SOURCE_DIR));
+  return root + QStringLiteral("/tests/fixtures/xml/") + name;
 }
 
 inline QByteArray readFile(const QString& path) {
