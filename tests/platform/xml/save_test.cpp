@@ -1,0 +1,98 @@
+#include "platform/xml/document.h"
+#include "platform/values/error.h"
+
+#include "xml_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+
+namespace zamo::xml {
+namespace {
+
+using test::readFile;
+
+// "Müller „Söhne“ € ł": ł is in none of the single-byte encodings below.
+const QString kName = QStringLiteral("M\u00FCller \u201ES\u00F6hne\u201C \u20AC \u0142");
+
+Document nameDocument() {
+  Document doc;
+  Element root = doc.createElement(QStringLiteral("Customer"));
+  Element name = doc.createElement(QStringLiteral("Name"));
+  name.setText(kName);
+  root.appendChild(name);
+  doc.appendChild(root);
+  return doc;
+}
+
+TEST(XmlSave, EachEncodingWritesItsBytesAndReadsBack) {
+  struct Case {
+    const char* encoding;
+    QByteArray name;  // the bytes of kName in the file
+  } cases[] = {
+      {"UTF-8", kName.toUtf8()},
+      {"ISO-8859-1", "M\xFCller &#8222;S\xF6hne&#8220; &#8364; &#322;"},
+      {"iso-8859-15", "M\xFCller &#8222;S\xF6hne&#8220; \xA4 &#322;"},
+      {"windows-1252", "M\xFCller \x84S\xF6hne\x93 \x80 &#322;"},
+  };
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const Document doc = nameDocument();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.encoding);
+    const QString path = dir.filePath(QString::fromLatin1(c.encoding) + QStringLiteral(".xml"));
+    doc.save(path, QString::fromLatin1(c.encoding));
+    const QByteArray bytes = readFile(path);
+    EXPECT_TRUE(bytes.startsWith(QByteArray("<?xml version=\"1.0\" encoding=\"") + c.encoding + "\"?>\n"))
+        << bytes.toStdString();
+    EXPECT_TRUE(bytes.contains("<Name>" + c.name + "</Name>")) << bytes.toStdString();
+
+    Document reread;
+    ASSERT_TRUE(reread.loadBytes(bytes)) << reread.parseError().reason.toStdString();
+    EXPECT_EQ(reread.documentElement().text(), kName);
+  }
+}
+
+TEST(XmlSave, PlainSaveUsesTheDeclaredEncoding) {
+  QTemporaryDir dir;
+  Document doc = nameDocument();
+  doc.save(dir.filePath(QStringLiteral("plain.xml")));
+  EXPECT_TRUE(readFile(dir.filePath(QStringLiteral("plain.xml"))).startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"));
+
+  doc.setDeclaredEncoding(QStringLiteral("iso-8859-1"));
+  doc.save(dir.filePath(QStringLiteral("declared.xml")));
+  const QByteArray bytes = readFile(dir.filePath(QStringLiteral("declared.xml")));
+  EXPECT_TRUE(bytes.startsWith("<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>")) << bytes.toStdString();
+  EXPECT_TRUE(bytes.contains("M\xFCller")) << bytes.toStdString();
+
+  // A loaded document keeps the encoding of its declaration.
+  Document loaded;
+  ASSERT_TRUE(loaded.loadBytes(test::readFixture(QStringLiteral("windows1252.xml"))));
+  loaded.save(dir.filePath(QStringLiteral("loaded.xml")));
+  EXPECT_EQ(readFile(dir.filePath(QStringLiteral("loaded.xml"))), loaded.toBytes(QStringLiteral("windows-1252")));
+  EXPECT_TRUE(loaded.toBytes(QStringLiteral("windows-1252")).contains("\x84S\xF6hne\x93 5 \x80 \x81"));
+}
+
+TEST(XmlSave, FailuresRaiseAndLeaveNoFile) {
+  QTemporaryDir dir;
+  const Document doc = nameDocument();
+  const QString path = dir.filePath(QStringLiteral("out.xml"));
+  try {
+    doc.save(path, QStringLiteral("no-such-encoding"));
+    ADD_FAILURE() << "unknown encoding accepted";
+  } catch (const Error& error) {
+    EXPECT_EQ(error.number(), kXmlFailure);
+    EXPECT_TRUE(error.description().contains(QLatin1String("no-such-encoding")));
+  }
+  EXPECT_FALSE(QFile::exists(path));
+  EXPECT_THROW(doc.save(dir.filePath(QStringLiteral("missing/out.xml")), QStringLiteral("UTF-8")), Error);
+
+  // An empty document writes an empty file.
+  Document().save(path);
+  EXPECT_TRUE(QFile::exists(path));
+  EXPECT_TRUE(readFile(path).isEmpty());
+}
+
+}  // namespace
+}  // namespace zamo::xml
