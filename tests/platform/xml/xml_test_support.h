@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/xml/document.h"
+#include "support/fixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -16,10 +17,7 @@
 
 namespace zamo::xml::test {
 
-inline QString fixturePath(const QString& name) {
-  const QString root = qEnvironmentVariable("ZAMO_TEST_SOURCE_DIR", QStringLiteral(ZAMO_SOURCE_DIR));
-  return root + QStringLiteral("/tests/fixtures/xml/") + name;
-}
+inline QString fixturePath(const QString& name) { return zamo::test::fixturePath(QStringLiteral("xml/") + name); }
 
 inline QByteArray readFile(const QString& path) {
   QFile file(path);
