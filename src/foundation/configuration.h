@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace zamo {
+
+// Finds the configuration file and loads it at start-up. Sets gsErrorFile (ZAMO.ERR in the
+// program's folder). Unless gsINIFile is already set, the arguments name the file: the path (its
+// arguments joined by blanks, one double quote at the very beginning and one at the very end
+// removed), optionally followed by "/Service" (exact letter case: gbServiceMode) or "/runonce" (any
+// letter case: gbRunOnce) as the last argument; a switch inside a path is part of the path. Without
+// a path, ZAMO.INI in the program's folder. A missing file gives an error-file line with code -1
+// and false; otherwise the result of gbReadConfiguration.
+bool gbInitConfiguration(const QStringList& arguments);
+// The same with the program's own command line.
+bool gbInitConfiguration();
+
+// Reads every key of gsINIFile into cfg (settings_registry.h). False when a required setting is
+// missing; each one gets an error-file line with code -2, and all other keys are read all the
+// same. A key that cannot be read or converted keeps its value. Never raises.
+bool gbReadConfiguration();
+
+// The value of a key of an INI file, read anew from the file: at most 1023 characters, cut at its
+// first NUL character, trailing blanks removed; the empty text when the file, the section or the
+// key is missing.
+QString gsReadINI(const QString& file, const QString& section, const QString& key);
+
+// Writes one key into an INI file (ini_file.h: writeIniValue); with keepEmpty false a value that
+// the conversion helper's empty test finds empty is written as "key=". True when written; false,
+// with the file unchanged, when the value holds CR, LF or NUL or the write fails.
+bool gbWriteINI(const QString& file, const QString& section, const QString& key, const QString& value,
+                bool keepEmpty);
+
+}  // namespace zamo

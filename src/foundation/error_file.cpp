@@ -1,0 +1,20 @@
+#include "foundation/error_file.h"
+
+#include "foundation/clock.h"
+#include "foundation/file_utils.h"
+#include "foundation/run_state.h"
+#include "foundation/ui_hooks.h"
+
+namespace zamo {
+
+void WriteErrorFile(const QString& errorFile, const QString& message, std::int32_t code) {
+  if (code == 0) return;
+  const QString time = clock().now().toString(QStringLiteral("dd.MM.yy HH:mm:ss"));
+  AppendLineToFile(errorFile, time + QStringLiteral(" - ") + message + QStringLiteral(" (") + QString::number(code) + u')',
+                   true);
+  if (gbServiceMode || gbRunOnce || !uiHooks().showMessage) return;
+  uiHooks().showMessage(QStringLiteral("ACHTUNG: Es ist ein unerwarteter Fehler aufgetreten, siehe Datei: ") + errorFile,
+                        MessageKind::Warning);
+}
+
+}  // namespace zamo

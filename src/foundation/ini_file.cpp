@@ -1,0 +1,169 @@
+#include "foundation/ini_file.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStringList>
+
+#include "platform/text/paths.h"
+#include "platform/text/win1252.h"
+
+namespace zamo {
+namespace {
+
+bool isBlank(QChar c) { return c == u' ' || c == u'\t'; }
+
+// Trims blanks and tabs only: characters such as the no-break space belong to the value.
+QString trimBlanks(const QString& s) {
+  qsizetype begin = 0;
+  qsizetype end = s.size();
+  while (begin < end && isBlank(s[begin])) ++begin;
+  while (end > begin && isBlank(s[end - 1])) --end;
+  return s.mid(begin, end - begin);
+}
+
+QString nameKey(const QString& name) { return trimBlanks(name).toCaseFolded(); }
+
+QStringList splitLines(const QByteArray& bytes) {
+  QStringList lines = text::fromWin1252(bytes).split(u'\n');
+  if (!lines.isEmpty() && lines.back().isEmpty()) lines.removeLast();  // the file's last line end
+  for (QString& line : lines) {
+    if (line.endsWith(u'\r')) line.chop(1);
+  }
+  return lines;
+}
+
+// The section a line opens, or nothing when it opens none.
+std::optional<QString> sectionOf(const QString& line) {
+  const QString t = trimBlanks(line);
+  if (!t.startsWith(u'[')) return std::nullopt;
+  const qsizetype close = t.indexOf(u']');
+  return trimBlanks(close < 0 ? t.mid(1) : t.mid(1, close - 1));
+}
+
+struct Entry {
+  QString key;
+  QString value;
+};
+
+// The entry a line inside a section holds, or nothing for a line without "=".
+std::optional<Entry> entryOf(const QString& line) {
+  const qsizetype eq = line.indexOf(u'=');
+  if (eq < 0) return std::nullopt;
+  return Entry{trimBlanks(line.left(eq)), trimBlanks(line.mid(eq + 1))};
+}
+
+QString unquoted(const QString& value) {
+  if (value.size() >= 2 && (value.front() == u'"' || value.front() == u'\'') && value.back() == value.front()) {
+    return value.mid(1, value.size() - 2);
+  }
+  return value;
+}
+
+bool holdsLineBreakOrNul(const QString& s) {
+  return s.contains(u'\r') || s.contains(u'\n') || s.contains(QChar(u'\0'));
+}
+
+bool writableNames(const QString& section, const QString& key) {
+  const QString s = trimBlanks(section);
+  const QString k = trimBlanks(key);
+  if (s.isEmpty() || k.isEmpty()) return false;
+  if (holdsLineBreakOrNul(s) || holdsLineBreakOrNul(k)) return false;
+  return !s.contains(u']') && !k.contains(u'=') && !k.startsWith(u'[');
+}
+
+bool replaceFile(const QString& path, const QByteArray& content, bool isNew) {
+  QSaveFile file(path);
+  // Unbuffered, so that a short write shows in write()'s result: a buffered QSaveFile commits a
+  // file cut short by a failed flush as if it were whole.
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) return false;
+  if (isNew) file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+  if (file.write(content) != content.size()) {
+    file.cancelWriting();
+    return false;
+  }
+  return file.commit();
+}
+
+}  // namespace
+
+IniDocument IniDocument::load(const QString& path) {
+  QFile file(text::normalizePath(path));
+  if (path.isEmpty() || !file.open(QIODevice::ReadOnly)) return IniDocument();
+  return parse(file.readAll());
+}
+
+IniDocument IniDocument::parse(const QByteArray& bytes) {
+  IniDocument doc;
+  QHash<QString, QString>* current = nullptr;  // null outside a section or in a repeated one
+  for (const QString& line : splitLines(bytes)) {
+    if (const auto section = sectionOf(line)) {
+      const QString name = section->toCaseFolded();
+      current = doc.m_sections.contains(name) ? nullptr : &doc.m_sections[name];
+      continue;
+    }
+    if (!current) continue;
+    if (const auto entry = entryOf(line)) {
+      const QString key = entry->key.toCaseFolded();
+      if (!current->contains(key)) current->insert(key, unquoted(entry->value).left(kMaxValueLength));
+    }
+  }
+  return doc;
+}
+
+std::optional<QString> IniDocument::value(const QString& section, const QString& key) const {
+  const auto s = m_sections.constFind(nameKey(section));
+  if (s == m_sections.cend()) return std::nullopt;
+  const auto k = s->constFind(nameKey(key));
+  if (k == s->cend()) return std::nullopt;
+  return *k;
+}
+
+bool writeIniValue(const QString& path, const QString& section, const QString& key, const QString& value) {
+  if (path.isEmpty() || holdsLineBreakOrNul(value) || !writableNames(section, key)) return false;
+  const QString p = text::normalizePath(path);
+
+  const bool exists = QFileInfo::exists(p);
+  QStringList lines;
+  if (exists) {
+    QFile file(p);
+    if (!file.open(QIODevice::ReadOnly)) return false;
+    lines = splitLines(file.readAll());
+  }
+
+  const QString wantedSection = nameKey(section);
+  const QString wantedKey = nameKey(key);
+  qsizetype sectionLine = -1;
+  qsizetype lastFilledLine = -1;  // last non-blank line of the section
+  qsizetype keyLine = -1;
+  for (qsizetype i = 0; i < lines.size(); ++i) {
+    if (const auto name = sectionOf(lines[i])) {
+      if (sectionLine >= 0) break;  // the end of the first matching section
+      if (name->toCaseFolded() == wantedSection) sectionLine = lastFilledLine = i;
+      continue;
+    }
+    if (sectionLine < 0) continue;
+    if (!trimBlanks(lines[i]).isEmpty()) lastFilledLine = i;
+    const auto entry = entryOf(lines[i]);
+    if (entry && entry->key.toCaseFolded() == wantedKey) {
+      keyLine = i;
+      break;
+    }
+  }
+
+  if (keyLine >= 0) {
+    lines[keyLine] = entryOf(lines[keyLine])->key + u'=' + value;
+  } else if (sectionLine >= 0) {
+    lines.insert(lastFilledLine + 1, trimBlanks(key) + u'=' + value);
+  } else {
+    if (!lines.isEmpty() && !trimBlanks(lines.back()).isEmpty()) lines.append(QString());
+    lines.append(u'[' + trimBlanks(section) + u']');
+    lines.append(trimBlanks(key) + u'=' + value);
+  }
+
+  QByteArray content;
+  for (const QString& line : lines) content += text::toWin1252(line) + QByteArrayLiteral("\r\n");
+  return replaceFile(p, content, !exists);
+}
+
+}  // namespace zamo

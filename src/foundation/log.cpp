@@ -1,0 +1,88 @@
+#include "foundation/log.h"
+
+#include <limits>
+
+#include "foundation/clock.h"
+#include "foundation/convert_helper.h"
+#include "foundation/file_utils.h"
+#include "foundation/program_info.h"
+#include "foundation/run_state.h"
+#include "foundation/settings.h"
+#include "foundation/ui_hooks.h"
+#include "platform/text/paths.h"
+
+namespace zamo {
+namespace {
+
+enum class LineKind { Plain, Warning, Error };
+
+LineKind classify(const QString& message) {
+  if (message.startsWith(QLatin1String("FEHLER:")) || message.startsWith(QLatin1String("ERROR:"))) {
+    return LineKind::Error;
+  }
+  if (message.startsWith(QLatin1String("WARNUNG:")) || message.startsWith(QLatin1String("WARNING:"))) {
+    return LineKind::Warning;
+  }
+  return LineKind::Plain;
+}
+
+void countUp(std::int16_t& counter) {
+  if (counter < std::numeric_limits<std::int16_t>::max()) ++counter;
+}
+
+}  // namespace
+
+void WriteLog(const QString& logFile, const QString& message, bool showInList, bool extendedOnly) {
+  const QString time = clock().now().toString(QStringLiteral("dd.MM.yy HH:mm:ss"));
+  const LineKind kind = classify(message);
+  QString line = time + QStringLiteral(" - ") + message;
+  if (kind == LineKind::Error) {
+    line.prepend(QStringLiteral("!! "));
+    gbErrorSinceMail = true;
+    countUp(gnErrorCount);
+  } else if (kind == LineKind::Warning) {
+    line.prepend(QStringLiteral("!  "));
+    countUp(gnWarningCount);
+  }
+
+  const QString extendedLog = extendedLogFileName(logFile);
+  if (!extendedOnly) {
+    AppendLineToFile(logFile, line, true);
+    if (cfg.ExtendedLogging) AppendLineToFile(extendedLog, QStringLiteral("Standard: ") + line, true);
+    gsRunLog += QStringLiteral("\r\n") + line;
+  } else if (cfg.ExtendedLogging) {
+    AppendLineToFile(extendedLog, QStringLiteral("Extended: ") + line, true);
+  }
+
+  if (showInList && gbProgramRunning && uiHooks().addLogRow) {
+    try {
+      uiHooks().addLogRow(time, message);
+    } catch (...) {
+      // The log writer never fails its caller; a list that cannot be reached gets no row.
+    }
+  }
+}
+
+void WriteLogExtended(const QString& logFile, const QString& message, bool showInList) {
+  WriteLog(logFile, message, showInList, true);
+}
+
+QString extendedLogFileName(const QString& logFile) {
+  if (logFile.size() < 4) return QString();
+  return logFile.chopped(4) + QStringLiteral("_Extended.LOG");
+}
+
+QString gsLogFileName(const QString& name) {
+  const QDateTime now = clock().now();
+  gdLogFileDate = now;
+  const QString folder = cfg.XMLLogDir.isEmpty() ? programFolder() : cfg.XMLLogDir;
+  const QString base =
+      oConvertHelper.isEmpty(name) ? QStringLiteral("ZAMO_") + now.toString(QStringLiteral("yyMMddHHmm")) : name;
+  return text::joinPath(folder, base + QStringLiteral(".LOG"));
+}
+
+void ClearLogList() {
+  if (uiHooks().clearLogList) uiHooks().clearLogList();
+}
+
+}  // namespace zamo

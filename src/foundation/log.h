@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QString>
+
+namespace zamo {
+
+// The log. Every line is "dd.mm.yy hh:nn:ss - " and the message, with "!! " in front of an error
+// and "!  " in front of a warning. A message is an error when it begins exactly "FEHLER:" or
+// "ERROR:", a warning when it begins exactly "WARNUNG:" or "WARNING:" (letter case counts:
+// "Warnung:" is neither). Files are Windows-1252 with CR LF, opened, appended to and closed for
+// each line; a file that cannot be written is skipped silently. Nothing here raises.
+
+// Writes one line. With extendedOnly false: to logFile, with ExtendedLogging also behind
+// "Standard: " to the extended log, and behind CR LF to gsRunLog. With extendedOnly true: only
+// behind "Extended: " to the extended log, and only with ExtendedLogging. Errors and warnings are
+// counted either way (gnErrorCount, gnWarningCount, gbErrorSinceMail). With showInList, while
+// gbProgramRunning, the time and the message go to the log list.
+void WriteLog(const QString& logFile, const QString& message, bool showInList = true, bool extendedOnly = false);
+
+// A trace line: WriteLog with extendedOnly true.
+void WriteLogExtended(const QString& logFile, const QString& message, bool showInList = false);
+
+// The extended log beside a log file: the path without its last four characters (".LOG") and
+// "_Extended.LOG"; empty for a path shorter than four characters.
+QString extendedLogFileName(const QString& logFile);
+
+// The full path of a new log file: name + ".LOG", or for an empty name "ZAMO_", the current time
+// as yymmddhhnn and ".LOG"; in XMLLogDir, or in the program's folder when that is empty. Sets
+// gdLogFileDate to the current time. The folder is not created.
+QString gsLogFileName(const QString& name = QString());
+
+// Removes every row of the log list (through the window hooks).
+void ClearLogList();
+
+}  // namespace zamo

@@ -1,0 +1,39 @@
+#include "foundation/run_state.h"
+
+#include "foundation/program_info.h"
+#include "foundation/settings.h"
+#include "foundation/ui_hooks.h"
+
+namespace zamo {
+
+QString gsINIFile;
+QString gsLogFile;
+QDateTime gdLogFileDate;
+QString gsErrorFile;
+QString gsRunLog;
+std::int16_t gnErrorCount = 0;
+std::int16_t gnWarningCount = 0;
+bool gbErrorSinceMail = false;
+bool gbServiceMode = false;
+bool gbRunOnce = false;
+bool gbProgramRunning = false;
+
+void resetFoundationState() {
+  gsINIFile.clear();
+  gsLogFile.clear();
+  gdLogFileDate = QDateTime();
+  gsErrorFile.clear();
+  gsRunLog.clear();
+  gnErrorCount = 0;
+  gnWarningCount = 0;
+  gbErrorSinceMail = false;
+  gbServiceMode = false;
+  gbRunOnce = false;
+  gbProgramRunning = false;
+  cfg = Settings{};
+  gbRepeatIntervalImportSeconds = false;
+  resetUiHooks();
+  setProgramFolderOverride(QString());
+}
+
+}  // namespace zamo

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <cstdint>
+
+namespace zamo {
+
+// Program-wide state that the foundation reads or writes. It lives as long as the program and is
+// touched from the one user-interface thread only.
+
+// Full path of the configuration file; every read and write of the configuration uses it. Set by
+// gbInitConfiguration, later changed only by the configuration editor.
+extern QString gsINIFile;
+// Full path of the current log file, passed to every WriteLog call; empty until the start
+// procedure names the first log file.
+extern QString gsLogFile;
+// The moment the current log file name was made (gsLogFileName).
+extern QDateTime gdLogFileDate;
+// Full path of the error file (the program's folder and "ZAMO.ERR"), set by gbInitConfiguration.
+extern QString gsErrorFile;
+// The log lines of the current run, each behind CR LF. The log only appends; the runs empty it.
+extern QString gsRunLog;
+// Error and warning lines since the last reset (the log never resets them); they stop at 32767.
+extern std::int16_t gnErrorCount;
+extern std::int16_t gnWarningCount;
+// An error line was logged since the last reset; the log mail of option 1 goes out only then.
+extern bool gbErrorSinceMail;
+
+// Run as a service ("/Service" on the command line): no message boxes.
+extern bool gbServiceMode;
+// Run once and end ("/runonce" on the command line): no message boxes either.
+extern bool gbRunOnce;
+// Set while the main window is loaded; the log list gets rows only then.
+extern bool gbProgramRunning;
+
+// Puts every piece of program-wide foundation state back to its state at program start: the run
+// state above, the settings (cfg), the window hooks and the program-folder override. For tests.
+void resetFoundationState();
+
+}  // namespace zamo

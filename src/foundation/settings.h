@@ -1,0 +1,154 @@
+#pragma once
+
+#include <QString>
+#include <cstdint>
+
+namespace zamo {
+
+// Keys of [SellOrderImport] whose names occur in other sections as well.
+struct SellOrderImportSettings {
+  QString PreCommand;
+  std::int32_t PreCommandWait = 0;
+  QString PostCommand;
+  std::int32_t PostCommandWait = 0;
+  QString XMLHTTPAddress;
+  QString XMLHTTPPostFile;
+  QString FTPAddress;
+  QString FTPUser;
+  QString FTPPassword;
+  QString FTPProxyAddress;
+  QString FTPProxyUser;
+  QString FTPProxyPassword;
+  QString FTPRemoteDir;
+  bool FTPActiveMode = false;
+  QString XSLFile;
+  QString ReplacePatternsFile;
+};
+
+// The values of the configuration file, one member per key, named after the key. A key name that
+// occurs in several sections lives in a struct named after its section (cfg.SellOrderImport.
+// FTPAddress); numbered keys are arrays indexed by their number, element 0 unused. Values are
+// those in effect: placeholders replaced, passwords in clear, defaults applied. Only the
+// configuration loader writes them (settings_registry.h lists the keys and their reading rules).
+struct Settings {
+  // [Interface]
+  QString OLDB;
+  std::int16_t OLMandant = 0;
+  QString OLUser;
+  QString OLPassword;
+  bool UseThirdPartyClient = false;
+  bool UseReweClient = false;
+  bool PermanentLogin = false;
+  std::int16_t OLLoginRetries = 0;
+  std::int16_t ServiceRestartWaittime = 0;
+  std::int16_t OLLoginRetryWait = 0;
+  std::int32_t RepeatIntervalImport = 0;  // in seconds when gbRepeatIntervalImportSeconds, else minutes
+  std::int32_t RepeatIntervalExport = 0;
+  std::int32_t RepeatIntervalExportStock = 0;
+  QString StarttimeExport;
+  QString StarttimeExportStock;
+  std::int16_t LOGEMailOption = 0;
+  QString LOGEMailAddressSender;
+  QString LOGEMailAddressReceiver;
+  QString LOGEMailSMTPServer;
+  QString LOGEMailSMTPUser;
+  QString LOGEMailSMTPPassword;
+  QString ServiceName;
+  QString ServiceRestartTime;
+  bool ExtendedLogging = false;
+  QString Shopname;
+  QString ShopID;
+  QString ShopRoot;  // without one trailing "/"
+  std::int32_t XMLHTTPResolveTimeout = 0;  // milliseconds
+  std::int32_t XMLHTTPConnectTimeout = 0;
+  std::int32_t XMLHTTPSendTimeout = 0;
+  std::int32_t XMLHTTPReceiveTimeout = 0;
+  bool XMLHTTPWarningOnly = false;
+  std::int32_t HTTPRequesterPort = 0;
+  QString HTTPRequesterUser;
+  QString HTTPRequesterPassword;
+  bool HTTPRequesterAutostart = false;
+  std::int32_t HTTPWebservicePort = 0;
+  QString ImportDays;
+  QString ExportDays;
+  QString ExportDaysStock;
+  QString CleanupTime;
+  std::int32_t CleanupLogDays = 0;
+  std::int32_t CleanupArchiveDays = 0;
+  QString SupportEMailAddress;
+
+  // [SellOrderImport]
+  SellOrderImportSettings SellOrderImport;
+  QString PreImportCommand;
+  std::int32_t PreImportCommandWait = 0;
+  QString XMLHTTPNoOrdersText;
+  QString XMLHTTPUser;
+  QString XMLHTTPPassword;
+  QString XMLHTTPStatusChange;
+  QString XMLHTTPStatusChangeDelivered;
+  QString XMLHTTPStatusChangeInvoiced;
+  QString XMLHTTPStatusChangeOPBalanced;
+  QString XMLHTTPVKBelegUserFields;
+  QString XMLHTTPKontokorrentUserFields;
+  bool XMLUTF8Convert = false;
+  std::int16_t CSV2XMLConvert = 0;
+  QString CSV2XMLSubColumns;
+  QString CSV2XMLKeyColumn;
+  QString FTPRenamePrefix;
+  QString XMLDir;
+  QString XMLArchiveDir;
+  QString XMLLogDir;
+  QString XMLFiles;
+  QString FTPDir;
+  QString FTPFilemask;
+  bool XMLForceReplacePatterns = false;
+  bool UseOneCustomer = false;
+  std::int16_t UseLastOpenVorID = 0;
+  QString OLFirstDebNo;
+  QString OLTemplateDebNo;
+  QString OLFirstDebNoEU;
+  QString OLTemplateDebNoEU;
+  QString OLFirstDebNoOther;
+  QString OLTemplateDebNoOther;
+  QString OLFirstKredNo;
+  QString OLTemplateKredNo;
+  QString OLFirstKredNoEU;
+  QString OLTemplateKredNoEU;
+  QString OLFirstKredNoOther;
+  QString OLTemplateKredNoOther;
+  std::int16_t OLKredNoRangeProofing = 0;
+  QString OLDocType;
+  QString OLPrintProcess;
+  bool NoDocImport = false;
+  bool NoNewCustomers = false;
+  bool ProductImportKorvent = false;  // also set by the key ProductImportQuorl
+  QString QuorlImportFile;
+  bool ProductImportXML = false;
+  bool ProductNoFormat = false;
+  QString ProductImportXMLTemplateArtNo;
+  bool UpdateCustomerData = false;
+  bool UpdateProductData = false;
+  bool SaveDeliveryAddress = false;
+  QString AddressRecognition;
+  QString AddressRecognition2;
+  QString AddressRecognition3;
+  QString LastOrderID;
+  bool UpdateContactData = false;
+  QString ContactXMLNode;
+  bool ProductGroupImportXML = false;
+  QString ReplaceOrderConstantsFile;
+  std::int16_t OLDebNoRangeProofing = 0;
+  std::int16_t TaxationWarning = 0;
+  bool TaxFromDeliveryAddress = false;
+  std::int16_t ProductSearchOption = 0;
+  QString ProductSearchFilter;
+  bool ParkOnError = false;
+};
+
+// The program's settings.
+extern Settings cfg;
+
+// RepeatIntervalImport was given in seconds (a trailing "s" in the file).
+extern bool gbRepeatIntervalImportSeconds;
+
+}  // namespace zamo
