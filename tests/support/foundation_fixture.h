@@ -13,16 +13,9 @@
 #include "foundation/run_state.h"
 #include "platform/text/win1252.h"
 #include "support/fake_clock.h"
+#include "support/fixtures.h"
 
 namespace zamo::test {
-
-// The path of a file under tests/fixtures/: below ZAMO_TEST_SOURCE_DIR when it is set, else found
-// from this header's own place in the source tree.
-inline QString fixturePath(const QString& relative) {
-  const QString root = qEnvironmentVariable("ZAMO_TEST_SOURCE_DIR");
-  if (!root.isEmpty()) return root + QStringLiteral("/tests/fixtures/") + relative;
-  return QFileInfo(QStringLiteral(__FILE__)).absolutePath() + QStringLiteral("/../fixtures/") + relative;
-}
 
 inline QByteArray readBytes(const QString& path) {
   QFile file(path);
