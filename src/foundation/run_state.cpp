@@ -1,6 +1,7 @@
 #include "foundation/run_state.h"
 
 #include "foundation/program_info.h"
+#include "foundation/replace_patterns.h"
 #include "foundation/settings.h"
 #include "foundation/ui_hooks.h"
 
@@ -34,6 +35,7 @@ void resetFoundationState() {
   gbRepeatIntervalImportSeconds = false;
   resetUiHooks();
   setProgramFolderOverride(QString());
+  resetReplacePatterns();
 }
 
 }  // namespace zamo
