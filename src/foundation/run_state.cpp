@@ -4,6 +4,7 @@
 #include "foundation/replace_patterns.h"
 #include "foundation/settings.h"
 #include "foundation/ui_hooks.h"
+#include "foundation/upload_files.h"
 
 namespace zamo {
 
@@ -36,6 +37,7 @@ void resetFoundationState() {
   resetUiHooks();
   setProgramFolderOverride(QString());
   resetReplacePatterns();
+  resetUploadFiles();
 }
 
 }  // namespace zamo

@@ -35,7 +35,8 @@ extern bool gbRunOnce;
 extern bool gbProgramRunning;
 
 // Puts every piece of program-wide foundation state back to its state at program start: the run
-// state above, the settings (cfg), the window hooks and the program-folder override. For tests.
+// state above, the settings (cfg), the window hooks, the program-folder override, the loaded
+// replace patterns and the upload file table. For tests.
 void resetFoundationState();
 
 }  // namespace zamo

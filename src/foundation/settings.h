@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <array>
 #include <cstdint>
 
 namespace zamo {
@@ -23,6 +24,63 @@ struct SellOrderImportSettings {
   bool FTPActiveMode = false;
   QString XSLFile;
   QString ReplacePatternsFile;
+};
+
+// Profile counts of the numbered keys; arrays hold count + 1 elements, element 0 unused.
+inline constexpr int kExportProfiles = 100;         // [CustomerExport], [OrderStatusExport]
+inline constexpr int kProductExportProfiles = 110;  // [ProductExport]; 101 to 110 are the stock profiles
+inline constexpr int kFirstStockProfile = 101;
+inline constexpr int kCommandListSize = 20;         // the command lists of [DataUpload]
+inline constexpr int kUploadFolders = 100;          // the upload folders of [DataUpload]
+
+// The thirteen per-profile keys that [CustomerExport], [ProductExport] and [OrderStatusExport]
+// share, element n for profile n.
+template <int Count>
+struct ExportProfileSettings {
+  static constexpr int kProfiles = Count;
+  template <typename T>
+  using PerProfile = std::array<T, Count + 1>;
+
+  PerProfile<QString> ExportFormat;  // "XML" or "CSV"
+  PerProfile<QString> XMLEncoding;
+  PerProfile<QString> DelimiterCSV;
+  PerProfile<QString> TextSeperatorCSV;
+  PerProfile<QString> DataCfgFile;  // a profile runs only when this is set
+  PerProfile<QString> ExportFile;   // may hold file-name placeholders
+  PerProfile<QString> XSLFile;
+  PerProfile<QString> ReplacePatternsFile;
+  PerProfile<QString> XMLHTTPAddress;
+  PerProfile<QString> XMLHTTPPostFile;
+  PerProfile<QString> ArchiveFile;
+  PerProfile<bool> XMLTextFormatCDATA{};
+  PerProfile<std::int32_t> XMLSplitFile{};  // records per XML part file; 0 for one file
+};
+
+struct CustomerExportSettings : ExportProfileSettings<kExportProfiles> {};
+
+struct ProductExportSettings : ExportProfileSettings<kProductExportProfiles> {
+  QString NumberFormat;
+};
+
+struct OrderStatusExportSettings : ExportProfileSettings<kExportProfiles> {
+  QString NumberFormat;
+};
+
+// Keys of [DataUpload] whose names occur in [SellOrderImport] as well. The command lists hold
+// element 1 from the key without number and 2 to 20 from the numbered keys.
+struct DataUploadSettings {
+  QString PreCommand;
+  std::int32_t PreCommandWait = 0;
+  std::array<QString, kCommandListSize + 1> PostCommand;
+  std::array<std::int32_t, kCommandListSize + 1> PostCommandWait{};
+  QString FTPAddress;  // empty: the export run neither uploads nor copies
+  QString FTPUser;
+  QString FTPPassword;
+  QString FTPProxyAddress;
+  QString FTPProxyUser;
+  QString FTPProxyPassword;
+  bool FTPActiveMode = false;
+  QString FTPRemoteDir;
 };
 
 // The values of the configuration file, one member per key, named after the key. A key name that
@@ -143,6 +201,42 @@ struct Settings {
   std::int16_t ProductSearchOption = 0;
   QString ProductSearchFilter;
   bool ParkOnError = false;
+
+  // [CustomerExport], [ProductExport], [OrderStatusExport]
+  CustomerExportSettings CustomerExport;
+  ProductExportSettings ProductExport;
+  OrderStatusExportSettings OrderStatusExport;
+  bool BasePricelistsXML = false;
+  QString PricelistFilterXML;
+  bool CategoriesSync = false;
+  QString StockFunctionSeperator;
+  QString StockFunctionSubSeperator;
+
+  // [DataUpload]
+  DataUploadSettings DataUpload;
+  QString PreFTPCommand;
+  std::int32_t PreFTPCommandWait = 0;
+  std::array<QString, kCommandListSize + 1> PostCommandStock;
+  std::array<std::int32_t, kCommandListSize + 1> PostCommandStockWait{};
+  QString ZIPFilename;
+  QString ReplaceFilenamesPatternsFile;  // empty: ReplaceFilenamesPatterns.INI in the program's folder
+  std::array<QString, kUploadFolders + 1> DataDir;
+  std::array<QString, kUploadFolders + 1> ZIPFilenameData;
+  std::array<QString, kUploadFolders + 1> RemoteDir;
+  std::array<std::int32_t, kUploadFolders + 1> NoUploadFilecheck{};  // 3 or more: the exports list the files
+  std::array<QString, kUploadFolders + 1> LocalCopyDeleteFiles;
+  QString FTPDeleteFiles;
+  std::int16_t FTPSecureMode = 0;
+
+  // [Plenty]
+  QString PlentyHTTPAddress;
+  QString PlentyUser;
+  QString PlentyPassword;
+  QString PlentyOrderStatusOpen;
+  QString PlentyOrderStatusInWork;
+  QString PlentyOrderStatusInvoiced;
+  QString PlentyOrderStatusPaid;
+  QString PlentyOrderStatusDelivered;
 };
 
 // The program's settings.

@@ -93,6 +93,11 @@ const std::vector<SettingKey>& settingsRegistry() {
     add(interfaceSettings());
     add(sellOrderImportSettings());
     all.push_back(requiredSettingsCheck());
+    add(customerExportSettings());
+    add(productExportSettings());
+    add(orderStatusExportSettings());
+    add(dataUploadSettings());
+    add(plentySettings());
     return all;
   }();
   return registry;
