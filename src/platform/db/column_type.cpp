@@ -1,5 +1,6 @@
 #include "platform/db/column_type.h"
 
+#include <QRegularExpression>
 #include <QStringList>
 #include <cmath>
 
@@ -210,7 +211,13 @@ Variant coerceForColumn(const Variant& value, const ColumnType& type, const QStr
         return Variant(value.toDateTime());
       case ValueKind::Boolean:
         return Variant(value.toBool());
-      case ValueKind::Binary:
+      case ValueKind::Binary: {
+        // Binary values read as "0x..." text; the same text writes them back.
+        const QString text = value.toText();
+        static const QRegularExpression hex(QStringLiteral("^0[xX]([0-9A-Fa-f]{2})*$"));
+        if (value.type() == VarType::String && hex.match(text).hasMatch()) return Variant(text.toUpper().replace(1, 1, u'x'));
+        break;
+      }
       case ValueKind::Unknown:
         break;
     }

@@ -81,7 +81,8 @@ ColumnType columnTypeFromValues(bool anyText, bool anyReal, bool anyInteger, boo
 // A value converted for assignment to a column of that type, as the field will hold it. Raises
 // zamo::Error: kTruncated for a text longer than the column's width, 6 (overflow) for a number
 // outside the column's range, 13 for a value of the wrong kind (a word for a number column), 94
-// never (Empty and Null both give Null). The field name goes into the descriptions.
+// never (Empty and Null both give Null). Binary columns take the "0x..." text they are read as.
+// The field name goes into the descriptions.
 Variant coerceForColumn(const Variant& value, const ColumnType& type, const QString& fieldName);
 
 }  // namespace zamo::db

@@ -42,15 +42,18 @@ Backend& ConnectionCore::backend() {
 
 std::int64_t ConnectionCore::execute(const QString& sql, const QList<Variant>& parameters) {
   Backend& b = backend();
-  if (sql::mayChangeSchema(sql)) m_tables.clear();
   if (m_dialect == Dialect::SqlServer) {
+    if (sql::mayChangeSchema(sql)) m_tables.clear();
     const int markers = sql::countParameters(sql);
     if (markers != parameters.size()) parameterMismatch(sql, markers, parameters.size());
     return b.execute(sql, parameters);
   }
   const std::vector<TranslatedStatement> statements = translateToSqlite(sql);
   int markers = 0;
-  for (const TranslatedStatement& s : statements) markers += s.parameters;
+  for (const TranslatedStatement& s : statements) {
+    markers += s.parameters;
+    if (s.changesSchema) m_tables.clear();
+  }
   if (markers != parameters.size()) parameterMismatch(sql, markers, parameters.size());
   std::int64_t changed = 0;
   qsizetype next = 0;
@@ -70,10 +73,12 @@ PreparedQuery ConnectionCore::prepareQuery(const QString& sql, const QList<Varia
   }
   const std::vector<TranslatedStatement> statements = translateToSqlite(sql);
   int markers = 0;
-  for (const TranslatedStatement& s : statements) markers += s.parameters;
+  for (const TranslatedStatement& s : statements) {
+    markers += s.parameters;
+    if (s.changesSchema) m_tables.clear();
+  }
   if (markers != parameters.size()) parameterMismatch(sql, markers, parameters.size());
   if (statements.empty()) return {sql, parameters};  // let SQLite say what is wrong with it
-  if (sql::mayChangeSchema(sql)) m_tables.clear();
   qsizetype next = 0;
   for (std::size_t i = 0; i + 1 < statements.size(); ++i) {
     b.execute(statements[i].sql, std::span<const Variant>(parameters.constData() + next, statements[i].parameters));

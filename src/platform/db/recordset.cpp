@@ -182,6 +182,17 @@ QString columnSql(const RecordsetState& s, const QString& baseName) {
   return baseName == QLatin1String("rowid") ? baseName : quoted(s, baseName);
 }
 
+// The SQL for a value to write into a column: "?" with the value into parameters, or for a
+// binary column the checked "0x..." text as a literal of the dialect.
+QString valueSql(const RecordsetState& s, std::size_t column, const Variant& value, QList<Variant>& parameters) {
+  if (s.columns[column].type.kind == ValueKind::Binary && value.type() == VarType::String) {
+    const QString hex = value.toText().mid(2);
+    return s.dialect == Dialect::Sqlite ? QStringLiteral("X'%1'").arg(hex) : QStringLiteral("0x") + hex;
+  }
+  parameters << value;
+  return QStringLiteral("?");
+}
+
 // "key = ?" for each key column of the row, with the values into parameters.
 QString keyCondition(const RecordsetState& s, std::uint32_t row, QList<Variant>& parameters) {
   QStringList parts;
@@ -211,8 +222,7 @@ void writeChange(RecordsetState& s, Backend& backend) {
   QList<Variant> parameters;
   for (std::size_t i = 0; i < s.columns.size(); ++i) {
     if (!s.pending[i]) continue;
-    sets << columnSql(s, s.baseName[i]) + QStringLiteral(" = ?");
-    parameters << *s.pending[i];
+    sets << columnSql(s, s.baseName[i]) + QStringLiteral(" = ") + valueSql(s, i, *s.pending[i], parameters);
   }
   if (sets.isEmpty()) return;
   const QString where = keyCondition(s, row, parameters);
@@ -228,25 +238,30 @@ void writeNew(RecordsetState& s, Backend& backend) {
   const std::uint32_t row = s.rows.rowId(s.position);
   // One value per table column; two result columns of one table column give the later value.
   QStringList names;
-  QList<Variant> values;
+  std::vector<std::size_t> sources;
   for (std::size_t i = 0; i < s.columns.size(); ++i) {
     if (!s.pending[i]) continue;
     const QString name = columnSql(s, s.baseName[i]);
     const qsizetype at = names.indexOf(name);
     if (at >= 0) {
-      values[at] = *s.pending[i];
+      sources[static_cast<std::size_t>(at)] = i;
     } else {
       names << name;
-      values << *s.pending[i];
+      sources.push_back(i);
     }
   }
-  const QString sql =
-      names.isEmpty()
-          ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quoted(s, s.table))
-          : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                .arg(quoted(s, s.table), names.join(QStringLiteral(", ")),
-                     QStringList(names.size(), QStringLiteral("?")).join(QStringLiteral(", ")));
-  backend.execute(sql, values);
+  QStringList marks;
+  QList<Variant> values;
+  QList<Variant> parameters;
+  for (std::size_t i : sources) {
+    values << *s.pending[i];
+    marks << valueSql(s, i, *s.pending[i], parameters);
+  }
+  const QString sql = names.isEmpty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quoted(s, s.table))
+                                      : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                            .arg(quoted(s, s.table), names.join(QStringLiteral(", ")),
+                                                 marks.join(QStringLiteral(", ")));
+  backend.execute(sql, parameters);
   for (std::size_t i = 0; i < s.columns.size(); ++i) {
     if (s.pending[i]) s.rows.setValue(row, static_cast<int>(i), *s.pending[i]);
   }
@@ -254,7 +269,7 @@ void writeNew(RecordsetState& s, Backend& backend) {
   // Read the row back, so that defaults and values the database filled in show: by the key when
   // every key column was assigned, else on SQLite by the rowid it just gave out.
   QStringList conditions;
-  QList<Variant> parameters;
+  parameters.clear();
   for (int k : s.keyColumns) {
     const QString name = columnSql(s, s.baseName[static_cast<std::size_t>(k)]);
     const qsizetype at = names.indexOf(name);

@@ -1,24 +1,49 @@
 #include "platform/db/row_buffer.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "platform/values/date_text.h"
 
 namespace zamo::db {
 
-RowBuffer::RowBuffer(int columns)
-    : m_columns(std::max(columns, 1)), m_rowsPerChunk(std::max<std::size_t>(1, kCellsPerChunk / m_columns)) {}
+RowBuffer::RowBuffer(int columns) : m_columns(std::max(columns, 1)) {
+  const std::size_t target = std::max<std::size_t>(kFirstChunkRows, kCellsPerChunk / m_columns);
+  while (m_fullChunkRows < target) {
+    m_fullChunkRows *= 2;
+    ++m_growingChunks;
+  }
+}
+
+std::pair<std::size_t, std::size_t> RowBuffer::locate(std::uint32_t row) const {
+  // The growing chunks start at kFirstChunkRows * (2^k - 1).
+  const std::size_t q = row / kFirstChunkRows + 1;
+  const auto k = static_cast<std::size_t>(std::bit_width(q) - 1);
+  std::size_t chunk;
+  std::size_t inChunk;
+  if (k < static_cast<std::size_t>(m_growingChunks)) {
+    chunk = k;
+    inChunk = row - kFirstChunkRows * ((std::size_t{1} << k) - 1);
+  } else {
+    const std::size_t fullStart = kFirstChunkRows * ((std::size_t{1} << m_growingChunks) - 1);
+    chunk = static_cast<std::size_t>(m_growingChunks) + (row - fullStart) / m_fullChunkRows;
+    inChunk = (row - fullStart) % m_fullChunkRows;
+  }
+  return {chunk, inChunk * static_cast<std::size_t>(m_columns)};
+}
 
 std::uint32_t RowBuffer::appendRow() {
   const std::uint32_t row = m_rows++;
-  if (row / m_rowsPerChunk >= m_chunks.size()) {
-    const std::size_t cells = m_rowsPerChunk * static_cast<std::size_t>(m_columns);
-    Chunk chunk{std::make_unique<std::int64_t[]>(cells), std::make_unique<CellTag[]>(cells)};
-    m_chunks.push_back(std::move(chunk));
+  const auto [chunk, cell] = locate(row);
+  if (chunk >= m_chunks.size()) {
+    const std::size_t rows = chunk < static_cast<std::size_t>(m_growingChunks) ? kFirstChunkRows << chunk : m_fullChunkRows;
+    const std::size_t cells = rows * static_cast<std::size_t>(m_columns);
+    Chunk fresh{std::make_unique_for_overwrite<std::int64_t[]>(cells), std::make_unique_for_overwrite<CellTag[]>(cells)};
+    m_chunks.push_back(std::move(fresh));
   }
-  std::int64_t* p = payloads(row);
-  CellTag* t = tags(row);
+  std::int64_t* p = m_chunks[chunk].payloads.get() + cell;
+  CellTag* t = m_chunks[chunk].tags.get() + cell;
   std::fill(p, p + m_columns, 0);
   std::fill(t, t + m_columns, CellTag::Null);
   m_order.push_back(row);
@@ -28,13 +53,13 @@ std::uint32_t RowBuffer::appendRow() {
 void RowBuffer::removeAt(int position) { m_order.erase(m_order.begin() + position); }
 
 std::int64_t* RowBuffer::payloads(std::uint32_t row) const {
-  const Chunk& c = m_chunks[row / m_rowsPerChunk];
-  return c.payloads.get() + (row % m_rowsPerChunk) * static_cast<std::size_t>(m_columns);
+  const auto [chunk, cell] = locate(row);
+  return m_chunks[chunk].payloads.get() + cell;
 }
 
 CellTag* RowBuffer::tags(std::uint32_t row) const {
-  const Chunk& c = m_chunks[row / m_rowsPerChunk];
-  return c.tags.get() + (row % m_rowsPerChunk) * static_cast<std::size_t>(m_columns);
+  const auto [chunk, cell] = locate(row);
+  return m_chunks[chunk].tags.get() + cell;
 }
 
 void RowBuffer::setDouble(std::uint32_t row, int column, double value) {
@@ -59,12 +84,14 @@ std::int64_t RowBuffer::storeText(const char* utf8, std::size_t bytes) {
   std::size_t offset;
   if (need > kTextBlock / 4) {
     // A long text gets a block of its own; the regular block keeps filling.
-    m_textBlocks.push_back(std::make_unique<char[]>(need));
+    m_textBlocks.push_back(std::make_unique_for_overwrite<char[]>(need));
     block = m_textBlocks.size() - 1;
     offset = 0;
   } else {
-    if (m_textUsed + need > kTextBlock) {
-      m_textBlocks.push_back(std::make_unique<char[]>(kTextBlock));
+    if (m_textUsed + need > m_textCapacity) {
+      m_textCapacity = std::max(need, m_nextTextBlock);
+      m_nextTextBlock = std::min(m_nextTextBlock * 2, kTextBlock);
+      m_textBlocks.push_back(std::make_unique_for_overwrite<char[]>(m_textCapacity));
       m_textCurrent = m_textBlocks.size() - 1;
       m_textUsed = 0;
     }

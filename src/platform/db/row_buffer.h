@@ -15,9 +15,10 @@ namespace zamo::db {
 enum class CellTag : std::uint8_t { Null, Boolean, Int16, Int32, Int64, Double, Currency, Date, Text };
 
 // The rows of a buffered record set in compact form: one 8-byte payload and one tag per cell, in
-// chunks of whole rows, and texts as UTF-8 in an arena of large blocks. Nothing grows by copying,
-// so memory stays close to the data's own size and a large result never needs twice its size
-// while it loads. Values become Variants only when they are read.
+// chunks of whole rows, and texts as UTF-8 in an arena of blocks. Nothing grows by copying, so
+// memory stays close to the data's own size and a large result never needs twice its size while
+// it loads. Chunks and blocks start small and double up to a fixed size, so a set of a few rows
+// costs a few hundred bytes. Values become Variants only when they are read.
 //
 // Rows have a fixed id from appendRow() on; the live rows and their order are kept apart, so a
 // removed row leaves its cells behind (they are not reused) but no id changes.
@@ -59,14 +60,18 @@ class RowBuffer {
   std::pair<const char*, std::uint32_t> text(std::uint32_t row, int column) const;
 
  private:
-  static constexpr std::size_t kCellsPerChunk = 16384;
-  static constexpr std::size_t kTextBlock = 256 * 1024;
+  static constexpr std::size_t kCellsPerChunk = 16384;  // the size chunks grow to
+  static constexpr std::size_t kFirstChunkRows = 8;
+  static constexpr std::size_t kTextBlock = 256 * 1024;  // the size text blocks grow to
+  static constexpr std::size_t kFirstTextBlock = 1024;
 
   struct Chunk {
     std::unique_ptr<std::int64_t[]> payloads;
     std::unique_ptr<CellTag[]> tags;
   };
 
+  // The chunk of a row and the row's first cell in it.
+  std::pair<std::size_t, std::size_t> locate(std::uint32_t row) const;
   std::int64_t* payloads(std::uint32_t row) const;
   CellTag* tags(std::uint32_t row) const;
   void put(std::uint32_t row, int column, CellTag tag, std::int64_t payload) {
@@ -76,13 +81,17 @@ class RowBuffer {
   std::int64_t storeText(const char* utf8, std::size_t bytes);
 
   int m_columns;
-  std::size_t m_rowsPerChunk;
+  // Chunk k < m_growingChunks holds kFirstChunkRows * 2^k rows; every later one m_fullChunkRows.
+  int m_growingChunks = 0;
+  std::size_t m_fullChunkRows = kFirstChunkRows;
   std::uint32_t m_rows = 0;  // physical rows
   std::vector<Chunk> m_chunks;
   std::vector<std::uint32_t> m_order;
   std::vector<std::unique_ptr<char[]>> m_textBlocks;
-  std::size_t m_textUsed = kTextBlock;  // bytes used in the last regular block
-  std::size_t m_textCurrent = 0;        // index of the last regular block
+  std::size_t m_textUsed = 0;          // bytes used in the last regular block
+  std::size_t m_textCapacity = 0;      // size of the last regular block
+  std::size_t m_textCurrent = 0;       // index of the last regular block
+  std::size_t m_nextTextBlock = kFirstTextBlock;
 };
 
 // Milliseconds since 1970 of a naive date and back; the inverse pair of what setDate stores.

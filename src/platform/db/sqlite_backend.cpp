@@ -1,6 +1,7 @@
 #include <sqlite3.h>
 
 #include <QByteArray>
+#include <QHash>
 
 #include "platform/db/backend.h"
 #include "platform/db/db_errors.h"
@@ -52,8 +53,7 @@ class SqliteBackend final : public Backend {
     for (int c = 0; c < n; ++c) {
       ColumnInfo info;
       info.name = QString::fromUtf8(sqlite3_column_name(s, c));
-      const char* declared = sqlite3_column_decltype(s, c);
-      info.type = columnTypeFromDeclared(declared ? QString::fromUtf8(declared) : QString());
+      info.type = declaredType(sqlite3_column_decltype(s, c));
       kinds.push_back(info.type.kind);
       result.columns.push_back(std::move(info));
     }
@@ -95,6 +95,15 @@ class SqliteBackend final : public Backend {
   void rollback() override { execute(QStringLiteral("ROLLBACK"), {}); }
 
  private:
+  // Declared types repeat from query to query; reading them once keeps small queries cheap.
+  ColumnType declaredType(const char* declared) {
+    if (!declared) return ColumnType{};
+    const QByteArray key(declared);
+    auto it = m_declaredTypes.constFind(key);
+    if (it == m_declaredTypes.constEnd()) it = m_declaredTypes.insert(key, columnTypeFromDeclared(QString::fromUtf8(key)));
+    return *it;
+  }
+
   [[noreturn]] void fail(const QString& sql) const {
     throw DatabaseError(sqlite3_errcode(m_db), QString::fromUtf8(sqlite3_errmsg(m_db)), sql);
   }
@@ -146,6 +155,7 @@ class SqliteBackend final : public Backend {
   }
 
   sqlite3* m_db;
+  QHash<QByteArray, ColumnType> m_declaredTypes;
 };
 
 }  // namespace
@@ -153,7 +163,9 @@ class SqliteBackend final : public Backend {
 std::unique_ptr<Backend> openSqliteBackend(const QString& path) {
   sqlite3* db = nullptr;
   const QByteArray file = path.toUtf8();
-  const int rc = sqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  // The program is single-threaded: a connection never needs SQLite's per-call locking.
+  const int rc = sqlite3_open_v2(file.constData(), &db,
+                                 SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
   if (rc != SQLITE_OK) {
     const QString message = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
     sqlite3_close_v2(db);

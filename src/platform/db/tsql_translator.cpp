@@ -201,6 +201,15 @@ class Statement {
     return out.trimmed();
   }
 
+  // The "?" markers that stay in the statement.
+  int parameters() const {
+    int n = 0;
+    for (const Tok& t : m_t) {
+      if (!t.dropped && t.kind == TokenKind::Parameter) ++n;
+    }
+    return n;
+  }
+
  private:
   int size() const { return static_cast<int>(m_t.size()); }
 
@@ -356,9 +365,16 @@ class Statement {
 
   // CREATE TABLE name (columns ...) and ALTER TABLE name ADD column.
   void rewriteTableDefinition(int first) {
-    const int table = nextSig(first);
+    int table = nextSig(first);
+    while (table >= 0 && wordIn(m_t[table], {"TEMP", "TEMPORARY"})) table = nextSig(table);
     if (table < 0 || !m_t[table].isWord(QLatin1StringView("TABLE"))) return;
-    const int nameEnd = qualifiedNameEnd(nextSig(table));
+    int name = nextSig(table);
+    if (name >= 0 && m_t[name].isWord(QLatin1StringView("IF"))) {
+      name = nextSig(name);
+      if (name >= 0 && m_t[name].isWord(QLatin1StringView("NOT"))) name = nextSig(name);
+      if (name >= 0 && m_t[name].isWord(QLatin1StringView("EXISTS"))) name = nextSig(name);
+    }
+    const int nameEnd = qualifiedNameEnd(name);
     if (nameEnd < 0) return;
     int k = nextSig(nameEnd);
     if (k < 0) return;
@@ -462,7 +478,7 @@ std::vector<TranslatedStatement> translateToSqlite(const QString& tsql) {
     if (sql.isEmpty()) continue;
     TranslatedStatement t;
     t.sql = sql;
-    t.parameters = sql::countParameters(sql);
+    t.parameters = statement.parameters();
     for (const Token& token : tokens) {
       if (token.significant()) {
         t.changesSchema = wordIn(token, {"CREATE", "ALTER", "DROP"});

@@ -153,6 +153,27 @@ TEST_P(Reading, NavigationFollowsEofAndRecordCount) {
   EXPECT_EQ(none.fields().count(), 17);
 }
 
+TEST_P(Reading, ManyRowsAndLongTextsComeBackWhole) {
+  const QString longText = QString(40000, u'ß') + QStringLiteral("Ende");
+  db.execute(QStringLiteral("CREATE TABLE Viele (Nr int PRIMARY KEY, Text ntext)"));
+  {
+    TransactionGuard guard(db);
+    for (int i = 0; i < 3000; ++i) {
+      db.execute(QStringLiteral("INSERT INTO Viele VALUES (?, ?)"),
+                 {Variant(i), i == 1234 ? Variant(longText) : Variant(QStringLiteral("Zeile %1").arg(i))});
+    }
+    guard.commit();
+  }
+  Recordset rs = db.openRecordset(QStringLiteral("SELECT Nr, Text FROM Viele ORDER BY Nr"));
+  ASSERT_EQ(rs.recordCount(), 3000);
+  int expected = 0;
+  for (; !rs.isEOF(); rs.moveNext(), ++expected) {
+    ASSERT_EQ(rs.value(0), Variant(expected));
+    ASSERT_EQ(rs.value(1), expected == 1234 ? Variant(longText) : Variant(QStringLiteral("Zeile %1").arg(expected)));
+  }
+  EXPECT_EQ(expected, 3000);
+}
+
 TEST_P(Reading, AnotherStatementRunsWhileASetIsOpen) {
   Recordset outer = db.openRecordset(QStringLiteral("SELECT Artikelnummer, Menge FROM Artikel ORDER BY 1"));
   db.execute(QStringLiteral("UPDATE Artikel SET Menge = 99"));

@@ -65,6 +65,27 @@ TEST_P(Updating, AnUpdateAddressesTheRowByItsWholeKeyEvenWhenTheSetDoesNotSelect
             Variant(makeDateTime(QDate(2024, 3, 1), QTime(8, 0))));
 }
 
+TEST_P(Updating, ANewRowCopiesATemplateRowColumnByColumn) {
+  db.execute(QStringLiteral(
+      "CREATE TABLE Vorlage (Nr varchar(10) PRIMARY KEY, Text nvarchar(20), Preis money, Datum datetime, Aktiv bit,"
+      " Bild varbinary(8), Timestamp timestamp DEFAULT x'0102')"));
+  db.execute(QStringLiteral("INSERT INTO Vorlage (Nr, Text, Preis, Datum, Aktiv, Bild) VALUES "
+                            "('T', 'Vorlage', 1.25, '2024-05-01 00:00:00', 1, x'00FF10')"));
+  Recordset source = db.openRecordset(QStringLiteral("SELECT * FROM Vorlage WHERE Nr = 'T'"));
+  Recordset target = updatable(QStringLiteral("SELECT * FROM Vorlage WHERE 1=2"));
+  target.addNew();
+  for (int i = 0; i < source.fields().count(); ++i) {
+    if (source.field(i).name() != QLatin1String("Timestamp")) target.field(i) = source.field(i).value();
+  }
+  target[QStringLiteral("Nr")] = "N";
+  target.update();
+  Recordset copy = db.openRecordset(QStringLiteral("SELECT * FROM Vorlage WHERE Nr = 'N'"));
+  for (int i = 1; i < source.fields().count(); ++i) {
+    EXPECT_EQ(copy.value(i), source.value(i)) << source.field(i).name().toStdString();
+  }
+  EXPECT_EQ(copy.value(QStringLiteral("Bild")), Variant("0x00FF10"));
+}
+
 TEST_P(Updating, ATableWithoutKeyIsUpdatedByRowid) {
   db.execute(QStringLiteral("CREATE TABLE Notiz (Text varchar(10))"));
   db.execute(QStringLiteral("INSERT INTO Notiz VALUES ('gleich'), ('gleich')"));

@@ -3,6 +3,7 @@
 #include "db_test_support.h"
 #include "platform/db/column_type.h"
 #include "platform/db/db_errors.h"
+#include "tsql_cases.h"
 
 namespace zamo::db::test {
 namespace {
@@ -63,37 +64,32 @@ TEST_P(TsqlOnSqlite, TheUpdateScriptCreatesItsTableAndLeavesTheKeyConstraintToSq
   EXPECT_NE(errorOf([&] { db.execute(QStringLiteral("UPDATE BrmZAMOFTPFiles SET Extra = '123456'")); }), 0);
 }
 
-TEST_P(TsqlOnSqlite, QueryFormsOfTheSystemRun) {
-  struct Case {
-    const char* sql;
-    const char* first;  // first value of the first row
-    int rows;
-  } cases[] = {
-      {"SELECT TOP 1 Adresse FROM KHKAdressen WITH(ReadUncommitted) WHERE Mandant = 1 ORDER BY Adresse DESC", "13", 1},
-      {"SELECT Name1 FROM [dbo].[KHKAdressen] With(NOLOCK) WHERE Adresse = (SELECT TOP 1 Adresse FROM "
-       "dba.KHKAdressen (NOLOCK) WHERE Mandant = 2) ORDER BY Mandant",
-       "MÜLLER", 2},
-      {"SELECT IsNull(Ort, 'ohne') FROM KHKAdressen WHERE Mandant = 1 AND Adresse = 11", "ohne", 1},
-      {"SELECT Left(Name1, 3) FROM KHKAdressen WHERE Adresse = 10 AND Mandant = 1", "MÜL", 1},
-      {"SELECT Right(Name1, 2) FROM KHKAdressen WHERE Adresse = 11", "in", 1},
-      {"SELECT Name1 FROM KHKAdressen WHERE Name1 LIKE N'müller%' ORDER BY Adresse", "MÜLLER", 2},
-      {"SELECT Name1 FROM KHKAdressen WHERE Name1 LIKE '100[%]'", "100%", 1},
-      {"SELECT Name1 FROM KHKAdressen WHERE Name1 NOT LIKE '%[%]%' AND Ort = 'Bonn'", "1000", 1},
-      {"SELECT count(*) FROM KHKAdressen WHERE Year(Angelegt) = 2024 AND Month(Angelegt) = 1 AND Day(Angelegt) = 31",
-       "1", 1},
-      {"SELECT Upper(Name1) FROM KHKAdressen WHERE Mandant = 2", "STRAßE", 1},
-  };
-  for (const Case& c : cases) {
-    const QString sql = QString::fromUtf8(c.sql);
+TEST_P(TsqlOnSqlite, TheSystemsStatementsRun) {
+  for (const TsqlCase& c : kSystemStatements) {
+    const QString sql = QString::fromUtf8(c.tsql);
     QString message;
-    Recordset rs;
-    ASSERT_EQ(errorOf([&] { rs = db.openRecordset(sql); }, &message), 0) << c.sql << ": " << message.toStdString();
-    EXPECT_EQ(rs.recordCount(), c.rows) << c.sql;
-    if (!rs.isEOF()) {
-      EXPECT_EQ(rs.value(0).toText(), QString::fromUtf8(c.first)) << c.sql;
+    Variant first;
+    ASSERT_EQ(errorOf(
+                  [&] {
+                    if (c.firstValue) {
+                      first = scalar(sql);
+                    } else {
+                      db.execute(sql);
+                    }
+                  },
+                  &message),
+              0)
+        << c.tsql << ": " << message.toStdString();
+    if (c.firstValue) {
+      EXPECT_EQ(first.toText(), QString::fromUtf8(c.firstValue)) << c.tsql;
     }
   }
-  EXPECT_EQ(db.execute(QStringLiteral("DELETE [dbo].[KHKAdressen] WHERE Mandant = 2")), 1);
+  EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM KHKAdressen WHERE Mandant = 2")).toInt32(), 0);
+  Recordset notiz = db.openRecordset(QStringLiteral("SELECT * FROM Notiz"));
+  EXPECT_EQ(notiz.field(QStringLiteral("Text")).type(), ado::kVarChar);
+  EXPECT_EQ(notiz.field(QStringLiteral("Text")).definedSize(), 250);
+  Recordset added = db.openRecordset(QStringLiteral("SELECT USER_Shop FROM KHKAdressen"), {}, LockType::Optimistic);
+  EXPECT_EQ(errorOf([&] { added[0] = QString(21, u'x'); }), errors::kTruncated);
 }
 
 TEST_P(TsqlOnSqlite, TheTsqlFunctionsBehaveAsOnSqlServer) {

@@ -4,6 +4,8 @@
 
 #include <QStringList>
 
+#include "tsql_cases.h"
+
 namespace zamo::db {
 namespace {
 
@@ -18,15 +20,11 @@ TEST(TsqlTranslation, StatementsBecomeTheirSqliteText) {
     const char* tsql;
     const char* sqlite;
   } cases[] = {
-      {"SELECT TOP 1 BelID FROM KHKVKBelege WHERE Mandant = 1 ORDER BY BelID DESC",
-       "SELECT BelID FROM KHKVKBelege WHERE Mandant = 1 ORDER BY BelID DESC LIMIT 1"},
       {"SELECT DISTINCT TOP (5) a FROM t", "SELECT DISTINCT a FROM t LIMIT 5"},
       {"SELECT a FROM t WHERE b = (SELECT TOP 1 c FROM u ORDER BY d) AND e = 1",
        "SELECT a FROM t WHERE b = (SELECT c FROM u ORDER BY d LIMIT 1) AND e = 1"},
       {"SELECT TOP 1 a FROM t WITH(NOLOCK)", "SELECT a FROM t LIMIT 1"},
       {"SELECT TOP 10 PERCENT a FROM t", "SELECT TOP 10 PERCENT a FROM t"},
-      {"SELECT KtoKo, OPNr FROM KHKOPNebensatz WITH(ReadUncommitted) WHERE Tan = 5",
-       "SELECT KtoKo, OPNr FROM KHKOPNebensatz WHERE Tan = 5"},
       {"SELECT * FROM KHKArtikel a With(NOLOCK, INDEX(IX_1)) JOIN KHKLager l (NOLOCK) ON l.x = a.x",
        "SELECT * FROM KHKArtikel a JOIN KHKLager l ON l.x = a.x"},
       {"DELETE [BrmZAMOFTPFiles] WHERE Mandant = 1", "DELETE FROM [BrmZAMOFTPFiles] WHERE Mandant = 1"},
@@ -58,6 +56,8 @@ TEST(TsqlTranslation, StatementsBecomeTheirSqliteText) {
        "ON [PRIMARY]",
        "CREATE INDEX [ZZZ_ZAMOWebCommerceID] ON [KHKVKBelege] ([BelID] ASC, [Mandant] ASC, "
        "[USER_ZAMOWebCommerceID] Asc)"},
+      {"CREATE TABLE IF NOT EXISTS [dbo].[t] ([a] [nchar] (3))",
+       "CREATE TABLE IF NOT EXISTS [t] ([a] nchar(3) COLLATE NOCASE CHECK(length([a]) <= 3))"},
       {"CREATE UNIQUE CLUSTERED INDEX ix ON t (a) WITH FILLFACTOR = 90 ON [PRIMARY]",
        "CREATE UNIQUE INDEX ix ON t (a)"},
       // No SQLite form: what is known goes, the rest reaches SQLite as written.
@@ -67,6 +67,10 @@ TEST(TsqlTranslation, StatementsBecomeTheirSqliteText) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(translated(QString::fromUtf8(c.tsql)), QStringList{QString::fromUtf8(c.sqlite)}) << c.tsql;
+  }
+  for (const test::TsqlCase& c : test::kSystemStatements) {
+    const QString sqlite = QString::fromUtf8(c.sqlite);
+    EXPECT_EQ(translated(QString::fromUtf8(c.tsql)), sqlite.isEmpty() ? QStringList() : QStringList{sqlite}) << c.tsql;
   }
 }
 
