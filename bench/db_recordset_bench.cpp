@@ -10,7 +10,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QTemporaryDir>
-#include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -187,13 +187,20 @@ long peakKb(const std::function<void()>& prepare, const std::function<void()>& a
   return peak;
 }
 
+double cpuMs() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+// The best of seven runs in CPU time, which other processes on the machine disturb least.
 template <typename F>
 double bestMs(F f) {
   double best = 1e300;
-  for (int i = 0; i < 5; ++i) {
-    const auto start = std::chrono::steady_clock::now();
+  for (int i = 0; i < 7; ++i) {
+    const double start = cpuMs();
     f();
-    best = std::min(best, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    best = std::min(best, cpuMs() - start);
   }
   return best;
 }
@@ -225,7 +232,7 @@ void summary() {
   sqlite3_close(bare);
 
   const double rawMb = raw / 1048576.0;
-  std::printf("\nRecord set over %d rows x 10 columns, raw data %.1f MB\n", kRows, rawMb);
+  std::printf("\nRecord set over %d rows x 10 columns, raw data %.1f MB (CPU time, best of 7)\n", kRows, rawMb);
   std::printf("  bare step loop          %8.1f ms   peak +%6.1f MB\n", bareMs, bareKb / 1024.0);
   std::printf("  record set open         %8.1f ms   peak +%6.1f MB   %.2fx time, %.2fx raw size\n", openMs,
               openKb / 1024.0, openMs / bareMs, openKb / 1024.0 / rawMb);

@@ -179,6 +179,8 @@ class OdbcBackend final : public Backend {
     SQLAllocHandle(SQL_HANDLE_DBC, m_env, &m_dbc);
   }
   ~OdbcBackend() override {
+    // A connection with an open transaction refuses to disconnect; what was not committed goes.
+    if (m_connected && m_inTransaction) SQLEndTran(SQL_HANDLE_DBC, m_dbc, SQL_ROLLBACK);
     if (m_connected) SQLDisconnect(m_dbc);
     SQLFreeHandle(SQL_HANDLE_DBC, m_dbc);
     SQLFreeHandle(SQL_HANDLE_ENV, m_env);
@@ -279,7 +281,10 @@ class OdbcBackend final : public Backend {
     return result;
   }
 
-  void beginTransaction() override { setAutocommit(false); }
+  void beginTransaction() override {
+    setAutocommit(false);
+    m_inTransaction = true;
+  }
   void commit() override { endTransaction(SQL_COMMIT); }
   void rollback() override { endTransaction(SQL_ROLLBACK); }
 
@@ -495,12 +500,14 @@ class OdbcBackend final : public Backend {
   void endTransaction(SQLSMALLINT completion) {
     const SQLRETURN rc = SQLEndTran(SQL_HANDLE_DBC, m_dbc, completion);
     if (!SQL_SUCCEEDED(rc)) failHandle(SQL_HANDLE_DBC, m_dbc, QString());
+    m_inTransaction = false;
     setAutocommit(true);
   }
 
   SQLHENV m_env = SQL_NULL_HENV;
   SQLHDBC m_dbc = SQL_NULL_HDBC;
   bool m_connected = false;
+  bool m_inTransaction = false;
   QString m_dbms;
   Dialect m_dialect = Dialect::SqlServer;
 };

@@ -185,11 +185,14 @@ QString columnSql(const RecordsetState& s, const QString& baseName) {
 // The SQL for a value to write into a column: "?" with the value into parameters, or for a
 // binary column the checked "0x..." text as a literal of the dialect.
 QString valueSql(const RecordsetState& s, std::size_t column, const Variant& value, QList<Variant>& parameters) {
-  if (s.columns[column].type.kind == ValueKind::Binary && value.type() == VarType::String) {
+  const ValueKind kind = s.columns[column].type.kind;
+  if (kind == ValueKind::Binary && value.type() == VarType::String) {
     const QString hex = value.toText().mid(2);
     return s.dialect == Dialect::Sqlite ? QStringLiteral("X'%1'").arg(hex) : QStringLiteral("0x") + hex;
   }
-  parameters << value;
+  // A bit column holds 1 for true, as on SQL Server (a Boolean parameter alone travels as -1).
+  parameters << (kind == ValueKind::Boolean && value.type() == VarType::Boolean ? Variant(value.toBool() ? 1 : 0)
+                                                                                : value);
   return QStringLiteral("?");
 }
 

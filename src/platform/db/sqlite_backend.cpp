@@ -173,7 +173,9 @@ std::unique_ptr<Backend> openSqliteBackend(const QString& path) {
   }
   auto backend = std::make_unique<SqliteBackend>(db);
   sqlite3_busy_timeout(db, 5000);
-  registerTsqlFunctions(db);
+  if (registerTsqlFunctions(db) != SQLITE_OK) {
+    throw Error(errors::kConnectionFailed, QStringLiteral("%1: %2").arg(QString::fromUtf8(sqlite3_errmsg(db)), path));
+  }
   try {
     // A file that is no database opens fine; the first read finds out.
     backend->query(QStringLiteral("SELECT count(*) FROM sqlite_master"), {});

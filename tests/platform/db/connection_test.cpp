@@ -161,6 +161,16 @@ TEST_P(Connecting, TheGuardRollsBackUnlessCommitted) {
   EXPECT_EQ(rows(), 1);
 }
 
+TEST_P(Connecting, ClosingInsideATransactionDropsWhatWasNotCommitted) {
+  db.beginTrans();
+  db.execute(QStringLiteral("INSERT INTO Text (Nr) VALUES (1)"));
+  db.close();
+  db = Connection::open(specification(path(QStringLiteral("test.db"))));
+  EXPECT_EQ(rows(), 0);
+  db.execute(QStringLiteral("INSERT INTO Text (Nr) VALUES (2)"));  // the file is not left locked
+  EXPECT_EQ(rows(), 1);
+}
+
 TEST_P(Connecting, AClosedConnectionRefusesWorkAndItsSetsKeepTheirRows) {
   db.execute(QStringLiteral("INSERT INTO Text (Nr, Wert) VALUES (1, 'a')"));
   Recordset rs = db.openRecordset(QStringLiteral("SELECT Wert FROM Text"), {}, LockType::Optimistic);

@@ -84,6 +84,7 @@ TEST_P(Updating, ANewRowCopiesATemplateRowColumnByColumn) {
     EXPECT_EQ(copy.value(i), source.value(i)) << source.field(i).name().toStdString();
   }
   EXPECT_EQ(copy.value(QStringLiteral("Bild")), Variant("0x00FF10"));
+  EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM Vorlage WHERE Aktiv = 1")).toInt32(), 2);  // as SQL Server's bit
 }
 
 TEST_P(Updating, ATableWithoutKeyIsUpdatedByRowid) {
