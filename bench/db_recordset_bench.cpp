@@ -10,9 +10,9 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QTemporaryDir>
-#include <ctime>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <functional>
 
 #include "platform/db/connection.h"
@@ -30,14 +30,14 @@ void createTable(const QString& file) {
       "Matchcode varchar(50), Menge int, Status smallint, Preis money, Gewicht float, Angelegt datetime, Aktiv bit)"));
   zamo::db::TransactionGuard guard(db);
   for (int i = 0; i < kRows; ++i) {
-    db.execute(QStringLiteral("INSERT INTO Artikel VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-               {zamo::Variant(i), zamo::Variant(QStringLiteral("A%1").arg(i, 7, 10, QLatin1Char('0'))),
-                zamo::Variant(QStringLiteral("Artikel Nummer %1 mit Text").arg(i)),
-                zamo::Variant(QStringLiteral("ART %1").arg(i % 1000)), zamo::Variant(i % 500),
-                zamo::Variant::fromInt16(static_cast<std::int16_t>(i % 3)),
-                zamo::Variant(zamo::Currency::fromRaw(12345 + i)), zamo::Variant(i * 0.25),
-                zamo::Variant(QDateTime(QDate(2024, 1, 1).addDays(i % 365), QTime(8, 30), Qt::UTC)),
-                zamo::Variant(i % 2 == 0)});
+    db.execute(
+        QStringLiteral("INSERT INTO Artikel VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+        {zamo::Variant(i), zamo::Variant(QStringLiteral("A%1").arg(i, 7, 10, QLatin1Char('0'))),
+         zamo::Variant(QStringLiteral("Artikel Nummer %1 mit Text").arg(i)),
+         zamo::Variant(QStringLiteral("ART %1").arg(i % 1000)), zamo::Variant(i % 500),
+         zamo::Variant::fromInt16(static_cast<std::int16_t>(i % 3)), zamo::Variant(zamo::Currency::fromRaw(12345 + i)),
+         zamo::Variant(i * 0.25), zamo::Variant(QDateTime(QDate(2024, 1, 1).addDays(i % 365), QTime(8, 30), Qt::UTC)),
+         zamo::Variant(i % 2 == 0)});
   }
   guard.commit();
 }
@@ -138,9 +138,9 @@ void BM_UpdatableSingleRowLookup(benchmark::State& state) {
   zamo::db::Connection db = zamo::db::Connection::open(QStringLiteral("sqlite:") + g_file);
   int id = 0;
   for (auto _ : state) {
-    zamo::db::Recordset rs = db.openRecordset(
-        QStringLiteral("SELECT Bezeichnung FROM Artikel WHERE Id = %1").arg(id++ % kRows), {},
-        zamo::db::LockType::Optimistic);
+    zamo::db::Recordset rs =
+        db.openRecordset(QStringLiteral("SELECT Bezeichnung FROM Artikel WHERE Id = %1").arg(id++ % kRows), {},
+                         zamo::db::LockType::Optimistic);
     benchmark::DoNotOptimize(rs.value(0));
   }
 }
@@ -157,7 +157,8 @@ long statusKb(const char* key) {
   QFile status(QStringLiteral("/proc/self/status"));
   if (!status.open(QIODevice::ReadOnly)) return -1;
   for (const QByteArray& line : status.readAll().split('\n')) {
-    if (line.startsWith(key)) return line.mid(static_cast<qsizetype>(std::strlen(key))).trimmed().split(' ').first().toLong();
+    if (line.startsWith(key))
+      return line.mid(static_cast<qsizetype>(std::strlen(key))).trimmed().split(' ').first().toLong();
   }
   return -1;
 }

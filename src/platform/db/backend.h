@@ -55,8 +55,7 @@ std::unique_ptr<Backend> openOdbcBackend(const QString& connectionString);
 // milliseconds since 1970 of the naive date; false for anything else.
 bool parseSqlDateTime(const char* text, std::size_t length, std::int64_t& msecs);
 // A text cell of a column of that kind: dates parsed, everything else kept as text.
-void storeTextCell(RowBuffer& rows, std::uint32_t row, int column, ValueKind kind, const char* utf8,
-                   std::size_t bytes);
+void storeTextCell(RowBuffer& rows, std::uint32_t row, int column, ValueKind kind, const char* utf8, std::size_t bytes);
 // An integer cell of a column of that kind.
 void storeIntegerCell(RowBuffer& rows, std::uint32_t row, int column, ValueKind kind, std::int64_t value);
 // A real cell of a column of that kind.

@@ -183,7 +183,8 @@ void resolveExpressionColumns(ResultSet& result) {
 
 QString hexText(const unsigned char* bytes, std::size_t length) {
   QString out = QStringLiteral("0x");
-  out += QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(bytes), static_cast<qsizetype>(length)).toHex().toUpper());
+  out += QString::fromLatin1(
+      QByteArray(reinterpret_cast<const char*>(bytes), static_cast<qsizetype>(length)).toHex().toUpper());
   return out;
 }
 

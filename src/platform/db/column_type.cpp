@@ -11,8 +11,8 @@ namespace zamo::db {
 namespace {
 
 struct Declared {
-  QString base;            // lower case, without brackets
-  QString second;          // the next word, for "double precision"
+  QString base;              // lower case, without brackets
+  QString second;            // the next word, for "double precision"
   QList<std::int64_t> args;  // numbers in the parentheses right behind the base name; -1 for "max"
   bool hasArgs = false;
 };
@@ -63,8 +63,7 @@ ColumnType make(int adoType, ValueKind kind, std::int64_t size) {
   return t;
 }
 
-ColumnType textType(int adoType, const Declared& d, std::int64_t defaultWidth, int longAdoType,
-                    std::int64_t longSize) {
+ColumnType textType(int adoType, const Declared& d, std::int64_t defaultWidth, int longAdoType, std::int64_t longSize) {
   if (!d.args.isEmpty() && d.args.first() < 0) return make(longAdoType, ValueKind::Text, longSize);
   if (!d.args.isEmpty() && d.args.first() > 0) {
     ColumnType t = make(adoType, ValueKind::Text, d.args.first());
@@ -88,8 +87,8 @@ ColumnType decimalType(int adoType, const Declared& d) {
 }
 
 [[noreturn]] void overflow(const QString& fieldName, const Variant& value) {
-  throw Error(zamo::errors::kOverflow, QStringLiteral("Überlauf: Der Wert %1 passt nicht in das Feld '%2'")
-                                          .arg(value.toText(), fieldName));
+  throw Error(zamo::errors::kOverflow,
+              QStringLiteral("Überlauf: Der Wert %1 passt nicht in das Feld '%2'").arg(value.toText(), fieldName));
 }
 
 }  // namespace
@@ -215,7 +214,8 @@ Variant coerceForColumn(const Variant& value, const ColumnType& type, const QStr
         // Binary values read as "0x..." text; the same text writes them back.
         const QString text = value.toText();
         static const QRegularExpression hex(QStringLiteral("^0[xX]([0-9A-Fa-f]{2})*$"));
-        if (value.type() == VarType::String && hex.match(text).hasMatch()) return Variant(text.toUpper().replace(1, 1, u'x'));
+        if (value.type() == VarType::String && hex.match(text).hasMatch())
+          return Variant(text.toUpper().replace(1, 1, u'x'));
         break;
       }
       case ValueKind::Unknown:

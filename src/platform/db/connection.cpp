@@ -8,7 +8,6 @@
 namespace zamo::db {
 namespace {
 
-
 bool sameName(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
 
 // Where the columns of an updatable set come from, and the key columns its SELECT lacks.
@@ -139,13 +138,15 @@ Recordset Connection::openRecordset(const QString& sql, const QList<Variant>& pa
     std::vector<int> base = plan.mapped;
     if (!plan.itemsKnown || static_cast<int>(base.size()) != state->visible) {
       base.clear();
-      for (int i = 0; i < state->visible; ++i) base.push_back(table.indexOf(state->columns[static_cast<std::size_t>(i)].name));
+      for (int i = 0; i < state->visible; ++i)
+        base.push_back(table.indexOf(state->columns[static_cast<std::size_t>(i)].name));
     }
     base.insert(base.end(), plan.hiddenBase.begin(), plan.hiddenBase.end());
     for (int i = 0; i < total; ++i) {
       // The table's declaration rules the checks on assignment, whatever the driver reported.
       if (base[static_cast<std::size_t>(i)] >= 0) {
-        state->columns[static_cast<std::size_t>(i)].type = table.columns[static_cast<std::size_t>(base[static_cast<std::size_t>(i)])].type;
+        state->columns[static_cast<std::size_t>(i)].type =
+            table.columns[static_cast<std::size_t>(base[static_cast<std::size_t>(i)])].type;
       }
     }
     for (int k : table.rowid ? std::vector<int>{RecordsetState::kRowid} : table.key) {
@@ -158,8 +159,8 @@ Recordset Connection::openRecordset(const QString& sql, const QList<Variant>& pa
     }
     for (int b : base) {
       state->baseName.push_back(b == RecordsetState::kRowid ? QStringLiteral("rowid")
-                                : b >= 0 ? table.columns[static_cast<std::size_t>(b)].name
-                                         : QString());
+                                : b >= 0                    ? table.columns[static_cast<std::size_t>(b)].name
+                                                            : QString());
     }
     state->baseColumn = std::move(base);
     state->table = plan.tableName;

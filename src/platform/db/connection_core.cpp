@@ -11,9 +11,9 @@ namespace {
 
 [[noreturn]] void parameterMismatch(const QString& sql, int markers, qsizetype given) {
   throw DatabaseError(errors::kInvalidOperation,
-                      QStringLiteral("Die Anweisung hat %1 Parameter, übergeben wurden %2").arg(markers).arg(given), sql);
+                      QStringLiteral("Die Anweisung hat %1 Parameter, übergeben wurden %2").arg(markers).arg(given),
+                      sql);
 }
-
 
 }  // namespace
 
@@ -107,7 +107,8 @@ std::shared_ptr<const TableInfo> ConnectionCore::loadSqliteTable(const QString& 
   }
   info->isTable = true;
   // cid, name, type, notnull, dflt_value, pk
-  ResultSet columns = b.query(QStringLiteral("PRAGMA table_info(%1)").arg(SqlDialect(Dialect::Sqlite).quoteName(name)), {});
+  ResultSet columns =
+      b.query(QStringLiteral("PRAGMA table_info(%1)").arg(SqlDialect(Dialect::Sqlite).quoteName(name)), {});
   std::vector<std::pair<std::int64_t, int>> key;
   for (int p = 0; p < columns.rows.size(); ++p) {
     const std::uint32_t row = columns.rows.rowId(p);
@@ -149,7 +150,8 @@ std::shared_ptr<const TableInfo> ConnectionCore::loadSqlServerTable(const QStrin
       const std::int64_t n = length.toInt64();
       declared += n < 0 ? QStringLiteral("(max)") : QStringLiteral("(%1)").arg(n);
     } else if (lower == QLatin1String("decimal") || lower == QLatin1String("numeric")) {
-      declared += QStringLiteral("(%1,%2)").arg(columns.rows.value(row, 3).toInt64()).arg(columns.rows.value(row, 4).toInt64());
+      declared +=
+          QStringLiteral("(%1,%2)").arg(columns.rows.value(row, 3).toInt64()).arg(columns.rows.value(row, 4).toInt64());
     }
     column.type = columnTypeFromDeclared(declared);
     info->columns.push_back(std::move(column));

@@ -108,33 +108,56 @@ std::optional<std::int64_t> parseMoney(const std::string& s) {
 
 QString typeNameOf(SQLSMALLINT sqlType) {
   switch (sqlType) {
-    case SQL_CHAR: return QStringLiteral("char");
-    case SQL_VARCHAR: return QStringLiteral("varchar");
-    case SQL_LONGVARCHAR: return QStringLiteral("text");
-    case SQL_WCHAR: return QStringLiteral("nchar");
-    case SQL_WVARCHAR: return QStringLiteral("nvarchar");
-    case SQL_WLONGVARCHAR: return QStringLiteral("ntext");
-    case SQL_SMALLINT: return QStringLiteral("smallint");
-    case SQL_TINYINT: return QStringLiteral("tinyint");
-    case SQL_INTEGER: return QStringLiteral("int");
-    case SQL_BIGINT: return QStringLiteral("bigint");
-    case SQL_REAL: return QStringLiteral("real");
+    case SQL_CHAR:
+      return QStringLiteral("char");
+    case SQL_VARCHAR:
+      return QStringLiteral("varchar");
+    case SQL_LONGVARCHAR:
+      return QStringLiteral("text");
+    case SQL_WCHAR:
+      return QStringLiteral("nchar");
+    case SQL_WVARCHAR:
+      return QStringLiteral("nvarchar");
+    case SQL_WLONGVARCHAR:
+      return QStringLiteral("ntext");
+    case SQL_SMALLINT:
+      return QStringLiteral("smallint");
+    case SQL_TINYINT:
+      return QStringLiteral("tinyint");
+    case SQL_INTEGER:
+      return QStringLiteral("int");
+    case SQL_BIGINT:
+      return QStringLiteral("bigint");
+    case SQL_REAL:
+      return QStringLiteral("real");
     case SQL_FLOAT:
-    case SQL_DOUBLE: return QStringLiteral("float");
-    case SQL_DECIMAL: return QStringLiteral("decimal");
-    case SQL_NUMERIC: return QStringLiteral("numeric");
+    case SQL_DOUBLE:
+      return QStringLiteral("float");
+    case SQL_DECIMAL:
+      return QStringLiteral("decimal");
+    case SQL_NUMERIC:
+      return QStringLiteral("numeric");
     case SQL_TYPE_TIMESTAMP:
-    case SQL_TIMESTAMP: return QStringLiteral("datetime");
+    case SQL_TIMESTAMP:
+      return QStringLiteral("datetime");
     case SQL_TYPE_DATE:
-    case SQL_DATE: return QStringLiteral("date");
+    case SQL_DATE:
+      return QStringLiteral("date");
     case SQL_TYPE_TIME:
-    case SQL_TIME: return QStringLiteral("time");
-    case SQL_BIT: return QStringLiteral("bit");
-    case SQL_GUID: return QStringLiteral("uniqueidentifier");
-    case SQL_BINARY: return QStringLiteral("binary");
-    case SQL_VARBINARY: return QStringLiteral("varbinary");
-    case SQL_LONGVARBINARY: return QStringLiteral("image");
-    default: return QString();
+    case SQL_TIME:
+      return QStringLiteral("time");
+    case SQL_BIT:
+      return QStringLiteral("bit");
+    case SQL_GUID:
+      return QStringLiteral("uniqueidentifier");
+    case SQL_BINARY:
+      return QStringLiteral("binary");
+    case SQL_VARBINARY:
+      return QStringLiteral("varbinary");
+    case SQL_LONGVARBINARY:
+      return QStringLiteral("image");
+    default:
+      return QString();
   }
 }
 
@@ -156,9 +179,10 @@ ColumnType describeColumn(const QString& typeName, SQLSMALLINT sqlType, SQLULEN 
   }
   if (base.contains(u'(')) return t;
   const QString first = base.section(u' ', 0, 0);
-  if (t.kind == ValueKind::Text &&
-      (t.adoType == ado::kChar || t.adoType == ado::kWChar || t.adoType == ado::kVarChar || t.adoType == ado::kVarWChar)) {
-    return columnTypeFromDeclared(first + QStringLiteral("(%1)").arg(size == 0 ? QStringLiteral("max") : QString::number(size)));
+  if (t.kind == ValueKind::Text && (t.adoType == ado::kChar || t.adoType == ado::kWChar || t.adoType == ado::kVarChar ||
+                                    t.adoType == ado::kVarWChar)) {
+    return columnTypeFromDeclared(
+        first + QStringLiteral("(%1)").arg(size == 0 ? QStringLiteral("max") : QString::number(size)));
   }
   if (t.kind == ValueKind::Decimal) {
     return columnTypeFromDeclared(first + QStringLiteral("(%1,%2)").arg(size).arg(digits));
@@ -193,12 +217,13 @@ class OdbcBackend final : public Backend {
     }
     SQLWCHAR out[1024];
     SQLSMALLINT outLength = 0;
-    const SQLRETURN rc = SQLDriverConnectW(m_dbc, nullptr, const_cast<SQLWCHAR*>(wide(connectionString)), SQL_NTS,
-                                           out, 1024, &outLength, SQL_DRIVER_NOPROMPT);
+    const SQLRETURN rc = SQLDriverConnectW(m_dbc, nullptr, const_cast<SQLWCHAR*>(wide(connectionString)), SQL_NTS, out,
+                                           1024, &outLength, SQL_DRIVER_NOPROMPT);
     if (!SQL_SUCCEEDED(rc)) {
       int native = 0;
       const QString message = diagnostics(SQL_HANDLE_DBC, m_dbc, native);
-      throw Error(errors::kConnectionFailed, message.isEmpty() ? QStringLiteral("ODBC-Verbindung fehlgeschlagen") : message);
+      throw Error(errors::kConnectionFailed,
+                  message.isEmpty() ? QStringLiteral("ODBC-Verbindung fehlgeschlagen") : message);
     }
     m_connected = true;
     SQLWCHAR name[256];
@@ -210,8 +235,9 @@ class OdbcBackend final : public Backend {
     } else if (m_dbms.contains(QLatin1String("SQL Server"), Qt::CaseInsensitive)) {
       m_dialect = Dialect::SqlServer;
     } else {
-      throw Error(errors::kConnectionFailed,
-                  QStringLiteral("Nicht unterstütztes Datenbanksystem '%1' (erwartet: SQL Server oder SQLite)").arg(m_dbms));
+      throw Error(
+          errors::kConnectionFailed,
+          QStringLiteral("Nicht unterstütztes Datenbanksystem '%1' (erwartet: SQL Server oder SQLite)").arg(m_dbms));
     }
   }
 
@@ -275,7 +301,8 @@ class OdbcBackend final : public Backend {
     while ((rc = SQLFetch(s)) != SQL_NO_DATA) {
       if (!SQL_SUCCEEDED(rc)) failHandle(SQL_HANDLE_STMT, s, sql);
       const std::uint32_t row = result.rows.appendRow();
-      for (int c = 0; c < n; ++c) readCell(s, sql, static_cast<SQLUSMALLINT>(c + 1), fetch[c], kinds[c], result.rows, row);
+      for (int c = 0; c < n; ++c)
+        readCell(s, sql, static_cast<SQLUSMALLINT>(c + 1), fetch[c], kinds[c], result.rows, row);
     }
     resolveExpressionColumns(result);
     return result;
@@ -364,8 +391,7 @@ class OdbcBackend final : public Backend {
       case Fetch::Binary: {
         std::string bytes;
         if (!readChunks(s, sql, c, SQL_C_BINARY, 0, bytes)) return;
-        const QByteArray hex =
-            hexText(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()).toUtf8();
+        const QByteArray hex = hexText(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()).toUtf8();
         rows.setText(row, column, hex.constData(), static_cast<std::size_t>(hex.size()));
         return;
       }
@@ -393,8 +419,9 @@ class OdbcBackend final : public Backend {
       if (!SQL_SUCCEEDED(rc)) failHandle(SQL_HANDLE_STMT, s, sql);
       if (indicator == SQL_NULL_DATA) return false;
       const std::size_t room = sizeof buffer - terminator;
-      const std::size_t got =
-          indicator == SQL_NO_TOTAL || static_cast<std::size_t>(indicator) > room ? room : static_cast<std::size_t>(indicator);
+      const std::size_t got = indicator == SQL_NO_TOTAL || static_cast<std::size_t>(indicator) > room
+                                  ? room
+                                  : static_cast<std::size_t>(indicator);
       out.append(buffer, got);
       if (rc == SQL_SUCCESS) break;
     }

@@ -8,7 +8,6 @@
 namespace zamo::db {
 namespace {
 
-
 [[noreturn]] void noCurrentRecord() {
   throw Error(errors::kNoCurrentRecord,
               QStringLiteral("Entweder BOF oder EOF ist True, oder der aktuelle Datensatz wurde gelöscht. Der "
@@ -20,9 +19,7 @@ namespace {
 // ---------------------------------------------------------------------------------------------
 // Field and Fields
 
-QString Field::name() const {
-  return m_recordset->state().columns[static_cast<std::size_t>(m_index)].name;
-}
+QString Field::name() const { return m_recordset->state().columns[static_cast<std::size_t>(m_index)].name; }
 
 int Field::type() const { return m_recordset->state().columns[static_cast<std::size_t>(m_index)].type.adoType; }
 
@@ -297,10 +294,10 @@ void writeNew(RecordsetState& s, Backend& backend) {
   }
   ResultSet stored;
   try {
-    stored = backend.query(QStringLiteral("SELECT %1 FROM %2 WHERE %3")
-                               .arg(select.join(QStringLiteral(", ")), quoted(s, s.table),
-                                    conditions.join(QStringLiteral(" AND "))),
-                           parameters);
+    stored = backend.query(
+        QStringLiteral("SELECT %1 FROM %2 WHERE %3")
+            .arg(select.join(QStringLiteral(", ")), quoted(s, s.table), conditions.join(QStringLiteral(" AND "))),
+        parameters);
   } catch (const Error&) {
     // The row is stored; without a way to name it (a table without rowid) it shows what was
     // assigned.
@@ -318,7 +315,8 @@ void writeNew(RecordsetState& s, Backend& backend) {
 void Recordset::update() {
   RecordsetState& s = state();
   if (s.edit == RecordsetState::Edit::None) return;
-  if (!s.core) throw Error(errors::kClosed, QStringLiteral("Der Vorgang ist für ein geschlossenes Objekt nicht zulässig."));
+  if (!s.core)
+    throw Error(errors::kClosed, QStringLiteral("Der Vorgang ist für ein geschlossenes Objekt nicht zulässig."));
   Backend& backend = s.core->backend();
   if (s.edit == RecordsetState::Edit::Add) {
     writeNew(s, backend);

@@ -17,7 +17,8 @@ struct RecordsetState;
 enum class LockType { ReadOnly = 1, Pessimistic = 2, Optimistic = 3, BatchOptimistic = 4 };
 
 // One column of the current row of a record set. A handle: it stays bound to its record set and
-// column, and reads and writes the current row at the time of the call.
+// column, and reads and writes the current row at the time of the call. It must not outlive the
+// Recordset object, nor be used after that object was moved.
 class Field {
  public:
   QString name() const;

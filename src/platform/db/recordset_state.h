@@ -29,9 +29,9 @@ struct RecordsetState {
   // Updating; notUpdatable says why edits are refused, empty when they are allowed.
   QString notUpdatable;
   QString table;
-  std::vector<int> baseColumn;   // per column: index into the table's columns, kRowid, or -1
+  std::vector<int> baseColumn;    // per column: index into the table's columns, kRowid, or -1
   std::vector<QString> baseName;  // per column: the table column's name ("rowid"), or empty
-  std::vector<int> keyColumns;  // columns that address a row
+  std::vector<int> keyColumns;    // columns that address a row
   Edit edit = Edit::None;
   std::vector<std::optional<Variant>> pending;
   int positionBeforeAdd = 0;

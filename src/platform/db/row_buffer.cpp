@@ -37,9 +37,11 @@ std::uint32_t RowBuffer::appendRow() {
   const std::uint32_t row = m_rows++;
   const auto [chunk, cell] = locate(row);
   if (chunk >= m_chunks.size()) {
-    const std::size_t rows = chunk < static_cast<std::size_t>(m_growingChunks) ? kFirstChunkRows << chunk : m_fullChunkRows;
+    const std::size_t rows =
+        chunk < static_cast<std::size_t>(m_growingChunks) ? kFirstChunkRows << chunk : m_fullChunkRows;
     const std::size_t cells = rows * static_cast<std::size_t>(m_columns);
-    Chunk fresh{std::make_unique_for_overwrite<std::int64_t[]>(cells), std::make_unique_for_overwrite<CellTag[]>(cells)};
+    Chunk fresh{std::make_unique_for_overwrite<std::int64_t[]>(cells),
+                std::make_unique_for_overwrite<CellTag[]>(cells)};
     m_chunks.push_back(std::move(fresh));
   }
   std::int64_t* p = m_chunks[chunk].payloads.get() + cell;

@@ -88,9 +88,9 @@ class RowBuffer {
   std::vector<Chunk> m_chunks;
   std::vector<std::uint32_t> m_order;
   std::vector<std::unique_ptr<char[]>> m_textBlocks;
-  std::size_t m_textUsed = 0;          // bytes used in the last regular block
-  std::size_t m_textCapacity = 0;      // size of the last regular block
-  std::size_t m_textCurrent = 0;       // index of the last regular block
+  std::size_t m_textUsed = 0;      // bytes used in the last regular block
+  std::size_t m_textCapacity = 0;  // size of the last regular block
+  std::size_t m_textCurrent = 0;   // index of the last regular block
   std::size_t m_nextTextBlock = kFirstTextBlock;
 };
 

@@ -17,8 +17,9 @@ bool wordIn(const Token& t, std::initializer_list<const char*> words) {
 }
 
 bool isClauseWord(const Token& t) {
-  return wordIn(t, {"WHERE", "ORDER", "GROUP", "HAVING", "WITH", "JOIN", "INNER", "LEFT", "RIGHT", "FULL", "CROSS",
-                    "OUTER", "UNION", "EXCEPT", "INTERSECT", "LIMIT", "OPTION", "FOR", "ON", "FROM", "AS"});
+  return wordIn(t,
+                {"WHERE", "ORDER", "GROUP",  "HAVING",    "WITH",  "JOIN",   "INNER", "LEFT", "RIGHT", "FULL", "CROSS",
+                 "OUTER", "UNION", "EXCEPT", "INTERSECT", "LIMIT", "OPTION", "FOR",   "ON",   "FROM",  "AS"});
 }
 
 SelectItem readItem(const std::vector<const Token*>& t) {

@@ -14,8 +14,8 @@ enum class TokenKind {
   QuotedName,  // [name] or "name"
   String,      // '...' with '' inside, also N'...'
   Number,
-  Parameter,   // ?
-  Punct,       // any other single character
+  Parameter,  // ?
+  Punct,      // any other single character
 };
 
 struct Token {
@@ -30,9 +30,7 @@ struct Token {
   }
   bool isPunct(char c) const { return kind == TokenKind::Punct && text.size() == 1 && text.at(0) == QLatin1Char(c); }
   bool isName() const { return kind == TokenKind::Word || kind == TokenKind::QuotedName; }
-  bool hasLineBreak() const {
-    return kind == TokenKind::Space && (text.contains(u'\n') || text.contains(u'\r'));
-  }
+  bool hasLineBreak() const { return kind == TokenKind::Space && (text.contains(u'\n') || text.contains(u'\r')); }
   // A word or quoted name without its quotes ("[a]]b]" gives "a]b").
   QString name() const;
 };

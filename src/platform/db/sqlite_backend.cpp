@@ -100,7 +100,8 @@ class SqliteBackend final : public Backend {
     if (!declared) return ColumnType{};
     const QByteArray key(declared);
     auto it = m_declaredTypes.constFind(key);
-    if (it == m_declaredTypes.constEnd()) it = m_declaredTypes.insert(key, columnTypeFromDeclared(QString::fromUtf8(key)));
+    if (it == m_declaredTypes.constEnd())
+      it = m_declaredTypes.insert(key, columnTypeFromDeclared(QString::fromUtf8(key)));
     return *it;
   }
 
@@ -164,8 +165,8 @@ std::unique_ptr<Backend> openSqliteBackend(const QString& path) {
   sqlite3* db = nullptr;
   const QByteArray file = path.toUtf8();
   // The program is single-threaded: a connection never needs SQLite's per-call locking.
-  const int rc = sqlite3_open_v2(file.constData(), &db,
-                                 SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+  const int rc =
+      sqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
   if (rc != SQLITE_OK) {
     const QString message = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
     sqlite3_close_v2(db);

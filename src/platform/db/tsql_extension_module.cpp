@@ -6,7 +6,7 @@ SQLITE_EXTENSION_INIT1
 #include "platform/db/tsql_functions.h"
 
 extern "C" __attribute__((visibility("default"))) int sqlite3_extension_init(sqlite3* db, char** /*error*/,
-                                                                              const sqlite3_api_routines* api) {
+                                                                             const sqlite3_api_routines* api) {
   SQLITE_EXTENSION_INIT2(api);
   return zamo::db::registerTsqlFunctions(db);
 }

@@ -125,8 +125,7 @@ void datePart(sqlite3_context* ctx, sqlite3_value** argv, int part) {
   if (!s) return sqlite3_result_null(ctx);
   const auto date = dateOf(s->trimmed());
   if (!date) {
-    return sqlite3_result_error(ctx, "Conversion failed when converting date and/or time from character string.",
-                                -1);
+    return sqlite3_result_error(ctx, "Conversion failed when converting date and/or time from character string.", -1);
   }
   sqlite3_result_int(ctx, part == 0 ? date->year() : part == 1 ? date->month() : date->day());
 }
@@ -291,13 +290,20 @@ int registerTsqlFunctions(sqlite3* db) {
     bool deterministic;
   };
   static const Function functions[] = {
-      {"zamo_isnull", 2, isNullFunction, true}, {"getdate", 0, getDateFunction, false},
-      {"len", 1, lenFunction, true},            {"zamo_left", 2, leftFunction, true},
-      {"zamo_right", 2, rightFunction, true},   {"charindex", 2, charIndexFunction, true},
-      {"charindex", 3, charIndexFunction, true}, {"year", 1, yearFunction, true},
-      {"month", 1, monthFunction, true},        {"day", 1, dayFunction, true},
-      {"lower", 1, lowerFunction, true},        {"upper", 1, upperFunction, true},
-      {"like", 2, likeFunction, true},          {"like", 3, likeFunction, true},
+      {"zamo_isnull", 2, isNullFunction, true},
+      {"getdate", 0, getDateFunction, false},
+      {"len", 1, lenFunction, true},
+      {"zamo_left", 2, leftFunction, true},
+      {"zamo_right", 2, rightFunction, true},
+      {"charindex", 2, charIndexFunction, true},
+      {"charindex", 3, charIndexFunction, true},
+      {"year", 1, yearFunction, true},
+      {"month", 1, monthFunction, true},
+      {"day", 1, dayFunction, true},
+      {"lower", 1, lowerFunction, true},
+      {"upper", 1, upperFunction, true},
+      {"like", 2, likeFunction, true},
+      {"like", 3, likeFunction, true},
   };
   for (const Function& f : functions) {
     const int flags = SQLITE_UTF8 | (f.deterministic ? SQLITE_DETERMINISTIC : 0);

@@ -31,9 +31,9 @@ bool nameIn(const Token& t, std::initializer_list<const char*> names) {
 // Splitting a batch into statements.
 
 bool isStatementStart(const Token& t) {
-  return wordIn(t, {"SELECT", "INSERT", "UPDATE", "DELETE", "CREATE", "ALTER", "DROP", "SET", "DECLARE", "EXEC",
-                    "EXECUTE", "TRUNCATE", "MERGE", "PRINT", "GO", "BEGIN", "COMMIT", "ROLLBACK", "PRAGMA", "VACUUM",
-                    "ANALYZE", "REINDEX"});
+  return wordIn(t, {"SELECT",  "INSERT",   "UPDATE",  "DELETE",   "CREATE",  "ALTER",  "DROP", "SET",
+                    "DECLARE", "EXEC",     "EXECUTE", "TRUNCATE", "MERGE",   "PRINT",  "GO",   "BEGIN",
+                    "COMMIT",  "ROLLBACK", "PRAGMA",  "VACUUM",   "ANALYZE", "REINDEX"});
 }
 
 // Where a statement stands while the splitter walks it.
@@ -83,10 +83,10 @@ struct SplitState {
   bool continuesWith(const Token& next) const {
     if (last->kind == TokenKind::Punct && QStringLiteral(",(=+-*/<>|%&^~!.").contains(last->text)) return true;
     // Words that need something behind them ("ON" is not among them: SET NOCOUNT ON ends a line).
-    if (wordIn(*last, {"AS", "FOR", "OF", "AFTER", "BEFORE", "INSTEAD", "UNION", "ALL", "EXCEPT", "INTERSECT", "AND",
-                       "OR", "NOT", "IN", "EXISTS", "THEN", "ELSE", "WHEN", "BY", "INTO", "FROM", "WHERE", "VALUES",
-                       "TABLE", "INDEX", "VIEW", "TRIGGER", "DISTINCT", "SELECT", "CASE", "BETWEEN", "LIKE", "IS",
-                       "JOIN"})) {
+    if (wordIn(*last, {"AS",        "FOR",    "OF",   "AFTER",   "BEFORE", "INSTEAD", "UNION", "ALL",  "EXCEPT",
+                       "INTERSECT", "AND",    "OR",   "NOT",     "IN",     "EXISTS",  "THEN",  "ELSE", "WHEN",
+                       "BY",        "INTO",   "FROM", "WHERE",   "VALUES", "TABLE",   "INDEX", "VIEW", "TRIGGER",
+                       "DISTINCT",  "SELECT", "CASE", "BETWEEN", "LIKE",   "IS",      "JOIN"})) {
       return true;
     }
     if (first == QLatin1String("WITH") && !mainStatementSeen &&
@@ -149,9 +149,8 @@ bool isColumnConstraintWord(const Token& t) {
 }
 
 bool isLockHint(const Token& t) {
-  return wordIn(t, {"NOLOCK", "READUNCOMMITTED", "READCOMMITTED", "READCOMMITTEDLOCK", "REPEATABLEREAD",
-                    "SERIALIZABLE", "UPDLOCK", "ROWLOCK", "PAGLOCK", "TABLOCK", "TABLOCKX", "HOLDLOCK", "READPAST",
-                    "XLOCK", "NOWAIT"});
+  return wordIn(t, {"NOLOCK", "READUNCOMMITTED", "READCOMMITTED", "READCOMMITTEDLOCK", "REPEATABLEREAD", "SERIALIZABLE",
+                    "UPDLOCK", "ROWLOCK", "PAGLOCK", "TABLOCK", "TABLOCKX", "HOLDLOCK", "READPAST", "XLOCK", "NOWAIT"});
 }
 
 class Statement {
@@ -181,10 +180,9 @@ class Statement {
     if (m_t[f].isWord(QLatin1StringView("SET"))) {
       const int s = nextSig(f);
       if (s >= 0 && wordIn(m_t[s], {"QUOTED_IDENTIFIER", "ANSI_NULLS", "ANSI_PADDING", "ANSI_WARNINGS",
-                                     "ANSI_NULL_DFLT_ON", "ARITHABORT", "CONCAT_NULL_YIELDS_NULL",
-                                     "NUMERIC_ROUNDABORT", "NOCOUNT", "XACT_ABORT", "DATEFORMAT", "DATEFIRST",
-                                     "LANGUAGE", "LOCK_TIMEOUT", "DEADLOCK_PRIORITY", "TRANSACTION",
-                                     "IMPLICIT_TRANSACTIONS"})) {
+                                    "ANSI_NULL_DFLT_ON", "ARITHABORT", "CONCAT_NULL_YIELDS_NULL", "NUMERIC_ROUNDABORT",
+                                    "NOCOUNT", "XACT_ABORT", "DATEFORMAT", "DATEFIRST", "LANGUAGE", "LOCK_TIMEOUT",
+                                    "DEADLOCK_PRIORITY", "TRANSACTION", "IMPLICIT_TRANSACTIONS"})) {
         return QString();
       }
     }
@@ -293,8 +291,9 @@ class Statement {
     } else if (t.isWord(QLatin1StringView("WITH")) && next >= 0) {
       if (m_t[next].isPunct('(') && prev >= 0) {
         drop(i, matching(next));
-      } else if (wordIn(m_t[next], {"NOCHECK", "CHECK"}) &&
-                 sigIs(nextSig(next), [](const Token& n) { return wordIn(n, {"ADD", "CHECK", "NOCHECK"}); })) {
+      } else if (wordIn(m_t[next], {"NOCHECK", "CHECK"}) && sigIs(nextSig(next), [](const Token& n) {
+                   return wordIn(n, {"ADD", "CHECK", "NOCHECK"});
+                 })) {
         drop(i, next);
       } else if (wordIn(m_t[next], {"FILLFACTOR", "PAD_INDEX", "IGNORE_DUP_KEY", "DROP_EXISTING",
                                     "STATISTICS_NORECOMPUTE", "SORT_IN_TEMPDB"})) {
@@ -305,8 +304,9 @@ class Statement {
         }
         drop(i, end);
       }
-    } else if (wordIn(t, {"CLUSTERED", "NONCLUSTERED"}) &&
-               sigIs(prev, [](const Token& p) { return wordIn(p, {"KEY", "UNIQUE", "CREATE"}); })) {
+    } else if (wordIn(t, {"CLUSTERED", "NONCLUSTERED"}) && sigIs(prev, [](const Token& p) {
+                 return wordIn(p, {"KEY", "UNIQUE", "CREATE"});
+               })) {
       drop(i, i);
     } else if (t.isWord(QLatin1StringView("ON")) && next >= 0 && nameIn(m_t[next], {"PRIMARY"}) &&
                !sigIs(nextSig(next), [](const Token& n) { return n.isWord(QLatin1StringView("KEY")); })) {
@@ -460,8 +460,7 @@ class Statement {
     bool widthOk = false;
     const int width = args.toInt(&widthOk);
     if (sized && widthOk && width > 0 && !hasCheck) {
-      m_t[lastOfColumn].after +=
-          QStringLiteral(" CHECK(length(%1) <= %2)").arg(m_t[name].text).arg(width);
+      m_t[lastOfColumn].after += QStringLiteral(" CHECK(length(%1) <= %2)").arg(m_t[name].text).arg(width);
     }
   }
 

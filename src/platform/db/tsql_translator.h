@@ -8,7 +8,7 @@ namespace zamo::db {
 // One statement of a batch in SQLite's dialect.
 struct TranslatedStatement {
   QString sql;
-  int parameters = 0;  // "?" markers in it, in the order they stand in the batch
+  int parameters = 0;          // "?" markers in it, in the order they stand in the batch
   bool changesSchema = false;  // CREATE, ALTER or DROP
 };
 

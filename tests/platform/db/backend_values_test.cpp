@@ -12,28 +12,29 @@ class Reading : public DatabaseTest {
  protected:
   void SetUp() override {
     DatabaseTest::SetUp();
-    db.execute(QStringLiteral(
-        "CREATE TABLE Artikel (\n"
-        "  Mandant smallint NOT NULL,\n"
-        "  Artikelnummer varchar(20) COLLATE NOCASE NOT NULL,\n"
-        "  Bezeichnung nvarchar(50) COLLATE NOCASE,\n"
-        "  Kurz char(4),\n"
-        "  Langtext text,\n"
-        "  Memo ntext,\n"
-        "  Menge int DEFAULT 1,\n"
-        "  Gewicht real,\n"
-        "  Preis float,\n"
-        "  EK money,\n"
-        "  Rabatt decimal(5, 2),\n"
-        "  Wert numeric(18, 4),\n"
-        "  Angelegt datetime,\n"
-        "  Lieferdatum date,\n"
-        "  Aktiv bit,\n"
-        "  Stufe tinyint,\n"
-        "  Nummer bigint,\n"
-        "  PRIMARY KEY (Mandant, Artikelnummer))"));
-    db.execute(QStringLiteral("INSERT INTO Artikel VALUES (1, 'A-1', 'Müller ß', 'AB', 'lang', 'memo', 7, 1.5, 2.25, "
-                              "12.3456, 2.5, 1234.5678, '2024-01-31 13:45:00', '2024-02-29', 1, 200, 5000000000)"));
+    db.execute(
+        QStringLiteral("CREATE TABLE Artikel (\n"
+                       "  Mandant smallint NOT NULL,\n"
+                       "  Artikelnummer varchar(20) COLLATE NOCASE NOT NULL,\n"
+                       "  Bezeichnung nvarchar(50) COLLATE NOCASE,\n"
+                       "  Kurz char(4),\n"
+                       "  Langtext text,\n"
+                       "  Memo ntext,\n"
+                       "  Menge int DEFAULT 1,\n"
+                       "  Gewicht real,\n"
+                       "  Preis float,\n"
+                       "  EK money,\n"
+                       "  Rabatt decimal(5, 2),\n"
+                       "  Wert numeric(18, 4),\n"
+                       "  Angelegt datetime,\n"
+                       "  Lieferdatum date,\n"
+                       "  Aktiv bit,\n"
+                       "  Stufe tinyint,\n"
+                       "  Nummer bigint,\n"
+                       "  PRIMARY KEY (Mandant, Artikelnummer))"));
+    db.execute(
+        QStringLiteral("INSERT INTO Artikel VALUES (1, 'A-1', 'Müller ß', 'AB', 'lang', 'memo', 7, 1.5, 2.25, "
+                       "12.3456, 2.5, 1234.5678, '2024-01-31 13:45:00', '2024-02-29', 1, 200, 5000000000)"));
     db.execute(QStringLiteral("INSERT INTO Artikel (Mandant, Artikelnummer) VALUES (1, 'B-2')"));
   }
 };
@@ -44,14 +45,22 @@ TEST_P(Reading, FieldsReportTheAdoTypeAndSizeOfTheirDeclaredType) {
     int type;
     std::int64_t size;
   } cases[] = {
-      {"Mandant", ado::kSmallInt, 2},      {"Artikelnummer", ado::kVarChar, 20},
-      {"Bezeichnung", ado::kVarWChar, 50}, {"Kurz", ado::kChar, 4},
-      {"Langtext", ado::kLongVarChar, kUnboundedSize}, {"Memo", ado::kLongVarWChar, 1073741823},
-      {"Menge", ado::kInteger, 4},         {"Gewicht", ado::kSingle, 4},
-      {"Preis", ado::kDouble, 8},          {"EK", ado::kCurrency, 8},
-      {"Rabatt", ado::kDecimal, 5},        {"Wert", ado::kNumeric, 18},
-      {"Angelegt", ado::kDBTimeStamp, 16}, {"Lieferdatum", ado::kDate, 8},
-      {"Aktiv", ado::kBoolean, 2},         {"Stufe", ado::kUnsignedTinyInt, 1},
+      {"Mandant", ado::kSmallInt, 2},
+      {"Artikelnummer", ado::kVarChar, 20},
+      {"Bezeichnung", ado::kVarWChar, 50},
+      {"Kurz", ado::kChar, 4},
+      {"Langtext", ado::kLongVarChar, kUnboundedSize},
+      {"Memo", ado::kLongVarWChar, 1073741823},
+      {"Menge", ado::kInteger, 4},
+      {"Gewicht", ado::kSingle, 4},
+      {"Preis", ado::kDouble, 8},
+      {"EK", ado::kCurrency, 8},
+      {"Rabatt", ado::kDecimal, 5},
+      {"Wert", ado::kNumeric, 18},
+      {"Angelegt", ado::kDBTimeStamp, 16},
+      {"Lieferdatum", ado::kDate, 8},
+      {"Aktiv", ado::kBoolean, 2},
+      {"Stufe", ado::kUnsignedTinyInt, 1},
       {"Nummer", ado::kBigInt, 8},
   };
   Recordset rs = db.openRecordset(QStringLiteral("SELECT * FROM Artikel"));
@@ -100,9 +109,9 @@ TEST_P(Reading, MissingValuesAreNull) {
 }
 
 TEST_P(Reading, ExpressionColumnsTakeTheKindOfTheirValues) {
-  Recordset rs = db.openRecordset(QStringLiteral(
-      "SELECT Menge * 2 AS Doppelt, Preis / 2 AS Halb, 'x' AS Wort, count(*) AS Anzahl FROM Artikel "
-      "WHERE Artikelnummer = 'A-1'"));
+  Recordset rs = db.openRecordset(
+      QStringLiteral("SELECT Menge * 2 AS Doppelt, Preis / 2 AS Halb, 'x' AS Wort, count(*) AS Anzahl FROM Artikel "
+                     "WHERE Artikelnummer = 'A-1'"));
   EXPECT_EQ(rs.field(QStringLiteral("Doppelt")).type(), ado::kInteger);
   EXPECT_EQ(rs.value(QStringLiteral("Doppelt")), Variant(14));
   EXPECT_EQ(rs.field(QStringLiteral("Halb")).type(), ado::kDouble);

@@ -12,8 +12,9 @@ class Connecting : public DatabaseTest {
  protected:
   void SetUp() override {
     DatabaseTest::SetUp();
-    db.execute(QStringLiteral("CREATE TABLE Text (Nr int PRIMARY KEY, Wert varchar(40) COLLATE NOCASE, Datum datetime,"
-                              " Flag smallint)"));
+    db.execute(
+        QStringLiteral("CREATE TABLE Text (Nr int PRIMARY KEY, Wert varchar(40) COLLATE NOCASE, Datum datetime,"
+                       " Flag smallint)"));
   }
   int rows() { return scalar(QStringLiteral("SELECT count(*) FROM Text")).toInt32(); }
 };
@@ -53,18 +54,19 @@ TEST_P(Connecting, AFailedStatementRaisesTheBackendsNumberAndMessage) {
 }
 
 TEST_P(Connecting, ABatchRunsStatementByStatementAndStopsAtTheFirstFailure) {
-  const std::int64_t changed = db.execute(QStringLiteral(
-      "INSERT INTO Text (Nr, Wert) VALUES (1, 'a')\r\n"
-      "INSERT INTO Text (Nr, Wert)\r\n"
-      "SELECT 2, 'b'\r\n"
-      "UPDATE Text\r\n"
-      "SET Wert = 'c'\r\n"
-      "WHERE Nr = 2;"));
+  const std::int64_t changed =
+      db.execute(QStringLiteral("INSERT INTO Text (Nr, Wert) VALUES (1, 'a')\r\n"
+                                "INSERT INTO Text (Nr, Wert)\r\n"
+                                "SELECT 2, 'b'\r\n"
+                                "UPDATE Text\r\n"
+                                "SET Wert = 'c'\r\n"
+                                "WHERE Nr = 2;"));
   EXPECT_EQ(changed, 3);
   EXPECT_EQ(scalar(QStringLiteral("SELECT Wert FROM Text WHERE Nr = 2")), Variant("c"));
   EXPECT_EQ(errorOf([&] {
-              db.execute(QStringLiteral("INSERT INTO Text (Nr) VALUES (3)\r\nINSERT INTO Fehlt VALUES (1)\r\n"
-                                        "INSERT INTO Text (Nr) VALUES (4)"));
+              db.execute(
+                  QStringLiteral("INSERT INTO Text (Nr) VALUES (3)\r\nINSERT INTO Fehlt VALUES (1)\r\n"
+                                 "INSERT INTO Text (Nr) VALUES (4)"));
             }),
             1);
   EXPECT_EQ(rows(), 3);  // the statement before the failure ran, the one after not
@@ -91,28 +93,28 @@ TEST_P(Connecting, ParametersCarryQuotesPercentAndEveryKindOfValue) {
   Recordset like = db.openRecordset(QStringLiteral("SELECT Nr FROM Text WHERE Wert LIKE ?") + d.likeEscapeClause(),
                                     {Variant(pattern)});
   EXPECT_EQ(like.recordCount(), 0);  // "100 Stück" must not match "100%..."
-  Recordset like2 = db.openRecordset(
-      QStringLiteral("SELECT Nr FROM Text WHERE Wert LIKE ?") + d.likeEscapeClause(),
-      {Variant(u'%' + d.likeEscape(QStringLiteral("100% [x] _")) + u'%')});
+  Recordset like2 = db.openRecordset(QStringLiteral("SELECT Nr FROM Text WHERE Wert LIKE ?") + d.likeEscapeClause(),
+                                     {Variant(u'%' + d.likeEscape(QStringLiteral("100% [x] _")) + u'%')});
   EXPECT_EQ(like2.recordCount(), 1);
 
   QString message;
-  EXPECT_EQ(errorOf([&] { db.execute(QStringLiteral("UPDATE Text SET Wert = ? WHERE Nr = ?"), {Variant("x")}); },
-                    &message),
-            errors::kInvalidOperation);
+  EXPECT_EQ(
+      errorOf([&] { db.execute(QStringLiteral("UPDATE Text SET Wert = ? WHERE Nr = ?"), {Variant("x")}); }, &message),
+      errors::kInvalidOperation);
   EXPECT_EQ(errorOf([&] { db.openRecordset(QStringLiteral("SELECT '?' FROM Text"), {Variant(1)}); }),
             errors::kInvalidOperation);
 }
 
 TEST_P(Connecting, TheDialectSpellsConcatenationAndNamesForThisBackend) {
   const SqlDialect d = db.sqlDialect();
-  db.execute(QStringLiteral("CREATE TABLE %1 (%2 varchar(10))").arg(d.quoteName(QStringLiteral("Sonder]Tabelle")),
-                                                                    d.quoteName(QStringLiteral("a]b"))));
+  db.execute(QStringLiteral("CREATE TABLE %1 (%2 varchar(10))")
+                 .arg(d.quoteName(QStringLiteral("Sonder]Tabelle")), d.quoteName(QStringLiteral("a]b"))));
   db.execute(QStringLiteral("INSERT INTO %1 VALUES ('x')").arg(d.quoteName(QStringLiteral("Sonder]Tabelle"))));
-  EXPECT_EQ(scalar(QStringLiteral("SELECT %1 FROM %2")
-                       .arg(d.concat({d.quoteName(QStringLiteral("a]b")), QStringLiteral("'-'"), QStringLiteral("'y'")}),
-                            d.quoteName(QStringLiteral("Sonder]Tabelle")))),
-            Variant("x-y"));
+  EXPECT_EQ(
+      scalar(QStringLiteral("SELECT %1 FROM %2")
+                 .arg(d.concat({d.quoteName(QStringLiteral("a]b")), QStringLiteral("'-'"), QStringLiteral("'y'")}),
+                      d.quoteName(QStringLiteral("Sonder]Tabelle")))),
+      Variant("x-y"));
   EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM Text WHERE Datum < %1")
                        .arg(d.dateLiteral(makeDateTime(QDate(2024, 1, 1)))))
                 .toInt32(),

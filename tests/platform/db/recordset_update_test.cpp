@@ -11,21 +11,22 @@ class Updating : public DatabaseTest {
  protected:
   void SetUp() override {
     DatabaseTest::SetUp();
-    db.execute(QStringLiteral(
-        "CREATE TABLE Kunde (\n"
-        "  Mandant smallint NOT NULL,\n"
-        "  Kto varchar(10) COLLATE NOCASE NOT NULL,\n"
-        "  Name varchar(20) COLLATE NOCASE,\n"
-        "  Land char(2) DEFAULT 'DE',\n"
-        "  Umsatz money DEFAULT 0,\n"
-        "  Rabatt decimal(5, 2),\n"
-        "  Besuche int DEFAULT 0,\n"
-        "  Gesperrt smallint DEFAULT 0,\n"
-        "  Angelegt datetime,\n"
-        "  PRIMARY KEY (Mandant, Kto))"));
+    db.execute(
+        QStringLiteral("CREATE TABLE Kunde (\n"
+                       "  Mandant smallint NOT NULL,\n"
+                       "  Kto varchar(10) COLLATE NOCASE NOT NULL,\n"
+                       "  Name varchar(20) COLLATE NOCASE,\n"
+                       "  Land char(2) DEFAULT 'DE',\n"
+                       "  Umsatz money DEFAULT 0,\n"
+                       "  Rabatt decimal(5, 2),\n"
+                       "  Besuche int DEFAULT 0,\n"
+                       "  Gesperrt smallint DEFAULT 0,\n"
+                       "  Angelegt datetime,\n"
+                       "  PRIMARY KEY (Mandant, Kto))"));
     // The same account number in two Mandants: only the key tells them apart.
-    db.execute(QStringLiteral("INSERT INTO Kunde (Mandant, Kto, Name) VALUES (1, 'D100', 'Alt 1'), (2, 'D100', 'Alt 2'),"
-                              " (1, 'D200', 'Zwei')"));
+    db.execute(
+        QStringLiteral("INSERT INTO Kunde (Mandant, Kto, Name) VALUES (1, 'D100', 'Alt 1'), (2, 'D100', 'Alt 2'),"
+                       " (1, 'D200', 'Zwei')"));
   }
 
   Recordset updatable(const QString& sql) { return db.openRecordset(sql, {}, LockType::Optimistic); }
@@ -69,8 +70,9 @@ TEST_P(Updating, ANewRowCopiesATemplateRowColumnByColumn) {
   db.execute(QStringLiteral(
       "CREATE TABLE Vorlage (Nr varchar(10) PRIMARY KEY, Text nvarchar(20), Preis money, Datum datetime, Aktiv bit,"
       " Bild varbinary(8), Timestamp timestamp DEFAULT x'0102')"));
-  db.execute(QStringLiteral("INSERT INTO Vorlage (Nr, Text, Preis, Datum, Aktiv, Bild) VALUES "
-                            "('T', 'Vorlage', 1.25, '2024-05-01 00:00:00', 1, x'00FF10')"));
+  db.execute(
+      QStringLiteral("INSERT INTO Vorlage (Nr, Text, Preis, Datum, Aktiv, Bild) VALUES "
+                     "('T', 'Vorlage', 1.25, '2024-05-01 00:00:00', 1, x'00FF10')"));
   Recordset source = db.openRecordset(QStringLiteral("SELECT * FROM Vorlage WHERE Nr = 'T'"));
   Recordset target = updatable(QStringLiteral("SELECT * FROM Vorlage WHERE 1=2"));
   target.addNew();
@@ -84,7 +86,8 @@ TEST_P(Updating, ANewRowCopiesATemplateRowColumnByColumn) {
     EXPECT_EQ(copy.value(i), source.value(i)) << source.field(i).name().toStdString();
   }
   EXPECT_EQ(copy.value(QStringLiteral("Bild")), Variant("0x00FF10"));
-  EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM Vorlage WHERE Aktiv = 1")).toInt32(), 2);  // as SQL Server's bit
+  EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM Vorlage WHERE Aktiv = 1")).toInt32(),
+            2);  // as SQL Server's bit
 }
 
 TEST_P(Updating, ATableWithoutKeyIsUpdatedByRowid) {

@@ -17,10 +17,10 @@ class TsqlOnSqlite : public DatabaseTest {
         "[Name1] [varchar] (50) NULL, [Ort] [varchar] (40) NULL, [Angelegt] [datetime] NULL,\r\n"
         "CONSTRAINT [PK_KHKAdressen] PRIMARY KEY CLUSTERED ([Mandant] ASC, [Adresse] ASC) WITH (PAD_INDEX = OFF)"
         " ON [PRIMARY]) ON [PRIMARY]"));
-    db.execute(QStringLiteral(
-        "INSERT INTO dba.KHKAdressen (Mandant, Adresse, Name1, Ort, Angelegt) VALUES\r\n"
-        "(1, 10, N'MÜLLER', 'Köln', '2024-01-31 13:45:00'), (1, 11, 'müllerin', NULL, NULL),\r\n"
-        "(1, 12, '100%', 'Bonn', NULL), (1, 13, '1000', 'Bonn', NULL), (2, 10, 'Straße', 'Ulm', NULL)"));
+    db.execute(
+        QStringLiteral("INSERT INTO dba.KHKAdressen (Mandant, Adresse, Name1, Ort, Angelegt) VALUES\r\n"
+                       "(1, 10, N'MÜLLER', 'Köln', '2024-01-31 13:45:00'), (1, 11, 'müllerin', NULL, NULL),\r\n"
+                       "(1, 12, '100%', 'Bonn', NULL), (1, 13, '1000', 'Bonn', NULL), (2, 10, 'Straße', 'Ulm', NULL)"));
   }
 
   QString text(const QString& expression) { return scalar(QStringLiteral("SELECT ") + expression).toText(); }
@@ -43,7 +43,8 @@ TEST_P(TsqlOnSqlite, TheUpdateScriptCreatesItsTableAndLeavesTheKeyConstraintToSq
   EXPECT_EQ(error, 1);
   EXPECT_TRUE(message.contains(QLatin1String("syntax error"))) << message.toStdString();
 
-  Recordset rs = db.openRecordset(QStringLiteral("SELECT * FROM [BrmZAMOFTPFiles] WHERE 1=2"), {}, LockType::Optimistic);
+  Recordset rs =
+      db.openRecordset(QStringLiteral("SELECT * FROM [BrmZAMOFTPFiles] WHERE 1=2"), {}, LockType::Optimistic);
   EXPECT_EQ(rs.field(QStringLiteral("ShopID")).type(), ado::kVarChar);
   EXPECT_EQ(rs.field(QStringLiteral("ShopID")).definedSize(), 250);
   EXPECT_EQ(rs.field(QStringLiteral("Filedate")).type(), ado::kDBTimeStamp);
@@ -146,9 +147,8 @@ TEST_P(TsqlOnSqlite, TheTsqlFunctionsBehaveAsOnSqlServer) {
 
 TEST_P(TsqlOnSqlite, WhatTheTranslationDoesNotKnowFailsWithSqlitesMessage) {
   QString message;
-  EXPECT_EQ(errorOf([&] { db.openRecordset(QStringLiteral("SELECT TOP 10 PERCENT Name1 FROM KHKAdressen")); },
-                    &message),
-            1);
+  EXPECT_EQ(
+      errorOf([&] { db.openRecordset(QStringLiteral("SELECT TOP 10 PERCENT Name1 FROM KHKAdressen")); }, &message), 1);
   EXPECT_TRUE(message.contains(QLatin1String("syntax error"))) << message.toStdString();
 }
 

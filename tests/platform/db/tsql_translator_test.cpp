@@ -33,7 +33,8 @@ TEST(TsqlTranslation, StatementsBecomeTheirSqliteText) {
        "SELECT * FROM [KHKArtikel] JOIN KHKDruckbelegeKennzeichen k ON KHKArtikel.x = k.x"},
       {"SELECT N'Müller', n'x''y'", "SELECT 'Müller', 'x''y'"},
       {"SELECT IsNull(a, 'x'), Left(b, 2), RIGHT (b, 2) FROM t LEFT JOIN u ON 1 = 1 RIGHT JOIN v ON 1 = 1",
-       "SELECT zamo_isnull(a, 'x'), zamo_left(b, 2), zamo_right (b, 2) FROM t LEFT JOIN u ON 1 = 1 RIGHT JOIN v ON 1 = 1"},
+       "SELECT zamo_isnull(a, 'x'), zamo_left(b, 2), zamo_right (b, 2) FROM t LEFT JOIN u ON 1 = 1 RIGHT JOIN v ON 1 = "
+       "1"},
       // Literals, quoted names and comments are never rewritten; comments go.
       {"SELECT 'TOP 1 WITH(NOLOCK) dbo.x IsNull(', [dbo].[IsNull], \"Left\"(1) FROM t /* TOP 5 */ -- (NOLOCK)",
        "SELECT 'TOP 1 WITH(NOLOCK) dbo.x IsNull(', [IsNull], \"Left\"(1) FROM t"},
@@ -82,12 +83,14 @@ TEST(TsqlTranslation, ABatchSplitsWhereANewStatementBeginsOnANewLine) {
       {"SET QUOTED_IDENTIFIER ON\r\nCREATE TABLE a (x int)\r\nSET NOCOUNT ON\r\nINSERT INTO a (x)\r\nSELECT 1",
        {"CREATE TABLE a (x int)", "INSERT INTO a (x)\r\nSELECT 1"}},
       {"ALTER TABLE [BrmZAMOFTPFiles]\r\nADD [ShopID] [varchar] (250) NULL",
-       {"ALTER TABLE [BrmZAMOFTPFiles]\r\nADD [ShopID] varchar(250) COLLATE NOCASE NULL CHECK(length([ShopID]) <= 250)"}},
+       {"ALTER TABLE [BrmZAMOFTPFiles]\r\nADD [ShopID] varchar(250) COLLATE NOCASE NULL CHECK(length([ShopID]) <= "
+        "250)"}},
       {"UPDATE t\nSET a = 1\nWHERE b IN (\nSELECT c FROM u)\nDELETE FROM t\nWHERE a = 2",
        {"UPDATE t\nSET a = 1\nWHERE b IN (\nSELECT c FROM u)", "DELETE FROM t\nWHERE a = 2"}},
-      {"SELECT a,\nLeft(b, 1)\nFROM t\nUNION\nSELECT a, b FROM u", {"SELECT a,\nzamo_left(b, 1)\nFROM t\nUNION\nSELECT a, b FROM u"}},
-      {"INSERT INTO t VALUES ('a;\nSELECT')\nGO\nSELECT 1; SELECT 2;", {"INSERT INTO t VALUES ('a;\nSELECT')", "SELECT 1",
-                                                                     "SELECT 2"}},
+      {"SELECT a,\nLeft(b, 1)\nFROM t\nUNION\nSELECT a, b FROM u",
+       {"SELECT a,\nzamo_left(b, 1)\nFROM t\nUNION\nSELECT a, b FROM u"}},
+      {"INSERT INTO t VALUES ('a;\nSELECT')\nGO\nSELECT 1; SELECT 2;",
+       {"INSERT INTO t VALUES ('a;\nSELECT')", "SELECT 1", "SELECT 2"}},
       {"CREATE TRIGGER tr AFTER UPDATE ON t BEGIN UPDATE t SET a = 1; UPDATE t SET b = 2; END;\nSELECT 1",
        {"CREATE TRIGGER tr AFTER UPDATE ON t BEGIN UPDATE t SET a = 1; UPDATE t SET b = 2; END", "SELECT 1"}},
   };
@@ -95,7 +98,8 @@ TEST(TsqlTranslation, ABatchSplitsWhereANewStatementBeginsOnANewLine) {
 }
 
 TEST(TsqlTranslation, EachStatementCountsItsOwnParameters) {
-  const auto statements = translateToSqlite(QStringLiteral("INSERT INTO t VALUES (?, '?')\nUPDATE t SET a = ? WHERE b = ?"));
+  const auto statements =
+      translateToSqlite(QStringLiteral("INSERT INTO t VALUES (?, '?')\nUPDATE t SET a = ? WHERE b = ?"));
   ASSERT_EQ(statements.size(), 2u);
   EXPECT_EQ(statements[0].parameters, 1);
   EXPECT_EQ(statements[1].parameters, 2);
