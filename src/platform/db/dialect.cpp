@@ -11,4 +11,28 @@ QString sqlDateLiteral(const QDateTime& value, Dialect dialect) {
   return u'\'' + v.toString(format) + u'\'';
 }
 
+QString SqlDialect::concat(const QStringList& parts) const {
+  return parts.join(m_dialect == Dialect::SqlServer ? QStringLiteral(" + ") : QStringLiteral(" || "));
+}
+
+QString SqlDialect::likeEscape(const QString& value) const {
+  QString out;
+  out.reserve(value.size());
+  for (const QChar c : value) {
+    if (c == u'\\' || c == u'%' || c == u'_' || c == u'[') out += u'\\';
+    out += c;
+  }
+  return out;
+}
+
+QString SqlDialect::quoteName(const QString& name) const {
+  QString inner = name;
+  if (m_dialect == Dialect::Sqlite) {
+    inner.replace(u'"', QStringLiteral("\"\""));
+    return u'"' + inner + u'"';
+  }
+  inner.replace(u']', QStringLiteral("]]"));
+  return u'[' + inner + u']';
+}
+
 }  // namespace zamo::db

@@ -1,0 +1,94 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <cstdint>
+#include <memory>
+
+#include "platform/db/dialect.h"
+#include "platform/db/recordset.h"
+#include "platform/values/variant.h"
+
+namespace zamo::db {
+
+class ConnectionCore;
+
+// A connection to the ERP's database or the embedded one. Every other part of the system reaches
+// a database only through this class and Recordset.
+//
+// ADO names and theirs here:
+//   Connection.Open "..."           Connection::open("sqlite:<path>") / open("odbc:<connection string>")
+//   Connection.Execute sql          execute(sql, parameters)
+//   Recordset.Open sql, cn, , lock  openRecordset(sql, parameters, lock)
+//   BeginTrans / CommitTrans / RollbackTrans   beginTrans() / commitTrans() / rollback()
+//   Close                           close()
+//
+// SQL is written in T-SQL. On SQLite (directly or through the SQLite ODBC driver) it is translated
+// first (tsql_translator.h) and the T-SQL functions come from an extension (tsql_functions.h); on
+// SQL Server it is sent as written. Parameters are "?" markers with Variant values, in order;
+// their number must match the markers. Dates travel as the database's date type on SQL Server and
+// as 'yyyy-MM-dd HH:mm:ss' text on SQLite; Boolean true as -1, the ERP's true.
+//
+// Errors raise zamo::Error: a failed connection with errors::kConnectionFailed (negative) and the
+// backend's message; a failed statement as DatabaseError with the backend's number (SQLite's
+// result code, the driver's or server's native error) and message, plus the SQL text.
+//
+// Copies share one connection, as references to one ADO object do; it closes when the last copy
+// and the last record set of it are gone, or at close().
+class Connection {
+ public:
+  // A closed connection; every operation but open raises errors::kClosed.
+  Connection();
+  ~Connection();
+  Connection(const Connection&);
+  Connection& operator=(const Connection&);
+
+  static Connection open(const QString& specification);
+
+  bool isOpen() const;
+  // Closes for every copy; record sets keep their rows but can no longer write.
+  void close();
+  Dialect dialect() const;
+  SqlDialect sqlDialect() const { return SqlDialect(dialect()); }
+
+  // Runs a statement or a batch of them (separated by ";" or by line breaks, as the system's
+  // update scripts are written); returns the rows they changed.
+  std::int64_t execute(const QString& sql, const QList<Variant>& parameters = {});
+
+  // Runs a query and reads all its rows at once. With a lock other than ReadOnly the set is
+  // updatable when the query is a plain SELECT of one table with a primary key (or, on SQLite,
+  // a rowid); otherwise edits raise errors::kNotUpdatable.
+  Recordset openRecordset(const QString& sql, const QList<Variant>& parameters = {},
+                          LockType lock = LockType::ReadOnly);
+
+  // One transaction at a time: a second beginTrans raises errors::kInvalidOperation, commit or
+  // rollback without one errors::kNoTransaction.
+  void beginTrans();
+  void commitTrans();
+  void rollback();
+  bool inTransaction() const;
+
+ private:
+  explicit Connection(std::shared_ptr<ConnectionCore> core);
+  ConnectionCore& core() const;
+
+  std::shared_ptr<ConnectionCore> m_core;
+};
+
+// Rolls back a transaction it began unless commit() was called, so every way out of a scope
+// (an exception among them) leaves the database as it was.
+class TransactionGuard {
+ public:
+  explicit TransactionGuard(Connection& connection);
+  ~TransactionGuard();
+  TransactionGuard(const TransactionGuard&) = delete;
+  TransactionGuard& operator=(const TransactionGuard&) = delete;
+
+  void commit();
+
+ private:
+  Connection& m_connection;
+  bool m_done = false;
+};
+
+}  // namespace zamo::db

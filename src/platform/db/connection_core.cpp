@@ -1,0 +1,172 @@
+#include "platform/db/connection_core.h"
+
+#include <algorithm>
+
+#include "platform/db/db_errors.h"
+#include "platform/db/sql_tokenizer.h"
+#include "platform/db/tsql_translator.h"
+
+namespace zamo::db {
+namespace {
+
+[[noreturn]] void parameterMismatch(const QString& sql, int markers, qsizetype given) {
+  throw DatabaseError(errors::kInvalidOperation,
+                      QStringLiteral("Die Anweisung hat %1 Parameter, übergeben wurden %2").arg(markers).arg(given),
+                      sql);
+}
+
+}  // namespace
+
+int TableInfo::indexOf(const QString& column) const {
+  for (std::size_t i = 0; i < columns.size(); ++i) {
+    if (columns[i].name.compare(column, Qt::CaseInsensitive) == 0) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+ConnectionCore::ConnectionCore(std::unique_ptr<Backend> backend)
+    : m_backend(std::move(backend)), m_dialect(m_backend->dialect()) {}
+
+void ConnectionCore::close() {
+  m_backend.reset();
+  m_tables.clear();
+  inTransaction = false;
+}
+
+Backend& ConnectionCore::backend() {
+  if (!m_backend) {
+    throw Error(errors::kClosed, QStringLiteral("Der Vorgang ist für eine geschlossene Verbindung nicht zulässig."));
+  }
+  return *m_backend;
+}
+
+std::int64_t ConnectionCore::execute(const QString& sql, const QList<Variant>& parameters) {
+  Backend& b = backend();
+  if (m_dialect == Dialect::SqlServer) {
+    if (sql::mayChangeSchema(sql)) m_tables.clear();
+    const int markers = sql::countParameters(sql);
+    if (markers != parameters.size()) parameterMismatch(sql, markers, parameters.size());
+    return b.execute(sql, parameters);
+  }
+  const std::vector<TranslatedStatement> statements = translateToSqlite(sql);
+  int markers = 0;
+  for (const TranslatedStatement& s : statements) {
+    markers += s.parameters;
+    if (s.changesSchema) m_tables.clear();
+  }
+  if (markers != parameters.size()) parameterMismatch(sql, markers, parameters.size());
+  std::int64_t changed = 0;
+  qsizetype next = 0;
+  for (const TranslatedStatement& s : statements) {
+    changed += b.execute(s.sql, std::span<const Variant>(parameters.constData() + next, s.parameters));
+    next += s.parameters;
+  }
+  return changed;
+}
+
+PreparedQuery ConnectionCore::prepareQuery(const QString& sql, const QList<Variant>& parameters) {
+  Backend& b = backend();
+  if (m_dialect == Dialect::SqlServer) {
+    const int markers = sql::countParameters(sql);
+    if (markers != parameters.size()) parameterMismatch(sql, markers, parameters.size());
+    return {sql, parameters};
+  }
+  const std::vector<TranslatedStatement> statements = translateToSqlite(sql);
+  int markers = 0;
+  for (const TranslatedStatement& s : statements) {
+    markers += s.parameters;
+    if (s.changesSchema) m_tables.clear();
+  }
+  if (markers != parameters.size()) parameterMismatch(sql, markers, parameters.size());
+  if (statements.empty()) return {sql, parameters};  // let SQLite say what is wrong with it
+  qsizetype next = 0;
+  for (std::size_t i = 0; i + 1 < statements.size(); ++i) {
+    b.execute(statements[i].sql, std::span<const Variant>(parameters.constData() + next, statements[i].parameters));
+    next += statements[i].parameters;
+  }
+  return {statements.back().sql, parameters.mid(next)};
+}
+
+std::shared_ptr<const TableInfo> ConnectionCore::table(const QString& name) {
+  const QString key = name.toLower();
+  if (auto it = m_tables.constFind(key); it != m_tables.constEnd()) return *it;
+  auto info = m_dialect == Dialect::Sqlite ? loadSqliteTable(name) : loadSqlServerTable(name);
+  m_tables.insert(key, info);
+  return info;
+}
+
+std::shared_ptr<const TableInfo> ConnectionCore::loadSqliteTable(const QString& name) {
+  auto info = std::make_shared<TableInfo>();
+  Backend& b = backend();
+  const QList<Variant> args{Variant(name)};
+  ResultSet kind = b.query(
+      QStringLiteral("SELECT type FROM sqlite_master WHERE name = ? COLLATE NOCASE AND type IN ('table', 'view')"),
+      args);
+  if (kind.rows.size() == 0 || kind.rows.value(kind.rows.rowId(0), 0).toText() != QLatin1String("table")) {
+    return info;
+  }
+  info->isTable = true;
+  // cid, name, type, notnull, dflt_value, pk
+  ResultSet columns =
+      b.query(QStringLiteral("PRAGMA table_info(%1)").arg(SqlDialect(Dialect::Sqlite).quoteName(name)), {});
+  std::vector<std::pair<std::int64_t, int>> key;
+  for (int p = 0; p < columns.rows.size(); ++p) {
+    const std::uint32_t row = columns.rows.rowId(p);
+    TableInfo::Column column;
+    column.name = columns.rows.value(row, 1).toText();
+    column.type = columnTypeFromDeclared(columns.rows.value(row, 2).toText());
+    const std::int64_t pk = columns.rows.value(row, 5).toInt64();
+    if (pk > 0) key.emplace_back(pk, static_cast<int>(info->columns.size()));
+    info->columns.push_back(std::move(column));
+  }
+  std::sort(key.begin(), key.end());
+  for (const auto& k : key) info->key.push_back(k.second);
+  info->rowid = info->key.empty();
+  return info;
+}
+
+std::shared_ptr<const TableInfo> ConnectionCore::loadSqlServerTable(const QString& name) {
+  auto info = std::make_shared<TableInfo>();
+  Backend& b = backend();
+  const QList<Variant> args{Variant(name)};
+  ResultSet kind =
+      b.query(QStringLiteral("SELECT TABLE_TYPE FROM INFORMATION_SCHEMA.TABLES WHERE TABLE_NAME = ?"), args);
+  if (kind.rows.size() == 0 || kind.rows.value(kind.rows.rowId(0), 0).toText() != QLatin1String("BASE TABLE")) {
+    return info;
+  }
+  info->isTable = true;
+  ResultSet columns = b.query(
+      QStringLiteral("SELECT COLUMN_NAME, DATA_TYPE, CHARACTER_MAXIMUM_LENGTH, NUMERIC_PRECISION, NUMERIC_SCALE "
+                     "FROM INFORMATION_SCHEMA.COLUMNS WHERE TABLE_NAME = ? ORDER BY ORDINAL_POSITION"),
+      args);
+  for (int p = 0; p < columns.rows.size(); ++p) {
+    const std::uint32_t row = columns.rows.rowId(p);
+    TableInfo::Column column;
+    column.name = columns.rows.value(row, 0).toText();
+    QString declared = columns.rows.value(row, 1).toText();
+    const Variant length = columns.rows.value(row, 2);
+    const QString lower = declared.toLower();
+    if (!length.isNull() && (lower.endsWith(QLatin1String("char")) || lower.endsWith(QLatin1String("binary")))) {
+      const std::int64_t n = length.toInt64();
+      declared += n < 0 ? QStringLiteral("(max)") : QStringLiteral("(%1)").arg(n);
+    } else if (lower == QLatin1String("decimal") || lower == QLatin1String("numeric")) {
+      declared +=
+          QStringLiteral("(%1,%2)").arg(columns.rows.value(row, 3).toInt64()).arg(columns.rows.value(row, 4).toInt64());
+    }
+    column.type = columnTypeFromDeclared(declared);
+    info->columns.push_back(std::move(column));
+  }
+  ResultSet key = b.query(
+      QStringLiteral("SELECT k.COLUMN_NAME FROM INFORMATION_SCHEMA.TABLE_CONSTRAINTS c "
+                     "JOIN INFORMATION_SCHEMA.KEY_COLUMN_USAGE k ON k.CONSTRAINT_NAME = c.CONSTRAINT_NAME "
+                     "AND k.TABLE_SCHEMA = c.TABLE_SCHEMA AND k.TABLE_NAME = c.TABLE_NAME "
+                     "WHERE c.CONSTRAINT_TYPE = 'PRIMARY KEY' AND c.TABLE_NAME = ? ORDER BY k.ORDINAL_POSITION"),
+      args);
+  for (int p = 0; p < key.rows.size(); ++p) {
+    const int index = info->indexOf(key.rows.value(key.rows.rowId(p), 0).toText());
+    if (index >= 0) info->key.push_back(index);
+  }
+  return info;
+}
+
+}  // namespace zamo::db

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <memory>
+#include <vector>
+
+#include "platform/db/backend.h"
+
+namespace zamo::db {
+
+// What an updatable record set needs to know of its table.
+struct TableInfo {
+  struct Column {
+    QString name;
+    ColumnType type;
+  };
+  bool isTable = false;  // false for a view or a name that is not there
+  std::vector<Column> columns;
+  std::vector<int> key;  // primary key columns, in key order
+  bool rowid = false;    // SQLite table without primary key: rows are named by rowid
+
+  int indexOf(const QString& column) const;
+};
+
+// A query ready for the backend: the last statement of the batch, in the backend's dialect, with
+// its own parameters.
+struct PreparedQuery {
+  QString sql;
+  QList<Variant> parameters;
+};
+
+// The shared state behind every copy of a Connection and the record sets opened on it.
+class ConnectionCore {
+ public:
+  explicit ConnectionCore(std::unique_ptr<Backend> backend);
+
+  bool isOpen() const { return m_backend != nullptr; }
+  void close();
+  Dialect dialect() const { return m_dialect; }
+  // Raises errors::kClosed once closed.
+  Backend& backend();
+
+  std::int64_t execute(const QString& sql, const QList<Variant>& parameters);
+  // Runs all statements of the batch but the last and returns the last one.
+  PreparedQuery prepareQuery(const QString& sql, const QList<Variant>& parameters);
+  // Cached until a statement may have changed the schema; isTable is false for an unknown name.
+  std::shared_ptr<const TableInfo> table(const QString& name);
+
+  bool inTransaction = false;
+
+ private:
+  std::shared_ptr<const TableInfo> loadSqliteTable(const QString& name);
+  std::shared_ptr<const TableInfo> loadSqlServerTable(const QString& name);
+
+  std::unique_ptr<Backend> m_backend;
+  Dialect m_dialect;
+  QHash<QString, std::shared_ptr<const TableInfo>> m_tables;
+};
+
+}  // namespace zamo::db

@@ -1,0 +1,316 @@
+// Built twice: into the database library (SQLITE_CORE defined, plain sqlite3 calls) and into the
+// loadable module for the SQLite ODBC driver (calls through the routine table SQLite hands over).
+#include <sqlite3ext.h>
+#ifndef SQLITE_CORE
+SQLITE_EXTENSION_INIT3
+#endif
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "platform/db/tsql_functions.h"
+
+namespace zamo::db {
+namespace {
+
+std::optional<QString> textArg(sqlite3_value* v) {
+  if (sqlite3_value_type(v) == SQLITE_NULL) return std::nullopt;
+  const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
+  return QString::fromUtf8(p, sqlite3_value_bytes(v));
+}
+
+void resultText(sqlite3_context* ctx, const QString& s) {
+  const QByteArray utf8 = s.toUtf8();
+  sqlite3_result_text(ctx, utf8.constData(), static_cast<int>(utf8.size()), SQLITE_TRANSIENT);
+}
+
+bool anyNull(int argc, sqlite3_value** argv) {
+  for (int i = 0; i < argc; ++i) {
+    if (sqlite3_value_type(argv[i]) == SQLITE_NULL) return true;
+  }
+  return false;
+}
+
+std::vector<char32_t> codePoints(const QString& s) {
+  std::vector<char32_t> out;
+  out.reserve(static_cast<std::size_t>(s.size()));
+  for (char32_t c : s.toUcs4()) out.push_back(c);
+  return out;
+}
+
+char32_t fold(char32_t c) { return QChar::toCaseFolded(c); }
+
+void isNullFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  sqlite3_result_value(ctx, sqlite3_value_type(argv[0]) == SQLITE_NULL ? argv[1] : argv[0]);
+}
+
+void getDateFunction(sqlite3_context* ctx, int, sqlite3_value**) {
+  resultText(ctx, QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+}
+
+void lenFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  const auto s = textArg(argv[0]);
+  if (!s) return sqlite3_result_null(ctx);
+  qsizetype n = s->size();
+  while (n > 0 && s->at(n - 1) == u' ') --n;
+  sqlite3_result_int64(ctx, n);
+}
+
+void leftRight(sqlite3_context* ctx, sqlite3_value** argv, bool left) {
+  if (anyNull(2, argv)) return sqlite3_result_null(ctx);
+  const QString s = *textArg(argv[0]);
+  const sqlite3_int64 n = sqlite3_value_int64(argv[1]);
+  if (n < 0) {
+    return sqlite3_result_error(ctx,
+                                left ? "Invalid length parameter passed to the left function."
+                                     : "Invalid length parameter passed to the right function.",
+                                -1);
+  }
+  resultText(ctx, left ? s.left(static_cast<qsizetype>(n)) : s.right(static_cast<qsizetype>(n)));
+}
+
+void leftFunction(sqlite3_context* ctx, int, sqlite3_value** argv) { leftRight(ctx, argv, true); }
+void rightFunction(sqlite3_context* ctx, int, sqlite3_value** argv) { leftRight(ctx, argv, false); }
+
+void charIndexFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+  if (anyNull(argc, argv)) return sqlite3_result_null(ctx);
+  const std::vector<char32_t> find = codePoints(*textArg(argv[0]));
+  const std::vector<char32_t> in = codePoints(*textArg(argv[1]));
+  std::size_t start = 0;
+  if (argc > 2) {
+    const sqlite3_int64 s = sqlite3_value_int64(argv[2]);
+    start = s > 1 ? static_cast<std::size_t>(s - 1) : 0;
+  }
+  if (find.empty()) return sqlite3_result_int64(ctx, 0);
+  for (std::size_t i = start; i + find.size() <= in.size(); ++i) {
+    std::size_t k = 0;
+    while (k < find.size() && fold(in[i + k]) == fold(find[k])) ++k;
+    if (k == find.size()) return sqlite3_result_int64(ctx, static_cast<sqlite3_int64>(i + 1));
+  }
+  sqlite3_result_int64(ctx, 0);
+}
+
+// Year, month and day of 'yyyy-MM-dd[...]' or 'yyyyMMdd[...]'.
+std::optional<QDate> dateOf(const QString& s) {
+  auto digits = [&](qsizetype from, qsizetype count) -> int {
+    if (from + count > s.size()) return -1;
+    int v = 0;
+    for (qsizetype i = from; i < from + count; ++i) {
+      if (!s.at(i).isDigit()) return -1;
+      v = v * 10 + s.at(i).digitValue();
+    }
+    return v;
+  };
+  int y = digits(0, 4);
+  int m;
+  int d;
+  if (s.size() >= 10 && s.at(4) == u'-' && s.at(7) == u'-') {
+    m = digits(5, 2);
+    d = digits(8, 2);
+  } else {
+    m = digits(4, 2);
+    d = digits(6, 2);
+  }
+  const QDate date(y, m, d);
+  if (y < 0 || m < 0 || d < 0 || !date.isValid()) return std::nullopt;
+  return date;
+}
+
+void datePart(sqlite3_context* ctx, sqlite3_value** argv, int part) {
+  const auto s = textArg(argv[0]);
+  if (!s) return sqlite3_result_null(ctx);
+  const auto date = dateOf(s->trimmed());
+  if (!date) {
+    return sqlite3_result_error(ctx, "Conversion failed when converting date and/or time from character string.", -1);
+  }
+  sqlite3_result_int(ctx, part == 0 ? date->year() : part == 1 ? date->month() : date->day());
+}
+
+void yearFunction(sqlite3_context* ctx, int, sqlite3_value** argv) { datePart(ctx, argv, 0); }
+void monthFunction(sqlite3_context* ctx, int, sqlite3_value** argv) { datePart(ctx, argv, 1); }
+void dayFunction(sqlite3_context* ctx, int, sqlite3_value** argv) { datePart(ctx, argv, 2); }
+
+void changeCase(sqlite3_context* ctx, sqlite3_value** argv, bool upper) {
+  const auto s = textArg(argv[0]);
+  if (!s) return sqlite3_result_null(ctx);
+  QString out;
+  out.reserve(s->size());
+  for (char32_t c : s->toUcs4()) {
+    const char32_t m = upper ? QChar::toUpper(c) : QChar::toLower(c);
+    if (QChar::requiresSurrogates(m)) {
+      out += QChar(QChar::highSurrogate(m));
+      out += QChar(QChar::lowSurrogate(m));
+    } else {
+      out += QChar(static_cast<char16_t>(m));
+    }
+  }
+  resultText(ctx, out);
+}
+
+void lowerFunction(sqlite3_context* ctx, int, sqlite3_value** argv) { changeCase(ctx, argv, false); }
+void upperFunction(sqlite3_context* ctx, int, sqlite3_value** argv) { changeCase(ctx, argv, true); }
+
+// A LIKE pattern compiled into elements that each match one character, or any run of them.
+struct LikeElement {
+  enum class Kind { Char, Any, Run, Set } kind = Kind::Char;
+  char32_t c = 0;
+  bool negated = false;
+  std::vector<std::pair<char32_t, char32_t>> ranges;  // folded bounds, inclusive
+
+  bool matches(char32_t ch) const {
+    const char32_t f = fold(ch);
+    switch (kind) {
+      case Kind::Char:
+        return f == c;
+      case Kind::Any:
+        return true;
+      case Kind::Set: {
+        bool in = false;
+        for (const auto& [lo, hi] : ranges) {
+          if (f >= lo && f <= hi) in = true;
+        }
+        return in != negated;
+      }
+      case Kind::Run:
+        break;
+    }
+    return false;
+  }
+};
+
+using LikePattern = std::vector<LikeElement>;
+
+LikeElement likeElement(LikeElement::Kind kind, char32_t c = 0) {
+  LikeElement e;
+  e.kind = kind;
+  e.c = c;
+  return e;
+}
+
+LikePattern compileLike(const std::vector<char32_t>& p, std::optional<char32_t> escape) {
+  LikePattern out;
+  for (std::size_t i = 0; i < p.size(); ++i) {
+    const char32_t c = p[i];
+    if (escape && c == *escape && i + 1 < p.size()) {
+      out.push_back(likeElement(LikeElement::Kind::Char, fold(p[++i])));
+    } else if (c == U'%') {
+      if (out.empty() || out.back().kind != LikeElement::Kind::Run) out.push_back(likeElement(LikeElement::Kind::Run));
+    } else if (c == U'_') {
+      out.push_back(likeElement(LikeElement::Kind::Any));
+    } else if (c == U'[') {
+      // A class up to the next "]"; without one the "[" is an ordinary character.
+      std::size_t close = i + 1;
+      if (close < p.size() && p[close] == U'^') ++close;
+      if (close < p.size()) ++close;  // a "]" right after "[" or "[^" belongs to the class
+      while (close < p.size() && p[close] != U']') ++close;
+      if (close >= p.size()) {
+        out.push_back(likeElement(LikeElement::Kind::Char, fold(c)));
+        continue;
+      }
+      LikeElement set = likeElement(LikeElement::Kind::Set);
+      std::size_t k = i + 1;
+      if (p[k] == U'^' && k + 1 < close) {
+        set.negated = true;
+        ++k;
+      }
+      for (; k < close; ++k) {
+        if (k + 2 < close && p[k + 1] == U'-') {
+          set.ranges.emplace_back(fold(p[k]), fold(p[k + 2]));
+          k += 2;
+        } else {
+          set.ranges.emplace_back(fold(p[k]), fold(p[k]));
+        }
+      }
+      out.push_back(std::move(set));
+      i = close;
+    } else {
+      out.push_back(likeElement(LikeElement::Kind::Char, fold(c)));
+    }
+  }
+  return out;
+}
+
+// Every element but Run matches exactly one character, so a greedy walk that falls back to
+// the last Run is exact.
+bool matchLike(const LikePattern& p, const std::vector<char32_t>& s) {
+  std::size_t pi = 0;
+  std::size_t si = 0;
+  std::size_t runP = std::string::npos;
+  std::size_t runS = 0;
+  while (si < s.size()) {
+    if (pi < p.size() && p[pi].kind == LikeElement::Kind::Run) {
+      runP = pi++;
+      runS = si;
+    } else if (pi < p.size() && p[pi].matches(s[si])) {
+      ++pi;
+      ++si;
+    } else if (runP != std::string::npos) {
+      pi = runP + 1;
+      si = ++runS;
+    } else {
+      return false;
+    }
+  }
+  while (pi < p.size() && p[pi].kind == LikeElement::Kind::Run) ++pi;
+  return pi == p.size();
+}
+
+void likeFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+  if (anyNull(argc, argv)) return sqlite3_result_null(ctx);
+  std::optional<char32_t> escape;
+  if (argc > 2) {
+    const std::vector<char32_t> e = codePoints(*textArg(argv[2]));
+    if (e.size() != 1) return sqlite3_result_error(ctx, "ESCAPE expression must be a single character", -1);
+    escape = e.front();
+  }
+  // A constant pattern is compiled once per statement.
+  auto* compiled = static_cast<LikePattern*>(sqlite3_get_auxdata(ctx, 0));
+  if (!compiled || argc > 2) {
+    auto fresh = std::make_unique<LikePattern>(compileLike(codePoints(*textArg(argv[0])), escape));
+    const bool match = matchLike(*fresh, codePoints(*textArg(argv[1])));
+    if (argc == 2) {
+      sqlite3_set_auxdata(ctx, 0, fresh.release(), [](void* p) { delete static_cast<LikePattern*>(p); });
+    }
+    return sqlite3_result_int(ctx, match ? 1 : 0);
+  }
+  sqlite3_result_int(ctx, matchLike(*compiled, codePoints(*textArg(argv[1]))) ? 1 : 0);
+}
+
+}  // namespace
+
+int registerTsqlFunctions(sqlite3* db) {
+  struct Function {
+    const char* name;
+    int args;
+    void (*call)(sqlite3_context*, int, sqlite3_value**);
+    bool deterministic;
+  };
+  static const Function functions[] = {
+      {"zamo_isnull", 2, isNullFunction, true},
+      {"getdate", 0, getDateFunction, false},
+      {"len", 1, lenFunction, true},
+      {"zamo_left", 2, leftFunction, true},
+      {"zamo_right", 2, rightFunction, true},
+      {"charindex", 2, charIndexFunction, true},
+      {"charindex", 3, charIndexFunction, true},
+      {"year", 1, yearFunction, true},
+      {"month", 1, monthFunction, true},
+      {"day", 1, dayFunction, true},
+      {"lower", 1, lowerFunction, true},
+      {"upper", 1, upperFunction, true},
+      {"like", 2, likeFunction, true},
+      {"like", 3, likeFunction, true},
+  };
+  for (const Function& f : functions) {
+    const int flags = SQLITE_UTF8 | (f.deterministic ? SQLITE_DETERMINISTIC : 0);
+    const int rc = sqlite3_create_function_v2(db, f.name, f.args, flags, nullptr, f.call, nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) return rc;
+  }
+  return SQLITE_OK;
+}
+
+}  // namespace zamo::db
