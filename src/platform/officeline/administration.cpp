@@ -1,0 +1,71 @@
+#include "platform/officeline/administration.h"
+
+#include <QFile>
+
+#include "platform/officeline/catalogue.h"
+#include "platform/officeline/ol_errors.h"
+#include "platform/officeline/system_database.h"
+
+namespace zamo::ol {
+namespace {
+
+Catalogue existingCatalogue(const QString& catalogueFile) {
+  if (!QFile::exists(catalogueFile)) {
+    raise(errors::kDatabaseUnavailable, QStringLiteral("Katalogdatei nicht gefunden: %1").arg(catalogueFile));
+  }
+  return Catalogue::load(catalogueFile);
+}
+
+SystemDatabase openSystem(const Catalogue& catalogue) {
+  if (catalogue.systemConnection().isEmpty()) {
+    raise(errors::kDatabaseUnavailable, QStringLiteral("Der Katalog nennt keine Systemdatenbank: %1").arg(catalogue.file()));
+  }
+  return SystemDatabase::open(catalogue.systemConnection(), false);
+}
+
+QString companyConnectionOf(const Catalogue& catalogue, const QString& databaseName) {
+  const auto connection = catalogue.databaseConnection(databaseName);
+  if (!connection) {
+    raise(errors::kDatabaseUnavailable, QStringLiteral("Datenbank '%1' nicht im Katalog").arg(databaseName));
+  }
+  return *connection;
+}
+
+}  // namespace
+
+void createDatabase(const QString& catalogueFile, const QString& name, const QString& companyConnection) {
+  Catalogue catalogue = Catalogue::load(catalogueFile);
+  if (catalogue.systemConnection().isEmpty()) catalogue.setSystemConnection(QString::fromUtf8(kDefaultSystemConnection));
+  catalogue.setDatabase(name, companyConnection.isEmpty() ? QStringLiteral("sqlite:%1.db").arg(name) : companyConnection);
+  catalogue.save();
+  openSystem(catalogue);
+  openCompanyDatabase(companyConnectionOf(catalogue, name), false);
+}
+
+void setUser(const QString& catalogueFile, const QString& user, const QString& password, int iterations) {
+  openSystem(existingCatalogue(catalogueFile)).setUser(user, password, iterations);
+}
+
+void setMandant(const QString& catalogueFile, const QString& databaseName, std::int16_t mandant, const QString& name) {
+  const Catalogue catalogue = existingCatalogue(catalogueFile);
+  const QString spelled = catalogue.databaseName(databaseName);
+  companyConnectionOf(catalogue, databaseName);
+  openSystem(catalogue).setMandant(spelled, mandant, name);
+}
+
+std::int64_t loadSqlFile(const QString& catalogueFile, const QString& databaseName, const QString& sqlFile) {
+  const Catalogue catalogue = existingCatalogue(catalogueFile);
+  QFile in(sqlFile);
+  if (!in.open(QIODevice::ReadOnly)) {
+    raise(errors::kInvalidArgument, QStringLiteral("SQL-Datei nicht lesbar: %1").arg(sqlFile));
+  }
+  QString sql = QString::fromUtf8(in.readAll());
+  if (sql.startsWith(QChar(0xFEFF))) sql.remove(0, 1);
+  db::Connection connection = openCompanyDatabase(companyConnectionOf(catalogue, databaseName), true);
+  db::TransactionGuard transaction(connection);
+  const std::int64_t changed = connection.execute(sql);
+  transaction.commit();
+  return changed;
+}
+
+}  // namespace zamo::ol

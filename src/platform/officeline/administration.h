@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QString>
+#include <cstdint>
+
+#include "platform/officeline/password_hash.h"
+
+namespace zamo::ol {
+
+// Setting up the stand-in ERP: the operations of the administration tool, also used by the test
+// fixtures. Every failure raises zamo::Error with a description fit for the user.
+
+// The system database a new catalogue gets, beside the catalogue file.
+inline constexpr const char* kDefaultSystemConnection = "sqlite:OLSystem.db";
+
+// Adds a database to the catalogue, or points an existing name to a new connection, and brings
+// its company database up to date (created with every company migration when it does not exist
+// yet). A missing catalogue is created with a system database kDefaultSystemConnection, and the
+// system database is brought up to date too. companyConnection empty: "sqlite:<name>.db" beside
+// the catalogue.
+void createDatabase(const QString& catalogueFile, const QString& name, const QString& companyConnection = QString());
+
+// Adds a user to the catalogue's system database, or gives an existing one a new password.
+void setUser(const QString& catalogueFile, const QString& user, const QString& password,
+             int iterations = kDefaultPasswordIterations);
+
+// Registers Mandant `mandant` with its name for a database of the catalogue, which must exist.
+void setMandant(const QString& catalogueFile, const QString& databaseName, std::int16_t mandant, const QString& name);
+
+// Runs an SQL file (UTF-8, T-SQL or SQLite statements ending with ";") against a company
+// database of the catalogue in one transaction: a failing statement leaves the database as it
+// was. Returns the rows the statements changed.
+std::int64_t loadSqlFile(const QString& catalogueFile, const QString& databaseName, const QString& sqlFile);
+
+}  // namespace zamo::ol

@@ -1,0 +1,27 @@
+// Draws ids from a company database the way a second program would: next_id_helper <database
+// file> <table> <count>, one id per line on standard output.
+#include <QCoreApplication>
+#include <QTextStream>
+#include <memory>
+
+#include "platform/db/connection.h"
+#include "platform/officeline/mandant.h"
+#include "platform/values/error.h"
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  const QStringList args = app.arguments();
+  if (args.size() != 4) return 2;
+  const QString spec = QStringLiteral("sqlite:") + args[1];
+  try {
+    auto company = std::make_shared<zamo::ol::OLDatabase>(QStringLiteral("OLTest"), zamo::db::Connection::open(spec), spec);
+    zamo::ol::Mandant mandant(1, company, company);
+    QTextStream out(stdout);
+    const int count = args[3].toInt();
+    for (int i = 0; i < count; ++i) out << mandant.nextId(args[2]) << '\n';
+  } catch (const zamo::Error& e) {
+    QTextStream(stderr) << e.description() << '\n';
+    return 1;
+  }
+  return 0;
+}
