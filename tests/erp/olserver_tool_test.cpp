@@ -1,0 +1,113 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QProcess>
+#include <QProcessEnvironment>
+
+#include "erp/erp_state.h"
+#include "erp/ol_login.h"
+#include "foundation/settings.h"
+#include "platform/officeline/administration.h"
+#include "platform/officeline/mandant.h"
+#include "platform/officeline/ol_globals.h"
+#include "platform/values/error.h"
+#include "support/erp_fixture.h"
+
+namespace zamo {
+namespace {
+
+struct ToolResult {
+  int exitCode = -1;
+  QString output;
+};
+
+class OLServerToolTest : public test::ErpTest {
+ protected:
+  // Runs the tool on a catalogue of its own (not the fixture's), with the given environment
+  // additions.
+  ToolResult tool(const QStringList& arguments, const QMap<QString, QString>& environment = {}) {
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("ZAMO_OL_PASSWORD"));
+    for (auto it = environment.begin(); it != environment.end(); ++it) env.insert(it.key(), it.value());
+    process.setProcessEnvironment(env);
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(QStringLiteral(ZAMO_OLSERVER_TOOL), QStringList{QStringLiteral("--catalogue"), demoCatalogue()} + arguments);
+    if (!process.waitForFinished(60000)) return {};
+    return {process.exitCode(), QString::fromUtf8(process.readAll())};
+  }
+  QString demoCatalogue() const { return path(QStringLiteral("demo/OLServer.ini")); }
+
+  void setUpDemo() {
+    ASSERT_TRUE(QDir().mkpath(path(QStringLiteral("demo"))));
+    for (const ToolResult& r :
+         {tool({QStringLiteral("create-database"), QStringLiteral("OLDemo")}),
+          tool({QStringLiteral("add-mandant"), QStringLiteral("OLDemo"), QStringLiteral("1"), QStringLiteral("Muster Handels GmbH")}),
+          tool({QStringLiteral("add-user"), QStringLiteral("demo"), QStringLiteral("--iterations"), QStringLiteral("2000")},
+               {{QStringLiteral("ZAMO_OL_PASSWORD"), QStringLiteral("Demo-Kennwort!")}}),
+          tool({QStringLiteral("load-demo"), QStringLiteral("OLDemo"), test::fixturePath(QStringLiteral("erp/company-demo-mini.sql"))})}) {
+      ASSERT_EQ(r.exitCode, 0) << r.output.toStdString();
+    }
+    qputenv("ZAMO_OLSERVER_INI", demoCatalogue().toUtf8());
+    cfg.OLDB = QStringLiteral("OLDemo");
+    cfg.OLMandant = 1;
+    cfg.OLUser = QStringLiteral("demo");
+  }
+};
+
+TEST_F(OLServerToolTest, DemoDatabaseFromTheToolAcceptsTheDemoUserOnly) {
+  setUpDemo();
+  EXPECT_TRUE(QFile::exists(path(QStringLiteral("demo/OLDemo.db"))));
+  EXPECT_TRUE(QFile::exists(path(QStringLiteral("demo/OLSystem.db"))));
+
+  EXPECT_TRUE(gbOLLogin(cfg.OLDB, cfg.OLMandant, cfg.OLUser, QStringLiteral("Demo-Kennwort!"), false));
+  EXPECT_EQ(gsMandantProperty(1), Variant(QStringLiteral("Muster Handels GmbH, Köln")));
+  ASSERT_NE(oMandant, nullptr);
+  const std::int32_t period = oMandant->period(QDateTime(QDate(2026, 2, 3), QTime(9, 5), Qt::UTC));
+  EXPECT_EQ(oMandant->currency(period).code(), QStringLiteral("EUR"));
+  EXPECT_DOUBLE_EQ(oMandant->taxRate(1, QStringLiteral("EUR")).rate(), 19.0);
+  EXPECT_DOUBLE_EQ(oMandant->taxRate(2, QStringLiteral("EUR")).rate(), 7.0);
+  EXPECT_EQ(oMandant->property(31, QStringLiteral("13")).toInt32(), 12);
+  gbOLLogout(true, false);
+
+  const qsizetype from = journal().size();
+  EXPECT_FALSE(gbOLLogin(cfg.OLDB, cfg.OLMandant, cfg.OLUser, QStringLiteral("demo"), false));
+  EXPECT_TRUE(journal().mid(from).contains(
+      QStringLiteral("log: FEHLER: Office Line Anmeldung: Anmeldung fehlgeschlagen: Benutzername oder Kennwort ist falsch.")));
+  EXPECT_EQ(oMandant, nullptr);
+}
+
+TEST_F(OLServerToolTest, RefusesWhatItCannotDo) {
+  ASSERT_TRUE(QDir().mkpath(path(QStringLiteral("demo"))));
+  const struct {
+    QStringList arguments;
+    int exitCode;
+  } cases[] = {
+      {{QStringLiteral("add-user"), QStringLiteral("demo")}, 2},  // no password anywhere
+      {{QStringLiteral("load-demo"), QStringLiteral("OLDemo"), QStringLiteral("x.sql")}, 1},  // no catalogue yet
+      {{QStringLiteral("add-mandant"), QStringLiteral("OLDemo"), QStringLiteral("0"), QStringLiteral("X")}, 2},
+      {{QStringLiteral("drop-everything")}, 2},
+  };
+  for (const auto& c : cases) {
+    const ToolResult r = tool(c.arguments);
+    EXPECT_EQ(r.exitCode, c.exitCode) << c.arguments.join(u' ').toStdString() << ": " << r.output.toStdString();
+  }
+  EXPECT_EQ(tool({QStringLiteral("create-database"), QStringLiteral("OLDemo")}).exitCode, 0);
+  const ToolResult unknown = tool({QStringLiteral("add-mandant"), QStringLiteral("Other"), QStringLiteral("1"), QStringLiteral("X")});
+  EXPECT_EQ(unknown.exitCode, 1);
+  EXPECT_TRUE(unknown.output.contains(QStringLiteral("Datenbank 'Other' nicht im Katalog"))) << unknown.output.toStdString();
+}
+
+TEST_F(OLServerToolTest, FailingSqlFileLeavesTheDatabaseAsItWas) {
+  const QString file = path(QStringLiteral("broken.sql"));
+  QFile out(file);
+  ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+  out.write("INSERT INTO KHKWaehrungen (WKz) VALUES ('EUR');\nINSERT INTO KHKWaehrungen (WKz) VALUES ('TOOLONG');\n");
+  out.close();
+  EXPECT_THROW(erp.loadSqlFile(file), zamo::Error);
+  db::Recordset rs = erp.company().openRecordset(QStringLiteral("SELECT COUNT(*) FROM KHKWaehrungen"));
+  EXPECT_EQ(rs.value(0).toInt32(), 0);
+}
+
+}  // namespace
+}  // namespace zamo
