@@ -1,0 +1,242 @@
+-- Demo company for the embedded demo and for tests: Mandant 1, a German trading company with a few
+-- customers, a supplier, articles with variants, prices, document types and print processes.
+-- INSERTs only; runs on a company database that has every schema migration applied.
+--
+-- Settings that fit this data ([SellOrderImport]): OLDocType VPW, OLTemplateDebNo 99990,
+-- OLTemplateDebNoEU 99991, OLTemplateDebNoOther 99992, OLFirstDebNo 10000, OLTemplateKredNo 89990,
+-- OLFirstKredNo 70000, ProductImportXMLTemplateArtNo 999999.
+
+-- Mandant properties: name, home language of article texts (key 'D'), last period of the fiscal
+-- year (key 13), account and representative number formats, article number mask, delivery
+-- threshold handling of surcharges, prospect account option, variant matrix marks, creditor id.
+INSERT INTO KHKMandanten (Mandant, Eigenschaft, PartnerID, Wert) VALUES
+  (1, 1, '*', 'Beispiel Handels GmbH'),
+  (1, 22, 'D', 'D'),
+  (1, 31, '13', '12'),
+  (1, 101, '*', 'Mask:=#####;Presets:=D'),
+  (1, 102, '*', 'Mask:=#####;Presets:=K'),
+  (1, 121, '*', '0'),
+  (1, 400, '*', 'Mask:=#####;Presets:=V'),
+  (1, 401, '*', 'Mask:=######;Presets:='),
+  (1, 404, '*', '0'),
+  (1, 411, '*', '0'),
+  (1, 10014, '*', 'DE98ZZZ09999999999');
+
+-- Currencies and rates (periods are year * 1000 + month).
+INSERT INTO KHKWaehrungen (WKz, Bezeichnung, DezimalstellenPreis, DezimalstellenBetrag) VALUES
+  ('EUR', 'Euro', 2, 2),
+  ('USD', 'US-Dollar', 2, 2),
+  ('CHF', 'Schweizer Franken', 2, 2);
+INSERT INTO ZamoMandantCurrency (Mandant, FromPeriod, CurrencyCode) VALUES (1, 2000001, 'EUR');
+INSERT INTO KHKWaehrungenKurse (WKz, Periode, Kurs) VALUES
+  ('USD', 2026001, 1.04),
+  ('USD', 2026002, 1.05),
+  ('CHF', 2026001, 0.94);
+
+-- Tax codes and tax classes: class 1 normal rate, class 2 reduced rate. Austria's threshold is
+-- exceeded, so deliveries there without VAT id take the Austrian codes 20 and 21.
+INSERT INTO KHKSteuertabelle (Steuercode, Bezeichnung, Steuersatz, GueltigAb, AltBuchenAuf, ErneutVerwenden, ErneutGueltigAb) VALUES
+  (0, 'steuerfrei', 0, NULL, NULL, 0, NULL),
+  (1, 'Umsatzsteuer 19 %', 19, NULL, NULL, 0, NULL),
+  (2, 'Umsatzsteuer 7 %', 7, NULL, NULL, 0, NULL),
+  (10, 'Innergemeinschaftliche Lieferung', 0, NULL, NULL, 0, NULL),
+  (11, 'Ausfuhrlieferung', 0, NULL, NULL, 0, NULL),
+  (20, 'Umsatzsteuer AT 20 %', 20, NULL, NULL, 0, NULL),
+  (21, 'Umsatzsteuer AT 10 %', 10, NULL, NULL, 0, NULL);
+INSERT INTO KHKSteuerklassen (Steuerklasse, Land, Lieferung) VALUES
+  (1, '*', 1), (1, '*E', 10), (1, '*O', 1), (1, '*X', 11), (1, 'AT', 20),
+  (2, '*', 2), (2, '*E', 10), (2, '*O', 2), (2, '*X', 11), (2, 'AT', 21);
+
+INSERT INTO KHKBesteuerungsarten (Nummer, Kurzbezeichnung, Bezeichnung) VALUES
+  (0, '*X', 'Steuerfrei'),
+  (1, '*', 'Inland'),
+  (2, '*E', 'EU mit USt-IdNr.'),
+  (3, '*O', 'EU ohne USt-IdNr.'),
+  (4, '*X', 'Ausfuhr'),
+  (5, '*X', 'Drittland');
+
+INSERT INTO KHKLieferschwellen (Mandant, Land, Lieferschwelle, Ueberschreitung) VALUES
+  (1, 'AT', 10000, -1),
+  (1, 'BE', 10000, 0),
+  (1, 'EL', 10000, 0),
+  (1, 'ES', 10000, 0),
+  (1, 'FR', 10000, 0),
+  (1, 'IT', 10000, 0),
+  (1, 'NL', 10000, 0),
+  (1, 'PL', 10000, 0);
+
+-- Payment.
+INSERT INTO KHKInkassoarten (Inkassoart, Bezeichnung, Kreditkarte, Lastschrift) VALUES
+  ('KK', 'Kreditkarte', -1, 0),
+  ('LS', 'Lastschrift', 0, -1),
+  ('PP', 'PayPal', 0, 0);
+INSERT INTO KHKZahlungskonditionen (Zahlungskond, Bezeichnung, Inkassoart, Nettotage, Skontotage, Skonto) VALUES
+  ('RE14', '14 Tage netto', NULL, 14, 0, 0),
+  ('RE30S', '30 Tage netto, 10 Tage 2 % Skonto', NULL, 30, 10, 2),
+  ('VK', 'Vorkasse', NULL, 0, 0, 0),
+  ('KK', 'Kreditkarte', 'KK', 0, 0, 0),
+  ('LS', 'Lastschrift', 'LS', 0, 0, 0),
+  ('PAYPAL', 'PayPal', 'PP', 0, 0, 0);
+
+-- Groups. Languages are shared by every Mandant (Mandant 0).
+INSERT INTO KHKGruppen (Mandant, Typ, Gruppe, Bezeichnung) VALUES
+  (0, 2, 'D', 'Deutsch'),
+  (0, 2, 'E', 'Englisch'),
+  (0, 2, 'F', 'Französisch'),
+  (1, 11, 'WEB', 'Webshop-Kunden'),
+  (1, 11, 'B2B', 'Geschäftskunden'),
+  (1, 12, 'LIEF', 'Lieferanten'),
+  (1, 31, 'VISA', 'Visa'),
+  (1, 31, 'MC', 'Mastercard'),
+  (1, 31, 'AMEX', 'American Express'),
+  (1, 51, 'SHOP', 'Adresse aus dem Webshop'),
+  (1, 52, 'WEBSHOP', 'Kunde aus dem Webshop'),
+  (1, 10000, '1', 'Buchungskreis Webshop'),
+  (1, 40008, 'DHL', 'DHL Paket'),
+  (1, 40008, 'UPS', 'UPS Standard'),
+  (1, 40008, 'ABH', 'Selbstabholung'),
+  (1, 40011, 'FH', 'frei Haus'),
+  (1, 40011, 'UNFREI', 'unfrei');
+
+INSERT INTO KHKKostenstellen (Mandant, KstStelle, Bezeichnung, Aktiv) VALUES
+  (1, '1000', 'Vertrieb Webshop', -1),
+  (1, '2000', 'Verwaltung', -1);
+INSERT INTO KHKSachkonten (Mandant, SaKto, Bezeichnung) VALUES
+  (1, '8125', 'Steuerfreie innergemeinschaftliche Lieferungen'),
+  (1, '8300', 'Erlöse 7 % USt'),
+  (1, '8400', 'Erlöse 19 % USt');
+INSERT INTO KHKLagerplaetze (Mandant, PlatzID, Kurzbezeichnung, Lagerkennung, Bezeichnung) VALUES
+  (1, 1, 'HL-01-01', 'HL', 'Hauptlager Regal 1'),
+  (1, 2, 'HL-01-02', 'HL', 'Hauptlager Regal 2'),
+  (1, 3, 'VS-01', 'VS', 'Versandlager');
+
+-- Addresses: 1 the Mandant, 2 to 5 the addresses of the template accounts, 6 the one-time
+-- customer, 7 to 10 customers, 11 the supplier, 12 a delivery address of customer 10001,
+-- 13 the representative.
+INSERT INTO KHKAdressen (Mandant, Adresse, Matchcode, Anrede, Name1, Name2, LieferZusatz, LieferStrasse, LieferPLZ, LieferOrt, LieferLand, Land, EMail, Gruppe, Ansprache, Sprache, Telefon, Erstkontakt, Aktiv) VALUES
+  (1, 1, 'Beispiel Handels GmbH', 'Firma', 'Beispiel Handels GmbH', NULL, NULL, 'Hafenstraße 12', '20457', 'Hamburg', 'DE', 'DE', 'info@beispiel-handel.example', NULL, NULL, 'D', '040 1234560', '2020-01-01 00:00:00', -1),
+  (1, 2, 'Vorlage Debitor Inland', NULL, 'Vorlage Debitor Inland', NULL, NULL, NULL, NULL, NULL, 'DE', 'DE', NULL, 'WEB', 'Sehr geehrte Damen und Herren', 'D', NULL, '2020-01-01 00:00:00', -1),
+  (1, 3, 'Vorlage Debitor EU', NULL, 'Vorlage Debitor EU', NULL, NULL, NULL, NULL, NULL, 'AT', 'AT', NULL, 'WEB', 'Sehr geehrte Damen und Herren', 'D', NULL, '2020-01-01 00:00:00', -1),
+  (1, 4, 'Vorlage Debitor Drittland', NULL, 'Vorlage Debitor Drittland', NULL, NULL, NULL, NULL, NULL, 'CH', 'CH', NULL, 'WEB', 'Dear Sir or Madam', 'E', NULL, '2020-01-01 00:00:00', -1),
+  (1, 5, 'Vorlage Kreditor', NULL, 'Vorlage Kreditor', NULL, NULL, NULL, NULL, NULL, 'DE', 'DE', NULL, 'LIEF', 'Sehr geehrte Damen und Herren', 'D', NULL, '2020-01-01 00:00:00', -1),
+  (1, 6, 'Einmalkunde', NULL, 'Einmalkunde Webshop', NULL, NULL, NULL, NULL, NULL, 'DE', 'DE', NULL, 'WEB', 'Sehr geehrte Damen und Herren', 'D', NULL, '2020-01-01 00:00:00', -1),
+  (1, 7, 'Berger, Köln', 'Frau', 'Anna Berger', NULL, NULL, 'Lindenweg 4', '50667', 'Köln', 'DE', 'DE', 'anna.berger@example.com', 'WEB', 'Sehr geehrte Frau Berger', 'D', '0221 555123', '2024-03-11 10:15:00', -1),
+  (1, 8, 'Müller & Co. KG, München', 'Firma', 'Müller & Co. KG', 'Großhandel', NULL, 'Bahnhofstr. 12', '80335', 'München', 'DE', 'DE', 'einkauf@mueller-co.example', 'B2B', 'Sehr geehrte Damen und Herren', 'D', '089 4711', '2023-09-01 08:00:00', -1),
+  (1, 9, 'Gasthof Alpenblick, Innsbruck', 'Firma', 'Gasthof Alpenblick', 'Familie Huber', NULL, 'Dorfplatz 3', '6020', 'Innsbruck', 'AT', 'AT', 'office@alpenblick.example', 'B2B', 'Sehr geehrte Familie Huber', 'D', NULL, '2025-05-20 14:30:00', -1),
+  (1, 10, 'Uhren Keller AG, Zürich', 'Firma', 'Uhren Keller AG', NULL, NULL, 'Bahnhofstrasse 8', '8001', 'Zürich', 'CH', 'CH', 'info@uhren-keller.example', 'B2B', 'Sehr geehrte Damen und Herren', 'D', NULL, '2025-07-02 09:00:00', -1),
+  (1, 11, 'Papier Werke GmbH, Bielefeld', 'Firma', 'Papier Werke GmbH', NULL, NULL, 'Industriestraße 7', '33602', 'Bielefeld', 'DE', 'DE', 'vertrieb@papierwerke.example', 'LIEF', 'Sehr geehrte Damen und Herren', 'D', '0521 998877', '2021-02-15 00:00:00', -1),
+  (1, 12, 'Müller & Co. KG Lager, Garching', 'Firma', 'Müller & Co. KG', 'Warenannahme', 'Tor 3', 'Am Lager 1', '85748', 'Garching', 'DE', 'DE', NULL, 'B2B', NULL, 'D', NULL, '2024-01-10 00:00:00', -1),
+  (1, 13, 'Wagner, München', 'Herr', 'Thomas Wagner', NULL, NULL, 'Sonnenstraße 20', '80331', 'München', 'DE', 'DE', 't.wagner@example.com', NULL, 'Sehr geehrter Herr Wagner', 'D', '0171 2345678', '2025-01-01 00:00:00', -1);
+
+INSERT INTO KHKAdressenVerweise (Mandant, Adresse, Kategorie, Verweis, Funktion, Eigentuemer) VALUES
+  (1, 1, 1, 'Mandant', '*', -1),
+  (1, 12, 41, '10001.0001', '*', -1),
+  (1, 13, 42, 'V00001', '*', -1);
+
+-- Accounts: three debtor templates (home, EU, other countries), one creditor template, the
+-- one-time-customer account, four customers and a supplier.
+INSERT INTO KHKKontokorrent (Mandant, Kto, KtoArt, KtoTyp, Adresse, Matchcode, Aktiv, Wkz, Mahnwesen, Preisliste, Preiskennzeichen, Besteuerung, EULand, EUUStID, Zahlungskond, Versand, Lieferbedingung, Vertreter, Gruppe, Kostenstelle, Teillieferungen, Provisionsfaehig) VALUES
+  (1, '99990', 'D', 2, 2, 'Vorlage Debitor Inland', -1, 'EUR', 1, 1, 0, 1, NULL, NULL, 'RE14', 'DHL', 'FH', NULL, 'WEB', '1000', -1, -1),
+  (1, '99991', 'D', 2, 3, 'Vorlage Debitor EU', -1, 'EUR', 1, 1, 0, 3, NULL, NULL, 'VK', 'DHL', 'FH', NULL, 'WEB', '1000', -1, -1),
+  (1, '99992', 'D', 2, 4, 'Vorlage Debitor Drittland', -1, 'EUR', 1, 1, 0, 5, NULL, NULL, 'VK', 'UPS', 'UNFREI', NULL, 'WEB', '1000', -1, -1),
+  (1, '99900', 'D', 1, 6, 'Einmalkunde Webshop', -1, 'EUR', 0, 1, 0, 1, NULL, NULL, 'VK', 'DHL', 'FH', NULL, 'WEB', '1000', 0, 0),
+  (1, '10000', 'D', 0, 7, 'Berger, Köln', -1, 'EUR', 1, 1, 0, 1, NULL, NULL, 'RE14', 'DHL', 'FH', NULL, 'WEB', '1000', -1, -1),
+  (1, '10001', 'D', 0, 8, 'Müller & Co. KG, München', -1, 'EUR', 1, 1, 0, 1, NULL, NULL, 'RE30S', 'UPS', 'FH', 'V00001', 'B2B', '1000', -1, -1),
+  (1, '10002', 'D', 0, 9, 'Gasthof Alpenblick, Innsbruck', -1, 'EUR', 1, 1, 0, 2, 'AT', 'ATU12345678', 'VK', 'DHL', 'FH', NULL, 'B2B', '1000', -1, -1),
+  (1, '10003', 'D', 0, 10, 'Uhren Keller AG, Zürich', -1, 'CHF', 1, 1, 0, 5, NULL, NULL, 'VK', 'UPS', 'UNFREI', NULL, 'B2B', '1000', -1, -1),
+  (1, '70000', 'K', 0, 11, 'Papier Werke GmbH, Bielefeld', -1, 'EUR', 0, 0, 0, 1, NULL, NULL, 'RE30S', NULL, NULL, NULL, 'LIEF', NULL, -1, 0),
+  (1, '89990', 'K', 2, 5, 'Vorlage Kreditor', -1, 'EUR', 0, 0, 0, 1, NULL, NULL, 'RE30S', NULL, NULL, NULL, 'LIEF', NULL, -1, 0);
+
+INSERT INTO KHKAnsprechpartner (Mandant, Nummer, Adresse, Ansprechpartner, EMail, Position, Anrede, Vorname, Nachname, Telefon, Abteilung, Briefanrede) VALUES
+  (1, 1, 8, 'Petra Müller', 'p.mueller@mueller-co.example', 'Einkauf', 'Frau', 'Petra', 'Müller', '089 4711-20', 'Einkauf', 'Sehr geehrte Frau Müller');
+
+INSERT INTO KHKVertreter (Mandant, Vertreternummer, Matchcode, IstProvision, Personalnummer, Kostenstelle, Provisionsgruppe, IstHandelsvertreter, Steuercode, Aufnahme, Aktiv) VALUES
+  (1, 'V00001', 'Wagner, München', -1, 'P-017', '1000', 'P1', 0, 0, '2025-01-01 00:00:00', -1);
+
+-- Articles: two plain articles, a retired one with a replacement, one with three variants, and the
+-- template that new articles are copied from.
+INSERT INTO KHKArtikelgruppen (Mandant, Hauptartikelgruppe, Artikelgruppe, Vaterartikelgruppe, Bezeichnung, Gruppenebene, HatUntergruppen) VALUES
+  (1, 'HAUSHALT', 'HAUSHALT', 'EMPTY', 'Haushaltswaren', 1, -1),
+  (1, 'HAUSHALT', 'KUECHE', 'HAUSHALT', 'Küchenbedarf', 2, 0),
+  (1, 'LEBENSM', 'LEBENSM', 'EMPTY', 'Lebensmittel', 1, 0),
+  (1, 'TEXTIL', 'TEXTIL', 'EMPTY', 'Textilien', 1, 0);
+
+INSERT INTO KHKArtikel (Mandant, Artikelnummer, Matchcode, Bezeichnung1, Bezeichnung2, Langtext, Basismengeneinheit, Verkaufsmengeneinheit, Lagermengeneinheit, Lagerfuehrung, Hauptartikelgruppe, Artikelgruppe, Vaterartikelgruppe, Steuerklasse, SachkontoVK, Hersteller, HArtikelnummer, Hauptlieferant, Ersatzartikelnummer, IstVerkaufsartikel, IstVorlage, Aktiv) VALUES
+  (1, '100001', 'Kaffeebecher Steingut', 'Kaffeebecher Steingut', '300 ml, weiß', 'Spülmaschinenfester Becher aus Steingut.', 'Stk', 'Stk', 'Stk', -1, 'HAUSHALT', 'KUECHE', 'HAUSHALT', 1, '8400', 'Keramik Nord', 'KN-300-W', '70000', NULL, -1, 0, -1),
+  (1, '100002', 'Tee Darjeeling 250 g', 'Tee Darjeeling', '250 g Dose', NULL, 'Stk', 'Stk', 'Stk', -1, 'LEBENSM', 'LEBENSM', 'EMPTY', 2, '8300', NULL, NULL, '70000', NULL, -1, 0, -1),
+  (1, '100003', 'Kaffeebecher alt', 'Kaffeebecher (Vorgängermodell)', NULL, NULL, 'Stk', 'Stk', 'Stk', -1, 'HAUSHALT', 'KUECHE', 'HAUSHALT', 1, '8400', NULL, NULL, NULL, '100001', 0, 0, -1),
+  (1, '100010', 'T-Shirt Basic', 'T-Shirt Basic', 'Baumwolle', NULL, 'Stk', 'Stk', 'Stk', -1, 'TEXTIL', 'TEXTIL', 'EMPTY', 1, '8400', NULL, NULL, '70000', NULL, -1, 0, -1),
+  (1, '999999', 'Vorlage Webshop-Artikel', 'Vorlage Webshop-Artikel', NULL, NULL, 'Stk', 'Stk', 'Stk', 0, NULL, NULL, NULL, 1, '8400', NULL, NULL, NULL, NULL, -1, -1, -1);
+
+INSERT INTO KHKArtikelVarianten (Mandant, Artikelnummer, AuspraegungID, EANNummer, Gewicht, KalkulatorischerEK, LetzterEK, MittlererEK, Lagerbestand, LagerbestandOhneDispo, LagerbestandVerfuegbar, Hauptlieferant, Dispoformel) VALUES
+  (1, '100001', 0, '4012345000016', 0.35, 2.1, 2.1, 2.05, 120, 120, 115, '70000', 1),
+  (1, '100002', 0, '4012345000023', 0.3, 3.2, 3.2, 3.2, 40, 40, 40, '70000', 1),
+  (1, '100003', 0, '4012345000030', 0.35, 1.9, 1.9, 1.9, 0, 0, 0, NULL, 0),
+  (1, '100010', 1, '4012345000108', 0.18, 4.5, 4.5, 4.5, 25, 25, 25, '70000', 1),
+  (1, '100010', 2, '4012345000115', 0.2, 4.5, 4.5, 4.5, 30, 30, 28, '70000', 1),
+  (1, '100010', 3, '4012345000122', 0.22, 4.5, 4.5, 4.5, 0, 0, 0, '70000', 1),
+  (1, '999999', 0, NULL, 0, 0, 0, 0, 0, 0, 0, NULL, 1);
+
+INSERT INTO KHKArtikelBezeichnung (Mandant, Artikelnummer, Sprache, Bezeichnung1, Bezeichnung2, Langtext) VALUES
+  (1, '100001', 'E', 'Stoneware coffee mug', '300 ml, white', 'Dishwasher-safe stoneware mug.');
+
+INSERT INTO KHKPreislisten (Mandant, ID, Bezeichnung, Aktiv, IstBruttopreis, Basisliste, DezimalstellenPreis, WKz) VALUES
+  (1, 1, 'VK1', -1, 0, 0, 2, 'EUR'),
+  (1, 2, 'VK-Brutto', -1, -1, 1, 255, 'EUR');
+INSERT INTO KHKPreislistenArtikel (Mandant, ListeID, Artikelnummer, AuspraegungID, AbMenge, Einzelpreis) VALUES
+  (1, 1, '100001', 0, 0, 8.4),
+  (1, 1, '100001', 0, 10, 7.9),
+  (1, 1, '100002', 0, 0, 6.5),
+  (1, 1, '100003', 0, 0, 7),
+  (1, 1, '100010', 1, 0, 14.95),
+  (1, 1, '100010', 2, 0, 14.95),
+  (1, 1, '100010', 3, 0, 14.95),
+  (1, 2, '100001', 0, 0, 9.99);
+
+-- Document types (VPW is the default type of web-shop orders).
+INSERT INTO KHKVKBelegarten (Kennzeichen, Bezeichnung, Basiskennzeichen, Art, Lagerbuchung, GGGeliefertWirkung, AnzeigeIndex) VALUES
+  ('VPA', 'Angebot', 'VPA', 1, 0, 0, 1),
+  ('VPW', 'Web-Shop Bestellung', 'VPA', 1, 0, 0, 2),
+  ('VVA', 'Auftragsbestätigung', 'VVA', 2, 0, 0, 3),
+  ('VLL', 'Lieferschein', 'VLL', 3, -1, 1, 4),
+  ('VFR', 'Rechnung', 'VFR', 4, 0, 0, 5),
+  ('VSD', 'Direktrechnung', 'VSD', 5, -1, 1, 6),
+  ('VSS', 'Sofortauftrag', 'VSS', 6, -1, 1, 7),
+  ('VGS', 'Gutschrift', 'VGS', 7, 0, 0, 8);
+INSERT INTO KHKEKBelegarten (Kennzeichen, Bezeichnung, Basiskennzeichen, Art, Lagerbuchung, GGGeliefertWirkung, AnzeigeIndex) VALUES
+  ('EAN', 'Anfrage', 'EAN', 0, 0, 0, 1),
+  ('EBE', 'Bestellung', 'EBE', 1, 0, 0, 2),
+  ('EWE', 'Wareneingang', 'EWE', 2, -1, 1, 3),
+  ('ERE', 'Rechnung', 'ERE', 3, 0, 0, 4),
+  ('EGS', 'Gutschrift', 'EGS', 11, 0, 0, 5);
+
+-- Print processes: two for web-shop orders (1 is the standard), a variant that batch printing
+-- never takes, one for purchase orders; the simple print control lists the first two as well.
+INSERT INTO KHKDruckprozesse2 (TAN, Typ, Bezeichnung, Variante) VALUES
+  (1, 4000, 'Web-Auftrag', ''),
+  (2, 4000, 'Web-Auftrag mit Lieferschein', ''),
+  (3, 4000, 'Web-Auftrag Kopie', 'Kopie'),
+  (4, 4100, 'Bestellung', '');
+INSERT INTO KHKDruckprozesseBelegarten2 (DruckprozessTAN, Belegkennzeichen, IstStandard) VALUES
+  (1, 'VPW', -1),
+  (2, 'VPW', 0),
+  (2, 'VSS', -1),
+  (3, 'VPW', 0),
+  (4, 'EBE', -1);
+INSERT INTO KHKDruckprozesseDruckbelege2 (Tan, DruckprozessTAN, Berichtname, Druckindex, Druckmodus, Warten, Exemplare) VALUES
+  (11, 1, 'Auftrag Web-Shop', 1, 3, 0, 1),
+  (21, 2, 'Auftrag Web-Shop', 1, 3, 0, 1),
+  (22, 2, 'Lieferschein', 2, 3, -1, 1),
+  (31, 3, 'Auftrag Kopie', 1, 3, 0, 1),
+  (41, 4, 'Bestellung', 1, 3, 0, 1);
+INSERT INTO KHKDruckprozesse (Druckprozess, Typ, Bezeichnung) VALUES
+  (1, 4000, 'Web-Auftrag'),
+  (2, 4000, 'Web-Auftrag mit Lieferschein');
+INSERT INTO KHKDruckprozesseBelegarten (Druckprozess, Belegkennzeichen) VALUES
+  (1, 'VPW'),
+  (2, 'VPW'),
+  (2, 'VSS');
+INSERT INTO KHKDruckprozesseDruckbelege (Druckprozess, Druckbeleg, Berichtname, Druckindex, Druckmodus) VALUES
+  (1, 1, 'Auftrag Web-Shop', 1, 3),
+  (2, 1, 'Auftrag Web-Shop', 1, 3),
+  (2, 2, 'Lieferschein', 2, 3);
