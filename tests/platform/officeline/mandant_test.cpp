@@ -119,13 +119,7 @@ TEST_F(MandantTest, TaxRateObjectCalculatesTaxInGrossAndOnNet) {
   }
 }
 
-class NextIdTest : public test::OfficeLineTest {
- protected:
-  NextIdTest() {
-    company.execute(QStringLiteral("CREATE TABLE KHKSammelmappen (Id int PRIMARY KEY, Mandant smallint)"));
-    company.execute(QStringLiteral("CREATE TABLE KHKAdressen (Mandant smallint, Adresse int, PRIMARY KEY (Mandant, Adresse))"));
-  }
-};
+using NextIdTest = test::OfficeLineTest;
 
 TEST_F(NextIdTest, CountsOnPerTableAndStaysAboveExistingIds) {
   Mandant m = mandant();

@@ -67,6 +67,7 @@ CREATE TABLE ZamoIdCounters (
 
 INSERT INTO ZamoIdCounters (TableName, IdColumn, LastId) VALUES ('KHKAdressen', 'Adresse', 0);
 INSERT INTO ZamoIdCounters (TableName, IdColumn, LastId) VALUES ('KHKSammelmappen', 'Id', 0);
+INSERT INTO ZamoIdCounters (TableName, IdColumn, LastId) VALUES ('KHKAnsprechpartner', 'Nummer', 0);
 INSERT INTO ZamoIdCounters (TableName, IdColumn, LastId) VALUES ('KHKBankverbindungenD', 'Id', 0);
 INSERT INTO ZamoIdCounters (TableName, IdColumn, LastId) VALUES ('KHKSepaLsMandat', 'Id', 0);
 INSERT INTO ZamoIdCounters (TableName, IdColumn, LastId) VALUES ('KHKSepaLsMandatVersion', 'Id', 0);
