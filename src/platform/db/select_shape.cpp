@@ -8,17 +8,8 @@ namespace {
 using sql::Token;
 using sql::TokenKind;
 
-bool wordIn(const Token& t, std::initializer_list<const char*> words) {
-  if (t.kind != TokenKind::Word) return false;
-  for (const char* w : words) {
-    if (t.text.compare(QLatin1String(w), Qt::CaseInsensitive) == 0) return true;
-  }
-  return false;
-}
-
 bool isClauseWord(const Token& t) {
-  return wordIn(t,
-                {"WHERE", "ORDER", "GROUP",  "HAVING",    "WITH",  "JOIN",   "INNER", "LEFT", "RIGHT", "FULL", "CROSS",
+  return t.isWordIn({"WHERE", "ORDER", "GROUP",  "HAVING",    "WITH",  "JOIN",   "INNER", "LEFT", "RIGHT", "FULL", "CROSS",
                  "OUTER", "UNION", "EXCEPT", "INTERSECT", "LIMIT", "OPTION", "FOR",   "ON",   "FROM",  "AS"});
 }
 
@@ -112,9 +103,9 @@ SelectShape analyzeSelect(const QString& text) {
     while (at(i) && !(at(i)->isPunct(')') && at(i)->depth == 0)) ++i;
     ++i;
   }
-  if (at(i) && !wordIn(*at(i), {"WHERE", "ORDER", "LIMIT", "OPTION"})) return shape;
+  if (at(i) && !at(i)->isWordIn({"WHERE", "ORDER", "LIMIT", "OPTION"})) return shape;
   for (std::size_t k = i; at(k); ++k) {
-    if (at(k)->depth == 0 && wordIn(*at(k), {"GROUP", "HAVING", "UNION", "EXCEPT", "INTERSECT"})) return shape;
+    if (at(k)->depth == 0 && at(k)->isWordIn({"GROUP", "HAVING", "UNION", "EXCEPT", "INTERSECT"})) return shape;
   }
   shape.singleTable = true;
   return shape;

@@ -120,6 +120,14 @@ int countParameters(QStringView sql) {
   return n;
 }
 
+bool Token::isWordIn(std::initializer_list<const char*> words) const {
+  if (kind != TokenKind::Word) return false;
+  for (const char* w : words) {
+    if (text.compare(QLatin1String(w), Qt::CaseInsensitive) == 0) return true;
+  }
+  return false;
+}
+
 bool mayChangeSchema(QStringView sql) {
   for (const Token& t : tokenize(sql)) {
     if (t.isWord(QLatin1StringView("CREATE")) || t.isWord(QLatin1StringView("ALTER")) ||

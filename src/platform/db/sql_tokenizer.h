@@ -3,6 +3,7 @@
 #include <QLatin1StringView>
 #include <QString>
 #include <QStringView>
+#include <initializer_list>
 #include <vector>
 
 namespace zamo::db::sql {
@@ -33,6 +34,8 @@ struct Token {
   bool hasLineBreak() const { return kind == TokenKind::Space && (text.contains(u'\n') || text.contains(u'\r')); }
   // A word or quoted name without its quotes ("[a]]b]" gives "a]b").
   QString name() const;
+  // A word (not a quoted name) equal to one of the words, ignoring letter case.
+  bool isWordIn(std::initializer_list<const char*> words) const;
 };
 
 // Splits SQL into tokens that, joined, give the text back unchanged. Literals, quoted names and

@@ -10,14 +10,6 @@ namespace {
 using sql::Token;
 using sql::TokenKind;
 
-bool wordIn(const Token& t, std::initializer_list<const char*> words) {
-  if (t.kind != TokenKind::Word) return false;
-  for (const char* w : words) {
-    if (t.text.compare(QLatin1String(w), Qt::CaseInsensitive) == 0) return true;
-  }
-  return false;
-}
-
 bool nameIn(const Token& t, std::initializer_list<const char*> names) {
   if (!t.isName()) return false;
   const QString n = t.name();
@@ -31,7 +23,7 @@ bool nameIn(const Token& t, std::initializer_list<const char*> names) {
 // Splitting a batch into statements.
 
 bool isStatementStart(const Token& t) {
-  return wordIn(t, {"SELECT",  "INSERT",   "UPDATE",  "DELETE",   "CREATE",  "ALTER",  "DROP", "SET",
+  return t.isWordIn({"SELECT",  "INSERT",   "UPDATE",  "DELETE",   "CREATE",  "ALTER",  "DROP", "SET",
                     "DECLARE", "EXEC",     "EXECUTE", "TRUNCATE", "MERGE",   "PRINT",  "GO",   "BEGIN",
                     "COMMIT",  "ROLLBACK", "PRAGMA",  "VACUUM",   "ANALYZE", "REINDEX"});
 }
@@ -69,10 +61,10 @@ struct SplitState {
         }
       }
       if (first == QLatin1String("UPDATE") && t.isWord(QLatin1StringView("SET"))) updateHasSet = true;
-      if (first == QLatin1String("INSERT") && wordIn(t, {"VALUES", "SELECT", "EXEC", "EXECUTE", "DEFAULT"})) {
+      if (first == QLatin1String("INSERT") && t.isWordIn({"VALUES", "SELECT", "EXEC", "EXECUTE", "DEFAULT"})) {
         insertHasSource = true;
       }
-      if (first == QLatin1String("WITH") && wordIn(t, {"SELECT", "INSERT", "UPDATE", "DELETE"})) {
+      if (first == QLatin1String("WITH") && t.isWordIn({"SELECT", "INSERT", "UPDATE", "DELETE"})) {
         mainStatementSeen = true;
       }
     }
@@ -83,14 +75,14 @@ struct SplitState {
   bool continuesWith(const Token& next) const {
     if (last->kind == TokenKind::Punct && QStringLiteral(",(=+-*/<>|%&^~!.").contains(last->text)) return true;
     // Words that need something behind them ("ON" is not among them: SET NOCOUNT ON ends a line).
-    if (wordIn(*last, {"AS",        "FOR",    "OF",   "AFTER",   "BEFORE", "INSTEAD", "UNION", "ALL",  "EXCEPT",
+    if (last->isWordIn({"AS",        "FOR",    "OF",   "AFTER",   "BEFORE", "INSTEAD", "UNION", "ALL",  "EXCEPT",
                        "INTERSECT", "AND",    "OR",   "NOT",     "IN",     "EXISTS",  "THEN",  "ELSE", "WHEN",
                        "BY",        "INTO",   "FROM", "WHERE",   "VALUES", "TABLE",   "INDEX", "VIEW", "TRIGGER",
                        "DISTINCT",  "SELECT", "CASE", "BETWEEN", "LIKE",   "IS",      "JOIN"})) {
       return true;
     }
     if (first == QLatin1String("WITH") && !mainStatementSeen &&
-        wordIn(next, {"SELECT", "INSERT", "UPDATE", "DELETE"})) {
+        next.isWordIn({"SELECT", "INSERT", "UPDATE", "DELETE"})) {
       return true;
     }
     if (next.isWord(QLatin1StringView("SELECT")) && first == QLatin1String("INSERT") && !insertHasSource) return true;
@@ -140,16 +132,16 @@ struct Tok : Token {
 };
 
 bool isConstraintWord(const Token& t) {
-  return wordIn(t, {"CONSTRAINT", "PRIMARY", "UNIQUE", "CHECK", "FOREIGN", "INDEX", "KEY"});
+  return t.isWordIn({"CONSTRAINT", "PRIMARY", "UNIQUE", "CHECK", "FOREIGN", "INDEX", "KEY"});
 }
 
 bool isColumnConstraintWord(const Token& t) {
-  return wordIn(t, {"NOT", "NULL", "DEFAULT", "CONSTRAINT", "PRIMARY", "UNIQUE", "CHECK", "REFERENCES", "COLLATE",
+  return t.isWordIn({"NOT", "NULL", "DEFAULT", "CONSTRAINT", "PRIMARY", "UNIQUE", "CHECK", "REFERENCES", "COLLATE",
                     "IDENTITY", "GENERATED", "AS", "ROWGUIDCOL", "SPARSE"});
 }
 
 bool isLockHint(const Token& t) {
-  return wordIn(t, {"NOLOCK", "READUNCOMMITTED", "READCOMMITTED", "READCOMMITTEDLOCK", "REPEATABLEREAD", "SERIALIZABLE",
+  return t.isWordIn({"NOLOCK", "READUNCOMMITTED", "READCOMMITTED", "READCOMMITTEDLOCK", "REPEATABLEREAD", "SERIALIZABLE",
                     "UPDLOCK", "ROWLOCK", "PAGLOCK", "TABLOCK", "TABLOCKX", "HOLDLOCK", "READPAST", "XLOCK", "NOWAIT"});
 }
 
@@ -179,14 +171,14 @@ class Statement {
     if (m_t[f].isWord(QLatin1StringView("GO")) && nextSig(f) < 0) return QString();
     if (m_t[f].isWord(QLatin1StringView("SET"))) {
       const int s = nextSig(f);
-      if (s >= 0 && wordIn(m_t[s], {"QUOTED_IDENTIFIER", "ANSI_NULLS", "ANSI_PADDING", "ANSI_WARNINGS",
+      if (s >= 0 && m_t[s].isWordIn({"QUOTED_IDENTIFIER", "ANSI_NULLS", "ANSI_PADDING", "ANSI_WARNINGS",
                                     "ANSI_NULL_DFLT_ON", "ARITHABORT", "CONCAT_NULL_YIELDS_NULL", "NUMERIC_ROUNDABORT",
                                     "NOCOUNT", "XACT_ABORT", "DATEFORMAT", "DATEFIRST", "LANGUAGE", "LOCK_TIMEOUT",
                                     "DEADLOCK_PRIORITY", "TRANSACTION", "IMPLICIT_TRANSACTIONS"})) {
         return QString();
       }
     }
-    if (wordIn(m_t[f], {"CREATE", "ALTER"})) rewriteTableDefinition(f);
+    if (m_t[f].isWordIn({"CREATE", "ALTER"})) rewriteTableDefinition(f);
     for (int i = 0; i < size(); ++i) {
       if (!m_t[i].dropped && m_t[i].significant()) rewrite(i, i == f);
     }
@@ -283,19 +275,19 @@ class Statement {
     const int next = nextSig(i);
     const int prev = prevSig(i);
     if (t.isWord(QLatin1StringView("TOP")) && sigIs(prev, [](const Token& p) {
-          return wordIn(p, {"SELECT", "DISTINCT", "ALL"});
+          return p.isWordIn({"SELECT", "DISTINCT", "ALL"});
         })) {
       rewriteTop(i);
     } else if (first && t.isWord(QLatin1StringView("DELETE"))) {
-      if (next >= 0 && !wordIn(m_t[next], {"FROM", "TOP"})) m_t[next].before += QStringLiteral("FROM ");
+      if (next >= 0 && !m_t[next].isWordIn({"FROM", "TOP"})) m_t[next].before += QStringLiteral("FROM ");
     } else if (t.isWord(QLatin1StringView("WITH")) && next >= 0) {
       if (m_t[next].isPunct('(') && prev >= 0) {
         drop(i, matching(next));
-      } else if (wordIn(m_t[next], {"NOCHECK", "CHECK"}) && sigIs(nextSig(next), [](const Token& n) {
-                   return wordIn(n, {"ADD", "CHECK", "NOCHECK"});
+      } else if (m_t[next].isWordIn({"NOCHECK", "CHECK"}) && sigIs(nextSig(next), [](const Token& n) {
+                   return n.isWordIn({"ADD", "CHECK", "NOCHECK"});
                  })) {
         drop(i, next);
-      } else if (wordIn(m_t[next], {"FILLFACTOR", "PAD_INDEX", "IGNORE_DUP_KEY", "DROP_EXISTING",
+      } else if (m_t[next].isWordIn({"FILLFACTOR", "PAD_INDEX", "IGNORE_DUP_KEY", "DROP_EXISTING",
                                     "STATISTICS_NORECOMPUTE", "SORT_IN_TEMPDB"})) {
         int end = next;
         for (int j = nextSig(next); j >= 0 && !(m_t[j].isWord(QLatin1StringView("ON")) && m_t[j].depth == t.depth);
@@ -304,8 +296,8 @@ class Statement {
         }
         drop(i, end);
       }
-    } else if (wordIn(t, {"CLUSTERED", "NONCLUSTERED"}) && sigIs(prev, [](const Token& p) {
-                 return wordIn(p, {"KEY", "UNIQUE", "CREATE"});
+    } else if (t.isWordIn({"CLUSTERED", "NONCLUSTERED"}) && sigIs(prev, [](const Token& p) {
+                 return p.isWordIn({"KEY", "UNIQUE", "CREATE"});
                })) {
       drop(i, i);
     } else if (t.isWord(QLatin1StringView("ON")) && next >= 0 && nameIn(m_t[next], {"PRIMARY"}) &&
@@ -313,7 +305,7 @@ class Statement {
       drop(i, next);
     } else if (t.isWord(QLatin1StringView("TEXTIMAGE_ON")) && next >= 0 && m_t[next].isName()) {
       drop(i, next);
-    } else if (wordIn(t, {"ISNULL", "LEFT", "RIGHT"}) && sigIs(next, [](const Token& n) { return n.isPunct('('); }) &&
+    } else if (t.isWordIn({"ISNULL", "LEFT", "RIGHT"}) && sigIs(next, [](const Token& n) { return n.isPunct('('); }) &&
                !sigIs(prev, [](const Token& p) { return p.isPunct('.'); })) {
       t.text = QStringLiteral("zamo_") + t.text.toLower();
     }
@@ -351,11 +343,11 @@ class Statement {
       return;
     }
     const int after = nextSig(countEnd);
-    if (after >= 0 && wordIn(m_t[after], {"PERCENT", "WITH"})) return;
+    if (after >= 0 && m_t[after].isWordIn({"PERCENT", "WITH"})) return;
     const int depth = m_t[top].depth;
     int last = countEnd;
     for (int j = countEnd + 1; j < size() && m_t[j].depth >= depth; ++j) {
-      if (m_t[j].depth == depth && wordIn(m_t[j], {"UNION", "EXCEPT", "INTERSECT"})) return;
+      if (m_t[j].depth == depth && m_t[j].isWordIn({"UNION", "EXCEPT", "INTERSECT"})) return;
       if (m_t[j].significant()) last = j;
     }
     if (last == countEnd) return;
@@ -366,7 +358,7 @@ class Statement {
   // CREATE TABLE name (columns ...) and ALTER TABLE name ADD column.
   void rewriteTableDefinition(int first) {
     int table = nextSig(first);
-    while (table >= 0 && wordIn(m_t[table], {"TEMP", "TEMPORARY"})) table = nextSig(table);
+    while (table >= 0 && m_t[table].isWordIn({"TEMP", "TEMPORARY"})) table = nextSig(table);
     if (table < 0 || !m_t[table].isWord(QLatin1StringView("TABLE"))) return;
     int name = nextSig(table);
     if (name >= 0 && m_t[name].isWord(QLatin1StringView("IF"))) {
@@ -390,7 +382,7 @@ class Statement {
       }
       return;
     }
-    while (k >= 0 && wordIn(m_t[k], {"WITH", "NOCHECK", "CHECK"})) k = nextSig(k);
+    while (k >= 0 && m_t[k].isWordIn({"WITH", "NOCHECK", "CHECK"})) k = nextSig(k);
     if (k < 0 || !m_t[k].isWord(QLatin1StringView("ADD"))) return;
     int column = nextSig(k);
     if (column >= 0 && m_t[column].isWord(QLatin1StringView("COLUMN"))) column = nextSig(column);
@@ -480,7 +472,7 @@ std::vector<TranslatedStatement> translateToSqlite(const QString& tsql) {
     t.parameters = statement.parameters();
     for (const Token& token : tokens) {
       if (token.significant()) {
-        t.changesSchema = wordIn(token, {"CREATE", "ALTER", "DROP"});
+        t.changesSchema = token.isWordIn({"CREATE", "ALTER", "DROP"});
         break;
       }
     }
