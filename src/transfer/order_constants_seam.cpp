@@ -1,22 +1,9 @@
 #include "transfer/order_constants_seam.h"
 
-#include <utility>
+#include "transfer/order_constants.h"
 
 namespace zamo {
-namespace {
 
-OrderConstantsMapper& installedMapper() {
-  static OrderConstantsMapper mapper;
-  return mapper;
-}
-
-}  // namespace
-
-void setOrderConstantsMapper(OrderConstantsMapper mapper) { installedMapper() = std::move(mapper); }
-
-QString mapThroughOrderConstants(const QString& name, const QString& value) {
-  const OrderConstantsMapper& mapper = installedMapper();
-  return mapper ? mapper(name, value) : value;
-}
+QString mapThroughOrderConstants(const QString& name, const QString& value) { return gsOrderConstant(name, value); }
 
 }  // namespace zamo

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <utility>
-#include <vector>
 
 #include "transfer/order_reader_fixture.h"
 
@@ -130,18 +129,14 @@ TEST_F(OrderFieldsTest, HeadFieldsFollowTheLookupRules) {
 }
 
 TEST_F(OrderFieldsTest, HeadFailuresGiveTheEmptyTextAndAnErrorTraceLine) {
-  int calls = 0;
-  setOrderConstantsMapper([&](const QString&, const QString& value) {
-    ++calls;
-    return value + QStringLiteral("!");
-  });
+  // Were the failures mapped, these entries would show.
+  writeConstants(QStringLiteral("[Name1]\r\n*=mapped\r\n[TransactionID]\r\n*=mapped\r\n"));
   EXPECT_EQ(gsXMLData(QStringLiteral("Name1"), true), QString());  // no file loaded
 
   ASSERT_TRUE(initText(QStringLiteral("headless.xml"),
                        QStringLiteral("<OLWebOrder><Version1.0/><Header><Name1>x</Name1></Header></OLWebOrder>")));
   EXPECT_EQ(gsXMLData(QStringLiteral("Name1"), true), QString());
   EXPECT_EQ(gsXMLData(QStringLiteral("TransactionID"), true), QString());
-  EXPECT_EQ(calls, 0);
 
   EXPECT_EQ(traceMessages().filter(QStringLiteral("FEHLER")),
             (QStringList{
@@ -155,26 +150,22 @@ TEST_F(OrderFieldsTest, HeadFailuresGiveTheEmptyTextAndAnErrorTraceLine) {
   EXPECT_TRUE(logMessages().isEmpty());
 }
 
-TEST_F(OrderFieldsTest, MappingGoesThroughTheOrderConstantsHook) {
+TEST_F(OrderFieldsTest, MappingGoesThroughTheOrderConstantsFile) {
   ASSERT_TRUE(initFixture(QStringLiteral("single_order.xml")));
   ASSERT_TRUE(XMLFirstPos());
-  // Without a mapper every value comes back unchanged.
+  // Without an order constants file every value comes back unchanged.
   EXPECT_EQ(gsXMLData(QStringLiteral("BelOLPayCond"), true), QStringLiteral("KK"));
   EXPECT_EQ(gsXMLPosData(QStringLiteral("ArticleNo"), true, false), QStringLiteral("TEE-01"));
 
-  std::vector<std::pair<QString, QString>> calls;
-  setOrderConstantsMapper([&](const QString& name, const QString& value) {
-    calls.emplace_back(name, value);
-    return QStringLiteral("[") + value + QStringLiteral("]");
-  });
+  writeConstants(QStringLiteral("[BelOLPayCond]\r\nKK=[KK]\r\n"
+                                "[Discount3]\r\nEMPTY=[]\r\n"
+                                "[ArticleNo]\r\nTEE-01=[TEE-01]\r\n"
+                                "[GroupTitle]\r\nEMPTY=mapped\r\n*=mapped\r\n"));
   EXPECT_EQ(gsXMLData(QStringLiteral("BelOLPayCond"), true), QStringLiteral("[KK]"));
   EXPECT_EQ(gsXMLData(QStringLiteral("Discount3"), true), QStringLiteral("[]"));  // a missing head field is mapped too
   EXPECT_EQ(gsXMLData(QStringLiteral("BelOLPayCond"), false), QStringLiteral("KK"));
   EXPECT_EQ(gsXMLPosData(QStringLiteral("ArticleNo"), true, false), QStringLiteral("[TEE-01]"));
   EXPECT_EQ(gsXMLPosData(QStringLiteral("GroupTitle"), true, false), QString());  // a missing position field is not
-  EXPECT_EQ(calls, (std::vector<std::pair<QString, QString>>{{QStringLiteral("BelOLPayCond"), QStringLiteral("KK")},
-                                                             {QStringLiteral("Discount3"), QString()},
-                                                             {QStringLiteral("ArticleNo"), QStringLiteral("TEE-01")}}));
 }
 
 TEST_F(OrderFieldsTest, PositionFieldsFollowTheValueRules) {

@@ -12,7 +12,6 @@
 #include "foundation/settings.h"
 #include "foundation/ui_hooks.h"
 #include "support/foundation_fixture.h"
-#include "transfer/order_constants_seam.h"
 #include "transfer/order_file_reader.h"
 #include "transfer/order_reader_state.h"
 
@@ -20,12 +19,12 @@ namespace zamo::test {
 
 // A fresh reader and foundation around each test: a log file and an extended log in the temp
 // folder (ExtendedLogging on), XMLUTF8Convert on, XMLLogDir a "logs" folder there, and rows that
-// reach the log list collected in `listRows`.
+// reach the log list collected in `listRows`. The temp folder is the program's folder, so the
+// order constants file is ReplaceOrderConstants.INI there, missing until a test writes it.
 class OrderReaderTest : public FoundationTest {
  protected:
   OrderReaderTest() {
     resetOrderReaderState();
-    setOrderConstantsMapper({});
     gsLogFile = path(QStringLiteral("ZAMO_2602030905.LOG"));
     cfg.ExtendedLogging = true;
     cfg.XMLUTF8Convert = true;
@@ -34,10 +33,7 @@ class OrderReaderTest : public FoundationTest {
     gbProgramRunning = true;
     uiHooks().addLogRow = [this](const QString&, const QString& message) { listRows << message; };
   }
-  ~OrderReaderTest() override {
-    resetOrderReaderState();
-    setOrderConstantsMapper({});
-  }
+  ~OrderReaderTest() override { resetOrderReaderState(); }
 
   static QString orderFixture(const QString& name) { return fixturePath(QStringLiteral("orders/") + name); }
 
@@ -51,6 +47,11 @@ class OrderReaderTest : public FoundationTest {
     return initPath(file, fileName);
   }
   static bool initPath(const QString& file, const QString& fileName) { return XMLInit(file, fileName); }
+
+  // Writes the order constants file (ReplaceOrderConstants.INI in the program's folder).
+  void writeConstants(const QString& content) {
+    writeBytes(path(QStringLiteral("ReplaceOrderConstants.INI")), text::toWin1252(content));
+  }
 
   // The messages of the log, or of the trace lines of the extended log, without time and marker.
   // A message that holds line breaks stays one entry.
