@@ -8,7 +8,7 @@
 #include "foundation/run_state.h"
 #include "platform/values/error.h"
 #include "platform/xml/document.h"
-#include "transfer/order_constants_seam.h"
+#include "transfer/order_constants.h"
 #include "transfer/order_reader_state.h"
 
 namespace zamo {
@@ -87,7 +87,7 @@ QString gsXMLData(const QString& name, bool map) {
                                     QString::fromLocal8Bit(error.what()));
     return QString();
   }
-  return map ? mapThroughOrderConstants(name, value) : value;
+  return map ? gsOrderConstant(name, value) : value;
 }
 
 bool XMLFirstPos() {
@@ -129,7 +129,7 @@ QString gsXMLPosData(const QString& name, bool map, bool joinAll) {
     for (const xml::Node& child : position.childNodes()) {
       if (!child.isElement() || child.localName() != name) continue;
       QString value = positionValue(child);
-      if (map) value = mapThroughOrderConstants(name, value);
+      if (map) value = gsOrderConstant(name, value);
       if (!joinAll || result.isEmpty()) {
         result = value;
       } else {

@@ -15,7 +15,7 @@ namespace zamo {
 // the walk; for any other child, its first child of that name gives a value that ends the walk
 // only when it is not empty. Deeper elements are not found.
 // With `map` the value (an empty one too) is passed through the order constants mapping
-// (order_constants_seam.h). Without a current order or without the header element the trace line
+// (order_constants.h). Without a current order or without the header element the trace line
 // "FEHLER: gsXMLData(<name>):<number>/<description>" is written and the empty text returned,
 // unmapped. Never raises.
 QString gsXMLData(const QString& name, bool map);
