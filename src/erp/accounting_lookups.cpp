@@ -1,6 +1,7 @@
 #include "erp/accounting_lookups.h"
 
 #include "erp/erp_state.h"
+#include "erp/lookup_support.h"
 #include "foundation/clock.h"
 #include "foundation/convert_helper.h"
 #include "foundation/log.h"
@@ -12,17 +13,10 @@
 namespace zamo {
 namespace {
 
-// The runtime's error for a call on an object that is not there: a lookup while not logged in.
-constexpr int kObjectNotSet = 91;
 // Mandant property 31 with the second key 13: the last period of a fiscal year.
 constexpr std::int32_t kFiscalYearProperty = 31;
 const QString kLastPeriodKey = QStringLiteral("13");
 constexpr std::int32_t kPeriodsPerYearFactor = 1000;
-
-ol::Mandant& loggedIn() {
-  if (!oMandant) throw Error(kObjectNotSet, QStringLiteral("Objektvariable oder With-Blockvariable nicht festgelegt"));
-  return *oMandant;
-}
 
 QString mandantFilter(const ol::Mandant& mandant) { return QStringLiteral("Mandant=") + QString::number(mandant.number()); }
 
@@ -38,7 +32,7 @@ bool standsForNoDate(const QDateTime& date) { return !date.isValid() || date.dat
 
 double gnCurrencyRate(const QString& currencyCode, std::int32_t period) {
   try {
-    db::Recordset rs = loggedIn().database().openRecordset(
+    db::Recordset rs = loggedInMandant().database().openRecordset(
         QStringLiteral("SELECT Kurs, Periode FROM KHKWaehrungenKurse WHERE WKz=? ORDER BY Periode DESC"),
         {Variant(currencyCode)}, ol::kOpenStatic, ol::kLockReadOnly);
     for (; !rs.isEOF(); rs.moveNext()) {
@@ -65,7 +59,7 @@ QString gsOpenItemState(std::int32_t postingNumber) {
   Variant account;
   Variant item;
   try {
-    mandant = &loggedIn();
+    mandant = &loggedInMandant();
     db::Recordset posting = mandant->database().openRecordset(
         QStringLiteral("SELECT TOP 1 KtoKo, OPNr FROM KHKOPNebensatz WITH(ReadUncommitted) WHERE ") + mandantFilter(*mandant) +
             QStringLiteral(" AND Tan=?"),
@@ -100,7 +94,7 @@ QString gsOpenItemState(std::int32_t postingNumber) {
 
 Currency gnAccountBalance(const QString& account, QDateTime& date) {
   if (standsForNoDate(date)) date = makeDateTime(clock().now().date());
-  ol::Mandant& mandant = loggedIn();
+  ol::Mandant& mandant = loggedInMandant();
   const std::int32_t firstPeriod = date.date().year() * kPeriodsPerYearFactor + 1;
   const std::int32_t lastPeriod =
       date.date().year() * kPeriodsPerYearFactor + oConvertHelper.toLong(mandant.property(kFiscalYearProperty, kLastPeriodKey));

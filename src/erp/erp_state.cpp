@@ -1,6 +1,8 @@
 #include "erp/erp_state.h"
 
 #include "erp/erp_hooks.h"
+#include "erp/import_state.h"
+#include "erp/order_field_hooks.h"
 #include "platform/officeline/mandant.h"
 #include "platform/officeline/ol_globals.h"
 #include "platform/officeline/test_hooks.h"
@@ -31,6 +33,8 @@ void resetErpState() {
   oMandant.reset();
   releaseOLGlobals();
   resetErpHooks();
+  resetOrderFieldHooks();
+  resetImportState();
   ol::resetTestHooks();
 }
 

@@ -24,7 +24,8 @@ void releaseOLGlobals();
 bool olGlobalsExist();
 
 // Puts the ERP state back to its state at program start: oMandant, the OL globals object, the ERP
-// hooks (erp_hooks.h) and the stand-in's test hooks. For tests.
+// hooks (erp_hooks.h), the order field hooks, the import state (gbEKBeleg) and the stand-in's test
+// hooks. For tests.
 void resetErpState();
 
 }  // namespace zamo

@@ -1,6 +1,7 @@
 #include "erp/master_data_lookups.h"
 
 #include "erp/erp_state.h"
+#include "erp/lookup_support.h"
 #include "foundation/convert_helper.h"
 #include "platform/officeline/mandant.h"
 #include "platform/values/error.h"
@@ -8,8 +9,6 @@
 namespace zamo {
 namespace {
 
-// The runtime's error for a call on an object that is not there: a lookup while not logged in.
-constexpr int kObjectNotSet = 91;
 // Group type of the credit-card companies.
 constexpr int kCardCompanyGroupType = 31;
 // Price decimals that stand for "those of the Mandant's currency".
@@ -17,23 +16,18 @@ constexpr std::int16_t kCurrencyDecimals = 255;
 constexpr int kGroupCodeWidth = 10;
 constexpr int kGroupNameWidth = 50;
 
-ol::Mandant& loggedIn() {
-  if (!oMandant) throw Error(kObjectNotSet, QStringLiteral("Objektvariable oder With-Blockvariable nicht festgelegt"));
-  return *oMandant;
-}
-
 QString mandantFilter(std::int16_t mandant) { return QStringLiteral("Mandant=") + QString::number(mandant); }
 
 QString quoted(const QString& text) { return oConvertHelper.sqlText(text); }
 
 // The column of the first row of table that the current Mandant's rows meet with `condition`.
 Variant mandantValue(const QString& column, const QString& table, const QString& condition) {
-  ol::Mandant& mandant = loggedIn();
+  ol::Mandant& mandant = loggedInMandant();
   return mandant.database().singleValue(column, table, mandantFilter(mandant.number()) + QStringLiteral(" AND ") + condition);
 }
 
 Variant sharedValue(const QString& column, const QString& table, const QString& condition) {
-  return loggedIn().database().singleValue(column, table, condition);
+  return loggedInMandant().database().singleValue(column, table, condition);
 }
 
 bool accountExists(const QString& account, const QString& kind) {
@@ -46,7 +40,7 @@ bool accountExists(const QString& account, const QString& kind) {
 
 // Code of the first card company whose `column` contains the text literally.
 QString cardCompanyContaining(const QString& column, const QString& text) {
-  const db::SqlDialect dialect = loggedIn().database().connection().sqlDialect();
+  const db::SqlDialect dialect = loggedInMandant().database().connection().sqlDialect();
   return sharedValue(QStringLiteral("Gruppe"), QStringLiteral("KHKGruppen"),
                      QStringLiteral("Typ=") + QString::number(kCardCompanyGroupType) + QStringLiteral(" AND ") + column +
                          QStringLiteral(" LIKE ") + quoted(u'%' + dialect.likeEscape(text) + u'%') +
@@ -91,7 +85,7 @@ QString gsRepNoByMatchcode(const QString& matchcode) {
 }
 
 bool gbGroupExists(const QString& code, std::int32_t type, bool shared) {
-  const std::int16_t mandant = shared ? 0 : loggedIn().number();
+  const std::int16_t mandant = shared ? 0 : loggedInMandant().number();
   return !sharedValue(QStringLiteral("Gruppe"), QStringLiteral("KHKGruppen"),
                       mandantFilter(mandant) + QStringLiteral(" AND Typ=") + QString::number(type) +
                           QStringLiteral(" AND Gruppe=") + quoted(code))
@@ -100,7 +94,7 @@ bool gbGroupExists(const QString& code, std::int32_t type, bool shared) {
 
 bool gbCreateGroup(const QString& code, const QString& name, std::int32_t type) {
   try {
-    ol::Mandant& mandant = loggedIn();
+    ol::Mandant& mandant = loggedInMandant();
     // The test looks for the code as it would be stored, so that a code passed uncut or with
     // blanks finds its row instead of colliding with it.
     const QString stored = code.left(kGroupCodeWidth).trimmed();
@@ -148,13 +142,13 @@ std::int16_t gnPriceListDecimals(std::int32_t priceListId, std::int32_t period, 
   const std::int16_t stored = mandantValue(QStringLiteral("DezimalstellenPreis"), QStringLiteral("KHKPreislisten"),
                                            QStringLiteral("ID=") + QString::number(priceListId))
                                   .toInt16();
-  if (stored == kCurrencyDecimals) return static_cast<std::int16_t>(loggedIn().currency(period).priceDecimals());
+  if (stored == kCurrencyDecimals) return static_cast<std::int16_t>(loggedInMandant().currency(period).priceDecimals());
   if (stored == 0) return defaultDecimals;
   return stored;
 }
 
 std::int32_t gnStoragePlaceId(const QString& text, QString& shortName) {
-  ol::Mandant& mandant = loggedIn();
+  ol::Mandant& mandant = loggedInMandant();
   const QString select = QStringLiteral("SELECT PlatzID, Kurzbezeichnung FROM KHKLagerplaetze WHERE ") +
                          mandantFilter(mandant.number()) + QStringLiteral(" AND ");
   for (const QString& column : {QStringLiteral("Kurzbezeichnung"), QStringLiteral("Lagerkennung")}) {

@@ -1,6 +1,7 @@
 #include "erp/tax_lookups.h"
 
 #include "erp/erp_state.h"
+#include "erp/lookup_support.h"
 #include "erp/ol_login.h"
 #include "foundation/clock.h"
 #include "foundation/convert_helper.h"
@@ -14,13 +15,6 @@
 namespace zamo {
 namespace {
 
-// The runtime's error for a call on an object that is not there: a lookup while not logged in.
-constexpr int kObjectNotSet = 91;
-
-ol::Mandant& loggedIn() {
-  if (!oMandant) throw Error(kObjectNotSet, QStringLiteral("Objektvariable oder With-Blockvariable nicht festgelegt"));
-  return *oMandant;
-}
 
 QString mandantFilter(const ol::Mandant& mandant) { return QStringLiteral("Mandant=") + QString::number(mandant.number()); }
 
@@ -39,7 +33,7 @@ QString todayText() { return clock().now().date().toString(QStringLiteral("dd.MM
 
 // Whether the current Mandant has exceeded the delivery threshold of an EU country.
 bool thresholdExceeded(const QString& country) {
-  ol::Mandant& mandant = loggedIn();
+  ol::Mandant& mandant = loggedInMandant();
   return mandant.database()
       .singleValue(QStringLiteral("Ueberschreitung"), QStringLiteral("KHKLieferschwellen"),
                    mandantFilter(mandant) + QStringLiteral(" AND Land=") + quoted(country))
@@ -107,7 +101,7 @@ void logFailure(const QString& operation, const Error& e) {
 
 QString gsMandantCountry() {
   try {
-    ol::Mandant& mandant = loggedIn();
+    ol::Mandant& mandant = loggedInMandant();
     const std::int32_t address =
         mandant.database()
             .singleValue(QStringLiteral("Adresse"), QStringLiteral("KHKAdressenverweise"),
@@ -125,7 +119,7 @@ QString gsMandantCountry() {
 bool gbIsEUCountry(QString& country) {
   country = greeceAsEL(country);
   if (country.isEmpty()) return false;
-  ol::Mandant& mandant = loggedIn();
+  ol::Mandant& mandant = loggedInMandant();
   return !mandant.database()
               .singleValue(QStringLiteral("Land"), QStringLiteral("KHKLieferschwellen"),
                            mandantFilter(mandant) + QStringLiteral(" AND Land=") + quoted(country))
@@ -133,7 +127,7 @@ bool gbIsEUCountry(QString& country) {
 }
 
 std::int16_t SteuerklasseArtikel(const QString& article) {
-  ol::Mandant& mandant = loggedIn();
+  ol::Mandant& mandant = loggedInMandant();
   return mandant.database()
       .singleValue(QStringLiteral("Steuerklasse"), QStringLiteral("KHKArtikel"),
                    mandantFilter(mandant) + QStringLiteral(" AND Artikelnummer=") + quoted(article))
@@ -142,7 +136,7 @@ std::int16_t SteuerklasseArtikel(const QString& article) {
 
 bool gbTaxUpdate2021() {
   try {
-    db::Recordset probe = loggedIn().database().openRecordset(
+    db::Recordset probe = loggedInMandant().database().openRecordset(
         QStringLiteral("SELECT ErneutVerwenden FROM KHKSteuertabelle WHERE Steuercode=0 OR Steuercode=1 OR Steuercode=101"));
     probe.close();
   } catch (const Error&) {
@@ -157,7 +151,7 @@ bool gbTaxUpdate2021() {
 std::int16_t SteuercodeGueltig(std::int16_t taxClass, QString& countryKey, const QString& date) {
   try {
     countryKey = greeceAsEL(countryKey);
-    ol::OLDatabase& db = loggedIn().database();
+    ol::OLDatabase& db = loggedInMandant().database();
     const std::int16_t code = db.singleValue(QStringLiteral("Lieferung"), QStringLiteral("KHKSteuerklassen"),
                                              QStringLiteral("Steuerklasse=") + number(taxClass) +
                                                  QStringLiteral(" AND Land=") + quoted(countryKey))
@@ -198,7 +192,7 @@ std::int16_t SteuercodeZuschlag(std::int16_t taxationType, const QString& articl
                                 std::int16_t& taxClass, QString& date) {
   try {
     taxClass = SteuerklasseArtikel(article);
-    QString key = loggedIn()
+    QString key = loggedInMandant()
                       .database()
                       .singleValue(QStringLiteral("Kurzbezeichnung"), QStringLiteral("KHKBesteuerungsarten"),
                                    QStringLiteral("Nummer=") + number(taxationType))
@@ -217,7 +211,7 @@ std::int16_t SteuercodeZuschlag(std::int16_t taxationType, const QString& articl
 
 double gnTaxRate(std::int16_t code) {
   try {
-    ol::OLDatabase& db = loggedIn().database();
+    ol::OLDatabase& db = loggedInMandant().database();
     db::Recordset rs = db.openRecordset(
         QStringLiteral("SELECT Steuersatz, GueltigAb, AltBuchenAuf FROM KHKSteuertabelle WHERE Steuercode=") + number(code));
     if (rs.isEOF()) return 0;
@@ -234,7 +228,7 @@ double gnTaxRate(std::int16_t code) {
 }
 
 bool gbKtoPriceIsGross(const QString& account) {
-  ol::Mandant& mandant = loggedIn();
+  ol::Mandant& mandant = loggedInMandant();
   return mandant.database()
              .singleValue(QStringLiteral("Preiskennzeichen"), QStringLiteral("KHKKontokorrent"),
                           mandantFilter(mandant) + QStringLiteral(" AND Kto=") + quoted(account))
@@ -244,7 +238,7 @@ bool gbKtoPriceIsGross(const QString& account) {
 std::int16_t gnOtherTemplateTaxation() {
   if (cfg.OLTemplateDebNoOther.isEmpty()) return 0;
   try {
-    ol::Mandant& mandant = loggedIn();
+    ol::Mandant& mandant = loggedInMandant();
     return mandant.database()
         .singleValue(QStringLiteral("Besteuerung"), QStringLiteral("KHKKontokorrent"),
                      mandantFilter(mandant) + QStringLiteral(" AND KtoArt='D' AND KtoTyp=2 AND Kto=") +
@@ -264,7 +258,7 @@ std::int16_t gnTaxationByCountry(const QString& country, const QString& vatId, s
 
 QString gsTaxationName(std::int16_t value) {
   if (value == 0) return QStringLiteral("Steuerfrei");
-  return loggedIn()
+  return loggedInMandant()
       .database()
       .singleValue(QStringLiteral("Bezeichnung"), QStringLiteral("KHKBesteuerungsarten"),
                    QStringLiteral("Nummer=") + number(value))

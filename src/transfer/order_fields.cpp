@@ -8,6 +8,7 @@
 #include "foundation/run_state.h"
 #include "platform/values/error.h"
 #include "platform/xml/document.h"
+#include "erp/order_field_hooks.h"
 #include "transfer/order_constants.h"
 #include "transfer/order_reader_state.h"
 
@@ -158,6 +159,12 @@ QString gsXMLSerialNumbers() {
     // A serial number that cannot be read is left out.
   }
   return numbers.join(QLatin1Char('|'));
+}
+
+void installOrderFieldAccess() {
+  OrderFieldHooks& hooks = orderFieldHooks();
+  hooks.headField = [](const QString& name, bool map) { return gsXMLData(name, map); };
+  hooks.positionField = [](const QString& name, bool map, bool joinAll) { return gsXMLPosData(name, map, joinAll); };
 }
 
 }  // namespace zamo

@@ -44,4 +44,8 @@ QString gsXMLPosData(const QString& name, bool map, bool joinAll);
 // skipped, joined by "|". The empty text when there are none. Never raises.
 QString gsXMLSerialNumbers();
 
+// Lets the ERP lookups read the current order through gsXMLData and gsXMLPosData
+// (erp/order_field_hooks.h). XMLInit calls it, so the lookups see every order that is loaded.
+void installOrderFieldAccess();
+
 }  // namespace zamo

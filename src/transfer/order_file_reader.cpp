@@ -1,9 +1,12 @@
 #include "transfer/order_file_reader.h"
 
+#include "transfer/order_fields.h"
+
 #include <algorithm>
 #include <exception>
 
 #include "foundation/file_utils.h"
+#include "foundation/payment_data_mask.h"
 #include "foundation/log.h"
 #include "foundation/program_info.h"
 #include "foundation/replace_patterns.h"
@@ -11,8 +14,8 @@
 #include "foundation/settings.h"
 #include "platform/text/paths.h"
 #include "platform/xml/document.h"
+#include "transfer/order_fields.h"
 #include "transfer/order_reader_state.h"
-#include "transfer/payment_data_mask.h"
 #include "transfer/xml_clean_chars.h"
 #include "transfer/xml_transformation.h"
 
@@ -134,6 +137,7 @@ bool loadOrderFile(const QString& path, const QString& fileName) {
 
 bool XMLInit(const QString& path, const QString& fileName) {
   resetOrderReaderState();
+  installOrderFieldAccess();
   try {
     return loadOrderFile(path, fileName);
   } catch (const std::exception&) {

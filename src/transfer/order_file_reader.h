@@ -6,7 +6,7 @@ namespace zamo {
 
 // Loading an order file and walking its orders. The file format is described in
 // docs/order-files.md. Lines go to gsLogFile; every piece of order content a line quotes has its
-// card numbers and IBANs masked (payment_data_mask.h). Trace lines reach only the extended log.
+// card numbers and IBANs masked (foundation/payment_data_mask.h). Trace lines reach only the extended log.
 
 // Loads the order file at `path` (every log line names it) and selects its first order; `fileName`
 // is the file's bare name, which names the diagnostic copies. Replaces the whole reader state.

@@ -1,4 +1,4 @@
-#include "transfer/payment_data_mask.h"
+#include "foundation/payment_data_mask.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,9 @@
+#include "erp/import_state.h"
+
+namespace zamo {
+
+bool gbEKBeleg = false;
+
+void resetImportState() { gbEKBeleg = false; }
+
+}  // namespace zamo

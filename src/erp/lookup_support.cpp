@@ -1,0 +1,36 @@
+#include "erp/lookup_support.h"
+
+#include "erp/erp_state.h"
+#include "foundation/clock.h"
+#include "platform/officeline/mandant.h"
+#include "platform/values/date_text.h"
+#include "platform/values/error.h"
+
+namespace zamo {
+namespace {
+
+constexpr int kObjectNotSet = 91;
+constexpr int kInvalidProcedureCall = 5;
+
+}  // namespace
+
+ol::Mandant& loggedInMandant() {
+  if (!oMandant) throw Error(kObjectNotSet, QStringLiteral("Objektvariable oder With-Blockvariable nicht festgelegt"));
+  return *oMandant;
+}
+
+ol::OLDatabase& mandantDatabase() { return loggedInMandant().database(); }
+
+QDateTime todayDate() { return makeDateTime(clock().now().date()); }
+
+void requirePlainName(const QString& name) {
+  bool plain = !name.isEmpty() && (name.front().isLetter() || name.front() == u'_');
+  for (const QChar c : name) {
+    if (!(c.isLetterOrNumber() || c == u'_') || c.unicode() > 0x7f) plain = false;
+  }
+  if (!plain) {
+    throw Error(kInvalidProcedureCall, QStringLiteral("Ungültiger Prozeduraufruf oder ungültiges Argument: '%1'").arg(name));
+  }
+}
+
+}  // namespace zamo

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QList>
+#include <QString>
+#include <utility>
+
+#include "erp/import_state.h"
+#include "erp/order_field_hooks.h"
+#include "foundation/run_state.h"
+#include "platform/text/win1252.h"
+#include "support/erp_fixture.h"
+#include "transfer/order_fields.h"
+#include "transfer/order_file_reader.h"
+#include "transfer/order_reader_state.h"
+
+namespace zamo::test {
+
+using Elements = QList<std::pair<QString, QString>>;
+
+// An ERP test that is logged in; loading an order (XMLInit) wires the lookups' order field hooks
+// to the order file reader, as in the program.
+class OrderLookupTest : public ErpTest {
+ protected:
+  OrderLookupTest() {
+    resetImportState();
+    resetOrderReaderState();
+  }
+  ~OrderLookupTest() override {
+    resetOrderFieldHooks();
+    resetOrderReaderState();
+    resetImportState();
+  }
+
+  void SetUp() override { login(); }
+
+  // Loads a one-order file whose OrderHeader holds `head` and whose one position holds
+  // `position`, and makes that position current.
+  void loadOrder(const Elements& head, const Elements& position = {}) {
+    QString xml = QStringLiteral(
+        "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<OLWebOrder><Version1.0/>"
+        "<TransactionHeader><TransactionID>5001</TransactionID></TransactionHeader><OrderHeader>");
+    xml += elements(head) + QStringLiteral("</OrderHeader><OrderPositions><Pos>") + elements(position) +
+           QStringLiteral("</Pos></OrderPositions></OLWebOrder>\n");
+    const QString file = path(QStringLiteral("order.xml"));
+    writeBytes(file, text::toWin1252(xml));
+    ASSERT_TRUE(XMLInit(file, QStringLiteral("order.xml")));
+    ASSERT_TRUE(XMLFirstPos());
+  }
+
+  // The first column of the first row of a query on the company database, as text.
+  QString valueOf(const QString& sql) {
+    db::Recordset rs = erp.company().openRecordset(sql);
+    return rs.isEOF() ? QStringLiteral("<no row>") : rs.value(0).toText();
+  }
+
+  QStringList errorLines() const { return journal().filter(QStringLiteral("FEHLER")); }
+
+ private:
+  static QString elements(const Elements& list) {
+    QString out;
+    for (const auto& [name, value] : list) {
+      out += QStringLiteral("<%1>%2</%1>").arg(name, value.toHtmlEscaped());
+    }
+    return out;
+  }
+};
+
+}  // namespace zamo::test
