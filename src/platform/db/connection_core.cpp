@@ -40,24 +40,29 @@ Backend& ConnectionCore::backend() {
   return *m_backend;
 }
 
-std::int64_t ConnectionCore::execute(const QString& sql, const QList<Variant>& parameters) {
-  Backend& b = backend();
+std::vector<TranslatedStatement> ConnectionCore::checkedStatements(const QString& sql, qsizetype given) {
+  std::vector<TranslatedStatement> statements;
+  int markers = 0;
   if (m_dialect == Dialect::SqlServer) {
     if (sql::mayChangeSchema(sql)) m_tables.clear();
-    const int markers = sql::countParameters(sql);
-    if (markers != parameters.size()) parameterMismatch(sql, markers, parameters.size());
-    return b.execute(sql, parameters);
+    markers = sql::countParameters(sql);
+    statements.push_back({sql, markers, false});
+  } else {
+    statements = translateToSqlite(sql);
+    for (const TranslatedStatement& s : statements) {
+      markers += s.parameters;
+      if (s.changesSchema) m_tables.clear();
+    }
   }
-  const std::vector<TranslatedStatement> statements = translateToSqlite(sql);
-  int markers = 0;
-  for (const TranslatedStatement& s : statements) {
-    markers += s.parameters;
-    if (s.changesSchema) m_tables.clear();
-  }
-  if (markers != parameters.size()) parameterMismatch(sql, markers, parameters.size());
+  if (markers != given) parameterMismatch(sql, markers, given);
+  return statements;
+}
+
+std::int64_t ConnectionCore::execute(const QString& sql, const QList<Variant>& parameters) {
+  Backend& b = backend();
   std::int64_t changed = 0;
   qsizetype next = 0;
-  for (const TranslatedStatement& s : statements) {
+  for (const TranslatedStatement& s : checkedStatements(sql, parameters.size())) {
     changed += b.execute(s.sql, std::span<const Variant>(parameters.constData() + next, s.parameters));
     next += s.parameters;
   }
@@ -66,19 +71,9 @@ std::int64_t ConnectionCore::execute(const QString& sql, const QList<Variant>& p
 
 PreparedQuery ConnectionCore::prepareQuery(const QString& sql, const QList<Variant>& parameters) {
   Backend& b = backend();
-  if (m_dialect == Dialect::SqlServer) {
-    const int markers = sql::countParameters(sql);
-    if (markers != parameters.size()) parameterMismatch(sql, markers, parameters.size());
-    return {sql, parameters};
-  }
-  const std::vector<TranslatedStatement> statements = translateToSqlite(sql);
-  int markers = 0;
-  for (const TranslatedStatement& s : statements) {
-    markers += s.parameters;
-    if (s.changesSchema) m_tables.clear();
-  }
-  if (markers != parameters.size()) parameterMismatch(sql, markers, parameters.size());
+  const std::vector<TranslatedStatement> statements = checkedStatements(sql, parameters.size());
   if (statements.empty()) return {sql, parameters};  // let SQLite say what is wrong with it
+  // Statements before the last one of a batch run first; the last one gives the rows.
   qsizetype next = 0;
   for (std::size_t i = 0; i + 1 < statements.size(); ++i) {
     b.execute(statements[i].sql, std::span<const Variant>(parameters.constData() + next, statements[i].parameters));

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/db/backend.h"
+#include "platform/db/tsql_translator.h"
 
 namespace zamo::db {
 
@@ -51,6 +52,10 @@ class ConnectionCore {
   bool inTransaction = false;
 
  private:
+  // The statements to run for the SQL (translated on SQLite, the SQL as it is on SQL Server),
+  // forgetting cached tables when one may change the schema. Raises when the "?" markers are not
+  // as many as the parameters given.
+  std::vector<TranslatedStatement> checkedStatements(const QString& sql, qsizetype given);
   std::shared_ptr<const TableInfo> loadSqliteTable(const QString& name);
   std::shared_ptr<const TableInfo> loadSqlServerTable(const QString& name);
 
