@@ -74,10 +74,10 @@ Connection::Connection(const Connection&) = default;
 Connection& Connection::operator=(const Connection&) = default;
 Connection::Connection(std::shared_ptr<ConnectionCore> core) : m_core(std::move(core)) {}
 
-Connection Connection::open(const QString& specification) {
-  const qsizetype colon = specification.indexOf(u':');
-  const QString scheme = specification.left(colon).trimmed().toLower();
-  const QString rest = specification.mid(colon + 1);
+Connection Connection::open(const QString& target) {
+  const qsizetype colon = target.indexOf(u':');
+  const QString scheme = target.left(colon).trimmed().toLower();
+  const QString rest = target.mid(colon + 1);
   std::unique_ptr<Backend> backend;
   if (colon > 0 && scheme == QLatin1String("sqlite")) {
     backend = openSqliteBackend(rest);
@@ -86,7 +86,7 @@ Connection Connection::open(const QString& specification) {
   } else {
     throw Error(errors::kConnectionFailed,
                 QStringLiteral("Unbekannte Datenbankangabe '%1' (erwartet: sqlite:<Datei> oder odbc:<Verbindung>)")
-                    .arg(specification));
+                    .arg(target));
   }
   return Connection(std::make_shared<ConnectionCore>(std::move(backend)));
 }

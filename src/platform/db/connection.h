@@ -43,7 +43,7 @@ class Connection {
   Connection(const Connection&);
   Connection& operator=(const Connection&);
 
-  static Connection open(const QString& specification);
+  static Connection open(const QString& target);
 
   bool isOpen() const;
   // Closes for every copy; record sets keep their rows but can no longer write.

@@ -52,16 +52,16 @@ Catalogue Catalogue::load(const QString& file) {
   return catalogue;
 }
 
-QString Catalogue::resolve(const QString& specification) const {
-  if (!specification.startsWith(kSqlitePrefix, Qt::CaseInsensitive)) return specification;
-  const QString path = specification.mid(kSqlitePrefix.size());
-  if (path.isEmpty() || QDir::isAbsolutePath(path) || path == QLatin1String(":memory:")) return specification;
+QString Catalogue::resolve(const QString& target) const {
+  if (!target.startsWith(kSqlitePrefix, Qt::CaseInsensitive)) return target;
+  const QString path = target.mid(kSqlitePrefix.size());
+  if (path.isEmpty() || QDir::isAbsolutePath(path) || path == QLatin1String(":memory:")) return target;
   return kSqlitePrefix + QDir::cleanPath(QFileInfo(m_file).absolutePath() + u'/' + path);
 }
 
 QString Catalogue::systemConnection() const { return m_system.isEmpty() ? QString() : resolve(m_system); }
 
-void Catalogue::setSystemConnection(const QString& specification) { m_system = specification; }
+void Catalogue::setSystemConnection(const QString& target) { m_system = target; }
 
 std::optional<QString> Catalogue::databaseConnection(const QString& name) const {
   for (const auto& [key, value] : m_databases) {
@@ -83,14 +83,14 @@ QStringList Catalogue::databaseNames() const {
   return names;
 }
 
-void Catalogue::setDatabase(const QString& name, const QString& specification) {
+void Catalogue::setDatabase(const QString& name, const QString& target) {
   for (auto& entry : m_databases) {
     if (entry.first.compare(name, Qt::CaseInsensitive) == 0) {
-      entry.second = specification;
+      entry.second = target;
       return;
     }
   }
-  m_databases.append({name, specification});
+  m_databases.append({name, target});
 }
 
 void Catalogue::save() const {
@@ -121,9 +121,9 @@ QString catalogueFilePath(const QString& programFolder) {
   return QDir(programFolder).filePath(QStringLiteral("OLServer.ini"));
 }
 
-QString sqliteFileOf(const QString& specification) {
-  if (!specification.startsWith(kSqlitePrefix, Qt::CaseInsensitive)) return QString();
-  return specification.mid(kSqlitePrefix.size());
+QString sqliteFileOf(const QString& target) {
+  if (!target.startsWith(kSqlitePrefix, Qt::CaseInsensitive)) return QString();
+  return target.mid(kSqlitePrefix.size());
 }
 
 }  // namespace zamo::ol

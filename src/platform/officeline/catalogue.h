@@ -17,7 +17,7 @@ namespace zamo::ol {
 //   [Databases]
 //   OLDemo=sqlite:OLDemo.db
 //
-// Connections are the database layer's specifications ("sqlite:<path>", "odbc:<connection
+// Connections are the database layer's connection texts ("sqlite:<path>", "odbc:<connection
 // string>"); a relative SQLite path is relative to the catalogue's folder. Section and key names
 // ignore letter case; the first of two equal keys wins.
 class Catalogue {
@@ -30,7 +30,7 @@ class Catalogue {
 
   // The system database's connection, resolved; empty when the catalogue names none.
   QString systemConnection() const;
-  void setSystemConnection(const QString& specification);
+  void setSystemConnection(const QString& target);
 
   // The connection of a database name (ignoring letter case), resolved; nothing when the
   // catalogue does not have the name.
@@ -39,7 +39,7 @@ class Catalogue {
   QString databaseName(const QString& name) const;
   QStringList databaseNames() const;
   // Adds the name or replaces its connection.
-  void setDatabase(const QString& name, const QString& specification);
+  void setDatabase(const QString& name, const QString& target);
 
   // Writes the file atomically (a temp file renamed over the old one). A name or value holding
   // CR, LF or NUL, a name holding "=" or "[", or a file that cannot be written raises
@@ -47,7 +47,7 @@ class Catalogue {
   void save() const;
 
  private:
-  QString resolve(const QString& specification) const;
+  QString resolve(const QString& target) const;
 
   QString m_file;
   QString m_system;
@@ -58,7 +58,7 @@ class Catalogue {
 // is set, else OLServer.ini in programFolder.
 QString catalogueFilePath(const QString& programFolder);
 
-// A SQLite specification's file path, or empty for any other kind of specification.
-QString sqliteFileOf(const QString& specification);
+// The file path of a SQLite connection text, or empty for any other kind of connection.
+QString sqliteFileOf(const QString& target);
 
 }  // namespace zamo::ol

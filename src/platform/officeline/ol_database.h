@@ -30,7 +30,7 @@ inline constexpr int kLockBatchOptimistic = 4;
 class OLDatabase {
  public:
   // identity: what tells this database apart from every other one in the process (the resolved
-  // connection specification).
+  // connection text).
   OLDatabase(QString name, db::Connection connection, QString identity)
       : m_name(std::move(name)), m_connection(std::move(connection)), m_identity(std::move(identity)) {}
 

@@ -9,14 +9,14 @@
 namespace zamo::ol {
 namespace {
 
-db::Connection openDatabase(const QString& specification, bool mustExist, Schema schema) {
-  const QString file = sqliteFileOf(specification);
+db::Connection openDatabase(const QString& target, bool mustExist, Schema schema) {
+  const QString file = sqliteFileOf(target);
   if (mustExist && !file.isEmpty() && !QFileInfo::exists(file)) {
     raise(errors::kDatabaseUnavailable, QStringLiteral("Datenbankdatei nicht gefunden: %1").arg(file));
   }
   db::Connection connection;
   try {
-    connection = db::Connection::open(specification);
+    connection = db::Connection::open(target);
   } catch (const Error& e) {
     raise(errors::kDatabaseUnavailable, e.description());
   }
@@ -26,12 +26,12 @@ db::Connection openDatabase(const QString& specification, bool mustExist, Schema
 
 }  // namespace
 
-SystemDatabase SystemDatabase::open(const QString& specification, bool mustExist) {
-  return SystemDatabase(openDatabase(specification, mustExist, Schema::System));
+SystemDatabase SystemDatabase::open(const QString& target, bool mustExist) {
+  return SystemDatabase(openDatabase(target, mustExist, Schema::System));
 }
 
-db::Connection openCompanyDatabase(const QString& specification, bool mustExist) {
-  return openDatabase(specification, mustExist, Schema::Company);
+db::Connection openCompanyDatabase(const QString& target, bool mustExist) {
+  return openDatabase(target, mustExist, Schema::Company);
 }
 
 void SystemDatabase::setUser(const QString& user, const QString& password, int iterations) {

@@ -16,7 +16,7 @@ class SystemDatabase {
  public:
   // Opens (and for a SQLite file, creates) the database. With mustExist set, a SQLite file that
   // does not exist raises errors::kDatabaseUnavailable instead of being created.
-  static SystemDatabase open(const QString& specification, bool mustExist);
+  static SystemDatabase open(const QString& target, bool mustExist);
 
   db::Connection& connection() { return m_connection; }
 
@@ -40,6 +40,6 @@ class SystemDatabase {
 
 // Opens a company database of the catalogue and applies the pending company migrations. With
 // mustExist set, a SQLite file that does not exist raises errors::kDatabaseUnavailable.
-db::Connection openCompanyDatabase(const QString& specification, bool mustExist);
+db::Connection openCompanyDatabase(const QString& target, bool mustExist);
 
 }  // namespace zamo::ol

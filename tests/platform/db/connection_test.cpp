@@ -27,8 +27,8 @@ TEST_P(Connecting, KnowsItsDialect) {
 TEST_P(Connecting, AFailedConnectionRaisesANegativeNumberWithTheBackendsMessage) {
   QString message;
   const QString missingFolder = path(QStringLiteral("fehlt/test.db"));
-  const QString spec = GetParam() == Road::Sqlite ? specification(missingFolder)
-                                                  : specification(missingFolder) + QStringLiteral(";NoCreat=1");
+  const QString spec = GetParam() == Road::Sqlite ? target(missingFolder)
+                                                  : target(missingFolder) + QStringLiteral(";NoCreat=1");
   EXPECT_EQ(errorOf([&] { Connection::open(spec); }, &message), errors::kConnectionFailed);
   EXPECT_FALSE(message.isEmpty());
 
@@ -36,7 +36,7 @@ TEST_P(Connecting, AFailedConnectionRaisesANegativeNumberWithTheBackendsMessage)
   ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
   junk.write(QByteArray(4096, 'x'));
   junk.close();
-  EXPECT_EQ(errorOf([&] { Connection::open(specification(junk.fileName())); }, &message), errors::kConnectionFailed);
+  EXPECT_EQ(errorOf([&] { Connection::open(target(junk.fileName())); }, &message), errors::kConnectionFailed);
   EXPECT_TRUE(message.contains(QLatin1String("not a database"))) << message.toStdString();
 }
 
@@ -167,7 +167,7 @@ TEST_P(Connecting, ClosingInsideATransactionDropsWhatWasNotCommitted) {
   db.beginTrans();
   db.execute(QStringLiteral("INSERT INTO Text (Nr) VALUES (1)"));
   db.close();
-  db = Connection::open(specification(path(QStringLiteral("test.db"))));
+  db = Connection::open(target(path(QStringLiteral("test.db"))));
   EXPECT_EQ(rows(), 0);
   db.execute(QStringLiteral("INSERT INTO Text (Nr) VALUES (2)"));  // the file is not left locked
   EXPECT_EQ(rows(), 1);
@@ -185,7 +185,7 @@ TEST_P(Connecting, AClosedConnectionRefusesWorkAndItsSetsKeepTheirRows) {
   EXPECT_EQ(errorOf([&] { rs.update(); }), errors::kClosed);
 }
 
-TEST(ConnectionSpecification, AnUnknownKindIsAFailedConnection) {
+TEST(ConnectionTarget, AnUnknownKindIsAFailedConnection) {
   EXPECT_EQ(errorOf([] { Connection::open(QStringLiteral("mysql:server")); }), errors::kConnectionFailed);
   EXPECT_EQ(errorOf([] { Connection().execute(QStringLiteral("SELECT 1")); }), errors::kClosed);
 }

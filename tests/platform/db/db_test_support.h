@@ -24,10 +24,10 @@ class DatabaseTest : public ::testing::TestWithParam<Road> {
   void SetUp() override {
     ASSERT_TRUE(m_dir.isValid());
     setTsqlModulePath(QStringLiteral(ZAMO_TSQL_MODULE));
-    db = Connection::open(specification(m_dir.filePath(QStringLiteral("test.db"))));
+    db = Connection::open(target(m_dir.filePath(QStringLiteral("test.db"))));
   }
 
-  QString specification(const QString& file) const {
+  QString target(const QString& file) const {
     if (GetParam() == Road::Sqlite) return QStringLiteral("sqlite:") + file;
     return QStringLiteral("odbc:Driver=%1;Database=%2").arg(QStringLiteral(ZAMO_SQLITE_ODBC_DRIVER), file);
   }
