@@ -1,26 +1,11 @@
 #include "transfer/sql_template.h"
 
+#include <algorithm>
+
+#include "platform/db/sql_tokenizer.h"
+
 namespace zamo {
 namespace {
-
-enum class LexState { Code, TextLiteral, QuotedName, BracketName, LineComment, BlockComment };
-
-SqlContext contextOf(LexState state) {
-  switch (state) {
-    case LexState::Code: return SqlContext::Code;
-    case LexState::TextLiteral: return SqlContext::TextLiteral;
-    case LexState::QuotedName: return SqlContext::QuotedName;
-    case LexState::BracketName: return SqlContext::BracketName;
-    case LexState::LineComment:
-    case LexState::BlockComment: return SqlContext::Comment;
-  }
-  return SqlContext::Code;
-}
-
-// A closing delimiter that is doubled stands for itself and keeps the state.
-bool isDoubled(const QString& sql, qsizetype index, QChar delimiter) {
-  return index + 1 < sql.size() && sql.at(index + 1) == delimiter;
-}
 
 QString doubled(QString value, QChar delimiter) {
   return value.replace(delimiter, QString(2, delimiter));
@@ -29,66 +14,19 @@ QString doubled(QString value, QChar delimiter) {
 }  // namespace
 
 std::vector<SqlContext> sqlContexts(const QString& sql) {
+  // The database layer's own tokenizer, so that a placeholder's context is what the database sees.
   std::vector<SqlContext> contexts(static_cast<std::size_t>(sql.size()), SqlContext::Code);
-  LexState state = LexState::Code;
-  for (qsizetype i = 0; i < sql.size(); ++i) {
-    const QChar c = sql.at(i);
-    const QChar next = i + 1 < sql.size() ? sql.at(i + 1) : QChar();
-    bool pairClosesOrOpens = false;  // the delimiter is two characters long
-    switch (state) {
-      case LexState::Code:
-        if (c == u'\'') {
-          state = LexState::TextLiteral;
-        } else if (c == u'"') {
-          state = LexState::QuotedName;
-        } else if (c == u'[') {
-          state = LexState::BracketName;
-        } else if (c == u'-' && next == u'-') {
-          state = LexState::LineComment;
-          pairClosesOrOpens = true;
-        } else if (c == u'/' && next == u'*') {
-          state = LexState::BlockComment;
-          pairClosesOrOpens = true;
-        }
+  for (const db::sql::Token& token : db::sql::tokenize(sql)) {
+    SqlContext context = SqlContext::Code;
+    switch (token.kind) {
+      case db::sql::TokenKind::String: context = SqlContext::TextLiteral; break;
+      case db::sql::TokenKind::Comment: context = SqlContext::Comment; break;
+      case db::sql::TokenKind::QuotedName:
+        context = token.text.startsWith(u'[') ? SqlContext::BracketName : SqlContext::QuotedName;
         break;
-      case LexState::TextLiteral:
-      case LexState::QuotedName:
-      case LexState::BracketName: {
-        const QChar closing =
-            state == LexState::TextLiteral ? u'\'' : (state == LexState::QuotedName ? u'"' : u']');
-        if (c == closing) {
-          if (isDoubled(sql, i, closing)) {
-            pairClosesOrOpens = true;
-          } else {
-            contexts[static_cast<std::size_t>(i)] = contextOf(state);
-            state = LexState::Code;
-            continue;
-          }
-        }
-        break;
-      }
-      case LexState::LineComment:
-        if (c == u'\n') {
-          contexts[static_cast<std::size_t>(i)] = SqlContext::Comment;
-          state = LexState::Code;
-          continue;
-        }
-        break;
-      case LexState::BlockComment:
-        if (c == u'*' && next == u'/') {
-          contexts[static_cast<std::size_t>(i)] = SqlContext::Comment;
-          contexts[static_cast<std::size_t>(i + 1)] = SqlContext::Comment;
-          state = LexState::Code;
-          ++i;
-          continue;
-        }
-        break;
+      default: break;
     }
-    contexts[static_cast<std::size_t>(i)] = contextOf(state);
-    if (pairClosesOrOpens) {
-      contexts[static_cast<std::size_t>(i + 1)] = contextOf(state);
-      ++i;
-    }
+    std::fill_n(contexts.begin() + token.start, token.text.size(), context);
   }
   return contexts;
 }

@@ -14,7 +14,8 @@ namespace zamo {
 // file): each placeholder is filled according to where it stands, so that no value can change
 // what the statement does.
 
-// Where a character of an SQL statement stands, by T-SQL's lexical rules.
+// Where a character of an SQL statement stands, by T-SQL's lexical rules (the database layer's
+// tokenizer).
 enum class SqlContext {
   Code,
   // '...', with '' standing for one quote inside (also N'...').
@@ -22,8 +23,7 @@ enum class SqlContext {
   // "..." with "" inside, and [...] with ]] inside.
   QuotedName,
   BracketName,
-  // -- up to the line end, and /* ... */ (not nested: a nested comment ends earlier here than on
-  // SQL Server, which never makes a placeholder count as comment that the server would run).
+  // -- up to the line end, and /* ... */ (nested as T-SQL nests them).
   Comment,
 };
 
