@@ -8,7 +8,7 @@ deps:
 	scripts/install-deps.sh
 
 build: deps
-	cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZAMO_SANITIZE=ON -DCMAKE_CXX_FLAGS_DEBUG="-g -O0"
+	cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZAMO_SANITIZE=ON -DCMAKE_CXX_FLAGS_DEBUG="-g1 -O0"
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
 test: build

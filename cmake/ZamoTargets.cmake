@@ -8,6 +8,25 @@ if(ZAMO_SANITIZE)
   target_link_options(zamo_build_options INTERFACE -fsanitize=address,undefined)
 endif()
 
+# Precompiled headers: QString and QList, which nearly every file includes, and GoogleTest for the
+# test executables. Each target builds its own (flags and definitions differ between targets).
+# Off by default: with g++ 12 every header file is a 100 MB image that each translation unit maps,
+# and the sanitizer build measured slower with it (15 CPU minutes against 11 without).
+option(ZAMO_PCH "Precompile the common Qt and GoogleTest headers" OFF)
+set(ZAMO_PCH_HEADERS <QString> <QList>)
+
+function(zamo_precompile target)
+  cmake_parse_arguments(ARG "TESTS" "" "" ${ARGN})
+  if(NOT ZAMO_PCH)
+    return()
+  endif()
+  set(headers ${ZAMO_PCH_HEADERS})
+  if(ARG_TESTS)
+    list(APPEND headers <gtest/gtest.h>)
+  endif()
+  target_precompile_headers(${target} PRIVATE ${headers})
+endfunction()
+
 # zamo_add_library(<name> SOURCES ... [PUBLIC_LIBS ...] [PRIVATE_LIBS ...])
 # One static library per source folder; headers are included as "folder/file.h" from src/.
 function(zamo_add_library name)
@@ -15,6 +34,7 @@ function(zamo_add_library name)
   add_library(${name} STATIC ${ARG_SOURCES})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(${name} PUBLIC zamo_build_options ${ARG_PUBLIC_LIBS} PRIVATE ${ARG_PRIVATE_LIBS})
+  zamo_precompile(${name})
 endfunction()
 
 # zamo_add_test(<name> SOURCES ... LIBS ...)
@@ -24,5 +44,6 @@ function(zamo_add_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} zamo_test_support zamo_build_options)
+  zamo_precompile(${name} TESTS)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 120)
 endfunction()
