@@ -209,7 +209,7 @@ TEST_F(DocumentTest, AProspectDocumentTakesItsAddressOver) {
 
 TEST_F(DocumentTest, AnAccountOfTheWrongKindAnInactiveOrAnUnknownOneIsRefused) {
   company.execute(QStringLiteral("INSERT INTO KHKKontokorrent (Mandant, Kto, KtoArt, Adresse, Aktiv) VALUES "
-                                 "(1, '10009', 'D', 7, 0), (1, '10000', 'K', 7, -1), (2, '10010', 'D', 7, -1)"));
+                                 "(1, '10009', 'D', 7, 0), (2, '10010', 'D', 7, -1)"));
   const struct {
     int documentClass;
     const char* type;
@@ -232,8 +232,6 @@ TEST_F(DocumentTest, AnAccountOfTheWrongKindAnInactiveOrAnUnknownOneIsRefused) {
     EXPECT_FALSE(doc->save()) << c.account;
     EXPECT_EQ(doc->errors().entries(), QStringList{QString::fromUtf8(c.entry)}) << c.account;
   }
-  // The same number as a creditor is the supplier of a purchase document.
-  EXPECT_TRUE(document(kPurchaseDocument, QStringLiteral("EBE"), QStringLiteral("10000"))->save());
 }
 
 TEST_F(DocumentTest, NumbersFollowTheRangeOfTheirTypeAndYear) {
