@@ -351,11 +351,18 @@ TEST_F(DocumentPositionTest, PositionsAreStoredInTheTransactionOfTheHead) {
 }
 
 TEST_F(DocumentPositionTest, APurchaseDocumentPaysThePurchasePriceWithoutAList) {
+  company.execute(QStringLiteral(
+      "ALTER TABLE KHKEKBelegePositionen ADD USER_Lieferwoche int; INSERT INTO USysClassFields (Class, Field, Type, "
+      "Size) VALUES ('EKBelegPosition', 'USER_Lieferwoche', 4, 0), ('VKBelegPosition', 'USER_Farbe', 10, 20)"));
   auto doc = document(kPurchaseDocument, QStringLiteral("EBE"), QStringLiteral("70000"));
   auto tea = article(*doc, QStringLiteral("100002"), 0, "5");
   EXPECT_EQ(tea->fields().price, money("3.2"));
+  tea->setUserField(QStringLiteral("USER_Lieferwoche"), QStringLiteral("12"));
+  EXPECT_THROW(tea->setUserField(QStringLiteral("USER_Farbe"), QStringLiteral("rot")), Error) << "a sales position field";
   ASSERT_TRUE(doc->save()) << entries(*doc);
   EXPECT_EQ(storedPositions(kPurchaseDocument, doc->documentId()), QStringList{"1 1 100002 0 5 60 3,2 16 2"});
+  EXPECT_EQ(company.openRecordset(QStringLiteral("SELECT USER_Lieferwoche FROM KHKEKBelegePositionen")).value(0).toInt32(),
+            12);
   EXPECT_EQ(company.openRecordset(QStringLiteral("SELECT Bruttobetrag FROM KHKEKBelege")).value(0).toCurrency(),
             money("17.12"));
 }
