@@ -89,6 +89,12 @@ bool Peer::start(const QString& script, const QStringList& arguments) {
   m_process.setProcessEnvironment(environment);
   m_process.setProgram(QStringLiteral("/usr/bin/python3"));
   m_process.setArguments(QStringList{QDir(peersDir()).filePath(script)} + arguments);
+  const QString errorFile = m_errorDir.filePath(QStringLiteral("stderr.txt"));
+  m_process.setStandardErrorFile(errorFile);
+  const auto standardError = [&errorFile] {
+    QFile file(errorFile);
+    return file.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(file.readAll()) : QString();
+  };
   m_process.start();
   if (!m_process.waitForStarted(kStartTimeoutMs)) {
     m_error = QStringLiteral("/usr/bin/python3 did not start: ") + m_process.errorString();
@@ -99,8 +105,8 @@ bool Peer::start(const QString& script, const QStringList& arguments) {
   while (!m_process.canReadLine()) {
     const qint64 left = kStartTimeoutMs - timer.elapsed();
     if (left <= 0 || !m_process.waitForReadyRead(static_cast<int>(left))) {
-      m_error = QStringLiteral("%1 printed no port: %2").arg(script, QString::fromLocal8Bit(m_process.readAllStandardError()));
       stop();
+      m_error = QStringLiteral("%1 printed no port: %2").arg(script, standardError());
       return false;
     }
   }

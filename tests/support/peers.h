@@ -5,6 +5,7 @@
 #include <QProcess>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 
 namespace zamo::test {
 
@@ -26,7 +27,8 @@ class Peer {
   Peer& operator=(const Peer&) = delete;
 
   // Starts the script with the arguments and waits up to ten seconds for its port line. False,
-  // with error() saying why (the peer's standard error included), when it did not come.
+  // with error() saying why (the peer's standard error included), when it did not come. The
+  // peer's standard error goes to a file, so a chatty peer never blocks on a full pipe.
   bool start(const QString& script, const QStringList& arguments);
   void stop();
 
@@ -35,6 +37,7 @@ class Peer {
 
  private:
   QProcess m_process;
+  QTemporaryDir m_errorDir;
   quint16 m_port = 0;
   QString m_error;
 };
