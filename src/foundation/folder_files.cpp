@@ -48,13 +48,17 @@ class HiddenFile {
   QString path() const { return m_file.fileName(); }
   // The file has been moved away under another name: nothing to remove.
   void release() { m_kept = true; }
+  // Records why the file cannot be completed; always false.
+  bool fail(const QString& why) {
+    m_error = why;
+    return false;
+  }
 
   // Writes bytes; false with error() set when not all of them were taken.
   bool write(const QByteArray& bytes) {
-    if (m_file.write(bytes) == bytes.size()) return true;
-    m_error = QStringLiteral("Datei ") + quoted(m_file.fileName()) + QStringLiteral(" nicht geschrieben: ") +
-              m_file.errorString();
-    return false;
+    return m_file.write(bytes) == bytes.size() ||
+           fail(QStringLiteral("Datei ") + quoted(m_file.fileName()) + QStringLiteral(" nicht geschrieben: ") +
+                m_file.errorString());
   }
 
   // Flushes and closes the file; false with error() set when not every byte reached the disk.
@@ -62,12 +66,9 @@ class HiddenFile {
     const bool flushed = m_file.flush();
     const qint64 size = m_file.size();
     m_file.close();
-    if (!flushed || m_file.error() != QFileDevice::NoError || size != expectedSize) {
-      m_error = QStringLiteral("Datei ") + quoted(m_file.fileName()) + QStringLiteral(" unvollständig geschrieben: ") +
-                m_file.errorString();
-      return false;
-    }
-    return true;
+    if (flushed && m_file.error() == QFileDevice::NoError && size == expectedSize) return true;
+    return fail(QStringLiteral("Datei ") + quoted(m_file.fileName()) + QStringLiteral(" unvollständig geschrieben: ") +
+                m_file.errorString());
   }
 
   // Gives the finished file its final name in the folder, never replacing an existing file.
@@ -101,36 +102,47 @@ class HiddenFile {
   bool m_kept = false;
 };
 
-// Copies the source into the open hidden file; false with `error` set when the copy is not
-// complete.
-bool copyInto(const QString& source, HiddenFile& hidden, QString& error) {
+// Copies the source into the open hidden file; false with the hidden file's error set when the
+// copy is not complete.
+bool copyInto(const QString& source, HiddenFile& hidden) {
   QFile in(source);
   if (!QFileInfo(source).isFile() || !in.open(QIODevice::ReadOnly)) {
-    error = QStringLiteral("Datei ") + quoted(source) + QStringLiteral(" kann nicht gelesen werden: ") + in.errorString();
-    return false;
+    return hidden.fail(QStringLiteral("Datei ") + quoted(source) + QStringLiteral(" kann nicht gelesen werden: ") +
+                       in.errorString());
   }
   const qint64 sourceSize = in.size();
   qint64 copied = 0;
   while (true) {
     const QByteArray block = in.read(kCopyBlock);
     if (block.isEmpty()) break;
-    if (!hidden.write(block)) {
-      error = hidden.error();
-      return false;
-    }
+    if (!hidden.write(block)) return false;
     copied += block.size();
   }
   if (in.error() != QFileDevice::NoError || copied != sourceSize || QFileInfo(source).size() != sourceSize) {
-    error = QStringLiteral("Datei ") + quoted(source) +
-            QStringLiteral(" wurde nicht vollständig kopiert (sie wird vielleicht noch geschrieben)");
-    return false;
+    return hidden.fail(QStringLiteral("Datei ") + quoted(source) +
+                       QStringLiteral(" wurde nicht vollständig kopiert (sie wird vielleicht noch geschrieben)"));
   }
-  if (!hidden.finish(sourceSize)) {
-    error = hidden.error();
-    return false;
-  }
+  if (!hidden.finish(sourceSize)) return false;
   QFile::setPermissions(hidden.path(), QFile::permissions(source));
   return true;
+}
+
+// Creates the hidden file in the folder, lets `fill` write it completely and gives it its name.
+template <typename Fill>
+FolderWrite writeThroughHiddenFile(const QString& folder, const QString& name, Fill fill) {
+  const QString dir = folderPath(folder);
+  if (dir.trimmed().isEmpty()) {
+    FolderWrite refused;
+    refused.error = QStringLiteral("Kein Ordner für Datei ") + quoted(name) + QStringLiteral(" angegeben");
+    return refused;
+  }
+  HiddenFile hidden(dir, name);
+  if (!hidden.isOpen() || !fill(hidden)) {
+    FolderWrite failed;
+    failed.error = hidden.error();
+    return failed;
+  }
+  return hidden.publish(dir, name);
 }
 
 }  // namespace
@@ -164,30 +176,13 @@ QString freeFileName(const QString& folder, const QString& name) {
 }
 
 FolderWrite writeNewFile(const QString& folder, const QString& name, const QByteArray& bytes) {
-  FolderWrite result;
-  const QString dir = folderPath(folder);
-  HiddenFile hidden(dir, name);
-  if (!hidden.isOpen()) {
-    result.error = hidden.error();
-    return result;
-  }
-  if (!hidden.write(bytes) || !hidden.finish(bytes.size())) {
-    result.error = hidden.error();
-    return result;
-  }
-  return hidden.publish(dir, name);
+  return writeThroughHiddenFile(folder, name,
+                                [&](HiddenFile& hidden) { return hidden.write(bytes) && hidden.finish(bytes.size()); });
 }
 
 FolderWrite copyToNewFile(const QString& source, const QString& folder, const QString& name) {
-  FolderWrite result;
-  const QString dir = folderPath(folder);
-  HiddenFile hidden(dir, name);
-  if (!hidden.isOpen()) {
-    result.error = hidden.error();
-    return result;
-  }
-  if (!copyInto(text::normalizePath(source), hidden, result.error)) return result;
-  return hidden.publish(dir, name);
+  return writeThroughHiddenFile(folder, name,
+                                [&](HiddenFile& hidden) { return copyInto(text::normalizePath(source), hidden); });
 }
 
 bool copyFileComplete(const QString& source, const QString& target, QString* error) {
@@ -200,9 +195,9 @@ bool copyFileComplete(const QString& source, const QString& target, QString* err
     why = QStringLiteral("Datei ") + quoted(source) + QStringLiteral(" kann nicht auf sich selbst kopiert werden");
   } else {
     HiddenFile hidden(text::folderOf(to).isEmpty() ? QStringLiteral(".") : text::folderOf(to), text::fileNameOf(to));
-    if (!hidden.isOpen()) {
+    if (!hidden.isOpen() || !copyInto(from, hidden)) {
       why = hidden.error();
-    } else if (copyInto(from, hidden, why)) {
+    } else {
       std::error_code failure;
       std::filesystem::rename(QFile::encodeName(hidden.path()).toStdString(), QFile::encodeName(to).toStdString(),
                               failure);

@@ -38,12 +38,14 @@ struct FolderWrite {
   QString error;  // why it failed; empty on success
 };
 
-// Writes `bytes` as a new file into `folder` (which must exist) under `name`, or under the next
-// free name when `name` is taken: the bytes go to a hidden file first, which is renamed once
-// every byte is written and flushed. An existing file is never replaced.
+// Writes `bytes` as a new file into `folder` under `name`, or under the next free name when `name`
+// is taken: the bytes go to a hidden file first, which is renamed once every byte is written and
+// flushed. An existing file is never replaced. The folder must exist; an empty folder is refused,
+// never taken as the current one.
 FolderWrite writeNewFile(const QString& folder, const QString& name, const QByteArray& bytes);
 
-// Copies the file `source` into `folder` as a new file, as writeNewFile writes it. The copy counts
+// Copies the file `source` into `folder` as a new file, as writeNewFile writes it (an empty folder
+// is refused as well). The copy counts
 // as complete, and gets its name, only when it holds exactly the bytes the source held when the
 // copy began and the source has not changed size meanwhile (a source still being written fails).
 // The source is left as it is; deleting it after a complete copy is the caller's step.

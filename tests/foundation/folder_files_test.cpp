@@ -96,6 +96,7 @@ TEST_F(FolderFilesTest, WritesNewFilesWithoutReplacingWaitingOnes) {
   EXPECT_FALSE(lost.ok);
   EXPECT_TRUE(lost.path.isEmpty());
   EXPECT_TRUE(lost.error.contains(path(QStringLiteral("missing")))) << lost.error.toStdString();
+  EXPECT_FALSE(writeNewFile(QString(), QStringLiteral("x.xml"), "four").ok);
 }
 
 TEST_F(FolderFilesTest, CopiesIntoAFolderUnderAFreeNameAndKeepsTheSource) {

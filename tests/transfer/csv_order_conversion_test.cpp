@@ -20,6 +20,15 @@ using test::writeBytes;
 
 const QString kFailure = QStringLiteral("FEHLER: CSV nach XML konvertieren ");
 
+// One conversion: the settings of the grouping and the CSV bytes.
+struct CsvInput {
+  const char* label;
+  int mode;
+  const char* keyColumn;
+  const char* subColumns;
+  QByteArray csv;
+};
+
 class CsvOrderConversionTest : public test::OrderReaderTest {
  protected:
   CsvOrderConversionTest() { QDir(dir.path()).mkdir(QStringLiteral("orders")); }
@@ -31,6 +40,12 @@ class CsvOrderConversionTest : public test::OrderReaderTest {
   bool convert(const QByteArray& bytes, int mode, const QString& name = QStringLiteral("orders.csv")) {
     writeBytes(csv(name), bytes);
     return gbCSV2XML(csv(name), mode);
+  }
+
+  bool convert(const CsvInput& input) {
+    cfg.CSV2XMLKeyColumn = QString::fromLatin1(input.keyColumn);
+    cfg.CSV2XMLSubColumns = QString::fromLatin1(input.subColumns);
+    return convert(input.csv, input.mode);
   }
 
   // The XML files of the order folder, by name.
@@ -87,12 +102,7 @@ QString root(const QString& content) {
 }
 
 TEST_F(CsvOrderConversionTest, ConvertsEveryModeAndGrouping) {
-  struct Case {
-    const char* label;
-    int mode;
-    const char* keyColumn;
-    const char* subColumns;
-    QByteArray csv;
+  struct Case : CsvInput {
     QString xml;
   } cases[] = {
       {"separator, no header; a line ending in a separator has an empty last cell", 2, "", "", "a;b;\r\n",
@@ -136,9 +146,7 @@ TEST_F(CsvOrderConversionTest, ConvertsEveryModeAndGrouping) {
     SCOPED_TRACE(c.label);
     QDir(orderFolder()).removeRecursively();
     QDir(dir.path()).mkdir(QStringLiteral("orders"));
-    cfg.CSV2XMLKeyColumn = QString::fromLatin1(c.keyColumn);
-    cfg.CSV2XMLSubColumns = QString::fromLatin1(c.subColumns);
-    ASSERT_TRUE(convert(c.csv, c.mode));
+    ASSERT_TRUE(convert(c));
     ASSERT_EQ(xmlFiles(), QStringList{QStringLiteral("orders_001.xml")});
     EXPECT_EQ(rootOf(QStringLiteral("orders_001.xml")), c.xml);
   }
@@ -146,12 +154,7 @@ TEST_F(CsvOrderConversionTest, ConvertsEveryModeAndGrouping) {
 }
 
 TEST_F(CsvOrderConversionTest, FailuresLogOneErrorAndWriteNoFile) {
-  struct Case {
-    const char* label;
-    int mode;
-    const char* keyColumn;
-    const char* subColumns;
-    QByteArray csv;
+  struct Case : CsvInput {
     const char* line;  // the log line, up to its description
   } cases[] = {
       {"a first line that continues a group", 2, "1", "2", ";a\r\nK;b\r\n", "91/Zeile 1: "},
@@ -168,9 +171,7 @@ TEST_F(CsvOrderConversionTest, FailuresLogOneErrorAndWriteNoFile) {
     gnErrorCount = 0;
     listRows.clear();
     QFile::remove(gsLogFile);
-    cfg.CSV2XMLKeyColumn = QString::fromLatin1(c.keyColumn);
-    cfg.CSV2XMLSubColumns = QString::fromLatin1(c.subColumns);
-    EXPECT_FALSE(convert(c.csv, c.mode));
+    EXPECT_FALSE(convert(c));
     const QStringList lines = logMessages();
     ASSERT_EQ(lines.size(), 1);
     EXPECT_TRUE(lines[0].startsWith(kFailure + QString::fromUtf8(c.line))) << lines[0].toStdString();
