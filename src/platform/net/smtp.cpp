@@ -170,12 +170,12 @@ QStringList receiverEntries(const QString& receivers) {
   return entries;
 }
 
-QByteArray withCrLf(const QString& text) {
+QString withCrLf(const QString& text) {
   QString normalised = text;
   normalised.replace(QLatin1String("\r\n"), QLatin1String("\n"));
   normalised.replace(QLatin1Char('\r'), QLatin1Char('\n'));
   normalised.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
-  return normalised.toUtf8();  // only to carry the text; encoded below
+  return normalised;
 }
 
 QByteArray dateHeader() {
@@ -217,7 +217,7 @@ Prepared prepare(const SmtpServer& server, const SmtpMessage& message) {
   }
   prepared.headers << dateHeader() << "From: " + sender.toUtf8() << "To: " + receivers.join(QStringLiteral(", ")).toUtf8()
                    << "Subject: " + headerValue(withoutLineBreaks(message.subject), message.charset.toUpper());
-  prepared.body = encodeText(QString::fromUtf8(withCrLf(message.body)), message.charset);
+  prepared.body = encodeText(withCrLf(message.body), message.charset);
   prepared.bodyType = "text/plain; charset=" + message.charset.toUpper();
   for (const QString& path : message.attachments) {
     if (!QFileInfo(path).isFile()) throw Error(kFileNotFound, QStringLiteral("Datei nicht gefunden: ") + path);
