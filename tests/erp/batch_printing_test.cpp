@@ -8,9 +8,9 @@
 #include "erp/erp_state.h"
 #include "erp/ol_login.h"
 #include "foundation/settings.h"
-#include "order_lookup_test.h"
 #include "platform/officeline/mandant.h"
 #include "platform/values/error.h"
+#include "support/order_lookup_test.h"
 
 namespace zamo {
 namespace {
