@@ -9,8 +9,7 @@ namespace zamo {
 namespace {
 
 using test::Elements;
-
-QString text(const char* utf8) { return QString::fromUtf8(utf8); }
+using test::text;
 
 // The fixture's highest address id is 22, so the first new address is 23.
 constexpr int kFirstNewAddress = 23;
@@ -19,9 +18,7 @@ class AddressCreationTest : public test::PartnerTest {
  protected:
   AddressCreationTest() {
     cfg.ShopID = QStringLiteral("SHOP1");
-    cfg.OLTemplateDebNo = QStringLiteral("99990");
-    cfg.OLTemplateDebNoEU = QStringLiteral("99991");
-    cfg.OLTemplateDebNoOther = QStringLiteral("99992");
+    useFixtureTemplates();
     // A rule that no new address of these tests meets: the main address has no reference, and the
     // rule names no column of the other kinds.
     cfg.AddressRecognition = QStringLiteral("Referenz");

@@ -11,8 +11,8 @@ namespace zamo {
 namespace {
 
 using test::Elements;
-
-QString text(const char* utf8) { return QString::fromUtf8(utf8); }
+using test::text;
+using test::with;
 
 // Customer 10 of the fixture as an order describes it, in other spellings than stored.
 Elements munich() {
@@ -30,13 +30,6 @@ Elements hamburg() {
           {text("Street"), text("Hauptstr. 1")},  {text("Country"), text("AT")},
           {text("ZIPCode"), text("20095")},      {text("City"), text("Hamburg")},
           {text("EMail"), text("Info@Mueller-Hamburg.example")}, {text("AddrRefNo"), text("R-18")}};
-}
-
-Elements with(Elements elements, const char* name, const char* value) {
-  for (auto& [key, old] : elements) {
-    if (key == text(name)) old = text(value);
-  }
-  return elements;
 }
 
 // A delivery address as the order names it.

@@ -12,8 +12,8 @@ namespace zamo {
 namespace {
 
 using test::Elements;
-
-QString text(const char* utf8) { return QString::fromUtf8(utf8); }
+using test::text;
+using test::with;
 
 // Customer 10 of the fixture exactly as stored (its other compared columns are NULL).
 Elements stored10() {
@@ -24,18 +24,6 @@ Elements stored10() {
           {text("Country"), text("DE")},         {text("EMail"), text("Einkauf@Mueller-Co.example")},
           {text("AddrGroup"), text("B2B")},      {text("AddrLanguage"), text("D")},
           {text("AddrRefNo"), text("R-17")}};
-}
-
-Elements with(Elements elements, const char* name, const char* value) {
-  bool found = false;
-  for (auto& [key, old] : elements) {
-    if (key == text(name)) {
-      old = text(value);
-      found = true;
-    }
-  }
-  if (!found) elements.append({text(name), text(value)});
-  return elements;
 }
 
 class AddressUpdateTest : public test::PartnerTest {
