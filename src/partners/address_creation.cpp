@@ -136,7 +136,7 @@ std::int32_t addAddress(AddressKind kind, bool prospect) {
     AddressBuilder builder(kind, prospect, templateAddress, row);
     for (const AddressField& field : kAddressFields) {
       builder.fill(field);
-      if (field.gap == AddressGap::NameAndCity) {
+      if (qstrcmp(field.column, "Matchcode") == 0) {
         WriteLogExtended(gsLogFile, QStringLiteral("Adressenanlage - Matchcode:") + row.value(QStringLiteral("Matchcode")).toText());
       }
     }

@@ -30,7 +30,7 @@ struct AddressField {
   bool compared;
 };
 
-// In the order address creation sets the columns.
+// Listed in the order in which address creation sets the columns.
 inline constexpr AddressField kAddressFields[] = {
     {"Title", "Anrede", 50, AddressGap::TemplateStored, true},
     {"Matchcode", "Matchcode", 50, AddressGap::NameAndCity, false},
