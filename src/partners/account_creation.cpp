@@ -26,7 +26,8 @@ void taxationAndEuData(AccountElements& account) {
   const QString vatId = orderValue(QStringLiteral("EUUstID"));
   if (taxation.isEmpty()) {
     const std::int16_t templateTaxation = oConvertHelper.toInt(account.templateValue(QStringLiteral("Besteuerung")));
-    account.set(QStringLiteral("Besteuerung"), Variant::fromInt16(gnTaxationByCountry(country, vatId, templateTaxation)));
+    account.set(QStringLiteral("Besteuerung"),
+                Variant::fromInt16(gnTaxationByCountry(country, vatId, templateTaxation)));
   } else {
     account.set(QStringLiteral("Besteuerung"), Variant::fromInt16(oConvertHelper.toInt(Variant(taxation))));
     WriteLog(gsLogFile, QStringLiteral("WARNUNG: manuelle Besteuerung für Kontokorrent-Satz angegeben: ") + taxation);
@@ -39,8 +40,9 @@ void taxationAndEuData(AccountElements& account) {
     if (!vatId.isEmpty()) account.set(QStringLiteral("EUUStID"), Variant(cutText(vatId, 15)));
   } else if (!vatId.isEmpty()) {
     account.set(QStringLiteral("EUUStID"), Variant(cutText(vatId, 15)));
-    WriteLog(gsLogFile, QStringLiteral("WARNUNG: ") + country + QStringLiteral(" ist kein EU-Land, dennoch wurde eine EUUstID: ") +
-                            vatId + QStringLiteral(" angegeben und importiert"));
+    WriteLog(gsLogFile, QStringLiteral("WARNUNG: ") + country +
+                            QStringLiteral(" ist kein EU-Land, dennoch wurde eine EUUstID: ") + vatId +
+                            QStringLiteral(" angegeben und importiert"));
   }
 }
 
@@ -99,7 +101,8 @@ bool gbCreateAccount(std::int32_t addressId, const QString& accountNumber, std::
     ol::OLDatabase& database = mandant.database();
     const QString templateAccount = gsTemplateKto(isCreditor);
     db::Recordset templateRow = database.openRecordset(
-        QStringLiteral("SELECT * FROM KHKKontokorrent WHERE ") + mandantCondition() + QStringLiteral(" AND KtoArt=? AND Kto=?"),
+        QStringLiteral("SELECT * FROM KHKKontokorrent WHERE ") + mandantCondition() +
+            QStringLiteral(" AND KtoArt=? AND Kto=?"),
         {Variant(kindOf(isCreditor)), Variant(templateAccount)}, ol::kOpenStatic, ol::kLockReadOnly);
 
     db::Recordset row = database.openRecordset(QStringLiteral("SELECT * FROM KHKKontokorrent WHERE Adresse=0"),
@@ -108,8 +111,9 @@ bool gbCreateAccount(std::int32_t addressId, const QString& accountNumber, std::
     row[QStringLiteral("Mandant")] = Variant::fromInt16(mandant.number());
     row[QStringLiteral("Adresse")] = Variant(static_cast<int>(addressId));
     row[QStringLiteral("Kto")] = Variant(accountNumber);
-    const Variant matchcode = database.singleValue(QStringLiteral("Matchcode"), QStringLiteral("KHKAdressen"),
-                                                   mandantCondition() + QStringLiteral(" AND Adresse=") + QString::number(addressId));
+    const Variant matchcode =
+        database.singleValue(QStringLiteral("Matchcode"), QStringLiteral("KHKAdressen"),
+                             mandantCondition() + QStringLiteral(" AND Adresse=") + QString::number(addressId));
     row[QStringLiteral("Matchcode")] = Variant(cutText(matchcode.toText(), 50));
     row[QStringLiteral("KtoTyp")] = Variant::fromInt16(0);
     row[QStringLiteral("KtoArt")] = Variant(kindOf(isCreditor));

@@ -106,7 +106,8 @@ void AccountElements::priceList(bool warnRefused) {
   if (value.isEmpty()) return keep(column);
   const std::int32_t id = gnPriceListId(value);
   if (id > 0) return set(column, Variant(static_cast<int>(id)));
-  if (warnRefused) warn(QStringLiteral("Preisliste '") + value + QStringLiteral("' nicht gefunden, Angabe wurde übersprungen"));
+  if (warnRefused)
+    warn(QStringLiteral("Preisliste '") + value + QStringLiteral("' nicht gefunden, Angabe wurde übersprungen"));
   keep(column);
 }
 
@@ -114,7 +115,8 @@ void AccountElements::invoiceDebtor() {
   const QString value = element(QStringLiteral("InvoiceDebNo"));
   if (value.isEmpty()) return;
   if (gbDebitorExists(value)) return set(QStringLiteral("Rechnungsempfaenger"), Variant(value));
-  warn(QStringLiteral("Abw. Rechnungsempfänger '") + value + QStringLiteral("' nicht gefunden, Angabe wurde übersprungen"));
+  warn(QStringLiteral("Abw. Rechnungsempfänger '") + value +
+       QStringLiteral("' nicht gefunden, Angabe wurde übersprungen"));
 }
 
 void AccountElements::representative() {
@@ -129,7 +131,8 @@ void AccountElements::representative() {
     found = gsCreateRepresentative(newNumber);
   }
   if (found.isEmpty()) {
-    warn(QStringLiteral("Vertreter-Neuanlage '") + matchcode + QStringLiteral("' fehlgeschlagen, Angabe wurde übersprungen"));
+    warn(QStringLiteral("Vertreter-Neuanlage '") + matchcode +
+         QStringLiteral("' fehlgeschlagen, Angabe wurde übersprungen"));
     return;
   }
   set(column, Variant(found));

@@ -85,7 +85,8 @@ QString gsNextKtoNo(bool creditor) {
       sql += QStringLiteral(" AND Kto LIKE ?") + likeEscapeClause();
       parameters.append(Variant(likeEscaped(prefix) + u'%'));
     }
-    if (!start.value.isEmpty() || templateLength >= 5) sql += QStringLiteral(" AND Len(Kto)=") + QString::number(templateLength);
+    if (!start.value.isEmpty() || templateLength >= 5)
+      sql += QStringLiteral(" AND Len(Kto)=") + QString::number(templateLength);
     db::Recordset rs = mandantDatabase().openRecordset(sql, parameters, ol::kOpenStatic, ol::kLockReadOnly);
     const QString highest = rs.isEOF() ? QString() : rs.value(QStringLiteral("MaxKto")).toText();
     rs.close();
@@ -105,8 +106,7 @@ QString gsNextKtoNo(bool creditor) {
     const qsizetype width = countedFrom.isEmpty() ? next.size() : countedFrom.size();
     const QSet<QString> held = heldNumbers(width);
     while (true) {
-      if (!countedFrom.isEmpty() &&
-          (next.size() != width || !next.startsWith(prefix, Qt::CaseInsensitive))) {
+      if (!countedFrom.isEmpty() && (next.size() != width || !next.startsWith(prefix, Qt::CaseInsensitive))) {
         WriteLog(gsLogFile, QStringLiteral("FEHLER: Nächste %1-Kontonummer (%2) liegt außerhalb des Nummernkreises "
                                            "(%3=%4), bitte Nummernkreis prüfen")
                                 .arg(creditor ? QStringLiteral("Kreditoren") : QStringLiteral("Debitoren"), next,

@@ -64,8 +64,8 @@ bool gbUpdateAccount(const QString& accountNumber, std::int16_t creditor) {
     // Without the stand-in's unique index a number may stand for a debtor and a creditor: the row
     // of the kind asked for comes first.
     db::Recordset row = mandantDatabase().openRecordset(
-        QStringLiteral("SELECT * FROM KHKKontokorrent WHERE ") + mandantCondition() + QStringLiteral(" AND Kto=? ORDER BY KtoArt") +
-            (isCreditor ? QStringLiteral(" DESC") : QString()),
+        QStringLiteral("SELECT * FROM KHKKontokorrent WHERE ") + mandantCondition() +
+            QStringLiteral(" AND Kto=? ORDER BY KtoArt") + (isCreditor ? QStringLiteral(" DESC") : QString()),
         {Variant(accountNumber)}, ol::kOpenDynamic, ol::kLockOptimistic);
     if (row.isEOF()) {
       row.close();

@@ -137,7 +137,8 @@ std::int32_t addAddress(AddressKind kind, bool prospect) {
     for (const AddressField& field : kAddressFields) {
       builder.fill(field);
       if (qstrcmp(field.column, "Matchcode") == 0) {
-        WriteLogExtended(gsLogFile, QStringLiteral("Adressenanlage - Matchcode:") + row.value(QStringLiteral("Matchcode")).toText());
+        WriteLogExtended(
+            gsLogFile, QStringLiteral("Adressenanlage - Matchcode:") + row.value(QStringLiteral("Matchcode")).toText());
       }
     }
     row[QStringLiteral("Erstkontakt")] = Variant(clock().now());
@@ -147,8 +148,8 @@ std::int32_t addAddress(AddressKind kind, bool prospect) {
     row.close();
     return id;
   } catch (const Error& error) {
-    WriteLog(gsLogFile, QStringLiteral("FEHLER: Adressenanlage (CreateAddress), ") + QString::number(error.number()) + u'-' +
-                            error.description());
+    WriteLog(gsLogFile, QStringLiteral("FEHLER: Adressenanlage (CreateAddress), ") + QString::number(error.number()) +
+                            u'-' + error.description());
     return 0;
   }
 }
@@ -165,8 +166,9 @@ std::int32_t CreateAddress(QString& accountNumber, bool delivery, bool represent
         if (!oConvertHelper.isEmpty(orderValue(QString::fromLatin1(name)))) anyGiven = true;
       }
       if (!anyGiven) {
-        WriteLog(gsLogFile, QStringLiteral("FEHLER: Adressdaten unvollständig, Adressanlage nicht möglich, Bestell-Nr: ") +
-                                shopOrderNumber());
+        WriteLog(gsLogFile,
+                 QStringLiteral("FEHLER: Adressdaten unvollständig, Adressanlage nicht möglich, Bestell-Nr: ") +
+                     shopOrderNumber());
         return 0;
       }
     }
@@ -174,7 +176,8 @@ std::int32_t CreateAddress(QString& accountNumber, bool delivery, bool represent
     if (id == 0) return 0;
   }
   if (kind == AddressKind::Main) {
-    UserFieldsClass(QStringLiteral("Adresse"), QStringLiteral("KHKAdressen"), QStringLiteral("Adresse=") + QString::number(id));
+    UserFieldsClass(QStringLiteral("Adresse"), QStringLiteral("KHKAdressen"),
+                    QStringLiteral("Adresse=") + QString::number(id));
   }
   return id;
 }

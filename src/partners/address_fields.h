@@ -10,13 +10,13 @@ namespace zamo {
 
 // What address creation writes when the order leaves the element empty.
 enum class AddressGap {
-  TemplateStored,   // the template address's value as stored (NULL stays NULL)
-  TemplateText,     // the template address's value as text (NULL becomes the empty text)
+  TemplateStored,  // the template address's value as stored (NULL stays NULL)
+  TemplateText,    // the template address's value as text (NULL becomes the empty text)
   EmptyText,
-  Germany,          // "DE"
-  NameAndCity,      // Name1 + ", " + City, cut to the width
-  Group,            // representatives: not set; prospects: "INT"; else the template's as text
-  NotSet,           // the database default
+  Germany,      // "DE"
+  NameAndCity,  // Name1 + ", " + City, cut to the width
+  Group,        // representatives: not set; prospects: "INT"; else the template's as text
+  NotSet,       // the database default
 };
 
 struct AddressField {

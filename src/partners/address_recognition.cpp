@@ -22,15 +22,20 @@ struct RuleColumn {
   const char* column;
   const char* element;  // base name, read under the kind's prefix unless mainOnly
   Match match;
-  bool mainOnly;        // EMail and Referenz: main address only, read without prefix
+  bool mainOnly;  // EMail and Referenz: main address only, read without prefix
 };
 
 constexpr RuleColumn kRuleColumns[] = {
-    {"Matchcode", "Matchcode", Match::Pattern, false},   {"Name1", "Name1", Match::Pattern, false},
-    {"Name2", "Name2", Match::Pattern, false},           {"LieferZusatz", "Name3", Match::Pattern, false},
-    {"LieferStrasse", "Street", Match::StreetPattern, false}, {"LieferLand", "Country", Match::UpperCase, false},
-    {"LieferPLZ", "ZIPCode", Match::Exact, false},       {"LieferOrt", "City", Match::Pattern, false},
-    {"EMail", "EMail", Match::LowerCase, true},          {"Referenz", "AddrRefNo", Match::Exact, true},
+    {"Matchcode", "Matchcode", Match::Pattern, false},
+    {"Name1", "Name1", Match::Pattern, false},
+    {"Name2", "Name2", Match::Pattern, false},
+    {"LieferZusatz", "Name3", Match::Pattern, false},
+    {"LieferStrasse", "Street", Match::StreetPattern, false},
+    {"LieferLand", "Country", Match::UpperCase, false},
+    {"LieferPLZ", "ZIPCode", Match::Exact, false},
+    {"LieferOrt", "City", Match::Pattern, false},
+    {"EMail", "EMail", Match::LowerCase, true},
+    {"Referenz", "AddrRefNo", Match::Exact, true},
 };
 
 QString quoted(const QString& text) { return oConvertHelper.sqlText(text); }
@@ -66,26 +71,27 @@ class Recognition {
 
   // The default rule: name, street, postcode and city, with no not-empty conditions.
   std::int32_t searchByDefault() const {
-    const QString condition = mandantCondition() + QStringLiteral(" AND ") +
-                              likeCondition(QStringLiteral("Name1"), element("Name1"), false) + QStringLiteral(" AND ") +
-                              likeCondition(QStringLiteral("LieferStrasse"), element("Street"), true) +
-                              QStringLiteral(" AND LieferPLZ=") + quoted(element("ZIPCode")) + QStringLiteral(" AND ") +
-                              likeCondition(QStringLiteral("LieferOrt"), element("City"), false) +
-                              QStringLiteral(" AND Aktiv=-1") + restrictions();
+    const QString condition =
+        mandantCondition() + QStringLiteral(" AND ") + likeCondition(QStringLiteral("Name1"), element("Name1"), false) +
+        QStringLiteral(" AND ") + likeCondition(QStringLiteral("LieferStrasse"), element("Street"), true) +
+        QStringLiteral(" AND LieferPLZ=") + quoted(element("ZIPCode")) + QStringLiteral(" AND ") +
+        likeCondition(QStringLiteral("LieferOrt"), element("City"), false) + QStringLiteral(" AND Aktiv=-1") +
+        restrictions();
     return search(condition);
   }
 
   // Rule `number` (1 to 3) with its column list; 0 when it names no column valid for the kind.
   std::int32_t searchByRule(const QString& rule, int number) const {
     const QString suffix = number > 1 ? QString::number(number) : QString();
-    const QString label = number > 1 ? QStringLiteral("Adress-Suche ") + suffix + u' ' : QStringLiteral("Adress-Suche ");
+    const QString label =
+        number > 1 ? QStringLiteral("Adress-Suche ") + suffix + u' ' : QStringLiteral("Adress-Suche ");
     QStringList conditions;
     for (const RuleColumn& column : kRuleColumns) {
       const QString name = QString::fromLatin1(column.column);
       if (!rule.contains(name) || (column.mainOnly && m_kind != AddressKind::Main)) continue;
-      const QString value =
-          column.mainOnly ? orderValue(QString::fromLatin1(column.element)) : element(column.element);
-      conditions << matchCondition(column, value) << name + QStringLiteral(" IS NOT NULL") << name + QStringLiteral("<>''");
+      const QString value = column.mainOnly ? orderValue(QString::fromLatin1(column.element)) : element(column.element);
+      conditions << matchCondition(column, value) << name + QStringLiteral(" IS NOT NULL")
+                 << name + QStringLiteral("<>''");
     }
     if (conditions.isEmpty()) {
       // Without a column the rule would take any address of the Mandant.
@@ -95,8 +101,8 @@ class Recognition {
     }
     const QString condition = mandantCondition() + QStringLiteral(" AND Aktiv=-1 AND ") +
                               conditions.join(QStringLiteral(" AND ")) + restrictions();
-    WriteLogExtended(gsLogFile,
-                     QStringLiteral("Adress-Suche AddressRecognition") + suffix + QStringLiteral(" Suchbedingung: ") + condition);
+    WriteLogExtended(gsLogFile, QStringLiteral("Adress-Suche AddressRecognition") + suffix +
+                                    QStringLiteral(" Suchbedingung: ") + condition);
     const std::int32_t id = search(condition);
     WriteLogExtended(gsLogFile, label + QStringLiteral("gefundene AdressenID: ") + QString::number(id));
     // The link to the account is part of the search condition, so that an address linked to
@@ -109,7 +115,8 @@ class Recognition {
 
   // The account of a recognised main address; empty when it has none that qualifies.
   QString accountOf(std::int32_t id, bool supplier) const {
-    QString condition = mandantCondition() + (supplier ? QStringLiteral(" AND KtoArt='K'") : QStringLiteral(" AND KtoArt='D'")) +
+    QString condition = mandantCondition() +
+                        (supplier ? QStringLiteral(" AND KtoArt='K'") : QStringLiteral(" AND KtoArt='D'")) +
                         QStringLiteral(" AND Adresse=") + QString::number(id) + QStringLiteral(" AND Aktiv=-1");
     if (!supplier && cfg.OLDebNoRangeProofing > 0) {
       condition += QStringLiteral(" AND Kto LIKE ") + quoted(gsKtoRangePrefix()) + likeEscapeClause();
@@ -118,7 +125,8 @@ class Recognition {
     WriteLogExtended(gsLogFile, QStringLiteral("Adress-Suche %1 ermitteln, Suchbedingung: ").arg(kind) + condition);
     const QString account =
         firstValue(QStringLiteral("Kto"), QStringLiteral("KHKKontokorrent"), condition, QStringLiteral("Kto")).toText();
-    if (!account.isEmpty()) WriteLogExtended(gsLogFile, QStringLiteral("Adress-Suche %1 gefunden: ").arg(kind) + account);
+    if (!account.isEmpty())
+      WriteLogExtended(gsLogFile, QStringLiteral("Adress-Suche %1 gefunden: ").arg(kind) + account);
     return account;
   }
 
@@ -130,7 +138,8 @@ class Recognition {
         " AND NOT EXISTS (SELECT 1 FROM KHKKontokorrent k WHERE k.Mandant=KHKAdressen.Mandant "
         "AND k.Adresse=KHKAdressen.Adresse AND k.KtoTyp=2)");
     if (m_kind == AddressKind::Delivery) {
-      const QString link = m_accountNumber.isEmpty() ? QStringLiteral("%") : likeEscaped(m_accountNumber) + QStringLiteral(".%");
+      const QString link =
+          m_accountNumber.isEmpty() ? QStringLiteral("%") : likeEscaped(m_accountNumber) + QStringLiteral(".%");
       text += QStringLiteral(
                   " AND EXISTS (SELECT 1 FROM KHKAdressenVerweise v WHERE v.Mandant=KHKAdressen.Mandant "
                   "AND v.Adresse=KHKAdressen.Adresse AND v.Kategorie=41 AND v.Verweis LIKE ") +
@@ -172,8 +181,8 @@ std::int32_t CheckAddress(QString& accountNumber, bool delivery, bool representa
   const QString what = kind == AddressKind::Delivery         ? QStringLiteral("für Lieferadresse ")
                        : kind == AddressKind::Representative ? QStringLiteral("für Vertreteradresse ")
                                                              : QString();
-  WriteLogExtended(gsLogFile,
-                   QStringLiteral("Adress-Suche ") + what + QStringLiteral("nach AddressRecognition (Kto=") + accountNumber + u')');
+  WriteLogExtended(gsLogFile, QStringLiteral("Adress-Suche ") + what + QStringLiteral("nach AddressRecognition (Kto=") +
+                                  accountNumber + u')');
   try {
     const QString rule1 = cfg.AddressRecognition;
     if (kind == AddressKind::Main && (rule1 == QLatin1String("0") || rule1.toUpper() == QLatin1String("NO"))) {

@@ -42,9 +42,10 @@ QString oldData(db::Recordset& address, std::int32_t addressId) {
   QStringList lines{QString(), QStringLiteral("ZAMO-Import/Adresse geändert/") + formatDateText(clock().now()),
                     QStringLiteral("Alte Adress-Daten:")};
   appendColumns(lines, address);
-  db::Recordset accounts = mandantDatabase().openRecordset(
-      QStringLiteral("SELECT * FROM KHKKontokorrent WHERE ") + addressCondition(addressId) + QStringLiteral(" ORDER BY Kto"),
-      ol::kOpenKeyset, ol::kLockReadOnly);
+  db::Recordset accounts =
+      mandantDatabase().openRecordset(QStringLiteral("SELECT * FROM KHKKontokorrent WHERE ") +
+                                          addressCondition(addressId) + QStringLiteral(" ORDER BY Kto"),
+                                      ol::kOpenKeyset, ol::kLockReadOnly);
   if (!accounts.isEOF()) lines << QString() << QStringLiteral("Kontokorrent-Daten:");
   for (; !accounts.isEOF(); accounts.moveNext()) appendColumns(lines, accounts);
   accounts.close();
@@ -62,7 +63,8 @@ bool gbAddressChanged(std::int32_t addressId) {
     bool changed = false;
     for (const AddressField& field : kAddressFields) {
       if (!field.compared) continue;
-      if (gbFieldChanged(orderValue(QString::fromLatin1(field.element)), rs.value(QString::fromLatin1(field.column)).toText())) {
+      if (gbFieldChanged(orderValue(QString::fromLatin1(field.element)),
+                         rs.value(QString::fromLatin1(field.column)).toText())) {
         changed = true;
       }
     }
@@ -79,21 +81,25 @@ bool gbAddressChanged(std::int32_t addressId) {
 bool gbUpdateAddress(std::int32_t addressId, bool& changed) {
   try {
     db::Recordset rs = mandantDatabase().openRecordset(
-        QStringLiteral("SELECT * FROM KHKAdressen WHERE ") + addressCondition(addressId), ol::kOpenDynamic, ol::kLockOptimistic);
+        QStringLiteral("SELECT * FROM KHKAdressen WHERE ") + addressCondition(addressId), ol::kOpenDynamic,
+        ol::kLockOptimistic);
     if (rs.isEOF()) {
       rs.close();
-      WriteLog(gsLogFile, QStringLiteral("FEHLER: Adressdaten update, Adresse nicht gefunden, Bestell-Nr: ") + shopOrderNumber());
+      WriteLog(gsLogFile,
+               QStringLiteral("FEHLER: Adressdaten update, Adresse nicht gefunden, Bestell-Nr: ") + shopOrderNumber());
       return false;
     }
 
     if (cfg.OLDebNoRangeProofing == 1) {
       const std::int32_t inRange = mandantDatabase().count(
-          QStringLiteral("KHKKontokorrent"), addressCondition(addressId) + QStringLiteral(" AND KtoArt='D' AND Aktiv=-1 AND Kto LIKE ") +
+          QStringLiteral("KHKKontokorrent"), addressCondition(addressId) +
+                                                 QStringLiteral(" AND KtoArt='D' AND Aktiv=-1 AND Kto LIKE ") +
                                                  oConvertHelper.sqlText(gsKtoRangePrefix()) + likeEscapeClause());
       if (inRange != 1) {
-        WriteLog(gsLogFile, QStringLiteral("Adressdaten update nicht ausgeführt, mehr als 1 Debitoren-Konto gefunden und "
-                                           "Kontonummernprüfung aktiv (DebNoRangeProofing=1), Bestell-Nr: ") +
-                                shopOrderNumber());
+        WriteLog(gsLogFile,
+                 QStringLiteral("Adressdaten update nicht ausgeführt, mehr als 1 Debitoren-Konto gefunden und "
+                                "Kontonummernprüfung aktiv (DebNoRangeProofing=1), Bestell-Nr: ") +
+                     shopOrderNumber());
         rs.close();
         return false;
       }
@@ -112,7 +118,8 @@ bool gbUpdateAddress(std::int32_t addressId, bool& changed) {
     const QString orderMatchcode = orderValue(QStringLiteral("Matchcode"));
     for (const AddressField& field : kAddressFields) {
       const QString column = QString::fromLatin1(field.column);
-      const QString value = column == QLatin1String("Matchcode") ? orderMatchcode : orderValue(QString::fromLatin1(field.element));
+      const QString value =
+          column == QLatin1String("Matchcode") ? orderMatchcode : orderValue(QString::fromLatin1(field.element));
       if (oConvertHelper.isEmpty(value)) continue;
       const bool clear = gbIsEmptyMarker(value) && column != QLatin1String("Matchcode");
       rs[column] = Variant(clear ? QString() : value);

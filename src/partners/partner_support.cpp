@@ -13,8 +13,8 @@ QString orderValue(const QString& name) { return gsXMLData(name, true); }
 QString mandantCondition() { return QStringLiteral("Mandant=") + QString::number(loggedInMandant().number()); }
 
 Variant firstValue(const QString& column, const QString& table, const QString& condition, const QString& orderBy) {
-  db::Recordset rs = mandantDatabase().openRecordset(QStringLiteral("SELECT TOP 1 %1 FROM %2 WHERE %3 ORDER BY %4")
-                                                         .arg(column, table, condition, orderBy));
+  db::Recordset rs = mandantDatabase().openRecordset(
+      QStringLiteral("SELECT TOP 1 %1 FROM %2 WHERE %3 ORDER BY %4").arg(column, table, condition, orderBy));
   return rs.isEOF() ? Variant() : rs.value(0);
 }
 

@@ -28,15 +28,16 @@ CountryClass countryClassOf(const QString& country) {
   return gbIsEUCountry(euCountry) ? CountryClass::EU : CountryClass::Other;
 }
 
-const QString& settingForClass(CountryClass countryClass, const QString& base, const QString& eu, const QString& other) {
+const QString& settingForClass(CountryClass countryClass, const QString& base, const QString& eu,
+                               const QString& other) {
   if (countryClass == CountryClass::EU && !eu.isEmpty()) return eu;
   if (countryClass == CountryClass::Other && !other.isEmpty()) return other;
   return base;
 }
 
 QString gsOneTimeCustomerKto() {
-  return firstValue(QStringLiteral("Kto"), kAccounts, mandantCondition() + QStringLiteral(" AND KtoArt='D' AND KtoTyp=1"),
-                    QStringLiteral("Kto"))
+  return firstValue(QStringLiteral("Kto"), kAccounts,
+                    mandantCondition() + QStringLiteral(" AND KtoArt='D' AND KtoTyp=1"), QStringLiteral("Kto"))
       .toText();
 }
 

@@ -20,14 +20,13 @@ class AccountCreationTest : public test::PartnerTest {
   // Every column of an account of Mandant 1, by name.
   QMap<QString, QString> account(const QString& number) {
     QMap<QString, QString> columns;
-    db::Recordset rs = erp.company().openRecordset(QStringLiteral("SELECT * FROM KHKKontokorrent WHERE Mandant = 1 AND Kto = ?"),
-                                                   {Variant(number)});
+    db::Recordset rs = erp.company().openRecordset(
+        QStringLiteral("SELECT * FROM KHKKontokorrent WHERE Mandant = 1 AND Kto = ?"), {Variant(number)});
     for (int i = 0; !rs.isEOF() && i < rs.fields().count(); ++i) {
       columns.insert(rs.field(i).name(), rs.value(i).isNull() ? QStringLiteral("NULL") : rs.value(i).toText());
     }
     return columns;
   }
-
 };
 
 // Without account elements the new account equals the template apart from its own columns.
@@ -36,11 +35,20 @@ TEST_F(AccountCreationTest, WithoutElementsTheTemplateIsCopied) {
   loadOrder({{text("Country"), text("DE")}});
   ASSERT_TRUE(gbCreateAccount(13, QStringLiteral("10050"), 0));
   QMap<QString, QString> expected = account(QStringLiteral("99990"));
-  const QMap<QString, QString> own{
-      {"Kto", "10050"},      {"KtoTyp", "0"},      {"Adresse", "13"},       {"Matchcode", "Klein, Bremen"},
-      {"Aktiv", "-1"},       {"IstGesperrt", "0"}, {"EUDreiecksgeschaeft", "0"}, {"Besteuerung", "1"},
-      {"Referenznummer", "NULL"}, {"KundenSteuerNr", "NULL"}, {"EUUStID", "NULL"}, {"EULand", "NULL"},
-      {"Rechnungsempfaenger", "NULL"}, {"LetzterUmsatz", "NULL"}};
+  const QMap<QString, QString> own{{"Kto", "10050"},
+                                   {"KtoTyp", "0"},
+                                   {"Adresse", "13"},
+                                   {"Matchcode", "Klein, Bremen"},
+                                   {"Aktiv", "-1"},
+                                   {"IstGesperrt", "0"},
+                                   {"EUDreiecksgeschaeft", "0"},
+                                   {"Besteuerung", "1"},
+                                   {"Referenznummer", "NULL"},
+                                   {"KundenSteuerNr", "NULL"},
+                                   {"EUUStID", "NULL"},
+                                   {"EULand", "NULL"},
+                                   {"Rechnungsempfaenger", "NULL"},
+                                   {"LetzterUmsatz", "NULL"}};
   for (auto it = own.begin(); it != own.end(); ++it) expected[it.key()] = it.value();
   EXPECT_EQ(account(QStringLiteral("10050")), expected);
   EXPECT_EQ(logSince(before), QStringList());
@@ -65,11 +73,20 @@ TEST_F(AccountCreationTest, ElementRules) {
       {"credit limit 2500.50", {{text("DebCreditLimit"), text("2500.50")}}, "Kreditlimit", "2500,5", {}},
       {"discount", {{text("DebDiscount"), text("3.5")}}, "Rabattsatz", "3,5", {}},
       {"cost centre", {{text("DebCostCentre"), text("2000")}}, "Kostenstelle", "2000", {}},
-      {"missing cost centre", {{text("DebCostCentre"), text("9999")}}, "Kostenstelle", "NULL",
+      {"missing cost centre",
+       {{text("DebCostCentre"), text("9999")}},
+       "Kostenstelle",
+       "NULL",
        {"log: WARNUNG: Kostenstelle '9999' nicht gefunden, Angabe wurde übersprungen"}},
-      {"cost centre of Mandant 2", {{text("DebCostCentre"), text("3000")}}, "Kostenstelle", "NULL",
+      {"cost centre of Mandant 2",
+       {{text("DebCostCentre"), text("3000")}},
+       "Kostenstelle",
+       "NULL",
        {"log: WARNUNG: Kostenstelle '3000' nicht gefunden, Angabe wurde übersprungen"}},
-      {"missing cost objective", {{text("DebCostObjective"), text("9999")}}, "Kostentraeger", "NULL",
+      {"missing cost objective",
+       {{text("DebCostObjective"), text("9999")}},
+       "Kostentraeger",
+       "NULL",
        {"log: WARNUNG: Kostenträger '9999' nicht gefunden, Angabe wurde übersprungen"}},
       {"price list by name", {{text("DebPricelist"), text("VK2")}}, "Preisliste", "2", {}},
       {"price list by id", {{text("DebPricelist"), text("2")}}, "Preisliste", "2", {}},
@@ -78,7 +95,11 @@ TEST_F(AccountCreationTest, ElementRules) {
       {"gross prices", {{text("DebPriceIsGross"), text("1")}}, "Preiskennzeichen", "-1", {}},
       {"invoice group", {{text("DebInvoiceGroup"), text("RECHNUNGSKREIS")}}, "Rechnungskreis", "RECHNUNGSK", {}},
       {"reference", {{text("DebRefNo"), text(" R-1 ")}}, "Referenznummer", "R-1", {}},
-      {"tax number", {{text("DebVatNo"), text("123/456/78901 Finanzamt")}}, "KundenSteuerNr", "123/456/78901 Finanz", {}},
+      {"tax number",
+       {{text("DebVatNo"), text("123/456/78901 Finanzamt")}},
+       "KundenSteuerNr",
+       "123/456/78901 Finanz",
+       {}},
       {"payment condition", {{text("DebOLPayCond"), text("VK")}}, "Zahlungskond", "VK", {}},
       {"unknown payment condition", {{text("DebOLPayCond"), text("XX")}}, "Zahlungskond", "RE14", {}},
       {"carrier", {{text("DebCarrierCode"), text("UPS")}}, "Versand", "UPS", {}},
@@ -87,38 +108,74 @@ TEST_F(AccountCreationTest, ElementRules) {
       {"analysis flag", {{text("DebAnalysisFlag"), text("MESSE")}}, "Auswertungskennzeichen", "MESSE", {}},
       {"new analysis flag",
        {{text("DebAnalysisFlag"), text("NEU-KENNZEICHEN")}, {text("DebAnalysisFlagDescription"), text("Neu")}},
-       "Auswertungskennzeichen", "NEU-KENNZE",
+       "Auswertungskennzeichen",
+       "NEU-KENNZE",
        {"log: Neues Auswertungskennzeichen Kontokorrent wurde angelegt: NEU-KENNZE"}},
-      {"unknown analysis flag", {{text("DebAnalysisFlag"), text("UNBEKANNT")}}, "Auswertungskennzeichen", "WEBSHOP", {}},
+      {"unknown analysis flag",
+       {{text("DebAnalysisFlag"), text("UNBEKANNT")}},
+       "Auswertungskennzeichen",
+       "WEBSHOP",
+       {}},
       {"customer group", {{text("DebGroup"), text("B2B")}}, "Gruppe", "B2B", {}},
       {"long group with description",
-       {{text("DebGroup"), text("STAMMKUNDEN-NORD")}, {text("DebGroupDescription"), text("Stammkunden Nord")}}, "Gruppe",
-       "STAMMKUNDE", {"log: Neue Kundengruppe wurde angelegt: STAMMKUNDE"}},
+       {{text("DebGroup"), text("STAMMKUNDEN-NORD")}, {text("DebGroupDescription"), text("Stammkunden Nord")}},
+       "Gruppe",
+       "STAMMKUNDE",
+       {"log: Neue Kundengruppe wurde angelegt: STAMMKUNDE"}},
       {"long group without description", {{text("DebGroup"), text("STAMMKUNDEN-NORD")}}, "Gruppe", "WEB", {}},
       {"group of Mandant 2", {{text("DebGroup"), text("FREMD")}}, "Gruppe", "WEB", {}},
       {"invoice debtor", {{text("DebInvoiceDebNo"), text("10002")}}, "Rechnungsempfaenger", "10002", {}},
-      {"unknown invoice debtor", {{text("DebInvoiceDebNo"), text("99999")}}, "Rechnungsempfaenger", "NULL",
+      {"unknown invoice debtor",
+       {{text("DebInvoiceDebNo"), text("99999")}},
+       "Rechnungsempfaenger",
+       "NULL",
        {"log: WARNUNG: Abw. Rechnungsempfänger '99999' nicht gefunden, Angabe wurde übersprungen"}},
-      {"taxation given", {{text("DebTaxation"), text("2")}}, "Besteuerung", "2",
+      {"taxation given",
+       {{text("DebTaxation"), text("2")}},
+       "Besteuerung",
+       "2",
        {"log: WARNUNG: manuelle Besteuerung für Kontokorrent-Satz angegeben: 2"}},
       {"EU without VAT id", {{text("Country"), text("AT")}}, "Besteuerung", "3", {}},
-      {"EU with VAT id", {{text("Country"), text("AT")}, {text("EUUstID"), text("ATU12345678")}}, "Besteuerung", "2", {}},
+      {"EU with VAT id",
+       {{text("Country"), text("AT")}, {text("EUUstID"), text("ATU12345678")}},
+       "Besteuerung",
+       "2",
+       {}},
       {"EU country", {{text("Country"), text("AT")}, {text("EUUstID"), text("ATU12345678")}}, "EULand", "AT", {}},
-      {"EU VAT id", {{text("Country"), text("AT")}, {text("EUUstID"), text("ATU12345678")}}, "EUUStID", "ATU12345678", {}},
+      {"EU VAT id",
+       {{text("Country"), text("AT")}, {text("EUUstID"), text("ATU12345678")}},
+       "EUUStID",
+       "ATU12345678",
+       {}},
       {"GR", {{text("Country"), text("GR")}}, "EULand", "EL", {}},
       {"GR taxation", {{text("Country"), text("GR")}}, "Besteuerung", "3", {}},
       {"other country, template 5", {{text("Country"), text("CH")}}, "Besteuerung", "5", {}},
-      {"VAT id outside the EU", {{text("Country"), text("CH")}, {text("EUUstID"), text("CHE-123")}}, "EUUStID", "CHE-123",
+      {"VAT id outside the EU",
+       {{text("Country"), text("CH")}, {text("EUUstID"), text("CHE-123")}},
+       "EUUStID",
+       "CHE-123",
        {"log: WARNUNG: CH ist kein EU-Land, dennoch wurde eine EUUstID: CHE-123 angegeben und importiert"}},
-      {"no EU country outside the EU", {{text("Country"), text("CH")}, {text("EUUstID"), text("CHE-123")}}, "EULand", "NULL",
+      {"no EU country outside the EU",
+       {{text("Country"), text("CH")}, {text("EUUstID"), text("CHE-123")}},
+       "EULand",
+       "NULL",
        {"log: WARNUNG: CH ist kein EU-Land, dennoch wurde eine EUUstID: CHE-123 angegeben und importiert"}},
-      {"VAT id without country", {{text("EUUstID"), text("X1")}}, "EUUStID", "X1",
+      {"VAT id without country",
+       {{text("EUUstID"), text("X1")}},
+       "EUUStID",
+       "X1",
        {"log: WARNUNG:  ist kein EU-Land, dennoch wurde eine EUUstID: X1 angegeben und importiert"}},
       {"representative", {{text("Representative"), text("V03")}}, "Vertreter", "V03", {}},
       {"unknown representative", {{text("Representative"), text("V77")}}, "Vertreter", "V01", {}},
-      {"representative by matchcode", {{text("Representative"), text("V77")}, {text("RepMatchcode"), text("Schulz")}},
-       "Vertreter", "V03", {}},
-      {"representative not created", {{text("RepMatchcode"), text("Neuer Vertreter")}}, "Vertreter", "NULL",
+      {"representative by matchcode",
+       {{text("Representative"), text("V77")}, {text("RepMatchcode"), text("Schulz")}},
+       "Vertreter",
+       "V03",
+       {}},
+      {"representative not created",
+       {{text("RepMatchcode"), text("Neuer Vertreter")}},
+       "Vertreter",
+       "NULL",
        {"log: WARNUNG: Vertreter-Neuanlage 'Neuer Vertreter' fehlgeschlagen, Angabe wurde übersprungen"}},
   };
   int number = 10100;
@@ -148,9 +205,12 @@ TEST_F(AccountCreationTest, ARepresentativeCreatedForTheOrder) {
 
 TEST_F(AccountCreationTest, ACreditorAccount) {
   const qsizetype before = journal().size();
-  loadOrder({{text("KredGroup"), text("GROSSHANDEL")},   {text("KredGroupDescription"), text("Großhändler")},
-             {text("KredInvoiceDebNo"), text("10002")}, {text("DebTour"), text("D1")},
-             {text("KredTour"), text("K1")},            {text("RepMatchcode"), text("Schulz")},
+  loadOrder({{text("KredGroup"), text("GROSSHANDEL")},
+             {text("KredGroupDescription"), text("Großhändler")},
+             {text("KredInvoiceDebNo"), text("10002")},
+             {text("DebTour"), text("D1")},
+             {text("KredTour"), text("K1")},
+             {text("RepMatchcode"), text("Schulz")},
              {text("Country"), text("FR")}});
   ASSERT_TRUE(gbCreateAccount(10, QStringLiteral("70050"), 1));
   const QMap<QString, QString> row = account(QStringLiteral("70050"));
@@ -163,7 +223,8 @@ TEST_F(AccountCreationTest, ACreditorAccount) {
   EXPECT_EQ(row.value(QStringLiteral("Besteuerung")), QStringLiteral("3"));
   EXPECT_EQ(row.value(QStringLiteral("Matchcode")), text("Müller & Co. KG, München"));
   EXPECT_EQ(logSince(before), QStringList{QStringLiteral("log: Neue Lieferantengruppe wurde angelegt: GROSSHANDE")});
-  EXPECT_EQ(rowsOf(QStringLiteral("SELECT Bezeichnung FROM KHKGruppen WHERE Mandant = 1 AND Typ = 12 AND Gruppe = 'GROSSHANDE'")),
+  EXPECT_EQ(rowsOf(QStringLiteral(
+                "SELECT Bezeichnung FROM KHKGruppen WHERE Mandant = 1 AND Typ = 12 AND Gruppe = 'GROSSHANDE'")),
             QStringList{text("Großhändler")});
 }
 

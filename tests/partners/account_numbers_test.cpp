@@ -75,13 +75,25 @@ TEST_F(AccountNumbersTest, TheEndOfTheRangeGivesNoNumber) {
     QStringList accounts;
     const char* line;
   } cases[] = {
-      {"highest number", "90000", "", "DE", {"99999:D"},
+      {"highest number",
+       "90000",
+       "",
+       "DE",
+       {"99999:D"},
        "FEHLER: Nächste Debitoren-Kontonummer (100000) liegt außerhalb des Nummernkreises (OLFirstDebNo=90000), bitte "
        "Nummernkreis prüfen"},
-      {"last number held by a creditor", "1*", "", "DE", {"19998:D", "19999:K"},
+      {"last number held by a creditor",
+       "1*",
+       "",
+       "DE",
+       {"19998:D", "19999:K"},
        "FEHLER: Nächste Debitoren-Kontonummer (20000) liegt außerhalb des Nummernkreises (OLFirstDebNo=1*), bitte "
        "Nummernkreis prüfen"},
-      {"letter prefix", "D9*", "D9*", "AT", {"D9999:D"},
+      {"letter prefix",
+       "D9*",
+       "D9*",
+       "AT",
+       {"D9999:D"},
        "FEHLER: Nächste Debitoren-Kontonummer (D10000) liegt außerhalb des Nummernkreises (OLFirstDebNoEU=D9*), bitte "
        "Nummernkreis prüfen"},
   };
@@ -114,8 +126,10 @@ TEST_F(AccountNumbersTest, DigitsThatAreNoNumberAreTraced) {
 
 // The stand-in keeps account numbers unique per Mandant, across debtors and creditors.
 TEST_F(AccountNumbersTest, TheSchemaRefusesASecondAccountOfOneNumber) {
-  EXPECT_ANY_THROW(erp.execute(QStringLiteral("INSERT INTO KHKKontokorrent (Mandant, Kto, KtoArt) VALUES (1, '10001', 'K')")));
-  EXPECT_NO_THROW(erp.execute(QStringLiteral("INSERT INTO KHKKontokorrent (Mandant, Kto, KtoArt) VALUES (3, '10001', 'K')")));
+  EXPECT_ANY_THROW(
+      erp.execute(QStringLiteral("INSERT INTO KHKKontokorrent (Mandant, Kto, KtoArt) VALUES (1, '10001', 'K')")));
+  EXPECT_NO_THROW(
+      erp.execute(QStringLiteral("INSERT INTO KHKKontokorrent (Mandant, Kto, KtoArt) VALUES (3, '10001', 'K')")));
 }
 
 TEST_F(AccountNumbersTest, ShopNumbersInTheDebtorRange) {

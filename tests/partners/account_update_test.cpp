@@ -16,7 +16,8 @@ constexpr const char* kFiftyCharacters = "Matchcode-1234567890123456789012345678
 class AccountUpdateTest : public test::PartnerTest {
  protected:
   QString row(const QString& number) {
-    const QStringList rows = rowsOf(QStringLiteral("SELECT * FROM KHKKontokorrent WHERE Mandant = 1 AND Kto = '%1'").arg(number));
+    const QStringList rows =
+        rowsOf(QStringLiteral("SELECT * FROM KHKKontokorrent WHERE Mandant = 1 AND Kto = '%1'").arg(number));
     return rows.isEmpty() ? QStringLiteral("<no row>") : rows.first();
   }
   QString column(const QString& number, const char* name) {
@@ -41,13 +42,17 @@ TEST_F(AccountUpdateTest, UpdatesAKnownCustomerFromTheOrder) {
              {text("DebAktiv"), text("0")}});
   const qsizetype before = journal().size();
   ASSERT_TRUE(gbUpdateAccount(QStringLiteral("10001"), 0));
-  EXPECT_EQ(rowsOf(QStringLiteral("SELECT Kto, KtoArt, KtoTyp, Adresse, Matchcode, Tour, Preisliste, Mahnwesen, Kostenstelle, "
-                                  "Kreditlimit, Auswertungskennzeichen, Gruppe, Vertreter, EUUStID, EULand, Aktiv, "
-                                  "Zahlungskond, Versand FROM KHKKontokorrent WHERE Mandant = 1 AND Kto = '10001'")),
-            QStringList{text("10001|D|0|10|Müller & Co. KG, München-Nord|T5|2|2|2000|750,25|MESSE|WEB|V03|FR123|FR|0|RE14|DHL")});
-  EXPECT_EQ(logSince(before), QStringList{QStringLiteral("log: Adressenupdate XML, Kontokorrentdaten wurden aktualisiert: 10001")});
+  EXPECT_EQ(rowsOf(QStringLiteral(
+                "SELECT Kto, KtoArt, KtoTyp, Adresse, Matchcode, Tour, Preisliste, Mahnwesen, Kostenstelle, "
+                "Kreditlimit, Auswertungskennzeichen, Gruppe, Vertreter, EUUStID, EULand, Aktiv, "
+                "Zahlungskond, Versand FROM KHKKontokorrent WHERE Mandant = 1 AND Kto = '10001'")),
+            QStringList{text(
+                "10001|D|0|10|Müller & Co. KG, München-Nord|T5|2|2|2000|750,25|MESSE|WEB|V03|FR123|FR|0|RE14|DHL")});
+  EXPECT_EQ(logSince(before),
+            QStringList{QStringLiteral("log: Adressenupdate XML, Kontokorrentdaten wurden aktualisiert: 10001")});
   // Mandant 2's account of the same number stays.
-  EXPECT_EQ(rowsOf(QStringLiteral("SELECT Tour FROM KHKKontokorrent WHERE Mandant = 2 AND Kto = '10001'")), QStringList{QStringLiteral("NULL")});
+  EXPECT_EQ(rowsOf(QStringLiteral("SELECT Tour FROM KHKKontokorrent WHERE Mandant = 2 AND Kto = '10001'")),
+            QStringList{QStringLiteral("NULL")});
 }
 
 TEST_F(AccountUpdateTest, AnOrderWithoutElementsLeavesTheRow) {
@@ -74,32 +79,68 @@ TEST_F(AccountUpdateTest, ElementRules) {
       {"active ja", "Aktiv = 0", {{text("DebAktiv"), text("ja")}}, "Aktiv", "0", {}},
       {"active 2", "Aktiv = 0", {{text("DebAktiv"), text("2")}}, "Aktiv", "0", {}},
       {"clear marker is text", "Tour = 'T9'", {{text("DebTour"), text("#EMPTY#")}}, "Tour", "#EMPTY#", {}},
-      {"clear marker as price list", "Preisliste = 1", {{text("DebPricelist"), text("#EMPTY#")}}, "Preisliste", "1",
+      {"clear marker as price list",
+       "Preisliste = 1",
+       {{text("DebPricelist"), text("#EMPTY#")}},
+       "Preisliste",
+       "1",
        {"log: WARNUNG: Preisliste '#EMPTY#' nicht gefunden, Angabe wurde übersprungen"}},
       {"reminder 5", "Mahnwesen = 1", {{text("DebReminder"), text("5")}}, "Mahnwesen", "1", {}},
-      {"missing cost centre", "Kostenstelle = '1000'", {{text("DebCostCentre"), text("9999")}}, "Kostenstelle", "1000",
+      {"missing cost centre",
+       "Kostenstelle = '1000'",
+       {{text("DebCostCentre"), text("9999")}},
+       "Kostenstelle",
+       "1000",
        {"log: WARNUNG: Kostenstelle '9999' nicht gefunden, Angabe wurde übersprungen"}},
-      {"unknown invoice debtor", "Rechnungsempfaenger = NULL", {{text("DebInvoiceDebNo"), text("99999")}},
-       "Rechnungsempfaenger", "NULL",
+      {"unknown invoice debtor",
+       "Rechnungsempfaenger = NULL",
+       {{text("DebInvoiceDebNo"), text("99999")}},
+       "Rechnungsempfaenger",
+       "NULL",
        {"log: WARNUNG: Abw. Rechnungsempfänger '99999' nicht gefunden, Angabe wurde übersprungen"}},
-      {"invoice debtor", "Rechnungsempfaenger = NULL", {{text("DebInvoiceDebNo"), text("10002")}}, "Rechnungsempfaenger",
-       "10002", {}},
-      {"unknown payment condition", "Zahlungskond = 'RE14'", {{text("DebOLPayCond"), text("XX")}}, "Zahlungskond", "RE14", {}},
+      {"invoice debtor",
+       "Rechnungsempfaenger = NULL",
+       {{text("DebInvoiceDebNo"), text("10002")}},
+       "Rechnungsempfaenger",
+       "10002",
+       {}},
+      {"unknown payment condition",
+       "Zahlungskond = 'RE14'",
+       {{text("DebOLPayCond"), text("XX")}},
+       "Zahlungskond",
+       "RE14",
+       {}},
       {"unknown representative", "Vertreter = 'V01'", {{text("Representative"), text("V77")}}, "Vertreter", "V01", {}},
-      {"representative not created", "Vertreter = 'V01'", {{text("RepMatchcode"), text("Neu")}}, "Vertreter", "V01",
+      {"representative not created",
+       "Vertreter = 'V01'",
+       {{text("RepMatchcode"), text("Neu")}},
+       "Vertreter",
+       "V01",
        {"log: WARNUNG: Vertreter-Neuanlage 'Neu' fehlgeschlagen, Angabe wurde übersprungen"}},
       {"GR", "EULand = 'AT'", {{text("Country"), text("GR")}}, "EULand", "EL", {}},
       {"other country", "EULand = 'AT'", {{text("Country"), text("CH")}}, "EULand", "AT", {}},
-      {"VAT id outside the EU", "EUUStID = NULL", {{text("Country"), text("CH")}, {text("EUUstID"), text("CHE-123")}},
-       "EUUStID", "CHE-123", {}},
-      {"long matchcode", "Matchcode = 'alt'", {{text("Matchcode"), text(kSixtyCharacters)}}, "Matchcode",
-       kFiftyCharacters, {}},
-      {"new customer group", "Gruppe = 'B2B'",
-       {{text("DebGroup"), text("NEUGRUPPE-12")}, {text("DebGroupDescription"), text("Neu")}}, "Gruppe", "NEUGRUPPE-",
+      {"VAT id outside the EU",
+       "EUUStID = NULL",
+       {{text("Country"), text("CH")}, {text("EUUstID"), text("CHE-123")}},
+       "EUUStID",
+       "CHE-123",
+       {}},
+      {"long matchcode",
+       "Matchcode = 'alt'",
+       {{text("Matchcode"), text(kSixtyCharacters)}},
+       "Matchcode",
+       kFiftyCharacters,
+       {}},
+      {"new customer group",
+       "Gruppe = 'B2B'",
+       {{text("DebGroup"), text("NEUGRUPPE-12")}, {text("DebGroupDescription"), text("Neu")}},
+       "Gruppe",
+       "NEUGRUPPE-",
        {"log: Neue Deb-gruppe wurde angelegt: NEUGRUPPE-"}},
   };
   for (const auto& c : cases) {
-    erp.execute(QStringLiteral("UPDATE KHKKontokorrent SET %1 WHERE Mandant = 1 AND Kto = '10001'").arg(text(c.before)));
+    erp.execute(
+        QStringLiteral("UPDATE KHKKontokorrent SET %1 WHERE Mandant = 1 AND Kto = '10001'").arg(text(c.before)));
     loadOrder(c.order);
     const qsizetype before = journal().size();
     ASSERT_TRUE(gbUpdateAccount(QStringLiteral("10001"), 0)) << c.what;
@@ -113,15 +154,20 @@ TEST_F(AccountUpdateTest, ElementRules) {
 // A creditor reads the Kred elements and an invoice debtor, not the representative. The account
 // is found by its number alone, so a debtor account can be updated from the Kred elements.
 TEST_F(AccountUpdateTest, CreditorElements) {
-  loadOrder({{text("KredInvoiceDebNo"), text("10002")}, {text("Representative"), text("V03")},
-             {text("KredGroup"), text("GROSSHANDEL")}, {text("KredGroupDescription"), text("Großhandel")},
-             {text("KredTour"), text("K1")},           {text("DebTour"), text("D1")}});
+  loadOrder({{text("KredInvoiceDebNo"), text("10002")},
+             {text("Representative"), text("V03")},
+             {text("KredGroup"), text("GROSSHANDEL")},
+             {text("KredGroupDescription"), text("Großhandel")},
+             {text("KredTour"), text("K1")},
+             {text("DebTour"), text("D1")}});
   const qsizetype before = journal().size();
   ASSERT_TRUE(gbUpdateAccount(QStringLiteral("70001"), 1));
-  EXPECT_EQ(rowsOf(QStringLiteral("SELECT Rechnungsempfaenger, Vertreter, Gruppe, Tour FROM KHKKontokorrent WHERE Kto = '70001'")),
+  EXPECT_EQ(rowsOf(QStringLiteral(
+                "SELECT Rechnungsempfaenger, Vertreter, Gruppe, Tour FROM KHKKontokorrent WHERE Kto = '70001'")),
             QStringList{QStringLiteral("10002|NULL|GROSSHANDE|K1")});
-  EXPECT_EQ(logSince(before), (QStringList{QStringLiteral("log: Neue Kred-gruppe wurde angelegt: GROSSHANDE"),
-                                           QStringLiteral("log: Adressenupdate XML, Kontokorrentdaten wurden aktualisiert: 70001")}));
+  EXPECT_EQ(logSince(before),
+            (QStringList{QStringLiteral("log: Neue Kred-gruppe wurde angelegt: GROSSHANDE"),
+                         QStringLiteral("log: Adressenupdate XML, Kontokorrentdaten wurden aktualisiert: 70001")}));
 
   ASSERT_TRUE(gbUpdateAccount(QStringLiteral("10001"), 1));
   EXPECT_EQ(column(QStringLiteral("10001"), "Tour"), QStringLiteral("K1"));

@@ -24,7 +24,8 @@ class AddressCreationTest : public test::PartnerTest {
     cfg.AddressRecognition = QStringLiteral("Referenz");
   }
 
-  std::int32_t create(const Elements& order, bool delivery = false, bool representative = false, bool prospect = false) {
+  std::int32_t create(const Elements& order, bool delivery = false, bool representative = false,
+                      bool prospect = false) {
     loadOrder(order);
     QString account = delivery ? QStringLiteral("10001") : QString();
     return CreateAddress(account, delivery, representative, prospect);
@@ -45,24 +46,56 @@ class AddressCreationTest : public test::PartnerTest {
 // texts become empty texts.
 TEST_F(AddressCreationTest, WritesAFullOrderIntoANewAddress) {
   const QString street = QString(2, u' ') + QString(63, u'L');
-  test::writeBytes(path(QStringLiteral("ReplaceOrderConstants.INI")),
-                   (QStringLiteral("[Street]\r\n*=\"") + street + QStringLiteral("\"\r\n[AddrMemo]\r\n*=\"  Notiz\"\r\n"))
-                       .toLatin1());
+  test::writeBytes(
+      path(QStringLiteral("ReplaceOrderConstants.INI")),
+      (QStringLiteral("[Street]\r\n*=\"") + street + QStringLiteral("\"\r\n[AddrMemo]\r\n*=\"  Notiz\"\r\n"))
+          .toLatin1());
   const QString matchcode = text("Berger Anna, Köln, Stammkundin seit 2019 und treu wie Gold");
   const QString name2 = QString(49, u'x') + QStringLiteral(" yyy");
   const Elements order{
-      {text("Matchcode"), matchcode},       {text("Name1"), text("Anna Berger")},   {text("Name2"), name2},
-      {text("Name3"), text("Hinterhaus")},  {text("Street"), text("wird gemappt")}, {text("ZIPCode"), text("50667")},
-      {text("City"), text("Köln")},         {text("Country"), text("AT")},          {text("EMail"), text("anna@example.com")},
-      {text("AddrLanguage"), text("E")},    {text("AddrRefNo"), text("K-1")},       {text("AddrTelefon"), text("0221 1")},
-      {text("AddrMobil"), text("0171 2")},  {text("AddrHomepage"), text("www.example.com")},
+      {text("Matchcode"), matchcode},
+      {text("Name1"), text("Anna Berger")},
+      {text("Name2"), name2},
+      {text("Name3"), text("Hinterhaus")},
+      {text("Street"), text("wird gemappt")},
+      {text("ZIPCode"), text("50667")},
+      {text("City"), text("Köln")},
+      {text("Country"), text("AT")},
+      {text("EMail"), text("anna@example.com")},
+      {text("AddrLanguage"), text("E")},
+      {text("AddrRefNo"), text("K-1")},
+      {text("AddrTelefon"), text("0221 1")},
+      {text("AddrMobil"), text("0171 2")},
+      {text("AddrHomepage"), text("www.example.com")},
   };
   ASSERT_EQ(create(order), kFirstNewAddress);
   EXPECT_EQ(rowsOf(QStringLiteral("SELECT * FROM KHKAdressen WHERE Adresse = 23")).first().split(u'|'),
-            (QStringList{
-                "1", "23", matchcode.left(50).trimmed(), "NULL", "Anna Berger", QString(49, u'x'), "Hinterhaus",
-                QString(62, u'L'), "50667", text("Köln"), "AT", "NULL", "anna@example.com", "0", "EU", "", "", "E", "K-1",
-                "0221 1", "NULL", "0171 2", "www.example.com", "  Notiz", "03.02.2026 09:05:07", "-1"}));
+            (QStringList{"1",
+                         "23",
+                         matchcode.left(50).trimmed(),
+                         "NULL",
+                         "Anna Berger",
+                         QString(49, u'x'),
+                         "Hinterhaus",
+                         QString(62, u'L'),
+                         "50667",
+                         text("Köln"),
+                         "AT",
+                         "NULL",
+                         "anna@example.com",
+                         "0",
+                         "EU",
+                         "",
+                         "",
+                         "E",
+                         "K-1",
+                         "0221 1",
+                         "NULL",
+                         "0171 2",
+                         "www.example.com",
+                         "  Notiz",
+                         "03.02.2026 09:05:07",
+                         "-1"}));
   EXPECT_EQ(linesWith(QStringLiteral("Adressenanlage")),
             (QStringList{QStringLiteral("trace: Adressenanlage - Template laden"),
                          QStringLiteral("trace: Adressenanlage - Neue Adress-ID:23"),
@@ -106,16 +139,36 @@ TEST_F(AddressCreationTest, EachKindOfAddress) {
     const char* group;
   } cases[] = {
       {"empty delivery address", {}, true, false, false, ",", "WEB"},
-      {"delivery address", {{text("DAName1"), text("Lager West")}, {text("DACity"), text("Essen")}, {text("Name1"), text("Kunde")}},
-       true, false, false, "Lager West, Essen", "WEB"},
-      {"representative", {{text("RepMatchcode"), text("Meier")}, {text("RepCity"), text("Köln")}}, false, true, false,
-       "Meier, Köln", "NULL"},
-      {"representative ending with the city", {{text("RepMatchcode"), text("Meier, Köln")}, {text("RepCity"), text("Köln")}},
-       false, true, false, "Meier, Köln", "NULL"},
+      {"delivery address",
+       {{text("DAName1"), text("Lager West")}, {text("DACity"), text("Essen")}, {text("Name1"), text("Kunde")}},
+       true,
+       false,
+       false,
+       "Lager West, Essen",
+       "WEB"},
+      {"representative",
+       {{text("RepMatchcode"), text("Meier")}, {text("RepCity"), text("Köln")}},
+       false,
+       true,
+       false,
+       "Meier, Köln",
+       "NULL"},
+      {"representative ending with the city",
+       {{text("RepMatchcode"), text("Meier, Köln")}, {text("RepCity"), text("Köln")}},
+       false,
+       true,
+       false,
+       "Meier, Köln",
+       "NULL"},
       {"representative without city", {{text("RepMatchcode"), text("Meier")}}, false, true, false, "Meier", "NULL"},
       {"prospect", {{text("Name1"), text("Interessent")}}, false, false, true, "Interessent,", "INT"},
-      {"prospect with a group", {{text("Name1"), text("Interessent")}, {text("AddrGroup"), text("B2B")}}, false, false, true,
-       "Interessent,", "B2B"},
+      {"prospect with a group",
+       {{text("Name1"), text("Interessent")}, {text("AddrGroup"), text("B2B")}},
+       false,
+       false,
+       true,
+       "Interessent,",
+       "B2B"},
   };
   std::int32_t id = kFirstNewAddress;
   for (const auto& c : cases) {
@@ -128,7 +181,8 @@ TEST_F(AddressCreationTest, EachKindOfAddress) {
 }
 
 TEST_F(AddressCreationTest, AnalysisFlags) {
-  erp.execute(QStringLiteral("INSERT INTO KHKGruppen (Mandant, Typ, Gruppe) VALUES (1, 51, 'MESSE'), (1, 52, 'KONTO')"));
+  erp.execute(
+      QStringLiteral("INSERT INTO KHKGruppen (Mandant, Typ, Gruppe) VALUES (1, 51, 'MESSE'), (1, 52, 'KONTO')"));
   const struct {
     const char* flag;
     const char* description;
@@ -157,7 +211,8 @@ TEST_F(AddressCreationTest, AnalysisFlags) {
 // A recognised main address is returned as it is; its user-defined fields come from the order.
 TEST_F(AddressCreationTest, ARecognisedAddressIsNotCreatedAgain) {
   erp.execute(QStringLiteral("ALTER TABLE KHKAdressen ADD COLUMN USER_Kundenkarte varchar(10) NULL"));
-  erp.execute(QStringLiteral("INSERT INTO USysClassFields (Class, Field, Type, Size) VALUES ('Adresse', 'USER_Kundenkarte', 10, 10)"));
+  erp.execute(QStringLiteral(
+      "INSERT INTO USysClassFields (Class, Field, Type, Size) VALUES ('Adresse', 'USER_Kundenkarte', 10, 10)"));
   const int before = addressCount();
   const Elements order{{text("AddrRefNo"), text("R-17")}, {text("USER_Kundenkarte"), text("K-77")}};
   EXPECT_EQ(create(order), 10);
@@ -166,7 +221,8 @@ TEST_F(AddressCreationTest, ARecognisedAddressIsNotCreatedAgain) {
   // A new main address gets them as well; a delivery address does not.
   EXPECT_EQ(create({{text("Name1"), text("Neu")}, {text("USER_Kundenkarte"), text("K-78")}}), kFirstNewAddress);
   EXPECT_EQ(column(kFirstNewAddress, "USER_Kundenkarte"), QStringLiteral("K-78"));
-  EXPECT_EQ(create({{text("DAName1"), text("Neu")}, {text("USER_Kundenkarte"), text("K-79")}}, true), kFirstNewAddress + 1);
+  EXPECT_EQ(create({{text("DAName1"), text("Neu")}, {text("USER_Kundenkarte"), text("K-79")}}, true),
+            kFirstNewAddress + 1);
   EXPECT_EQ(column(kFirstNewAddress + 1, "USER_Kundenkarte"), QStringLiteral("NULL"));
 }
 
@@ -174,14 +230,16 @@ TEST_F(AddressCreationTest, FailuresWriteNoAddress) {
   const int before = addressCount();
   EXPECT_EQ(create({{text("EMail"), text("anna@example.com")}, {text("Title"), text("Frau")}}), 0);
   EXPECT_EQ(errorLines(),
-            QStringList{QStringLiteral("log: FEHLER: Adressdaten unvollständig, Adressanlage nicht möglich, Bestell-Nr: SHOP15001")});
+            QStringList{QStringLiteral(
+                "log: FEHLER: Adressdaten unvollständig, Adressanlage nicht möglich, Bestell-Nr: SHOP15001")});
 
   // The home template's address is gone; its title is needed.
   erp.execute(QStringLiteral("DELETE FROM KHKAdressen WHERE Adresse = 2"));
   EXPECT_EQ(create({{text("Name1"), text("Anna Berger")}}), 0);
   const QStringList errors = errorLines();
   ASSERT_EQ(errors.size(), 2);
-  EXPECT_TRUE(errors[1].startsWith(QStringLiteral("log: FEHLER: Adressenanlage (CreateAddress), "))) << errors[1].toStdString();
+  EXPECT_TRUE(errors[1].startsWith(QStringLiteral("log: FEHLER: Adressenanlage (CreateAddress), ")))
+      << errors[1].toStdString();
   EXPECT_EQ(addressCount(), before - 1);
 }
 

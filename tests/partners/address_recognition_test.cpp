@@ -16,25 +16,37 @@ using test::with;
 
 // Customer 10 of the fixture as an order describes it, in other spellings than stored.
 Elements munich() {
-  return {{text("Matchcode"), text("Müller & Co. KG, München")}, {text("Name1"), text("Müller & Co. KG")},
-          {text("Name2"), text("Großhandel")},  {text("Name3"), text("Haus B")},
-          {text("Street"), text("Bahnhofstraße 12")}, {text("Country"), text("de")},
-          {text("ZIPCode"), text("80335")},     {text("City"), text("München")},
-          {text("EMail"), text("EINKAUF@mueller-co.example")}, {text("AddrRefNo"), text("R-17")}};
+  return {{text("Matchcode"), text("Müller & Co. KG, München")},
+          {text("Name1"), text("Müller & Co. KG")},
+          {text("Name2"), text("Großhandel")},
+          {text("Name3"), text("Haus B")},
+          {text("Street"), text("Bahnhofstraße 12")},
+          {text("Country"), text("de")},
+          {text("ZIPCode"), text("80335")},
+          {text("City"), text("München")},
+          {text("EMail"), text("EINKAUF@mueller-co.example")},
+          {text("AddrRefNo"), text("R-17")}};
 }
 
 // Customer 11, of the same name.
 Elements hamburg() {
-  return {{text("Matchcode"), text("Müller & Co. KG, Hamburg")}, {text("Name1"), text("Müller & Co. KG")},
-          {text("Name2"), text("Einzelhandel")}, {text("Name3"), text("Haus C")},
-          {text("Street"), text("Hauptstr. 1")},  {text("Country"), text("AT")},
-          {text("ZIPCode"), text("20095")},      {text("City"), text("Hamburg")},
-          {text("EMail"), text("Info@Mueller-Hamburg.example")}, {text("AddrRefNo"), text("R-18")}};
+  return {{text("Matchcode"), text("Müller & Co. KG, Hamburg")},
+          {text("Name1"), text("Müller & Co. KG")},
+          {text("Name2"), text("Einzelhandel")},
+          {text("Name3"), text("Haus C")},
+          {text("Street"), text("Hauptstr. 1")},
+          {text("Country"), text("AT")},
+          {text("ZIPCode"), text("20095")},
+          {text("City"), text("Hamburg")},
+          {text("EMail"), text("Info@Mueller-Hamburg.example")},
+          {text("AddrRefNo"), text("R-18")}};
 }
 
 // A delivery address as the order names it.
 Elements delivery(const char* name, const char* street, const char* zip, const char* city) {
-  return {{text("DAName1"), text(name)}, {text("DAStreet"), text(street)}, {text("DAZIPCode"), text(zip)},
+  return {{text("DAName1"), text(name)},
+          {text("DAStreet"), text(street)},
+          {text("DAZIPCode"), text(zip)},
           {text("DACity"), text(city)}};
 }
 
@@ -79,7 +91,7 @@ TEST_F(AddressRecognitionTest, RulesMatchTheirColumns) {
       {"Name1 Referenz", hamburg(), 11},
       {"Name1 Referenz", with(munich(), "AddrRefNo", "R-99"), 0},
       {"Name1 LieferPLZ", with(munich(), "ZIPCode", "80336"), 0},
-      {"Name1 Name2", with(munich(), "Name2", ""), 0},  // an empty value finds nothing
+      {"Name1 Name2", with(munich(), "Name2", ""), 0},           // an empty value finds nothing
       {"Name1", with(munich(), "Name1", "M_ller & Co. KG"), 0},  // "_" is no wildcard
       {"Name1", with(munich(), "Name1", "Vorlage Debitor Inland"), 0},
   };
@@ -107,12 +119,13 @@ TEST_F(AddressRecognitionTest, TheColumnListIsAContainmentTest) {
   const QStringList conditions = linesWith(QStringLiteral("Suchbedingung: "));
   ASSERT_EQ(conditions.size(), 4);  // two searches and two account lookups
   EXPECT_EQ(conditions[0], conditions[2]);
-  EXPECT_EQ(conditions[0],
-            QStringLiteral("trace: Adress-Suche AddressRecognition Suchbedingung: Mandant=1 AND Aktiv=-1 AND "
-                           "LOWER(Name1) LIKE 'müller%%%co%%kg' ESCAPE '\\' AND Name1 IS NOT NULL AND Name1<>'' AND "
-                           "LieferPLZ='80335' AND LieferPLZ IS NOT NULL AND LieferPLZ<>'' AND NOT EXISTS (SELECT 1 "
-                           "FROM KHKKontokorrent k WHERE k.Mandant=KHKAdressen.Mandant AND k.Adresse=KHKAdressen.Adresse "
-                           "AND k.KtoTyp=2)"));
+  EXPECT_EQ(
+      conditions[0],
+      QStringLiteral("trace: Adress-Suche AddressRecognition Suchbedingung: Mandant=1 AND Aktiv=-1 AND "
+                     "LOWER(Name1) LIKE 'müller%%%co%%kg' ESCAPE '\\' AND Name1 IS NOT NULL AND Name1<>'' AND "
+                     "LieferPLZ='80335' AND LieferPLZ IS NOT NULL AND LieferPLZ<>'' AND NOT EXISTS (SELECT 1 "
+                     "FROM KHKKontokorrent k WHERE k.Mandant=KHKAdressen.Mandant AND k.Adresse=KHKAdressen.Adresse "
+                     "AND k.KtoTyp=2)"));
 }
 
 // Rule 2 runs only when rule 1 finds nothing, rule 3 only when rule 2 finds nothing; a rule that
@@ -126,14 +139,15 @@ TEST_F(AddressRecognitionTest, LaterRulesRunWhenEarlierOnesFindNothing) {
   search.erase(std::remove_if(search.begin(), search.end(),
                               [](const QString& line) { return line.contains(QLatin1String("Suchbedingung")); }),
                search.end());
-  EXPECT_EQ(search, (QStringList{
-                        QStringLiteral("trace: Adress-Suche nach AddressRecognition (Kto=)"),
-                        QStringLiteral("trace: Adress-Suche gefundene AdressenID: 0"),
-                        QStringLiteral("trace: Adress-Suche AddressRecognition2 nennt keine gültige Spalte, keine Suche: "
-                                       "Strasse"),
-                        QStringLiteral("trace: Adress-Suche 3 gefundene AdressenID: 10"),
-                        QStringLiteral("trace: Adress-Suche Kontonummer gefunden: 10001"),
-                    }));
+  EXPECT_EQ(search,
+            (QStringList{
+                QStringLiteral("trace: Adress-Suche nach AddressRecognition (Kto=)"),
+                QStringLiteral("trace: Adress-Suche gefundene AdressenID: 0"),
+                QStringLiteral("trace: Adress-Suche AddressRecognition2 nennt keine gültige Spalte, keine Suche: "
+                               "Strasse"),
+                QStringLiteral("trace: Adress-Suche 3 gefundene AdressenID: 10"),
+                QStringLiteral("trace: Adress-Suche Kontonummer gefunden: 10001"),
+            }));
 
   // Rule 1 finding the address ends the search.
   const qsizetype before = journal().size();
@@ -229,7 +243,8 @@ TEST_F(AddressRecognitionTest, DeliveryAddressesOfTheAccountOnly) {
 }
 
 TEST_F(AddressRecognitionTest, RepresentativeAddressesWithoutAccount) {
-  const Elements representative{{text("RepName1"), text("Karl Klein")}, {text("RepCity"), text("Bremen")},
+  const Elements representative{{text("RepName1"), text("Karl Klein")},
+                                {text("RepCity"), text("Bremen")},
                                 {text("EMail"), text("x@example.com")}};
   cfg.AddressRecognition = QStringLiteral("Name1 LieferOrt");
   EXPECT_EQ(recognise(representative, QString(), false, true).id, 13);
@@ -242,12 +257,14 @@ TEST_F(AddressRecognitionTest, RepresentativeAddressesWithoutAccount) {
 TEST_F(AddressRecognitionTest, AFailureIsAnErrorAndKeepsTheAccountNumber) {
   erp.execute(QStringLiteral("DROP TABLE KHKAdressenVerweise"));
   cfg.AddressRecognition = QStringLiteral("Name1");
-  const Result result = recognise(delivery("Lager Süd", "Südring 1", "81369", "München"), QStringLiteral("10001"), true);
+  const Result result =
+      recognise(delivery("Lager Süd", "Südring 1", "81369", "München"), QStringLiteral("10001"), true);
   EXPECT_EQ(result.id, 0);
   EXPECT_EQ(result.account, QStringLiteral("10001"));
   const QStringList errors = errorLines();
   ASSERT_EQ(errors.size(), 1);
-  EXPECT_TRUE(errors[0].startsWith(QStringLiteral("log: FEHLER: Adresserkennung (CheckAddress), "))) << errors[0].toStdString();
+  EXPECT_TRUE(errors[0].startsWith(QStringLiteral("log: FEHLER: Adresserkennung (CheckAddress), ")))
+      << errors[0].toStdString();
 }
 
 TEST(LikePattern, TurnsAValueIntoAPattern) {

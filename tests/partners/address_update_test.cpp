@@ -17,12 +17,18 @@ using test::with;
 
 // Customer 10 of the fixture exactly as stored (its other compared columns are NULL).
 Elements stored10() {
-  return {{text("Title"), text("Firma")},       {text("Matchcode"), text("Müller & Co. KG, München")},
-          {text("Name1"), text("Müller & Co. KG")}, {text("Name2"), text("Großhandel")},
-          {text("Name3"), text("Haus B")},       {text("Street"), text("Bahnhofstr. 12")},
-          {text("ZIPCode"), text("80335")},      {text("City"), text("München")},
-          {text("Country"), text("DE")},         {text("EMail"), text("Einkauf@Mueller-Co.example")},
-          {text("AddrGroup"), text("B2B")},      {text("AddrLanguage"), text("D")},
+  return {{text("Title"), text("Firma")},
+          {text("Matchcode"), text("Müller & Co. KG, München")},
+          {text("Name1"), text("Müller & Co. KG")},
+          {text("Name2"), text("Großhandel")},
+          {text("Name3"), text("Haus B")},
+          {text("Street"), text("Bahnhofstr. 12")},
+          {text("ZIPCode"), text("80335")},
+          {text("City"), text("München")},
+          {text("Country"), text("DE")},
+          {text("EMail"), text("Einkauf@Mueller-Co.example")},
+          {text("AddrGroup"), text("B2B")},
+          {text("AddrLanguage"), text("D")},
           {text("AddrRefNo"), text("R-17")}};
 }
 
@@ -32,8 +38,8 @@ class AddressUpdateTest : public test::PartnerTest {
     cfg.ShopID = QStringLiteral("SHOP1");
     erp.execute(QStringLiteral("ALTER TABLE KHKAdressen ADD COLUMN USER_Kundenkarte varchar(10) NULL"));
     erp.execute(QStringLiteral("ALTER TABLE KHKAdressen ADD COLUMN TimeStamp timestamp NULL"));
-    erp.execute(
-        QStringLiteral("INSERT INTO USysClassFields (Class, Field, Type, Size) VALUES ('Adresse', 'USER_Kundenkarte', 10, 10)"));
+    erp.execute(QStringLiteral(
+        "INSERT INTO USysClassFields (Class, Field, Type, Size) VALUES ('Adresse', 'USER_Kundenkarte', 10, 10)"));
   }
 
   QString address10() {
@@ -41,7 +47,9 @@ class AddressUpdateTest : public test::PartnerTest {
                                  "KHKAdressen WHERE Mandant = 1 AND Adresse = 10"))
         .first();
   }
-  QStringList notes() { return rowsOf(QStringLiteral("SELECT Schluessel, Titel, Dokument FROM KHKSammelmappen ORDER BY Id")); }
+  QStringList notes() {
+    return rowsOf(QStringLiteral("SELECT Schluessel, Titel, Dokument FROM KHKSammelmappen ORDER BY Id"));
+  }
 };
 
 TEST_F(AddressUpdateTest, ChangeDetection) {
@@ -72,24 +80,27 @@ TEST_F(AddressUpdateTest, ChangeDetection) {
 
 // A value from the order constants keeps its leading blanks, which count as a change.
 TEST_F(AddressUpdateTest, AnOuterBlankIsAChange) {
-  test::writeBytes(path(QStringLiteral("ReplaceOrderConstants.INI")), QByteArray("[City]\r\n*=\"  M\xfc""nchen\"\r\n"));
+  test::writeBytes(path(QStringLiteral("ReplaceOrderConstants.INI")), QByteArray("[City]\r\n*=\"  M\xfc"
+                                                                                 "nchen\"\r\n"));
   loadOrder(stored10());
   EXPECT_TRUE(gbAddressChanged(10));
 }
 
 TEST_F(AddressUpdateTest, UpdatesAChangedAddressAndFilesItsOldData) {
-  const Elements order = with(with(with(with(with(stored10(), "Name2", "Einzelhandel"), "ZIPCode", ""), "AddrFax", "#EMPTY#"),
-                                    "EMail", "#EMPTY#"),
-                               "Matchcode", "#EMPTY#");
+  const Elements order =
+      with(with(with(with(with(stored10(), "Name2", "Einzelhandel"), "ZIPCode", ""), "AddrFax", "#EMPTY#"), "EMail",
+                "#EMPTY#"),
+           "Matchcode", "#EMPTY#");
   loadOrder(with(order, "USER_Kundenkarte", "K-9"));
   bool changed = false;
   EXPECT_TRUE(gbUpdateAddress(10, changed));
   EXPECT_TRUE(changed);
   // The postcode stays; the clear marker empties columns, but is the new match code.
   EXPECT_EQ(address10(), QStringLiteral("#EMPTY#|Einzelhandel|80335||NULL||K-9"));
-  EXPECT_EQ(linesWith(QStringLiteral("Adressenupdate")),
-            (QStringList{QStringLiteral("log: Adressenupdate XML, Adresssdaten wurden aktualisiert: #EMPTY#"),
-                         QStringLiteral("log: Adressenupdate XML, alte Adressdaten in Sammelmappe (Notizen) eingetragen")}));
+  EXPECT_EQ(
+      linesWith(QStringLiteral("Adressenupdate")),
+      (QStringList{QStringLiteral("log: Adressenupdate XML, Adresssdaten wurden aktualisiert: #EMPTY#"),
+                   QStringLiteral("log: Adressenupdate XML, alte Adressdaten in Sammelmappe (Notizen) eingetragen")}));
 
   const QStringList filed = notes();
   ASSERT_EQ(filed.size(), 1);
@@ -105,7 +116,8 @@ TEST_F(AddressUpdateTest, UpdatesAChangedAddressAndFilesItsOldData) {
   EXPECT_EQ(lines.filter(QStringLiteral("Kontokorrent-Daten:")).size(), 1);
   EXPECT_EQ(lines.filter(QRegularExpression(QStringLiteral("^Kto: "))),
             (QStringList{QStringLiteral("Kto: 10001"), QStringLiteral("Kto: 70000"), QStringLiteral("Kto: 70001")}));
-  EXPECT_EQ(lines.filter(QRegularExpression(QStringLiteral("^(Mandant|TimeStamp):"), QRegularExpression::CaseInsensitiveOption)),
+  EXPECT_EQ(lines.filter(
+                QRegularExpression(QStringLiteral("^(Mandant|TimeStamp):"), QRegularExpression::CaseInsensitiveOption)),
             QStringList());
   EXPECT_EQ(errorLines(), QStringList());
 }
@@ -127,7 +139,8 @@ TEST_F(AddressUpdateTest, AnUnchangedAddressIsLeftAlone) {
   EXPECT_TRUE(changed);
   ASSERT_EQ(notes().size(), 1);
   EXPECT_FALSE(notes()[0].contains(QStringLiteral("Kontokorrent-Daten")));
-  EXPECT_EQ(rowsOf(QStringLiteral("SELECT Name1 FROM KHKAdressen WHERE Adresse = 22")), QStringList{text("Müller & Co. KG")});
+  EXPECT_EQ(rowsOf(QStringLiteral("SELECT Name1 FROM KHKAdressen WHERE Adresse = 22")),
+            QStringList{text("Müller & Co. KG")});
 }
 
 TEST_F(AddressUpdateTest, RefusalsAndFailures) {
@@ -136,7 +149,9 @@ TEST_F(AddressUpdateTest, RefusalsAndFailures) {
 
   loadOrder(order);
   EXPECT_FALSE(gbUpdateAddress(999, changed));
-  EXPECT_EQ(errorLines(), QStringList{QStringLiteral("log: FEHLER: Adressdaten update, Adresse nicht gefunden, Bestell-Nr: SHOP15001")});
+  EXPECT_EQ(
+      errorLines(),
+      QStringList{QStringLiteral("log: FEHLER: Adressdaten update, Adresse nicht gefunden, Bestell-Nr: SHOP15001")});
 
   // Range proofing 1 needs exactly one active debtor account of the address in the range:
   // address 14 has two in the range 1*, none in the range 3*.
@@ -173,12 +188,15 @@ TEST_F(AddressUpdateTest, TheOldDataGoToTheLogWhenTheNoteFails) {
   bool changed = false;
   EXPECT_TRUE(gbUpdateAddress(10, changed));
   EXPECT_TRUE(changed);
-  EXPECT_EQ(rowsOf(QStringLiteral("SELECT Name2 FROM KHKAdressen WHERE Adresse = 10")), QStringList{QStringLiteral("Einzelhandel")});
-  const QStringList warnings = linesWith(QStringLiteral("WARNUNG: Adressenupdate XML, Eintrag der alten Adressdaten in "
-                                                        "Sammelmappe fehlgeschlagen: "));
+  EXPECT_EQ(rowsOf(QStringLiteral("SELECT Name2 FROM KHKAdressen WHERE Adresse = 10")),
+            QStringList{QStringLiteral("Einzelhandel")});
+  const QStringList warnings =
+      linesWith(QStringLiteral("WARNUNG: Adressenupdate XML, Eintrag der alten Adressdaten in "
+                               "Sammelmappe fehlgeschlagen: "));
   ASSERT_EQ(warnings.size(), 1);
   // The whole text follows the warning, line by line.
-  EXPECT_TRUE(gsRunLog.contains(QStringLiteral("fehlgeschlagen: \r\nZAMO-Import/Adresse geändert/"))) << gsRunLog.toStdString();
+  EXPECT_TRUE(gsRunLog.contains(QStringLiteral("fehlgeschlagen: \r\nZAMO-Import/Adresse geändert/")))
+      << gsRunLog.toStdString();
   EXPECT_TRUE(gsRunLog.contains(QStringLiteral("\r\nName2: Großhandel\r\n"))) << gsRunLog.toStdString();
 }
 

@@ -73,15 +73,16 @@ TEST_F(TemplateAccountsTest, TracesTheCountryAndTheLookup) {
   loadOrder({{QStringLiteral("Country"), QStringLiteral("AT")}});
   EXPECT_EQ(gsTemplateKto(false), QStringLiteral("99991"));
   EXPECT_EQ(gsTemplateKto(true), QStringLiteral("89990"));
-  EXPECT_EQ(linesWith(QStringLiteral("gsTemplateKto")),
-            (QStringList{
-                QStringLiteral("trace: gsTemplateKto - Ermittle Land:AT"),
-                QStringLiteral("trace: gsTemplateKto(Deb):99991 (WHERE-Clause:Mandant=1 AND KtoArt='D' AND KtoTyp=2 AND "
-                               "Kto='99991')"),
-                QStringLiteral("trace: gsTemplateKto - Ermittle Land:AT"),
-                QStringLiteral("trace: gsTemplateKto(Kred) - OLTemplateKredNo-Eintrag in ZAMO.INI fehlt, ermittle "
-                               "Default-Vorlage:89990 (WHERE-Clause:Mandant=1 AND KtoArt='K' AND KtoTyp=2)"),
-            }));
+  EXPECT_EQ(
+      linesWith(QStringLiteral("gsTemplateKto")),
+      (QStringList{
+          QStringLiteral("trace: gsTemplateKto - Ermittle Land:AT"),
+          QStringLiteral("trace: gsTemplateKto(Deb):99991 (WHERE-Clause:Mandant=1 AND KtoArt='D' AND KtoTyp=2 AND "
+                         "Kto='99991')"),
+          QStringLiteral("trace: gsTemplateKto - Ermittle Land:AT"),
+          QStringLiteral("trace: gsTemplateKto(Kred) - OLTemplateKredNo-Eintrag in ZAMO.INI fehlt, ermittle "
+                         "Default-Vorlage:89990 (WHERE-Clause:Mandant=1 AND KtoArt='K' AND KtoTyp=2)"),
+      }));
 }
 
 // A failure is traced, not logged as an error, and gives the empty text.
@@ -91,7 +92,8 @@ TEST_F(TemplateAccountsTest, AFailureIsTracedAndGivesNoTemplate) {
   EXPECT_EQ(gsTemplateKto(false), QString());
   const QStringList lines = linesWith(QStringLiteral("Fehler gsTemplateKto"));
   ASSERT_EQ(lines.size(), 1);
-  EXPECT_TRUE(lines[0].startsWith(QStringLiteral("trace: Fehler gsTemplateKto(Deb) - Ermittlung Vorlage-Debitorennummer: 91/")))
+  EXPECT_TRUE(
+      lines[0].startsWith(QStringLiteral("trace: Fehler gsTemplateKto(Deb) - Ermittlung Vorlage-Debitorennummer: 91/")))
       << lines[0].toStdString();
   EXPECT_EQ(gnErrorCount, 0);
 }
