@@ -10,7 +10,7 @@ packages=(
   libcurl4-openssl-dev ca-certificates
   libzip-dev
   libsqlite3-dev sqlite3
-  libssl-dev
+  libssl-dev openssl
   unixodbc unixodbc-dev odbcinst libsqliteodbc tdsodbc
   python3 python3-pyftpdlib python3-aiosmtpd
   googletest libgtest-dev libgmock-dev libbenchmark-dev

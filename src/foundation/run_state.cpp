@@ -19,6 +19,11 @@ bool gbErrorSinceMail = false;
 bool gbServiceMode = false;
 bool gbRunOnce = false;
 bool gbProgramRunning = false;
+bool gbJobRunning = false;
+bool gbStopRequested = false;
+bool gbAbortOnClose = false;
+bool gbConfigOpen = false;
+bool gbServiceStopping = false;
 
 void resetFoundationState() {
   gsINIFile.clear();
@@ -32,6 +37,11 @@ void resetFoundationState() {
   gbServiceMode = false;
   gbRunOnce = false;
   gbProgramRunning = false;
+  gbJobRunning = false;
+  gbStopRequested = false;
+  gbAbortOnClose = false;
+  gbConfigOpen = false;
+  gbServiceStopping = false;
   cfg = Settings{};
   gbRepeatIntervalImportSeconds = false;
   resetUiHooks();

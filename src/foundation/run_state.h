@@ -34,6 +34,20 @@ extern bool gbRunOnce;
 // Set while the main window is loaded; the log list gets rows only then.
 extern bool gbProgramRunning;
 
+// The run flags that the windows, the scheduler loop, the service control and the runs share; each
+// is read only at the points its readers name, between the steps of a run (one thread, no locks).
+// An import run, an export run or a status feedback pass is in progress: no second run starts.
+extern bool gbJobRunning;
+// STOP was pressed; the runs clear it when they start and test it between their stages.
+extern bool gbStopRequested;
+// The main window is closing during a run: the import run leaves its file loops at the next file.
+// Never cleared while the program lives.
+extern bool gbAbortOnClose;
+// The configuration editor is open: the scheduler loop starts nothing.
+extern bool gbConfigOpen;
+// The service control asked the service to stop: the windows let the program end.
+extern bool gbServiceStopping;
+
 // Puts every piece of program-wide foundation state back to its state at program start: the run
 // state above, the settings (cfg), the window hooks, the program-folder override, the loaded
 // replace patterns and the upload file table. For tests.

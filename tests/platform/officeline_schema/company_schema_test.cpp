@@ -171,6 +171,8 @@ TEST_F(CompanySchema, TextColumnsRefuseValuesBeyondTheirWidth) {
 // An updatable record set of one account changes that account only: the same number exists as a
 // debtor and a creditor, and in another Mandant.
 TEST_F(CompanySchema, AnAccountRecordSetUpdatesItsRowByTheWholeKey) {
+  // A production database need not have the index that keeps account numbers unique per Mandant.
+  db.execute(QStringLiteral("DROP INDEX UX_KHKKontokorrent_MandantKto"));
   db.execute(QStringLiteral(
       "INSERT INTO KHKKontokorrent (Mandant, Kto, KtoArt, Adresse, Preisliste) VALUES "
       "(1, '10000', 'D', 7, 1), (1, '10000', 'K', 8, 1), (2, '10000', 'D', 7, 1)"));

@@ -1,0 +1,226 @@
+#include "foundation/folder_files.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+
+#include "platform/text/paths.h"
+#include "platform/text/wildcard.h"
+
+namespace zamo {
+namespace {
+
+constexpr int kMaxFreeNameAttempts = 9999;
+constexpr int kMaxHiddenNameAttempts = 100;
+constexpr qint64 kCopyBlock = 64 * 1024;
+
+QString folderPath(const QString& folder) { return text::withoutTrailingSeparator(text::normalizePath(folder)); }
+
+QString quoted(const QString& path) { return QStringLiteral("'") + path + QStringLiteral("'"); }
+
+// A file being written: hidden in the target folder, created exclusively, removed unless kept.
+class HiddenFile {
+ public:
+  HiddenFile(const QString& folder, const QString& name) {
+    for (int attempt = 0; attempt < kMaxHiddenNameAttempts; ++attempt) {
+      const QString suffix = QString::number(QRandomGenerator::global()->generate(), 16);
+      m_file.setFileName(text::joinPath(folder, u'.' + name + u'.' + suffix + QStringLiteral(".tmp")));
+      if (m_file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) return;
+      if (!m_file.exists()) break;  // not a name clash: the folder cannot take the file
+    }
+    m_error = QStringLiteral("Datei kann in Ordner ") + quoted(folder) + QStringLiteral(" nicht angelegt werden: ") +
+              m_file.errorString();
+  }
+  ~HiddenFile() {
+    if (m_file.isOpen()) m_file.close();
+    if (!m_kept) QFile::remove(m_file.fileName());
+  }
+  HiddenFile(const HiddenFile&) = delete;
+  HiddenFile& operator=(const HiddenFile&) = delete;
+
+  bool isOpen() const { return m_file.isOpen(); }
+  const QString& error() const { return m_error; }
+  QString path() const { return m_file.fileName(); }
+  // The file has been moved away under another name: nothing to remove.
+  void release() { m_kept = true; }
+  // Records why the file cannot be completed; always false.
+  bool fail(const QString& why) {
+    m_error = why;
+    return false;
+  }
+
+  // Writes bytes; false with error() set when not all of them were taken.
+  bool write(const QByteArray& bytes) {
+    return m_file.write(bytes) == bytes.size() ||
+           fail(QStringLiteral("Datei ") + quoted(m_file.fileName()) + QStringLiteral(" nicht geschrieben: ") +
+                m_file.errorString());
+  }
+
+  // Flushes and closes the file; false with error() set when not every byte reached the disk.
+  bool finish(qint64 expectedSize) {
+    const bool flushed = m_file.flush();
+    const qint64 size = m_file.size();
+    m_file.close();
+    if (flushed && m_file.error() == QFileDevice::NoError && size == expectedSize) return true;
+    return fail(QStringLiteral("Datei ") + quoted(m_file.fileName()) + QStringLiteral(" unvollständig geschrieben: ") +
+                m_file.errorString());
+  }
+
+  // Gives the finished file its final name in the folder, never replacing an existing file.
+  FolderWrite publish(const QString& folder, const QString& name) {
+    FolderWrite result;
+    for (int attempt = 0; attempt < kMaxHiddenNameAttempts; ++attempt) {
+      const QString free = freeFileName(folder, name);
+      if (free.isEmpty()) break;
+      const QString target = text::joinPath(folder, free);
+      // QFile::rename refuses an existing target, also one that appeared since freeFileName.
+      if (QFile::rename(m_file.fileName(), target)) {
+        release();
+        result.ok = true;
+        result.path = target;
+        return result;
+      }
+      if (!QFileInfo::exists(target)) {
+        result.error = QStringLiteral("Datei ") + quoted(m_file.fileName()) + QStringLiteral(" kann nicht in ") +
+                       quoted(target) + QStringLiteral(" umbenannt werden");
+        return result;
+      }
+    }
+    result.error = QStringLiteral("Kein freier Dateiname für ") + quoted(name) + QStringLiteral(" in Ordner ") +
+                   quoted(folder);
+    return result;
+  }
+
+ private:
+  QFile m_file;
+  QString m_error;
+  bool m_kept = false;
+};
+
+// Copies the source into the open hidden file; false with the hidden file's error set when the
+// copy is not complete.
+bool copyInto(const QString& source, HiddenFile& hidden) {
+  QFile in(source);
+  if (!QFileInfo(source).isFile() || !in.open(QIODevice::ReadOnly)) {
+    return hidden.fail(QStringLiteral("Datei ") + quoted(source) + QStringLiteral(" kann nicht gelesen werden: ") +
+                       in.errorString());
+  }
+  const qint64 sourceSize = in.size();
+  qint64 copied = 0;
+  while (true) {
+    const QByteArray block = in.read(kCopyBlock);
+    if (block.isEmpty()) break;
+    if (!hidden.write(block)) return false;
+    copied += block.size();
+  }
+  if (in.error() != QFileDevice::NoError || copied != sourceSize || QFileInfo(source).size() != sourceSize) {
+    return hidden.fail(QStringLiteral("Datei ") + quoted(source) +
+                       QStringLiteral(" wurde nicht vollständig kopiert (sie wird vielleicht noch geschrieben)"));
+  }
+  if (!hidden.finish(sourceSize)) return false;
+  QFile::setPermissions(hidden.path(), QFile::permissions(source));
+  return true;
+}
+
+// Creates the hidden file in the folder, lets `fill` write it completely and gives it its name.
+template <typename Fill>
+FolderWrite writeThroughHiddenFile(const QString& folder, const QString& name, Fill fill) {
+  const QString dir = folderPath(folder);
+  if (dir.trimmed().isEmpty()) {
+    FolderWrite refused;
+    refused.error = QStringLiteral("Kein Ordner für Datei ") + quoted(name) + QStringLiteral(" angegeben");
+    return refused;
+  }
+  HiddenFile hidden(dir, name);
+  if (!hidden.isOpen() || !fill(hidden)) {
+    FolderWrite failed;
+    failed.error = hidden.error();
+    return failed;
+  }
+  return hidden.publish(dir, name);
+}
+
+}  // namespace
+
+QStringList listFilesByMask(const QString& folder, const QString& mask) {
+  if (folder.trimmed().isEmpty() || mask.isEmpty()) return {};
+  const QDir dir(folderPath(folder));
+  if (!dir.exists()) return {};
+  QStringList names;
+  for (const QString& name : dir.entryList(QDir::Files, QDir::NoSort)) {
+    if (text::wildcardMatch(mask, name)) names << name;
+  }
+  std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
+    const int byName = QString::compare(a, b, Qt::CaseInsensitive);
+    return byName != 0 ? byName < 0 : a < b;
+  });
+  return names;
+}
+
+QString freeFileName(const QString& folder, const QString& name) {
+  const QString dir = folderPath(folder);
+  if (!QFileInfo(text::joinPath(dir, name)).exists()) return name;
+  const qsizetype dot = name.lastIndexOf(u'.');
+  const QString stem = dot > 0 ? name.left(dot) : name;
+  const QString extension = dot > 0 ? name.mid(dot) : QString();
+  for (int n = 1; n <= kMaxFreeNameAttempts; ++n) {
+    const QString candidate = stem + u'_' + QString::number(n) + extension;
+    if (!QFileInfo(text::joinPath(dir, candidate)).exists()) return candidate;
+  }
+  return QString();
+}
+
+FolderWrite writeNewFile(const QString& folder, const QString& name, const QByteArray& bytes) {
+  return writeThroughHiddenFile(folder, name,
+                                [&](HiddenFile& hidden) { return hidden.write(bytes) && hidden.finish(bytes.size()); });
+}
+
+FolderWrite copyToNewFile(const QString& source, const QString& folder, const QString& name) {
+  return writeThroughHiddenFile(folder, name,
+                                [&](HiddenFile& hidden) { return copyInto(text::normalizePath(source), hidden); });
+}
+
+bool copyFileComplete(const QString& source, const QString& target, QString* error) {
+  QString why;
+  const QString from = text::normalizePath(source);
+  const QString to = text::normalizePath(target);
+  const QFileInfo fromInfo(from);
+  const QFileInfo toInfo(to);
+  if (fromInfo.exists() && toInfo.exists() && fromInfo.canonicalFilePath() == toInfo.canonicalFilePath()) {
+    why = QStringLiteral("Datei ") + quoted(source) + QStringLiteral(" kann nicht auf sich selbst kopiert werden");
+  } else {
+    HiddenFile hidden(text::folderOf(to).isEmpty() ? QStringLiteral(".") : text::folderOf(to), text::fileNameOf(to));
+    if (!hidden.isOpen() || !copyInto(from, hidden)) {
+      why = hidden.error();
+    } else {
+      std::error_code failure;
+      std::filesystem::rename(QFile::encodeName(hidden.path()).toStdString(), QFile::encodeName(to).toStdString(),
+                              failure);
+      if (!failure) {
+        hidden.release();
+        return true;
+      }
+      why = QStringLiteral("Datei ") + quoted(target) + QStringLiteral(" kann nicht ersetzt werden: ") +
+            QString::fromStdString(failure.message());
+    }
+  }
+  if (error != nullptr) *error = why;
+  return false;
+}
+
+bool isSameFolder(const QString& a, const QString& b) {
+  if (a.trimmed().isEmpty() || b.trimmed().isEmpty()) return false;
+  const auto key = [](const QString& path) {
+    const QFileInfo info(text::normalizePath(path));
+    const QString canonical = info.canonicalFilePath();
+    return canonical.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : canonical;
+  };
+  return key(a) == key(b);
+}
+
+}  // namespace zamo

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+namespace zamo {
+
+// Files in watched folders such as the order folder: listing by mask, and writing or copying
+// files so that a reader of the folder never sees half a file and nothing waiting there is ever
+// replaced.
+//
+// Folders and names may use "/" or "\" as separator. A file being written is held under a hidden
+// name (beginning with ".") in the target folder, which listings skip, and gets its name by a
+// rename that refuses to replace an existing file; when the name is taken by then, the file takes
+// the next free name (freeFileName). A failure removes the hidden file and leaves the folder as it
+// was. Nothing here logs or raises: failures come back in the result with a description that
+// names the file, for the caller's own log line.
+
+// The bare names of the plain files in `folder` that `mask` matches, as file masks match on
+// Windows ("*" and "?", letter case ignored, "*.*" matches every name; text/wildcard.h), sorted by
+// name ignoring letter case (names that differ only in case: upper case first). Folders, hidden
+// files (which include files still being written by the functions below) and symbolic links to
+// folders are left out. An empty folder, a missing or unreadable folder and an empty mask give
+// no names: an empty setting never lists the current or the root folder. The list is a snapshot:
+// a caller that works through it must expect a listed file to have gone.
+QStringList listFilesByMask(const QString& folder, const QString& mask);
+
+// `name` when no file or folder of that exact name exists in `folder`, otherwise the name with
+// "_1", "_2", ... before its extension (the part from its last ".", unless that dot begins the
+// name): "orders.xml" -> "orders_1.xml". Empty when no free name was found among the first 9999.
+QString freeFileName(const QString& folder, const QString& name);
+
+// What a write or copy into a folder did.
+struct FolderWrite {
+  bool ok = false;
+  QString path;   // the file written, under its final name ("/" separators); empty on failure
+  QString error;  // why it failed; empty on success
+};
+
+// Writes `bytes` as a new file into `folder` under `name`, or under the next free name when `name`
+// is taken: the bytes go to a hidden file first, which is renamed once every byte is written and
+// flushed. An existing file is never replaced. The folder must exist; an empty folder is refused,
+// never taken as the current one.
+FolderWrite writeNewFile(const QString& folder, const QString& name, const QByteArray& bytes);
+
+// Copies the file `source` into `folder` as a new file, as writeNewFile writes it (an empty folder
+// is refused as well). The copy counts
+// as complete, and gets its name, only when it holds exactly the bytes the source held when the
+// copy began and the source has not changed size meanwhile (a source still being written fails).
+// The source is left as it is; deleting it after a complete copy is the caller's step.
+FolderWrite copyToNewFile(const QString& source, const QString& folder, const QString& name);
+
+// Copies the file `source` to the path `target`, replacing a file there: the copy is written in
+// the target's folder under a hidden name and renamed over the target only when complete (as
+// copyToNewFile judges it), so a failed copy leaves the old target as it was. True when the
+// target now holds the complete copy; `error` (when given) says why not. A source that is the
+// target itself is refused.
+bool copyFileComplete(const QString& source, const QString& target, QString* error = nullptr);
+
+// Whether the two paths name the same folder: compared after "\" is read as "/", "." and ".."
+// are resolved and trailing separators are dropped; for folders that exist, symbolic links are
+// followed too. Letter case counts, as it does in this file system. An empty path names no folder
+// and gives false.
+bool isSameFolder(const QString& a, const QString& b);
+
+}  // namespace zamo

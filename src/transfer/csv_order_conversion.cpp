@@ -1,0 +1,334 @@
+#include "transfer/csv_order_conversion.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QList>
+#include <QRegularExpression>
+#include <QSet>
+#include <QStringList>
+
+#include <algorithm>
+#include <exception>
+#include <optional>
+#include <utility>
+
+#include "foundation/convert_helper.h"
+#include "foundation/file_utils.h"
+#include "foundation/folder_files.h"
+#include "foundation/log.h"
+#include "foundation/process_utils.h"
+#include "foundation/replace_patterns.h"
+#include "foundation/run_state.h"
+#include "foundation/settings.h"
+#include "foundation/utf8.h"
+#include "platform/text/paths.h"
+#include "platform/text/win1252.h"
+#include "platform/values/error.h"
+#include "platform/xml/document.h"
+
+namespace zamo {
+namespace {
+
+// Runtime error numbers that the log line quotes.
+constexpr int kSubscriptOutOfRange = 9;
+constexpr int kFileAccess = 75;
+constexpr int kObjectNotSet = 91;
+
+// A new output file begins before every line whose number is a multiple of this.
+constexpr qint64 kLinesPerFile = 1000;
+const QString kOutputEncoding = QStringLiteral("iso-8859-1");
+
+struct CsvLayout {
+  bool header = false;
+  std::optional<QChar> separator;  // none: the whole line is one cell
+};
+
+CsvLayout layoutOf(int mode) {
+  switch (mode) {
+    case 1: return {true, QChar(u';')};
+    case 2: return {false, QChar(u';')};
+    case 3: return {true, QChar(u'\t')};
+    case 4: return {false, QChar(u'\t')};
+    default: return {false, std::nullopt};
+  }
+}
+
+struct Cell {
+  QString name;
+  QString value;
+};
+
+// One DATA_Line: its own cells, and with grouping one DATA_LineSub per line of the group.
+struct Record {
+  QList<Cell> cells;
+  QList<QList<Cell>> subLines;
+};
+
+// The lines of a file as bytes, without their line ends (CR LF, LF or CR). A line end at the very
+// end makes no further empty line.
+class LineReader {
+ public:
+  explicit LineReader(const QString& path) : m_file(path) {
+    if (!m_file.open(QIODevice::ReadOnly)) {
+      throw Error(kFileAccess, QStringLiteral("Datei '") + path + QStringLiteral("' kann nicht gelesen werden: ") +
+                                   m_file.errorString());
+    }
+    const QByteArray start = m_file.peek(3);
+    m_firstByteEF = !start.isEmpty() && static_cast<unsigned char>(start[0]) == 0xEF;
+    m_bom = start == QByteArrayLiteral("\xEF\xBB\xBF");
+  }
+  LineReader(const LineReader&) = delete;
+  LineReader& operator=(const LineReader&) = delete;
+
+  bool firstByteEF() const { return m_firstByteEF; }
+  bool startsWithBom() const { return m_bom; }
+
+  // The next line; false at the end of the file.
+  bool next(QByteArray& line) {
+    if (m_pending.isEmpty()) {
+      if (m_file.atEnd()) {
+        if (m_file.error() != QFileDevice::NoError) fail();
+        return false;
+      }
+      QByteArray raw = m_file.readLine();
+      if (m_file.error() != QFileDevice::NoError) fail();
+      if (raw.endsWith('\n')) raw.chop(1);
+      if (raw.endsWith('\r')) raw.chop(1);
+      // A CR that ends no CR LF ends a line as well.
+      m_pending = raw.split('\r');
+    }
+    line = m_pending.takeFirst();
+    return true;
+  }
+
+ private:
+  [[noreturn]] void fail() {
+    throw Error(kFileAccess, QStringLiteral("Datei '") + m_file.fileName() +
+                                 QStringLiteral("' kann nicht gelesen werden: ") + m_file.errorString());
+  }
+
+  QFile m_file;
+  QList<QByteArray> m_pending;
+  bool m_firstByteEF = false;
+  bool m_bom = false;
+};
+
+// The output files of one conversion: one document at a time, each written when the next one
+// begins or at the end.
+class ChunkWriter {
+ public:
+  explicit ChunkWriter(const QString& csvPath) {
+    const QString stemPath = text::normalizePath(csvPath).chopped(std::min<qsizetype>(4, csvPath.size()));
+    m_folder = text::folderOf(stemPath).isEmpty() ? QStringLiteral(".") : text::folderOf(stemPath);
+    m_stem = text::fileNameOf(stemPath);
+    m_lastNumber = highestExistingNumber();
+  }
+
+  // Writes the open document, if any, and opens the next one.
+  void beginFile() {
+    if (m_document) save();
+    ++m_lastNumber;
+    m_document.emplace();
+    m_root = m_document->createElement(QStringLiteral("DATA_CSVDATA"));
+    m_document->appendChild(m_root);
+  }
+
+  void add(const Record& record) {
+    xml::Element line = m_document->createElement(QStringLiteral("DATA_Line"));
+    appendCells(line, record.cells);
+    for (const QList<Cell>& subLine : record.subLines) {
+      xml::Element sub = m_document->createElement(QStringLiteral("DATA_LineSub"));
+      appendCells(sub, subLine);
+      line.appendChild(sub);
+    }
+    m_root.appendChild(line);
+  }
+
+  // Writes the open document.
+  void finish() {
+    if (!m_document) throw Error(kObjectNotSet, QStringLiteral("Keine XML-Datei begonnen"));
+    save();
+  }
+
+ private:
+  // The highest number of the files "<stem>_<digits>.xml" already in the folder, 0 when none: the
+  // new files number on after it, so a file still waiting there is never overwritten.
+  qint64 highestExistingNumber() const {
+    const QRegularExpression numbered(QStringLiteral("^_(\\d{1,15})\\.xml$"), QRegularExpression::CaseInsensitiveOption);
+    qint64 highest = 0;
+    for (const QString& name : listFilesByMask(m_folder, QStringLiteral("*.*"))) {
+      if (!name.startsWith(m_stem, Qt::CaseInsensitive)) continue;
+      const QRegularExpressionMatch match = numbered.match(name.mid(m_stem.size()));
+      if (match.hasMatch()) highest = std::max(highest, match.captured(1).toLongLong());
+    }
+    return highest;
+  }
+
+  void appendCells(xml::Element& parent, const QList<Cell>& cells) {
+    for (const Cell& cell : cells) {
+      xml::Element element = m_document->createElement(cell.name);
+      element.setText(cell.value);
+      parent.appendChild(element);
+    }
+  }
+
+  void save() {
+    const QString name = m_stem + u'_' + QStringLiteral("%1").arg(m_lastNumber, 3, 10, QLatin1Char('0')) +
+                         QStringLiteral(".xml");
+    const FolderWrite written = writeNewFile(m_folder, name, m_document->toBytes(kOutputEncoding));
+    if (!written.ok) throw Error(kFileAccess, written.error);
+  }
+
+  QString m_folder;
+  QString m_stem;
+  qint64 m_lastNumber = 0;
+  std::optional<xml::Document> m_document;
+  xml::Element m_root;
+};
+
+// Raises the XML library's error when the name is no element name, before the name reaches a
+// record, so the conversion fails at the line that brings it.
+class NameCheck {
+ public:
+  void require(const QString& name) {
+    if (m_valid.contains(name)) return;
+    m_scratch.createElement(name);
+    m_valid.insert(name);
+  }
+
+ private:
+  xml::Document m_scratch;
+  QSet<QString> m_valid;
+};
+
+struct Grouping {
+  int keyColumn = 0;
+  QSet<int> subColumns;
+  bool on = false;
+};
+
+Grouping groupingFromSettings() {
+  Grouping grouping;
+  grouping.keyColumn = oConvertHelper.toInt(Variant(cfg.CSV2XMLKeyColumn));
+  grouping.on = !oConvertHelper.isEmpty(Variant(cfg.CSV2XMLSubColumns)) && grouping.keyColumn > 0;
+  if (grouping.on) {
+    for (const QString& piece : cfg.CSV2XMLSubColumns.split(u';')) {
+      grouping.subColumns.insert(oConvertHelper.toInt(Variant(piece)));
+    }
+  }
+  return grouping;
+}
+
+QString lineText(qint64 lineNumber) { return QStringLiteral("Zeile ") + QString::number(lineNumber) + QStringLiteral(": "); }
+
+void convert(const QString& csvPath, const CsvLayout& layout, const Grouping& grouping) {
+  LineReader reader(text::normalizePath(csvPath));
+  const bool utf8 = reader.firstByteEF() || cfg.XMLUTF8Convert;
+  bool firstLineOfFile = true;
+  const auto decode = [&](QByteArray bytes) {
+    if (firstLineOfFile && reader.startsWithBom()) bytes.remove(0, 3);
+    firstLineOfFile = false;
+    return utf8 ? decodeUtf8Bytes(bytes) : text::fromWin1252(bytes);
+  };
+  const auto split = [&](const QString& line) {
+    return layout.separator ? line.split(*layout.separator) : QStringList{line};
+  };
+
+  QByteArray bytes;
+  QStringList header;
+  if (layout.header && reader.next(bytes)) {
+    for (QString name : split(decode(bytes))) {
+      header << name.replace(u' ', u'_').remove(u'\'');
+    }
+  }
+  const qint64 headerLines = layout.header ? 1 : 0;
+
+  QString patternFile;  // empty: ReplacePatterns.INI in the program's folder
+  NameCheck names;
+  ChunkWriter writer(csvPath);
+  std::optional<Record> open;
+  QString groupKey;
+  qint64 count = 0;
+  while (reader.next(bytes)) {
+    ++count;
+    if (count == 1 || count % kLinesPerFile == 0) writer.beginFile();
+    const QString line = decode(bytes);
+    if (line.isEmpty()) continue;
+    const QStringList cells = split(line);
+    const qint64 lineNumber = count + headerLines;
+
+    bool firstLineOfGroup = true;
+    if (!grouping.on) {
+      if (open) writer.add(*open);
+      open.emplace();
+    } else {
+      if (cells.size() < grouping.keyColumn) {
+        throw Error(kSubscriptOutOfRange, lineText(lineNumber) + QString::number(cells.size()) +
+                                              QStringLiteral(" Spalte(n), die Schlüsselspalte ") +
+                                              QString::number(grouping.keyColumn) + QStringLiteral(" fehlt"));
+      }
+      const QString& key = cells[grouping.keyColumn - 1];
+      if (key.isEmpty() || key == groupKey) {
+        if (!open) {
+          throw Error(kObjectNotSet, lineText(lineNumber) +
+                                         QStringLiteral("die Zeile setzt eine Gruppe fort, aber es ist keine begonnen"));
+        }
+        firstLineOfGroup = false;
+      } else {
+        if (open) writer.add(*open);
+        groupKey = key;
+        open.emplace();
+      }
+    }
+
+    QList<Cell> subLine;
+    for (qsizetype i = 0; i < cells.size(); ++i) {
+      const int column = static_cast<int>(i) + 1;
+      if (layout.header && i >= header.size()) {
+        throw Error(kSubscriptOutOfRange, lineText(lineNumber) + QString::number(cells.size()) +
+                                              QStringLiteral(" Spalten, die Kopfzeile benennt nur ") +
+                                              QString::number(header.size()));
+      }
+      const QString name = layout.header ? header[i] : QStringLiteral("DATA_Column") + QString::number(column);
+      names.require(name);
+      Cell cell{name, gsApplyReplacePatterns(cells[i], false, patternFile)};
+      if (!grouping.on) {
+        open->cells << std::move(cell);
+      } else if (grouping.subColumns.contains(column)) {
+        subLine << std::move(cell);
+      } else if (firstLineOfGroup) {
+        open->cells << std::move(cell);
+      }
+    }
+    if (grouping.on) open->subLines << subLine;
+  }
+  if (count == 0) throw Error(kObjectNotSet, QStringLiteral("Die Datei enthält nach der Kopfzeile keine Datenzeile"));
+  if (open) writer.add(*open);
+  writer.finish();
+}
+
+void logFailure(int number, const QString& description) {
+  WriteLog(gsLogFile,
+           QStringLiteral("FEHLER: CSV nach XML konvertieren ") + QString::number(number) + u'/' + description, true);
+}
+
+}  // namespace
+
+bool gbCSV2XML(const QString& csvPath, int mode) {
+  try {
+    const CsvLayout layout = layoutOf(mode);
+    const Grouping grouping = groupingFromSettings();
+    if (!gbFileExists(csvPath) || QFileInfo(text::normalizePath(csvPath)).size() == 0) return false;
+    DoEvents();
+    if (gbStopRequested) return false;
+    convert(csvPath, layout, grouping);
+    return true;
+  } catch (const Error& e) {
+    logFailure(e.number(), e.description());
+  } catch (const std::exception& e) {
+    logFailure(0, QString::fromLocal8Bit(e.what()));
+  }
+  return false;
+}
+
+}  // namespace zamo

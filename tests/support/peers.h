@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QList>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+namespace zamo::test {
+
+// The test peers of tests/support/peers/: small servers that tests talk to over 127.0.0.1. Each
+// runs under Debian's own /usr/bin/python3 (named by absolute path, since another python3 may
+// stand earlier on PATH and lack the peer's packages), listens on a port the system picks, prints
+// that port as its first line and records what it received as JSON lines in a file.
+
+// The folder of the peer scripts.
+QString peersDir();
+
+// One running peer. Stopped by its process id (SIGTERM, then SIGKILL) when stop() is called or
+// the object dies.
+class Peer {
+ public:
+  Peer() = default;
+  ~Peer();
+  Peer(const Peer&) = delete;
+  Peer& operator=(const Peer&) = delete;
+
+  // Starts the script with the arguments and waits up to ten seconds for its port line. False,
+  // with error() saying why (the peer's standard error included), when it did not come. The
+  // peer's standard error goes to a file, so a chatty peer never blocks on a full pipe.
+  bool start(const QString& script, const QStringList& arguments);
+  void stop();
+
+  quint16 port() const { return m_port; }
+  const QString& error() const { return m_error; }
+
+ private:
+  QProcess m_process;
+  QTemporaryDir m_errorDir;
+  quint16 m_port = 0;
+  QString m_error;
+};
+
+// The lines of a JSON-lines file as objects; a line that is no object is skipped.
+QList<QJsonObject> readJsonLines(const QString& path);
+
+// A throw-away certificate authority and a server certificate it signed for "localhost" and
+// 127.0.0.1, made with the openssl tool on first use and kept for the life of the test process.
+// The TLS peers take the server files; clients trust caFile through their test hook. `error` is
+// empty when the files were made.
+struct TestCertificates {
+  QString caFile;
+  QString serverCertFile;
+  QString serverKeyFile;
+  QString error;
+};
+const TestCertificates& testCertificates();
+
+}  // namespace zamo::test

@@ -1,0 +1,147 @@
+"""The scripted shop: an HTTP/1.1 server (HTTPS with --cert and --key) on 127.0.0.1 that answers
+request n with step n of a JSON script and records every request it read.
+
+A step is an object; every member is optional:
+  status, reason      the status line's code and reason phrase (200, "OK")
+  body / body_base64  the answer's body as text (sent as UTF-8) or as base64 bytes
+  headers             extra header lines, {"Content-Type": "text/xml; charset=ISO-8859-1"}
+  delay               seconds to wait before answering
+  auth                {"user": u, "password": p}: a request without these Basic credentials gets a
+                      401 challenge, which does not use up the step
+  close               "without_answer": read the whole request, then close in order, unanswered;
+                      "abort": read only the request head, then reset the connection
+Requests beyond the script get its last step. Each request read becomes one record line:
+  {"step", "method", "path", "version", "headers" (names in lower case), "body_base64",
+   "challenged"}
+"""
+
+import base64
+import http.server
+import json
+import socket
+import struct
+import threading
+import time
+
+import peer_common
+
+
+class Script:
+    def __init__(self, steps):
+        self._steps = steps or [{}]
+        self._next = 0
+        self._lock = threading.Lock()
+
+    def peek(self):
+        with self._lock:
+            index = min(self._next, len(self._steps) - 1)
+            return index, self._steps[index]
+
+    def advance(self):
+        with self._lock:
+            self._next += 1
+
+
+def expected_authorization(auth):
+    token = ("%s:%s" % (auth.get("user", ""), auth.get("password", ""))).encode("utf-8")
+    return "Basic " + base64.b64encode(token).decode("ascii")
+
+
+def make_handler(script, recorder):
+    class Handler(http.server.BaseHTTPRequestHandler):
+        protocol_version = "HTTP/1.1"
+
+        def log_message(self, format, *args):  # the record is the log
+            pass
+
+        def handle_one_request(self):
+            try:
+                super().handle_one_request()
+            except (BrokenPipeError, ConnectionResetError):
+                self.close_connection = True
+
+        def do_GET(self):
+            self.serve()
+
+        def do_POST(self):
+            self.serve()
+
+        def read_body(self):
+            length = int(self.headers.get("Content-Length") or 0)
+            return self.rfile.read(length) if length > 0 else b""
+
+        def record(self, index, body, challenged):
+            recorder.write({
+                "step": index,
+                "method": self.command,
+                "path": self.path,
+                "version": self.request_version,
+                "headers": {name.lower(): value for name, value in self.headers.items()},
+                "body_base64": base64.b64encode(body).decode("ascii"),
+                "challenged": challenged,
+            })
+
+        def answer(self, status, reason, body, headers):
+            self.send_response_only(status, reason)
+            for name, value in headers.items():
+                self.send_header(name, value)
+            self.send_header("Content-Length", str(len(body)))
+            self.end_headers()
+            self.wfile.write(body)
+            self.wfile.flush()
+
+        def serve(self):
+            index, step = script.peek()
+            close = step.get("close")
+            if close == "abort":
+                self.record(index, b"", False)
+                script.advance()
+                # Linger 0: the close resets the connection instead of ending it in order.
+                # The socket closes only once its file objects are closed as well.
+                self.connection.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
+                self.rfile.close()
+                self.wfile.close()
+                self.connection.close()
+                self.close_connection = True
+                return
+            body = self.read_body()
+            auth = step.get("auth")
+            if auth is not None and self.headers.get("Authorization") != expected_authorization(auth):
+                self.record(index, body, True)
+                self.answer(401, "Unauthorized", b"unauthorized",
+                            {"WWW-Authenticate": 'Basic realm="shop"', "Content-Type": "text/plain"})
+                return
+            self.record(index, body, False)
+            script.advance()
+            if step.get("delay"):
+                time.sleep(float(step["delay"]))
+            if close == "without_answer":
+                self.close_connection = True
+                return
+            if "body_base64" in step:
+                payload = base64.b64decode(step["body_base64"])
+            else:
+                payload = step.get("body", "").encode("utf-8")
+            self.answer(int(step.get("status", 200)), step.get("reason", "OK"), payload, step.get("headers", {}))
+
+    return Handler
+
+
+def main():
+    parser = peer_common.argument_parser("scripted shop")
+    parser.add_argument("--script", required=True, help="JSON file with the list of steps")
+    args = parser.parse_args()
+    with open(args.script, "r", encoding="utf-8") as source:
+        script = Script(json.load(source))
+    recorder = peer_common.Recorder(args.record)
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), make_handler(script, recorder))
+    server.daemon_threads = True
+    if args.cert and args.key:
+        context = peer_common.server_tls_context(args.cert, args.key)
+        server.socket = context.wrap_socket(server.socket, server_side=True)
+    peer_common.announce(server.server_address[1])
+    server.serve_forever()
+
+
+if __name__ == "__main__":
+    main()
