@@ -178,6 +178,14 @@ INSERT INTO KHKArtikelVarianten (Mandant, Artikelnummer, AuspraegungID, EANNumme
   (1, '100010', 3, '4012345000122', 0.22, 4.5, 4.5, 4.5, 0, 0, 0, '70000', 1),
   (1, '999999', 0, NULL, 0, 0, 0, 0, 0, 0, 0, NULL, 1);
 
+-- The supplier's order numbers of the articles it delivers.
+INSERT INTO KHKArtikelLieferant (Mandant, Artikelnummer, AuspraegungID, Lieferant, Bestellnummer, Hauptlieferant) VALUES
+  (1, '100001', 0, '70000', 'PW-KB300-W', -1),
+  (1, '100002', 0, '70000', 'PW-TEE-250', -1),
+  (1, '100010', 1, '70000', 'PW-TS-S', -1),
+  (1, '100010', 2, '70000', 'PW-TS-M', -1),
+  (1, '100010', 3, '70000', 'PW-TS-L', -1);
+
 INSERT INTO KHKArtikelBezeichnung (Mandant, Artikelnummer, Sprache, Bezeichnung1, Bezeichnung2, Langtext) VALUES
   (1, '100001', 'E', 'Stoneware coffee mug', '300 ml, white', 'Dishwasher-safe stoneware mug.');
 

@@ -2,6 +2,7 @@
 
 #include "platform/db/connection.h"
 #include "platform/db/recordset.h"
+#include "platform/officeline/document_position.h"
 #include "platform/officeline/document_tables.h"
 #include "platform/officeline/mandant.h"
 #include "platform/officeline/ol_errors.h"
@@ -29,7 +30,7 @@ DocumentAddress addressOf(const db::Recordset& row) {
 }  // namespace
 
 Document::Document() = default;
-Document::~Document() = default;
+Document::~Document() { m_positions.clear(); }
 
 bool Document::isPurchase() const { return m_documentClass == kPurchaseDocument; }
 
@@ -73,6 +74,10 @@ bool Document::initialize(std::shared_ptr<Mandant> mandant, int documentClass) {
   m_userFields.clear();
   m_documentId = 0;
   m_documentNumber = 0;
+  m_positions.clear();
+  m_discountBases = {};
+  m_netTotal = m_taxTotal = m_grossTotal = Currency();
+  m_taxLines.clear();
   return true;
 }
 
@@ -163,9 +168,19 @@ void Document::fillFromAccount(const QString& account) {
   fillCurrency(row.value(QStringLiteral("Wkz")).toText());
 }
 
+std::int32_t Document::effectivePeriod() const {
+  if (m_head.period != 0) return m_head.period;
+  return m_head.date.isValid() ? m_mandant->period(m_head.date) : 0;
+}
+
+CurrencyObject Document::currency() const {
+  requireInitialized();
+  if (!m_head.currencyCode.isEmpty()) return m_mandant->currencyByCode(m_head.currencyCode);
+  return m_mandant->currency(effectivePeriod());
+}
+
 void Document::fillCurrency(const QString& code) {
-  std::int32_t period = m_head.period;
-  if (period == 0 && m_head.date.isValid()) period = m_mandant->period(m_head.date);
+  const std::int32_t period = effectivePeriod();
   QString own;
   if (period != 0) {
     try {
@@ -224,7 +239,7 @@ void Document::setUserField(const QString& name, const Variant& value) {
 Variant Document::userField(const QString& name) const { return m_userFields.value(name); }
 
 bool Document::linkToProcess(std::int32_t sourceDocumentId, const QString& /*typeCode*/, const QDateTime& /*date*/,
-                             std::int32_t /*year*/, int /*mode*/, bool /*takeOverPositions*/) {
+                             std::int32_t /*year*/, int /*mode*/, bool takeOverPositions) {
   requireChangeable();
   m_errors.clear();
   db::Recordset link = m_mandant->database().connection().openRecordset(
@@ -236,7 +251,19 @@ bool Document::linkToProcess(std::int32_t sourceDocumentId, const QString& /*typ
     return false;
   }
   m_head.processId = link.value(0).toInt32();
+  if (takeOverPositions) appendSourcePositions(sourceDocumentId);
   return true;
+}
+
+void Document::appendSourcePositions(std::int32_t sourceDocumentId) {
+  db::Recordset rows = m_mandant->database().connection().openRecordset(
+      QStringLiteral("SELECT * FROM %1 WHERE Mandant = ? AND BelID = ? ORDER BY Position").arg(tables().positions),
+      {Variant::fromInt16(m_mandant->number()), Variant(sourceDocumentId)});
+  for (; !rows.isEOF(); rows.moveNext()) {
+    auto position = std::make_shared<DocumentPosition>();
+    position->takeOver(*this, rows);
+    m_positions.add(position);
+  }
 }
 
 bool Document::connectToDocument(std::int32_t sourceDocumentId, int /*mode*/) {

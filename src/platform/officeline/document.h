@@ -1,12 +1,16 @@
 #pragma once
 
 #include <QDateTime>
+#include <QList>
+#include <array>
 #include <QString>
 #include <cstdint>
 #include <memory>
 #include <optional>
 
+#include "platform/officeline/currency_object.h"
 #include "platform/officeline/document_head.h"
+#include "platform/officeline/document_positions.h"
 #include "platform/officeline/document_type.h"
 #include "platform/officeline/error_collection.h"
 #include "platform/officeline/user_field_values.h"
@@ -25,6 +29,8 @@ struct DocumentTables;
 //   doc.setAccount("10000")  (or prospect mode: setProspectMode, head().addressNumber,
 //                             takeOverAddress, setProspectAccount, head().recipientAccount)
 //   doc.head()... ; doc.applyAutoTexts(); doc.setUserField(...); process links ...
+//   positions (DocumentPosition: attach, initialize, bSetArtikel, fields(), then
+//   doc.positions().append(position));  doc.recalculate();
 //   doc.check();  doc.park() or not;  doc.save();
 //   doc.documentId(), documentNumber(), documentYear(), typeCode(), recipientAccount()
 //
@@ -38,6 +44,7 @@ struct DocumentTables;
 class Document {
  public:
   Document();
+  // Detaches the positions it holds.
   ~Document();
   Document(const Document&) = delete;
   Document& operator=(const Document&) = delete;
@@ -95,10 +102,11 @@ class Document {
   Variant userField(const QString& name) const;
 
   // Process links. linkToProcess makes the document join the process of a stored document of its
-  // class (sourceDocumentId); the type code, date, year and mode are the ERP's further arguments
-  // and change nothing here. False (with an entry) when that document is not stored or belongs to
-  // no process. connectToDocument records the document a follow-up document is made from; false
-  // when it is not stored.
+  // class (sourceDocumentId) and, with takeOverPositions, appends copies of that document's
+  // positions, which keep their process positions; the type code, date, year and mode are the
+  // ERP's further arguments and change nothing here. False (with an entry, nothing changed) when
+  // that document is not stored or belongs to no process. connectToDocument records the document
+  // a follow-up document is made from; false when it is not stored.
   bool linkToProcess(std::int32_t sourceDocumentId, const QString& typeCode, const QDateTime& date, std::int32_t year,
                      int mode, bool takeOverPositions);
   bool connectToDocument(std::int32_t sourceDocumentId, int mode);
@@ -107,17 +115,53 @@ class Document {
   DocumentHead& head() { return m_head; }
   const DocumentHead& head() const { return m_head; }
 
+  // The positions, in document order.
+  DocumentPositions& positions() { return m_positions; }
+  const DocumentPositions& positions() const { return m_positions; }
+
+  // The document's currency: that of its currency code, else the Mandant's own of the document
+  // period. Raises errors::kCurrencyNotFound when there is neither.
+  CurrencyObject currency() const;
+
+  // Recalculates the document, as save() does before it stores: every position's line; the group
+  // sums; the three document discounts, each on what the ones before it left (a percentage gives
+  // its amount, rounded to the currency's amount decimals; an amount is taken as set); the taxes
+  // per tax code, after the discounts were shared among the tax codes in proportion to their
+  // lines: on a net document tax on the net sum, on a gross document the tax contained in the
+  // gross sum, each rounded to the amount decimals; and the totals. The flag is the ERP's and
+  // changes nothing. False (with an entry) for a position whose tax code has no rate, and when a
+  // test hook refuses; the totals of the last recalculation stay then.
+  bool recalculate(bool flag = true);
+  // The base discount n (1 to 3) applied to, as of the last recalculation; 0 for another n.
+  Currency discountBase(int n) const;
+  Currency netTotal() const { return m_netTotal; }
+  Currency taxTotal() const { return m_taxTotal; }
+  Currency grossTotal() const { return m_grossTotal; }
+  // The taxes of the last recalculation, one line per tax code of the article positions, by code.
+  struct TaxLine {
+    std::int16_t code = 0;
+    double rate = 0;
+    Currency net;
+    Currency tax;
+    Currency gross;
+  };
+  const QList<TaxLine>& taxLines() const { return m_taxLines; }
+
   // Checks whether the document can be stored; false with its reasons in errors(), warnings
   // included (a warning alone does not refuse). Refused: no type, no date, no recipient (an
   // account that setAccount would refuse, or a prospect whose address is missing), an unknown
-  // currency, a process that does not exist, a shop order id column of the other class.
+  // currency, a process that does not exist, a shop order id column of the other class, an
+  // article position without article. A document without positions gets a warning.
   bool check();
   // Marks the document parked (state 1); save() stores it.
   void park() { m_head.state = 1; }
-  // Checks and stores the document in one transaction: a new document id (BelID) from the id
-  // counter, the number from the number range of its type and year, the process (a new one with
-  // its row, or the linked one), the link row, the head row with its user fields. Parked
-  // documents are stored alike. False when the check refuses, when the document was stored
+  // Checks, recalculates and stores the document in one transaction: a new document id (BelID)
+  // from the id counter, the number from the number range of its type and year, the process (a
+  // new one with its row, or the linked one), the link row, the head row with its totals and user
+  // fields, the positions with theirs, and the process positions: a new one for each article line
+  // the document opens (ordered: its quantity; delivered: the same on a delivering type, else 0),
+  // and on a delivering type the delivered quantity of a taken-over line raised by its quantity.
+  // Parked documents are stored alike. False when the check refuses, when the document was stored
   // before, or when the database fails (an entry with the database's text); then nothing of it
   // is stored. A call inside a transaction the caller opened joins it.
   bool save();
@@ -135,6 +179,9 @@ class Document {
   const QString& recipientName() const { return m_head.mainAddress.name1; }
 
  private:
+  friend class DocumentPosition;
+  friend class DocumentPositions;
+
   const DocumentTables& tables() const;
   void requireInitialized() const;
   void requireChangeable() const;
@@ -143,7 +190,11 @@ class Document {
   void fillFromAccount(const QString& account);
   void fillCurrency(const QString& code);
   void checkRecipient();
+  void checkPositions();
   void store();
+  void storePositions(std::int32_t documentId);
+  void appendSourcePositions(std::int32_t sourceDocumentId);
+  std::int32_t effectivePeriod() const;
 
   std::shared_ptr<Mandant> m_mandant;
   int m_documentClass = 0;
@@ -153,6 +204,14 @@ class Document {
   OLErrorCollection m_errors;
   std::int32_t m_documentId = 0;
   std::int32_t m_documentNumber = 0;
+  DocumentPositions m_positions{*this};
+  std::array<Currency, 3> m_discountBases;
+  Currency m_netTotal;
+  Currency m_taxTotal;
+  Currency m_grossTotal;
+  QList<TaxLine> m_taxLines;
+  // Ids of the positions and their process positions while a save runs, in document order.
+  QList<std::pair<std::int32_t, std::int32_t>> m_storedPositionIds;
 };
 
 }  // namespace zamo::ol

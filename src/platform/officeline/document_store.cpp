@@ -5,92 +5,89 @@
 #include "platform/db/connection.h"
 #include "platform/db/recordset.h"
 #include "platform/officeline/document.h"
+#include "platform/officeline/document_position.h"
 #include "platform/officeline/document_tables.h"
 #include "platform/officeline/mandant.h"
 #include "platform/officeline/number_range.h"
 #include "platform/officeline/ol_errors.h"
+#include "platform/officeline/stored_values.h"
 #include "platform/officeline/test_hooks.h"
 
 namespace zamo::ol {
 namespace {
 
-// An empty text is stored as NULL, as a fresh ERP row holds it.
-Variant text(const QString& value) { return value.isEmpty() ? Variant::null() : Variant(value); }
-Variant flag(bool value) { return Variant::fromInt16(value ? -1 : 0); }
-Variant date(const QDateTime& value) { return value.isValid() ? Variant(value) : Variant::null(); }
-
 void writeAddress(db::Recordset& row, const QString& prefix, const DocumentAddress& address) {
-  row[prefix + QStringLiteral("Anrede")] = text(address.title);
-  row[prefix + QStringLiteral("Name1")] = text(address.name1);
-  row[prefix + QStringLiteral("Name2")] = text(address.name2);
-  row[prefix + QStringLiteral("Zusatz")] = text(address.name3);
-  row[prefix + QStringLiteral("Strasse")] = text(address.street);
-  row[prefix + QStringLiteral("PLZ")] = text(address.zipCode);
-  row[prefix + QStringLiteral("Ort")] = text(address.city);
-  row[prefix + QStringLiteral("Land")] = text(address.country);
+  row[prefix + QStringLiteral("Anrede")] = storedText(address.title);
+  row[prefix + QStringLiteral("Name1")] = storedText(address.name1);
+  row[prefix + QStringLiteral("Name2")] = storedText(address.name2);
+  row[prefix + QStringLiteral("Zusatz")] = storedText(address.name3);
+  row[prefix + QStringLiteral("Strasse")] = storedText(address.street);
+  row[prefix + QStringLiteral("PLZ")] = storedText(address.zipCode);
+  row[prefix + QStringLiteral("Ort")] = storedText(address.city);
+  row[prefix + QStringLiteral("Land")] = storedText(address.country);
 }
 
 void writeHead(db::Recordset& row, const DocumentHead& h) {
-  row[QStringLiteral("Belegdatum")] = date(h.date);
+  row[QStringLiteral("Belegdatum")] = storedDate(h.date);
   row[QStringLiteral("Periode")] = Variant(h.period);
   row[QStringLiteral("Belegjahr")] = Variant::fromInt16(h.documentYear);
-  row[QStringLiteral("Benutzer")] = text(h.user);
+  row[QStringLiteral("Benutzer")] = storedText(h.user);
   row[QStringLiteral("Belegstatus")] = Variant::fromInt16(h.state);
 
-  row[QStringLiteral("A0Empfaenger")] = text(h.recipientAccount);
+  row[QStringLiteral("A0Empfaenger")] = storedText(h.recipientAccount);
   row[QStringLiteral("A0AdressNr")] = Variant(h.addressNumber);
   row[QStringLiteral("A0Ansprechpartner")] = Variant(h.contact);
   writeAddress(row, QStringLiteral("A0"), h.mainAddress);
   row[QStringLiteral("A1AdressNr")] = Variant(h.deliveryAddressNumber);
   row[QStringLiteral("A1Ansprechpartner")] = Variant(h.deliveryContact);
   writeAddress(row, QStringLiteral("A1"), h.deliveryAddress);
-  row[QStringLiteral("A2Empfaenger")] = text(h.invoiceRecipient);
+  row[QStringLiteral("A2Empfaenger")] = storedText(h.invoiceRecipient);
   row[QStringLiteral("A2Ansprechpartner")] = Variant(h.invoiceContact);
   writeAddress(row, QStringLiteral("A2"), h.invoiceAddress);
-  row[QStringLiteral("IstInteressent")] = flag(h.prospect);
-  row[QStringLiteral("InteressentKto")] = text(h.prospectAccount);
+  row[QStringLiteral("IstInteressent")] = storedFlag(h.prospect);
+  row[QStringLiteral("InteressentKto")] = storedText(h.prospectAccount);
 
-  row[QStringLiteral("Matchcode")] = text(h.matchcode);
-  row[QStringLiteral("Referenztext")] = text(h.referenceText);
-  row[QStringLiteral("Referenznummer")] = text(h.referenceNumber);
-  row[QStringLiteral("Kopftext")] = text(h.headText);
-  row[QStringLiteral("Fusstext")] = text(h.footText);
-  row[QStringLiteral("Memo")] = text(h.memo);
+  row[QStringLiteral("Matchcode")] = storedText(h.matchcode);
+  row[QStringLiteral("Referenztext")] = storedText(h.referenceText);
+  row[QStringLiteral("Referenznummer")] = storedText(h.referenceNumber);
+  row[QStringLiteral("Kopftext")] = storedText(h.headText);
+  row[QStringLiteral("Fusstext")] = storedText(h.footText);
+  row[QStringLiteral("Memo")] = storedText(h.memo);
   row[QStringLiteral("RefBelID")] = Variant(h.referencedDocument);
   row[QStringLiteral("VorgaengerBelID")] = Variant(h.predecessorDocument);
   row[QStringLiteral("Verknuepfung")] = Variant::fromInt16(h.linkFlag);
 
-  row[QStringLiteral("WKz")] = text(h.currencyCode);
+  row[QStringLiteral("WKz")] = storedText(h.currencyCode);
   row[QStringLiteral("Kurs")] = Variant(h.exchangeRate);
-  row[QStringLiteral("Preiskennzeichen")] = flag(h.pricesIncludeTax);
+  row[QStringLiteral("Preiskennzeichen")] = storedFlag(h.pricesIncludeTax);
   row[QStringLiteral("Besteuerung")] = Variant::fromInt16(h.taxation);
-  row[QStringLiteral("EULand")] = text(h.euCountry);
-  row[QStringLiteral("EUUStID")] = text(h.euVatId);
+  row[QStringLiteral("EULand")] = storedText(h.euCountry);
+  row[QStringLiteral("EUUStID")] = storedText(h.euVatId);
   row[QStringLiteral("Preisliste")] = Variant(h.priceList);
   row[QStringLiteral("Rabattsatz")] = Variant(h.customerDiscount);
-  row[QStringLiteral("Zahlungskond")] = text(h.paymentCondition);
+  row[QStringLiteral("Zahlungskond")] = storedText(h.paymentCondition);
   for (int n = 0; n < 3; ++n) {
     const DocumentDiscount& discount = h.discounts.at(n);
     const QString number = QString::number(n + 1);
     row[QStringLiteral("Rabatt") + number] = Variant(discount.percent);
     row[QStringLiteral("RabattBetrag") + number] = Variant(discount.amount);
-    row[QStringLiteral("RabattIstBetrag") + number] = flag(discount.isAmount);
-    row[QStringLiteral("RabattText") + number] = text(discount.text);
+    row[QStringLiteral("RabattIstBetrag") + number] = storedFlag(discount.isAmount);
+    row[QStringLiteral("RabattText") + number] = storedText(discount.text);
   }
 
-  row[QStringLiteral("Versand")] = text(h.carrier);
-  row[QStringLiteral("Lieferbedingung")] = text(h.deliveryCondition);
-  row[QStringLiteral("Liefertermin")] = date(h.deliveryDate);
+  row[QStringLiteral("Versand")] = storedText(h.carrier);
+  row[QStringLiteral("Lieferbedingung")] = storedText(h.deliveryCondition);
+  row[QStringLiteral("Liefertermin")] = storedDate(h.deliveryDate);
   row[QStringLiteral("LieferterminKz")] = Variant(h.deliveryDateKey);
-  row[QStringLiteral("Sprache")] = text(h.language);
-  row[QStringLiteral("Formularvariante")] = text(h.formVariant);
-  row[QStringLiteral("Vertreter")] = text(h.representative);
-  row[QStringLiteral("Auswertungskennzeichen")] = text(h.analysisFlag);
-  row[QStringLiteral("Kostenstelle")] = text(h.costCentre);
-  row[QStringLiteral("Kostentraeger")] = text(h.costObjective);
+  row[QStringLiteral("Sprache")] = storedText(h.language);
+  row[QStringLiteral("Formularvariante")] = storedText(h.formVariant);
+  row[QStringLiteral("Vertreter")] = storedText(h.representative);
+  row[QStringLiteral("Auswertungskennzeichen")] = storedText(h.analysisFlag);
+  row[QStringLiteral("Kostenstelle")] = storedText(h.costCentre);
+  row[QStringLiteral("Kostentraeger")] = storedText(h.costObjective);
   row[QStringLiteral("Buchungskreis")] = Variant(h.journal);
-  row[QStringLiteral("Geschaeftsart")] = text(h.intraBusinessType);
-  row[QStringLiteral("Verkehrszweig")] = text(h.intraTrafficType);
+  row[QStringLiteral("Geschaeftsart")] = storedText(h.intraBusinessType);
+  row[QStringLiteral("Verkehrszweig")] = storedText(h.intraTrafficType);
 }
 
 }  // namespace
@@ -109,6 +106,18 @@ void Document::checkRecipient() {
   if (!refusal.isEmpty()) m_errors.add(refusal);
 }
 
+void Document::checkPositions() {
+  if (m_positions.count() == 0) {
+    m_errors.add(QStringLiteral("Der Beleg hat keine Positionen"), OLErrorCollection::Severity::Warning);
+  }
+  for (int i = 1; i <= m_positions.count(); ++i) {
+    const DocumentPosition& position = *m_positions.item(i);
+    if (position.fields().kind == kArticlePosition && position.article().articleNumber.isEmpty()) {
+      m_errors.add(QStringLiteral("Position %1: kein Artikel gesetzt").arg(position.fields().positionNumber));
+    }
+  }
+}
+
 bool Document::check() {
   requireChangeable();
   m_errors.clear();
@@ -120,12 +129,17 @@ bool Document::check() {
   if (!m_type) m_errors.add(QStringLiteral("Keine Belegart gesetzt"));
   if (!m_head.date.isValid()) m_errors.add(QStringLiteral("Kein Belegdatum gesetzt"));
   checkRecipient();
+  checkPositions();
 
   OLDatabase& database = m_mandant->database();
-  if (!m_head.currencyCode.isEmpty()) {
-    db::Recordset currency = database.connection().openRecordset(
-        QStringLiteral("SELECT WKz FROM KHKWaehrungen WHERE WKz = ?"), {Variant(m_head.currencyCode)});
-    if (currency.isEOF()) m_errors.add(QStringLiteral("Währung '%1' ist unbekannt").arg(m_head.currencyCode));
+  if (!m_head.currencyCode.isEmpty() || m_head.date.isValid()) {
+    try {
+      currency();
+    } catch (const Error& e) {
+      if (e.number() != errors::kCurrencyNotFound) throw;
+      m_errors.add(m_head.currencyCode.isEmpty() ? QStringLiteral("Der Mandant hat keine Währung für den Beleg")
+                                                 : QStringLiteral("Währung '%1' ist unbekannt").arg(m_head.currencyCode));
+    }
   }
   if (m_head.processId != 0 &&
       database.count(t.processes, QStringLiteral("Mandant = %1 AND VorID = %2")
@@ -152,6 +166,9 @@ bool Document::save() {
     return false;
   }
   if (!check()) return false;
+  const OLErrorCollection warnings = m_errors;
+  if (!recalculate()) return false;
+  m_errors = warnings;
   const DocumentHead unsaved = m_head;
   try {
     store();
@@ -190,7 +207,7 @@ void Document::store() {
     connection.execute(
         QStringLiteral("INSERT INTO %1 (Mandant, VorID, Empfaenger, Matchcode, GGErfuellt) VALUES (?, ?, ?, ?, 0)")
             .arg(t.processes),
-        {mandantNumber, Variant(m_head.processId), text(m_head.recipientAccount), text(matchcode)});
+        {mandantNumber, Variant(m_head.processId), storedText(m_head.recipientAccount), storedText(matchcode)});
   } else if (!m_head.processMatchcode.isEmpty()) {
     connection.execute(QStringLiteral("UPDATE %1 SET Matchcode = ? WHERE Mandant = ? AND VorID = ?").arg(t.processes),
                        {Variant(m_head.processMatchcode), mandantNumber, Variant(m_head.processId)});
@@ -206,13 +223,62 @@ void Document::store() {
   row[QStringLiteral("Belegnummer")] = Variant(number);
   row[QStringLiteral("Belegkennzeichen")] = Variant(typeCode());
   writeHead(row, m_head);
-  row[t.shopOrderIdColumn] = text(isPurchase() ? m_head.assignee : m_head.webCommerceId);
+  row[QStringLiteral("Nettobetrag")] = Variant(m_netTotal);
+  row[QStringLiteral("Steuerbetrag")] = Variant(m_taxTotal);
+  row[QStringLiteral("Bruttobetrag")] = Variant(m_grossTotal);
+  row[t.shopOrderIdColumn] = storedText(isPurchase() ? m_head.assignee : m_head.webCommerceId);
   m_userFields.writeTo(row);
   row.update();
+  storePositions(id);
 
   if (transaction) transaction->commit();
   m_documentId = id;
   m_documentNumber = number;
+  for (int i = 1; i <= m_positions.count(); ++i) {
+    DocumentPosition& position = *m_positions.item(i);
+    position.setStored(m_storedPositionIds.at(i - 1).first, m_storedPositionIds.at(i - 1).second);
+  }
+}
+
+void Document::storePositions(std::int32_t documentId) {
+  Mandant& mandant = *m_mandant;
+  const DocumentTables& t = tables();
+  db::Connection& connection = mandant.database().connection();
+  const Variant mandantNumber = Variant::fromInt16(mandant.number());
+  const bool delivering = m_type && m_type->deliveringFlag();
+  m_storedPositionIds.clear();
+  for (int i = 1; i <= m_positions.count(); ++i) {
+    const DocumentPosition& position = *m_positions.item(i);
+    const PositionFields& f = position.fields();
+    std::int32_t processPosition = position.processPositionId();
+    if (f.kind == kArticlePosition) {
+      if (processPosition == 0) {
+        processPosition = mandant.nextId(t.processPositions);
+        connection.execute(QStringLiteral("INSERT INTO %1 (Mandant, VorPosID, VorID, Artikelnummer, AuspraegungID, "
+                                          "Mengeneinheit, Bestellt, Geliefert) VALUES (?, ?, ?, ?, ?, ?, ?, ?)")
+                               .arg(t.processPositions),
+                           {mandantNumber, Variant(processPosition), Variant(m_head.processId),
+                            Variant(position.article().articleNumber), Variant(position.article().variantId),
+                            storedText(f.unit), Variant(f.quantity), Variant(delivering ? f.quantity : Currency())});
+      } else if (delivering) {
+        connection.execute(
+            QStringLiteral("UPDATE %1 SET Geliefert = Geliefert + ? WHERE Mandant = ? AND VorPosID = ?").arg(t.processPositions),
+            {Variant(f.quantity), mandantNumber, Variant(processPosition)});
+      }
+    }
+    const std::int32_t positionId = mandant.nextId(t.positions);
+    db::Recordset row = connection.openRecordset(QStringLiteral("SELECT * FROM %1 WHERE 1 = 2").arg(t.positions), {},
+                                                 db::LockType::Optimistic);
+    row.addNew();
+    row[QStringLiteral("Mandant")] = mandantNumber;
+    row[QStringLiteral("BelPosID")] = Variant(positionId);
+    row[QStringLiteral("BelID")] = Variant(documentId);
+    row[QStringLiteral("VorPosID")] = Variant(processPosition);
+    row[QStringLiteral("Position")] = Variant(i);
+    position.writeTo(row);
+    row.update();
+    m_storedPositionIds.append({positionId, processPosition});
+  }
 }
 
 }  // namespace zamo::ol

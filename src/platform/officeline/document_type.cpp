@@ -6,13 +6,15 @@
 namespace zamo::ol {
 
 DocumentType::DocumentType(int documentClass, QString code, QString name, QString baseCode, std::int16_t kind,
-                           bool stockFlag, bool stockAllocationFlag, QString headText, QString footText)
+                           bool stockFlag, bool deliveringFlag, bool stockAllocationFlag, QString headText,
+                           QString footText)
     : m_documentClass(documentClass),
       m_code(std::move(code)),
       m_name(std::move(name)),
       m_baseCode(std::move(baseCode)),
       m_kind(kind),
       m_stockFlag(stockFlag),
+      m_deliveringFlag(deliveringFlag),
       m_stockAllocationFlag(stockAllocationFlag),
       m_headText(std::move(headText)),
       m_footText(std::move(footText)) {}
@@ -23,7 +25,8 @@ std::optional<DocumentType> DocumentTypeCatalogue::find(Mandant& mandant, int do
   if (!tables || code.trimmed().isEmpty()) return std::nullopt;
   db::Connection& connection = mandant.database().connection();
   db::Recordset type = connection.openRecordset(
-      QStringLiteral("SELECT Kennzeichen, Bezeichnung, Basiskennzeichen, Art, Lagerbuchung FROM %1 WHERE Kennzeichen = ?")
+      QStringLiteral("SELECT Kennzeichen, Bezeichnung, Basiskennzeichen, Art, Lagerbuchung, GGGeliefertWirkung FROM %1 "
+                     "WHERE Kennzeichen = ?")
           .arg(tables->types),
       {Variant(code)});
   if (type.isEOF()) return std::nullopt;
@@ -33,7 +36,8 @@ std::optional<DocumentType> DocumentTypeCatalogue::find(Mandant& mandant, int do
       {Variant::fromInt16(mandant.number()), Variant(documentClass), Variant(code)});
   const bool hasDetails = !details.isEOF();
   return DocumentType(documentClass, type.value(0).toText(), type.value(1).toText(), type.value(2).toText(),
-                      type.value(3).toInt16(), type.value(4).toBool(), hasDetails && details.value(0).toBool(),
+                      type.value(3).toInt16(), type.value(4).toBool(), type.value(5).toInt32() == 1,
+                      hasDetails && details.value(0).toBool(),
                       hasDetails ? details.value(1).toText() : QString(),
                       hasDetails ? details.value(2).toText() : QString());
 }

@@ -18,7 +18,7 @@ inline constexpr int kPurchaseDocument = 4100;
 class DocumentType {
  public:
   DocumentType(int documentClass, QString code, QString name, QString baseCode, std::int16_t kind, bool stockFlag,
-               bool stockAllocationFlag, QString headText, QString footText);
+               bool deliveringFlag, bool stockAllocationFlag, QString headText, QString footText);
 
   int documentClass() const { return m_documentClass; }
   // Belegkennzeichen, as stored in the catalogue (letter case of the catalogue).
@@ -30,6 +30,8 @@ class DocumentType {
   std::int16_t kind() const { return m_kind; }
   // Documents of the type move stock (Lagerbuchung).
   bool stockFlag() const { return m_stockFlag; }
+  // Documents of the type deliver what their lines name (GGGeliefertWirkung 1).
+  bool deliveringFlag() const { return m_deliveringFlag; }
   // Positions of the type reserve stock.
   bool stockAllocationFlag() const { return m_stockAllocationFlag; }
   // The automatic head and foot texts; empty when the type has none.
@@ -43,6 +45,7 @@ class DocumentType {
   QString m_baseCode;
   std::int16_t m_kind;
   bool m_stockFlag;
+  bool m_deliveringFlag;
   bool m_stockAllocationFlag;
   QString m_headText;
   QString m_footText;

@@ -25,6 +25,9 @@ enum class FaultPoint {
   SetDocumentAccount,  // Document::setAccount
   CheckDocument,       // Document::check (also the check that save runs first)
   SaveDocument,        // Document::save, before anything is written
+  SetPositionArticle,  // DocumentPosition::bSetArtikel
+  RecalculateDocument,  // Document::recalculate (also the recalculation that save runs)
+  RecalculatePosition,  // DocumentPosition::recalculate
 };
 
 struct Fault {

@@ -2,9 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <QFile>
-
-#include "officeline_test_support.h"
+#include "document_fixture.h"
 #include "platform/officeline/ol_errors.h"
 #include "platform/officeline/process_object.h"
 #include "support/qt_printers.h"
@@ -12,67 +10,7 @@
 namespace zamo::ol {
 namespace {
 
-// The demo company (VPW sales type with range 10001..19999 in 2026, EBE purchase type from 70001,
-// customers 10000 to 10003, supplier 70000, prospect address 14) with the shop order id field
-// registered for sales documents.
-class DocumentTest : public test::OfficeLineTest {
- protected:
-  DocumentTest() {
-    QFile demo(QStringLiteral(ZAMO_DEMO_COMPANY_SQL));
-    EXPECT_TRUE(demo.open(QIODevice::ReadOnly));
-    db::TransactionGuard transaction(company);
-    company.execute(QString::fromUtf8(demo.readAll()));
-    company.execute(QStringLiteral(
-        "ALTER TABLE KHKVKBelege ADD USER_ZAMOWebCommerceID varchar(250); "
-        "INSERT INTO USysClassFields (Class, Field, Type, Size) VALUES ('VKBeleg', 'USER_ZAMOWebCommerceID', 10, 250)"));
-    transaction.commit();
-    m_mandant = std::make_shared<Mandant>(1, companyDatabase(), systemDatabase());
-  }
-
-  static QDateTime day(int year, int month, int dayOfMonth) {
-    return QDateTime(QDate(year, month, dayOfMonth), QTime(0, 0), Qt::UTC);
-  }
-
-  // A document of the class with type, date, period, user and (unless empty) account set.
-  std::unique_ptr<Document> document(int documentClass, const QString& type, const QString& account,
-                                     const QDateTime& date = day(2026, 2, 3)) {
-    auto doc = std::make_unique<Document>();
-    EXPECT_TRUE(doc->initialize(m_mandant, documentClass));
-    EXPECT_TRUE(doc->setDocumentType(type, date, date.date().year())) << type.toStdString();
-    doc->head().period = m_mandant->period(date);
-    doc->head().documentYear = static_cast<std::int16_t>(date.date().year());
-    doc->head().user = QStringLiteral("tester");
-    if (!account.isEmpty()) {
-      EXPECT_TRUE(doc->setAccount(account)) << doc->errors().entries().join(u';').toStdString();
-    }
-    return doc;
-  }
-
-  Variant scalar(const QString& sql, const QList<Variant>& parameters = {}) {
-    db::Recordset rs = company.openRecordset(sql, parameters);
-    return rs.isEOF() ? Variant() : rs.value(0);
-  }
-
-  // Every row of every table as text: what "nothing was stored" is compared with.
-  QStringList snapshot() {
-    QStringList rows;
-    db::Recordset tables = company.openRecordset(
-        QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite%' ORDER BY name"));
-    for (; !tables.isEOF(); tables.moveNext()) {
-      db::Recordset rs = company.openRecordset(QStringLiteral("SELECT * FROM ") + tables.value(0).toText());
-      for (; !rs.isEOF(); rs.moveNext()) {
-        QString row = tables.value(0).toText();
-        for (int i = 0; i < rs.fields().count(); ++i) row += u'|' + rs.value(i).toText();
-        rows << row;
-      }
-    }
-    return rows;
-  }
-
-  static std::string entries(Document& doc) { return doc.errors().entries().join(u';').toStdString(); }
-
-  std::shared_ptr<Mandant> m_mandant;
-};
+class DocumentTest : public test::DocumentFixture {};
 
 TEST_F(DocumentTest, ASalesDocumentForAnAccountStoresHeadProcessAndNumber) {
   auto doc = document(kSalesDocument, QStringLiteral("vpw"), QStringLiteral("10001"));
@@ -184,7 +122,7 @@ TEST_F(DocumentTest, AProspectDocumentTakesItsAddressOver) {
   doc->setProspectMode(true);
   doc->head().addressNumber = 99;
   EXPECT_FALSE(doc->takeOverAddress());
-  EXPECT_EQ(doc->errors().entries(), QStringList{QStringLiteral("Adresse 99 nicht gefunden")});
+  EXPECT_EQ(errorsOf(*doc), QStringList{QStringLiteral("Adresse 99 nicht gefunden")});
 
   doc->head().addressNumber = 14;
   ASSERT_TRUE(doc->takeOverAddress()) << entries(*doc);
@@ -225,12 +163,12 @@ TEST_F(DocumentTest, AnAccountOfTheWrongKindAnInactiveOrAnUnknownOneIsRefused) {
   for (const auto& c : cases) {
     auto doc = document(c.documentClass, QString::fromLatin1(c.type), QString());
     EXPECT_FALSE(doc->setAccount(QString::fromLatin1(c.account))) << c.account;
-    EXPECT_EQ(doc->errors().entries(), QStringList{QString::fromUtf8(c.entry)}) << c.account;
+    EXPECT_EQ(errorsOf(*doc), QStringList{QString::fromUtf8(c.entry)}) << c.account;
     EXPECT_TRUE(doc->head().recipientAccount.isEmpty()) << c.account;
     // Set behind the document's back, the account is refused by the check all the same.
     doc->head().recipientAccount = QString::fromLatin1(c.account);
     EXPECT_FALSE(doc->save()) << c.account;
-    EXPECT_EQ(doc->errors().entries(), QStringList{QString::fromUtf8(c.entry)}) << c.account;
+    EXPECT_EQ(errorsOf(*doc), QStringList{QString::fromUtf8(c.entry)}) << c.account;
   }
 }
 
@@ -268,7 +206,7 @@ TEST_F(DocumentTest, ARangeAtItsLimitRefusesTheSave) {
   const QStringList before = snapshot();
   auto doc = document(kSalesDocument, QStringLiteral("VPW"), QStringLiteral("10000"));
   EXPECT_FALSE(doc->save());
-  EXPECT_EQ(doc->errors().entries(),
+  EXPECT_EQ(errorsOf(*doc),
             QStringList{QStringLiteral("Nummernkreis der Belegart VPW für das Jahr 2026 ist erschöpft")});
   EXPECT_EQ(doc->documentId(), 0);
   EXPECT_EQ(snapshot(), before);
@@ -280,12 +218,12 @@ TEST_F(DocumentTest, ARefusedSaveStoresNothing) {
     auto doc = document(kSalesDocument, QStringLiteral("VPW"), QStringLiteral("10000"));
     injectFault(FaultPoint::SaveDocument, Fault::refusing({QStringLiteral("Beleg gesperrt")}));
     EXPECT_FALSE(doc->save());
-    EXPECT_EQ(doc->errors().entries(), QStringList{QStringLiteral("Beleg gesperrt")});
+    EXPECT_EQ(errorsOf(*doc), QStringList{QStringLiteral("Beleg gesperrt")});
   }
   {
     auto doc = document(kSalesDocument, QStringLiteral("VPW"), QString());
     EXPECT_FALSE(doc->save());
-    EXPECT_EQ(doc->errors().entries(), QStringList{QStringLiteral("Kein Konto angegeben")});
+    EXPECT_EQ(errorsOf(*doc), QStringList{QStringLiteral("Kein Konto angegeben")});
   }
   EXPECT_EQ(snapshot(), before);
 }
@@ -299,7 +237,7 @@ TEST_F(DocumentTest, ASaveFailingInsideTheDatabaseStoresNothing) {
   auto doc = document(kSalesDocument, QStringLiteral("VPW"), QStringLiteral("10000"));
   doc->head().matchcode = QStringLiteral("erster Versuch");
   EXPECT_FALSE(doc->save());
-  ASSERT_EQ(doc->errors().count(), 1);
+  ASSERT_EQ(doc->errors().errorCount(), 1);
   EXPECT_TRUE(doc->errors().item(1).contains(QStringLiteral("Speicherplatz voll"))) << entries(*doc);
   EXPECT_EQ(doc->documentId(), 0);
   EXPECT_EQ(doc->head().processId, 0);
@@ -340,14 +278,14 @@ TEST_F(DocumentTest, TheCheckNamesWhatIsMissingOrUnknown) {
     auto doc = document(kSalesDocument, QStringLiteral("VPW"), QStringLiteral("10000"));
     c.change(*doc);
     EXPECT_FALSE(doc->check()) << c.what;
-    EXPECT_EQ(doc->errors().entries(), QStringList{QString::fromUtf8(c.entry)}) << c.what;
+    EXPECT_EQ(errorsOf(*doc), QStringList{QString::fromUtf8(c.entry)}) << c.what;
   }
   Document untyped;
   ASSERT_TRUE(untyped.initialize(m_mandant, kSalesDocument));
   EXPECT_FALSE(untyped.setDocumentType(QStringLiteral("EBE"), day(2026, 1, 1), 2026));
-  EXPECT_EQ(untyped.errors().entries(), QStringList{QStringLiteral("Belegart 'EBE' ist unbekannt")});
+  EXPECT_EQ(errorsOf(untyped), QStringList{QStringLiteral("Belegart 'EBE' ist unbekannt")});
   EXPECT_FALSE(untyped.check());
-  EXPECT_EQ(untyped.errors().entries(),
+  EXPECT_EQ(errorsOf(untyped),
             QStringList({"Keine Belegart gesetzt", "Kein Belegdatum gesetzt", "Kein Konto angegeben"}));
   EXPECT_THROW(Document().check(), Error);
 }
@@ -359,7 +297,7 @@ TEST_F(DocumentTest, AFollowUpDocumentJoinsTheProcessOfItsSource) {
 
   auto followUp = document(kSalesDocument, QStringLiteral("VVA"), QStringLiteral("10000"));
   EXPECT_FALSE(followUp->linkToProcess(999, QStringLiteral("VVA"), day(2026, 2, 3), 2026, 0, true));
-  EXPECT_EQ(followUp->errors().entries(), QStringList{QStringLiteral("Beleg 999 gehört zu keinem Vorgang")});
+  EXPECT_EQ(errorsOf(*followUp), QStringList{QStringLiteral("Beleg 999 gehört zu keinem Vorgang")});
   EXPECT_FALSE(followUp->connectToDocument(999, 0));
   ASSERT_TRUE(followUp->linkToProcess(source->documentId(), QStringLiteral("VVA"), day(2026, 2, 3), 2026, 0, true));
   ASSERT_TRUE(followUp->connectToDocument(source->documentId(), 0));

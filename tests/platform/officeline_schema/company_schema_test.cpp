@@ -358,6 +358,9 @@ TEST_F(DemoCompany, HasNoDanglingReferences) {
       "SELECT Belegkennzeichen FROM KHKDruckprozesseBelegarten2 b WHERE NOT EXISTS (SELECT 1 FROM KHKVKBelegarten "
       "v WHERE v.Kennzeichen = b.Belegkennzeichen) AND NOT EXISTS (SELECT 1 FROM KHKEKBelegarten e WHERE "
       "e.Kennzeichen = b.Belegkennzeichen)",
+      "SELECT Artikelnummer FROM KHKArtikelLieferant l WHERE NOT EXISTS (SELECT 1 FROM KHKArtikelVarianten v WHERE "
+      "v.Mandant = l.Mandant AND v.Artikelnummer = l.Artikelnummer AND v.AuspraegungID = l.AuspraegungID) OR NOT "
+      "EXISTS (SELECT 1 FROM KHKKontokorrent k WHERE k.Mandant = l.Mandant AND k.Kto = l.Lieferant AND k.KtoArt = 'K')",
       "SELECT TypeCode FROM ZamoNumberRanges r WHERE NOT EXISTS (SELECT 1 FROM KHKVKBelegarten v WHERE "
       "r.DocumentClass = 4000 AND v.Kennzeichen = r.TypeCode) AND NOT EXISTS (SELECT 1 FROM KHKEKBelegarten e WHERE "
       "r.DocumentClass = 4100 AND e.Kennzeichen = r.TypeCode)",
@@ -421,6 +424,10 @@ TEST_F(DemoCompany, AnswersTheLookupsOfTheImports) {
        "SELECT Wert FROM KHKMandanten WHERE Mandant = 1 AND Eigenschaft = 31 AND PartnerID = '13'", "12"},
       {"newest USD rate (German number text)",
        "SELECT TOP 1 Kurs FROM KHKWaehrungenKurse WHERE WKz = 'USD' ORDER BY Periode DESC", "1,05"},
+      {"article by the supplier's order number",
+       "SELECT Artikelnummer FROM KHKArtikelLieferant WHERE Mandant = 1 AND Lieferant = '70000' AND Bestellnummer = "
+       "'PW-TEE-250'",
+       "100002"},
       {"stock place by warehouse", "SELECT PlatzID FROM KHKLagerplaetze WHERE Mandant = 1 AND Lagerkennung = 'VS'",
        "3"},
   };
