@@ -1,10 +1,16 @@
 #include "orderimport/orderimport_hooks.h"
 
+#include "orderimport/sales_document_hooks.h"
+
 namespace zamo {
 
 namespace {
 
-OrderImportHooks defaults() { return OrderImportHooks{}; }
+OrderImportHooks defaults() {
+  OrderImportHooks hooks;
+  setSalesDocumentHookDefaults(hooks);
+  return hooks;
+}
 
 }  // namespace
 
