@@ -9,6 +9,7 @@
 #include "foundation/process_utils.h"
 #include "foundation/program_info.h"
 #include "foundation/text_utils.h"
+#include "platform/text/paths.h"
 #include "platform/text/win1252.h"
 
 namespace zamo {
@@ -34,7 +35,7 @@ struct LoadedFile {
 LoadedFile g_loaded;
 
 LoadedFile describe(const QString& path) {
-  const QFileInfo info(path);
+  const QFileInfo info(text::normalizePath(path));
   return LoadedFile{path, info.size(), info.lastModified()};
 }
 
@@ -42,7 +43,7 @@ LoadedFile describe(const QString& path) {
 
 std::vector<PatternPair> readPatternFile(const QString& path, bool vbcrlfForms) {
   std::vector<PatternPair> pairs;
-  QFile file(path);
+  QFile file(text::normalizePath(path));
   if (!file.open(QIODevice::ReadOnly)) return pairs;
   while (!file.atEnd() && pairs.size() < static_cast<std::size_t>(kMaxPairs)) {
     QByteArray raw = file.readLine();

@@ -21,7 +21,7 @@ struct PatternPair {
 };
 
 // The pairs of a pattern file (at most 32767), in file order; none for a missing or unreadable
-// file.
+// file. The path may use "/" or "\" as separator.
 std::vector<PatternPair> readPatternFile(const QString& path, bool vbcrlfForms);
 
 // The text a replacement stands for. Empty optional for a "#" form whose code no character of the

@@ -15,6 +15,7 @@
 #include "foundation/log.h"
 #include "foundation/run_state.h"
 #include "foundation/ui_hooks.h"
+#include "platform/text/paths.h"
 
 namespace zamo {
 namespace {
@@ -81,7 +82,7 @@ ConfigurationLock::~ConfigurationLock() {
 }
 
 QString ConfigurationLock::lockFileOf(const QString& configurationFile) {
-  return configurationFile + QStringLiteral(".lock");
+  return text::normalizePath(configurationFile) + QStringLiteral(".lock");
 }
 
 bool gbRegisterRunning() {
