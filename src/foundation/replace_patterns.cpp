@@ -1,8 +1,6 @@
 #include "foundation/replace_patterns.h"
 
-#include <QDateTime>
 #include <QFile>
-#include <QFileInfo>
 
 #include "foundation/convert_helper.h"
 #include "foundation/file_utils.h"
@@ -24,20 +22,6 @@ constexpr int kMaxPairs = 32767;
 const QString kCrLf = QStringLiteral("\r\n");
 
 bool isVbCrLf(const QString& text) { return text.compare(QLatin1String("VBCRLF"), Qt::CaseInsensitive) == 0; }
-
-// What the loaded table was read from, so that an unchanged file is not parsed again.
-struct LoadedFile {
-  QString path;
-  qint64 size = -1;
-  QDateTime modified;
-  bool operator==(const LoadedFile&) const = default;
-};
-LoadedFile g_loaded;
-
-LoadedFile describe(const QString& path) {
-  const QFileInfo info(text::normalizePath(path));
-  return LoadedFile{path, info.size(), info.lastModified()};
-}
 
 }  // namespace
 
@@ -86,20 +70,13 @@ QString applyPatternPairs(const QString& text, const std::vector<PatternPair>& p
 
 bool gbLoadReplacePatterns(QString& patternFile) {
   if (oConvertHelper.isEmpty(patternFile)) patternFile = programFolder() + QStringLiteral("/ReplacePatterns.INI");
-  if (!gbFileExists(patternFile)) {
-    resetReplacePatterns();
-    return false;
-  }
-  const LoadedFile current = describe(patternFile);
-  if (current == g_loaded) return true;
-  gaPatternSearch.clear();
-  gaPatternReplace.clear();
+  resetReplacePatterns();
+  if (!gbFileExists(patternFile)) return false;
   for (PatternPair& pair : readPatternFile(patternFile, true)) {
     gaPatternSearch.append(std::move(pair.search));
     gaPatternReplace.append(std::move(pair.replacement));
   }
   gnPatternCount = static_cast<std::int16_t>(gaPatternSearch.size());
-  g_loaded = current;
   return true;
 }
 
@@ -122,7 +99,6 @@ void resetReplacePatterns() {
   gaPatternSearch.clear();
   gaPatternReplace.clear();
   gnPatternCount = 0;
-  g_loaded = LoadedFile{};
 }
 
 }  // namespace zamo
