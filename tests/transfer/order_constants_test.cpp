@@ -179,6 +179,30 @@ TEST_F(OrderConstantsTest, SalutationFollowsTheTitle) {
   }
 }
 
+// A main placeholder stays only where it ends a delivery or invoice placeholder; any other
+// neighbour, a letter, a digit or "_", does not protect it.
+TEST_F(OrderConstantsTest, AddressPlaceholdersStandNextToAnything) {
+  loadOrderText(QStringLiteral(
+      "<OLWebOrder><Version1.0/><OrderHeader><Title>Frau</Title><Name1>Anna</Name1><Name2>Schmidt</Name2>"
+      "<City>Bonn</City><DAName1>Tom</DAName1><DAName2>Weg</DAName2><InvName1>Eva</InvName1></OrderHeader>"
+      "</OLWebOrder>"));
+  const struct {
+    const char* entry;
+    const char* expected;
+  } cases[] = {
+      {"Name1Name2", "AnnaSchmidt"},
+      {"Name1_Name2", "Anna_Schmidt"},
+      {"TitleName1 xName2 Name11 City2", "FrauAnna xSchmidt Anna1 Bonn2"},
+      {"DAName1Name2 InvName1City", "TomSchmidt EvaBonn"},
+      {"DAName1DAName2_InvName1", "TomWeg_Eva"},
+      {"Name1/DAName1/InvName1", "Anna/Tom/Eva"},
+  };
+  for (const auto& c : cases) {
+    useConstants(QStringLiteral("[Address]\r\nMatchcode=") + QString::fromUtf8(c.entry) + QStringLiteral("\r\n"));
+    EXPECT_EQ(gsXMLData(QStringLiteral("Matchcode"), true), QString::fromUtf8(c.expected)) << c.entry;
+  }
+}
+
 TEST_F(OrderConstantsTest, OrderValuesNeverBecomeSqlOrTokens) {
   login();
   useConstants(QStringLiteral("[Address]\r\nName1=Name1\r\nName2=Name2 | XMLNode->TransactionID .\r\n"));
