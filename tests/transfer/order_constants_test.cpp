@@ -149,6 +149,14 @@ TEST_F(OrderConstantsTest, DocumentPlaceholdersNeedADocument) {
   expectMappings({{"KKGesellschaft", "VISA", "VISA"}});
 }
 
+TEST_F(OrderConstantsTest, ANegativeValueAfterAMinusKeepsTheRestOfTheLookup) {
+  login();
+  // Two of the three groups belong to Mandant 1.
+  useConstants(
+      QStringLiteral("[Offset]\r\n*=SELECT count(*) FROM KHKGruppen WHERE 0 < 1-$2 AND Mandant = $1\r\n"));
+  expectMappings({{"Offset", "-1", "2"}, {"Offset", "0", "2"}, {"Offset", "1", "0"}});
+}
+
 TEST_F(OrderConstantsTest, LookupsWithoutLoginKeepTheValue) {
   loadOrder(QStringLiteral("constants_order.xml"));
   expectMappings({{"CarrierCode", nullptr, "O'Neill Express"}, {"BelOLPayCond", nullptr, "PP"}});
