@@ -104,6 +104,9 @@ TEST_F(FileUtilsTest, ReadsTextFilesAndDecodesUtf8) {
       {"euro.xml", bom + "\xE2\x82\xAC 5 \xE2\x80\x9E" "Zitat\xE2\x80\x9C \xF0\x9F\x98\x80", true,
        QStringLiteral("€ 5 „Zitat“ ") + QString::fromUcs4(U"\U0001F600", 1),
        QStringLiteral("Datei '%1' ist im UTF-8 Format, Datei wird nach ANSI-Format konvertiert ...")},
+      // Only the mark at the very start of the file goes; a U+FEFF inside is a character.
+      {"inner.xml", bom + "a" + bom + "b", true, QStringLiteral("a\uFEFFb"),
+       QStringLiteral("Datei '%1' ist im UTF-8 Format, Datei wird nach ANSI-Format konvertiert ...")},
       {"off.xml", bom + "\xC3\xA4", false, QStringLiteral("ï»¿Ã¤"),
        QStringLiteral("!  03.02.26 09:05:07 - WARNUNG: Datei '%1' ist im UTF-8 Format, Konvertierung nach "
                       "ANSI-Format ist deaktiviert")},
