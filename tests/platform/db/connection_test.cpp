@@ -126,6 +126,16 @@ TEST_P(Connecting, TextOutsideAsciiInTheStatementReachesTheDatabaseAsWritten) {
   EXPECT_TRUE(message.contains(QStringLiteral("Bücher"))) << message.toStdString();
 }
 
+// The database would read such a text only up to the NUL and run what stands before it.
+TEST_P(Connecting, SqlTextHoldingANulCharacterIsRefusedRatherThanCutShort) {
+  db.execute(QStringLiteral("INSERT INTO Text (Nr, Wert) VALUES (1, 'a'), (2, 'b')"));
+  const QString cut = QStringLiteral("DELETE FROM Text WHERE Nr > 0") + QChar(u'\0') + QStringLiteral(" AND Wert = 'x'");
+  EXPECT_EQ(errorOf([&] { db.execute(cut); }), errors::kInvalidOperation);
+  EXPECT_EQ(errorOf([&] { db.openRecordset(QStringLiteral("SELECT 1") + QChar(u'\0') + QStringLiteral(", 2")); }),
+            errors::kInvalidOperation);
+  EXPECT_EQ(rows(), 2);
+}
+
 TEST_P(Connecting, TheDialectSpellsConcatenationAndNamesForThisBackend) {
   const SqlDialect d = db.sqlDialect();
   db.execute(QStringLiteral("CREATE TABLE %1 (%2 varchar(10))")
