@@ -120,9 +120,15 @@ QString ConfigurationLock::lockFileOf(const QString& configurationFile) {
 InstanceMark::InstanceMark(const QString& configurationFile) {
   if (configurationFile.isEmpty()) return;
   m_fd = openMarkFile(configurationFile);
-  if (m_fd >= 0 && lockFile(m_fd, LOCK_SH | LOCK_NB) != 0) {
-    ::close(m_fd);
-    m_fd = -1;
+  if (m_fd < 0) return;
+  // Only another start's test holds the exclusive lock, and only for a moment.
+  for (int waited = 0; lockFile(m_fd, LOCK_SH | LOCK_NB) != 0; waited += kLockPollMilliseconds) {
+    if (errno != EWOULDBLOCK || waited >= kLockWaitMilliseconds) {
+      ::close(m_fd);
+      m_fd = -1;
+      return;
+    }
+    clock().sleep(kLockPollMilliseconds);
   }
 }
 
