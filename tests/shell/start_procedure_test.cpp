@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "foundation/run_guard.h"
 #include "foundation/ui_hooks.h"
 #include "platform/values/error.h"
 #include "shell/program_end.h"
@@ -49,13 +50,21 @@ TEST_F(StartProcedureTest, ConfigurationMissingEndsBeforeAnyWindow) {
 }
 
 TEST_F(StartProcedureTest, RunGuardRefusingEndsBeforeAnyWindow) {
-  writeConfiguration({QStringLiteral("Interface|IsRunning=1")});
+  // Another instance of this configuration runs (registered here, in this process).
+  gsINIFile = iniFile;
+  ASSERT_TRUE(gbRegisterRunning());
+  gsINIFile.clear();
+
   EXPECT_EQ(runOnce(), ExitStatus::DidNotRun);
   EXPECT_EQ(isRunning(), QStringLiteral("1"));
   EXPECT_TRUE(calls().isEmpty()) << calls().join(u' ').toStdString();
   EXPECT_TRUE(windowCalls.isEmpty());
   EXPECT_EQ(questions.size(), 1);
   EXPECT_FALSE(cacheTableExists());
+
+  gsINIFile = iniFile;
+  gbServiceMode = false;
+  gbUnregisterRunning();
 }
 
 // Nobody can answer "Konfiguration starten?" in run-once mode: the answer is No, which ends the
