@@ -112,7 +112,7 @@ INSERT INTO KHKLagerplaetze (Mandant, PlatzID, Kurzbezeichnung, Lagerkennung, Be
 
 -- Addresses: 1 the Mandant, 2 to 5 the addresses of the template accounts, 6 the one-time
 -- customer, 7 to 10 customers, 11 the supplier, 12 a delivery address of customer 10001,
--- 13 the representative.
+-- 13 the representative, 14 a prospect without account.
 INSERT INTO KHKAdressen (Mandant, Adresse, Matchcode, Anrede, Name1, Name2, LieferZusatz, LieferStrasse, LieferPLZ, LieferOrt, LieferLand, Land, EMail, Gruppe, Ansprache, Sprache, Telefon, Erstkontakt, Aktiv) VALUES
   (1, 1, 'Beispiel Handels GmbH', 'Firma', 'Beispiel Handels GmbH', NULL, NULL, 'Hafenstraße 12', '20457', 'Hamburg', 'DE', 'DE', 'info@beispiel-handel.example', NULL, NULL, 'D', '040 1234560', '2020-01-01 00:00:00', -1),
   (1, 2, 'Vorlage Debitor Inland', NULL, 'Vorlage Debitor Inland', NULL, NULL, NULL, NULL, NULL, 'DE', 'DE', NULL, 'WEB', 'Sehr geehrte Damen und Herren', 'D', NULL, '2020-01-01 00:00:00', -1),
@@ -126,7 +126,8 @@ INSERT INTO KHKAdressen (Mandant, Adresse, Matchcode, Anrede, Name1, Name2, Lief
   (1, 10, 'Uhren Keller AG, Zürich', 'Firma', 'Uhren Keller AG', NULL, NULL, 'Bahnhofstrasse 8', '8001', 'Zürich', 'CH', 'CH', 'info@uhren-keller.example', 'B2B', 'Sehr geehrte Damen und Herren', 'D', NULL, '2025-07-02 09:00:00', -1),
   (1, 11, 'Papier Werke GmbH, Bielefeld', 'Firma', 'Papier Werke GmbH', NULL, NULL, 'Industriestraße 7', '33602', 'Bielefeld', 'DE', 'DE', 'vertrieb@papierwerke.example', 'LIEF', 'Sehr geehrte Damen und Herren', 'D', '0521 998877', '2021-02-15 00:00:00', -1),
   (1, 12, 'Müller & Co. KG Lager, Garching', 'Firma', 'Müller & Co. KG', 'Warenannahme', 'Tor 3', 'Am Lager 1', '85748', 'Garching', 'DE', 'DE', NULL, 'B2B', NULL, 'D', NULL, '2024-01-10 00:00:00', -1),
-  (1, 13, 'Wagner, München', 'Herr', 'Thomas Wagner', NULL, NULL, 'Sonnenstraße 20', '80331', 'München', 'DE', 'DE', 't.wagner@example.com', NULL, 'Sehr geehrter Herr Wagner', 'D', '0171 2345678', '2025-01-01 00:00:00', -1);
+  (1, 13, 'Wagner, München', 'Herr', 'Thomas Wagner', NULL, NULL, 'Sonnenstraße 20', '80331', 'München', 'DE', 'DE', 't.wagner@example.com', NULL, 'Sehr geehrter Herr Wagner', 'D', '0171 2345678', '2025-01-01 00:00:00', -1),
+  (1, 14, 'Schmidt, Berlin', 'Herr', 'Jonas Schmidt', NULL, 'c/o Atelier Nord', 'Kastanienallee 9', '10435', 'Berlin', 'DE', 'DE', 'jonas.schmidt@example.com', 'WEB', 'Sehr geehrter Herr Schmidt', 'D', NULL, '2026-01-15 00:00:00', -1);
 
 INSERT INTO KHKAdressenVerweise (Mandant, Adresse, Kategorie, Verweis, Funktion, Eigentuemer) VALUES
   (1, 1, 1, 'Mandant', '*', -1),
@@ -176,6 +177,14 @@ INSERT INTO KHKArtikelVarianten (Mandant, Artikelnummer, AuspraegungID, EANNumme
   (1, '100010', 2, '4012345000115', 0.2, 4.5, 4.5, 4.5, 30, 30, 28, '70000', 1),
   (1, '100010', 3, '4012345000122', 0.22, 4.5, 4.5, 4.5, 0, 0, 0, '70000', 1),
   (1, '999999', 0, NULL, 0, 0, 0, 0, 0, 0, 0, NULL, 1);
+
+-- The supplier's order numbers of the articles it delivers.
+INSERT INTO KHKArtikelLieferant (Mandant, Artikelnummer, AuspraegungID, Lieferant, Bestellnummer, Hauptlieferant) VALUES
+  (1, '100001', 0, '70000', 'PW-KB300-W', -1),
+  (1, '100002', 0, '70000', 'PW-TEE-250', -1),
+  (1, '100010', 1, '70000', 'PW-TS-S', -1),
+  (1, '100010', 2, '70000', 'PW-TS-M', -1),
+  (1, '100010', 3, '70000', 'PW-TS-L', -1);
 
 INSERT INTO KHKArtikelBezeichnung (Mandant, Artikelnummer, Sprache, Bezeichnung1, Bezeichnung2, Langtext) VALUES
   (1, '100001', 'E', 'Stoneware coffee mug', '300 ml, white', 'Dishwasher-safe stoneware mug.');
@@ -240,3 +249,18 @@ INSERT INTO KHKDruckprozesseDruckbelege (Druckprozess, Druckbeleg, Berichtname, 
   (1, 1, 'Auftrag Web-Shop', 1, 3),
   (2, 1, 'Auftrag Web-Shop', 1, 3),
   (2, 2, 'Lieferschein', 2, 3);
+
+-- Details of document types: web-shop orders and order confirmations reserve stock and bring
+-- head and foot texts, purchase orders a head text.
+INSERT INTO ZamoDocumentTypeDetails (Mandant, DocumentClass, TypeCode, StockAllocation, HeadText, FootText) VALUES
+  (1, 4000, 'VPW', -1, 'Vielen Dank für Ihre Bestellung in unserem Webshop.', 'Es gelten unsere Allgemeinen Geschäftsbedingungen.'),
+  (1, 4000, 'VVA', -1, 'Wir bestätigen Ihren Auftrag wie folgt:', NULL),
+  (1, 4100, 'EBE', 0, 'Wir bestellen zu den vereinbarten Bedingungen:', NULL);
+
+-- Number ranges of 2026; a later year continues with the same first numbers. Types without a
+-- range count from 1.
+INSERT INTO ZamoNumberRanges (Mandant, DocumentClass, TypeCode, Year, FirstNumber, LastNumber, LimitNumber) VALUES
+  (1, 4000, 'VPW', 2026, 10001, 0, 19999),
+  (1, 4000, 'VVA', 2026, 20001, 0, 29999),
+  (1, 4000, 'VFR', 2026, 50001, 0, 59999),
+  (1, 4100, 'EBE', 2026, 70001, 0, 79999);

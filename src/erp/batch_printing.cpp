@@ -11,6 +11,7 @@
 #include "foundation/settings.h"
 #include "platform/db/connection.h"
 #include "platform/db/recordset.h"
+#include "platform/officeline/document_type.h"
 #include "platform/officeline/mandant.h"
 #include "platform/values/error.h"
 
@@ -44,14 +45,11 @@ QString withParameters(const QString& sql, const QList<Variant>& parameters) {
   return out;
 }
 
-// The kind the ERP's document type catalogue gives a document type: Art of its row in the
-// document type table of the document kind; 0 when the type is unknown.
+// The kind the ERP's document type catalogue gives a document type; 0 when the type is unknown.
 int documentTypeKind(bool sales, const QString& code) {
-  db::Recordset rs = mandantDatabase().openRecordset(
-      QStringLiteral("SELECT Art FROM %1 WHERE Kennzeichen = ?")
-          .arg(sales ? QStringLiteral("KHKVKBelegarten") : QStringLiteral("KHKEKBelegarten")),
-      {Variant(code)}, ol::kOpenStatic, ol::kLockReadOnly);
-  return rs.isEOF() ? 0 : oConvertHelper.toInt(rs.value(0));
+  const std::optional<ol::DocumentType> type =
+      ol::DocumentTypeCatalogue().find(loggedInMandant(), sales ? ol::kSalesDocument : ol::kPurchaseDocument, code);
+  return type ? type->kind() : 0;
 }
 
 bool booksTurnover(bool sales, int kind) {

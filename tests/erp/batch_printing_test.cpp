@@ -8,9 +8,9 @@
 #include "erp/erp_state.h"
 #include "erp/ol_login.h"
 #include "foundation/settings.h"
-#include "order_lookup_test.h"
 #include "platform/officeline/mandant.h"
 #include "platform/values/error.h"
+#include "support/order_lookup_test.h"
 
 namespace zamo {
 namespace {
@@ -39,6 +39,9 @@ const char* const kPrintSetup[] = {
     "INSERT INTO KHKVKBelege (Mandant, BelID, Belegkennzeichen, A0Empfaenger) VALUES (1, 500, 'VPW', '10000'), "
     "(2, 500, 'VPW', '10000')",
     "INSERT INTO KHKEKBelege (Mandant, BelID, Belegkennzeichen, A0Empfaenger) VALUES (1, 500, 'EBE', '70000')",
+    // A database without the stand-in's account-number index, as a production database may be:
+    // the same number as a debtor and a creditor.
+    "DROP INDEX UX_KHKKontokorrent_MandantKto",
     "INSERT INTO KHKKontokorrent (Mandant, Kto, KtoArt) VALUES (1, '10000', 'D'), (1, '10000', 'K'), "
     "(2, '10000', 'D'), (1, '70000', 'K')",
     // Rows that belong to others: the purchase document 500 and Mandant 2's document 500.

@@ -5,8 +5,8 @@
 #include "erp/import_state.h"
 #include "erp/ol_login.h"
 #include "foundation/settings.h"
-#include "order_lookup_test.h"
 #include "platform/values/error.h"
+#include "support/order_lookup_test.h"
 
 namespace zamo {
 namespace {

@@ -4,8 +4,8 @@
 
 #include <QFile>
 
-#include "order_lookup_test.h"
 #include "platform/values/error.h"
+#include "support/order_lookup_test.h"
 
 namespace zamo {
 namespace {

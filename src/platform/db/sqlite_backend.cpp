@@ -173,7 +173,9 @@ std::unique_ptr<Backend> openSqliteBackend(const QString& path) {
     throw Error(errors::kConnectionFailed, QStringLiteral("%1: %2").arg(message, path));
   }
   auto backend = std::make_unique<SqliteBackend>(db);
-  sqlite3_busy_timeout(db, 5000);
+  // A second program on the same embedded database (a service beside a person's instance) holds the
+  // write lock for a whole document save; waiting five seconds failed saves on a busy machine.
+  sqlite3_busy_timeout(db, 30000);
   if (registerTsqlFunctions(db) != SQLITE_OK) {
     throw Error(errors::kConnectionFailed, QStringLiteral("%1: %2").arg(QString::fromUtf8(sqlite3_errmsg(db)), path));
   }

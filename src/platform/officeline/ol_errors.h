@@ -25,6 +25,14 @@ inline constexpr int kTaxCodeNotFound = kObjectErrorBase + 1005;
 inline constexpr int kDatabaseUnavailable = kObjectErrorBase + 1006;
 // A schema migration is malformed or failed.
 inline constexpr int kMigrationFailed = kObjectErrorBase + 1007;
+// A document or position object used before it was initialised.
+inline constexpr int kNotInitialized = kObjectErrorBase + 1008;
+// A change to a document that is already stored.
+inline constexpr int kDocumentStored = kObjectErrorBase + 1009;
+// A user-defined field that USysClassFields does not register for the object's class.
+inline constexpr int kUnknownUserField = kObjectErrorBase + 1010;
+// A number range whose next number would pass its limit.
+inline constexpr int kNumberRangeExhausted = kObjectErrorBase + 1011;
 }  // namespace errors
 
 [[noreturn]] void raise(int number, const QString& description);

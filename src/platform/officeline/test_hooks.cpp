@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QList>
 
+#include "platform/officeline/error_collection.h"
 #include "platform/officeline/ol_errors.h"
 
 namespace zamo::ol {
@@ -41,6 +42,11 @@ std::optional<Fault> enterFaultPoint(FaultPoint point, const QString& call, bool
           fault.description.isEmpty() ? QStringLiteral("Erzwungener Fehler: %1").arg(call) : fault.description);
   }
   return fault;
+}
+
+void reportRefusal(const Fault& fault, OLErrorCollection& errors) {
+  for (const QString& entry : fault.entries) errors.add(entry);
+  for (const QString& warning : fault.warnings) errors.add(warning, OLErrorCollection::Severity::Warning);
 }
 
 }  // namespace zamo::ol

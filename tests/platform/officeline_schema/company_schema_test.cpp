@@ -140,12 +140,16 @@ TEST_F(CompanySchema, TextColumnsRefuseValuesBeyondTheirWidth) {
       {"KHKArtikel", "Bezeichnung1", 50, "Mandant = 1 AND Artikelnummer = '1'"},
       {"KHKVKBelege", "WebCommerceID", 50, "Mandant = 1 AND BelID = 1"},
       {"KHKAnsprechpartner", "Telefon", 25, "Mandant = 1 AND Nummer = 1"},
+      {"KHKVKBelege", "Referenztext", 20, "Mandant = 1 AND BelID = 1"},
+      {"KHKEKBelege", "Referenztext", 80, "Mandant = 1 AND BelID = 1"},
+      {"KHKEKBelege", "Referenznummer", 50, "Mandant = 1 AND BelID = 1"},
   };
   addRow(QStringLiteral("KHKGruppen"), {{"Mandant", 1}, {"Typ", 52}, {"Gruppe", "G"}});
   addRow(QStringLiteral("KHKKontokorrent"), {{"Mandant", 1}, {"Kto", "1"}, {"KtoArt", "D"}});
   addRow(QStringLiteral("KHKAdressen"), {{"Mandant", 1}, {"Adresse", 1}});
   addRow(QStringLiteral("KHKArtikel"), {{"Mandant", 1}, {"Artikelnummer", "1"}});
   addRow(QStringLiteral("KHKVKBelege"), {{"Mandant", 1}, {"BelID", 1}});
+  addRow(QStringLiteral("KHKEKBelege"), {{"Mandant", 1}, {"BelID", 1}});
   addRow(QStringLiteral("KHKAnsprechpartner"), {{"Mandant", 1}, {"Nummer", 1}});
 
   for (const Case& c : cases) {
@@ -167,6 +171,8 @@ TEST_F(CompanySchema, TextColumnsRefuseValuesBeyondTheirWidth) {
 // An updatable record set of one account changes that account only: the same number exists as a
 // debtor and a creditor, and in another Mandant.
 TEST_F(CompanySchema, AnAccountRecordSetUpdatesItsRowByTheWholeKey) {
+  // A production database need not have the index that keeps account numbers unique per Mandant.
+  db.execute(QStringLiteral("DROP INDEX UX_KHKKontokorrent_MandantKto"));
   db.execute(QStringLiteral(
       "INSERT INTO KHKKontokorrent (Mandant, Kto, KtoArt, Adresse, Preisliste) VALUES "
       "(1, '10000', 'D', 7, 1), (1, '10000', 'K', 8, 1), (2, '10000', 'D', 7, 1)"));
@@ -268,6 +274,31 @@ TEST_F(CompanySchema, TheStartUpScriptsAddTheShopOrderIdField) {
   }
 }
 
+// Widening the purchase reference columns keeps what a database already holds in them.
+TEST(CompanySchemaMigration, WideningThePurchaseReferenceColumnsKeepsTheirValues) {
+  QTemporaryDir dir;
+  Connection db = Connection::open(QStringLiteral("sqlite:") + dir.filePath(QStringLiteral("company.db")));
+  const QStringList files = migrationFiles();
+  qsizetype applied = 0;
+  for (; applied < files.size() && !QFileInfo(files.at(applied)).fileName().startsWith(QLatin1String("003_")); ++applied) {
+    db.execute(readSql(files.at(applied)));
+  }
+  ASSERT_LT(applied, files.size()) << "no migration 003";
+  db.execute(QStringLiteral("INSERT INTO KHKEKBelege (Mandant, BelID, Referenztext, Referenznummer, Zessionar) VALUES "
+                            "(1, 7, 'Anfrage 12', 'R-2026-4', 'SHOP1E-7'), (1, 8, NULL, NULL, NULL)"));
+  for (; applied < files.size(); ++applied) db.execute(readSql(files.at(applied)));
+  Recordset rs = db.openRecordset(
+      QStringLiteral("SELECT BelID, Referenztext, Referenznummer, Zessionar FROM KHKEKBelege ORDER BY BelID"));
+  ASSERT_EQ(rs.recordCount(), 2);
+  EXPECT_EQ(rs.value(1), Variant("Anfrage 12"));
+  EXPECT_EQ(rs.value(2), Variant("R-2026-4"));
+  EXPECT_EQ(rs.value(3), Variant("SHOP1E-7"));
+  rs.moveNext();
+  EXPECT_TRUE(rs.value(1).isNull());
+  // The helper column is gone again.
+  EXPECT_NE(errorOf([&] { db.openRecordset(QStringLiteral("SELECT ZamoMoved FROM KHKEKBelege")); }), 0);
+}
+
 // The demo company: loaded on the whole schema (its base tables come with migration 001).
 class DemoCompany : public CompanySchema {
  protected:
@@ -327,6 +358,15 @@ TEST_F(DemoCompany, HasNoDanglingReferences) {
       "SELECT Belegkennzeichen FROM KHKDruckprozesseBelegarten2 b WHERE NOT EXISTS (SELECT 1 FROM KHKVKBelegarten "
       "v WHERE v.Kennzeichen = b.Belegkennzeichen) AND NOT EXISTS (SELECT 1 FROM KHKEKBelegarten e WHERE "
       "e.Kennzeichen = b.Belegkennzeichen)",
+      "SELECT Artikelnummer FROM KHKArtikelLieferant l WHERE NOT EXISTS (SELECT 1 FROM KHKArtikelVarianten v WHERE "
+      "v.Mandant = l.Mandant AND v.Artikelnummer = l.Artikelnummer AND v.AuspraegungID = l.AuspraegungID) OR NOT "
+      "EXISTS (SELECT 1 FROM KHKKontokorrent k WHERE k.Mandant = l.Mandant AND k.Kto = l.Lieferant AND k.KtoArt = 'K')",
+      "SELECT TypeCode FROM ZamoNumberRanges r WHERE NOT EXISTS (SELECT 1 FROM KHKVKBelegarten v WHERE "
+      "r.DocumentClass = 4000 AND v.Kennzeichen = r.TypeCode) AND NOT EXISTS (SELECT 1 FROM KHKEKBelegarten e WHERE "
+      "r.DocumentClass = 4100 AND e.Kennzeichen = r.TypeCode)",
+      "SELECT TypeCode FROM ZamoDocumentTypeDetails d WHERE NOT EXISTS (SELECT 1 FROM KHKVKBelegarten v WHERE "
+      "d.DocumentClass = 4000 AND v.Kennzeichen = d.TypeCode) AND NOT EXISTS (SELECT 1 FROM KHKEKBelegarten e WHERE "
+      "d.DocumentClass = 4100 AND e.Kennzeichen = d.TypeCode)",
   };
   for (const char* sql : orphans) {
     Recordset rs = db.openRecordset(QString::fromLatin1(sql));
@@ -384,6 +424,10 @@ TEST_F(DemoCompany, AnswersTheLookupsOfTheImports) {
        "SELECT Wert FROM KHKMandanten WHERE Mandant = 1 AND Eigenschaft = 31 AND PartnerID = '13'", "12"},
       {"newest USD rate (German number text)",
        "SELECT TOP 1 Kurs FROM KHKWaehrungenKurse WHERE WKz = 'USD' ORDER BY Periode DESC", "1,05"},
+      {"article by the supplier's order number",
+       "SELECT Artikelnummer FROM KHKArtikelLieferant WHERE Mandant = 1 AND Lieferant = '70000' AND Bestellnummer = "
+       "'PW-TEE-250'",
+       "100002"},
       {"stock place by warehouse", "SELECT PlatzID FROM KHKLagerplaetze WHERE Mandant = 1 AND Lagerkennung = 'VS'",
        "3"},
   };

@@ -20,7 +20,8 @@ namespace zamo::test {
 using Elements = QList<std::pair<QString, QString>>;
 
 // An ERP test that is logged in; loading an order (XMLInit) wires the lookups' order field hooks
-// to the order file reader, as in the program.
+// to the order file reader, as in the program. Shared by the tests of every subsystem that reads
+// the current order; a test using it links zamo_transfer.
 class OrderLookupTest : public ErpTest {
  protected:
   OrderLookupTest() {
