@@ -1,5 +1,6 @@
 #include "foundation/clock.h"
 
+#include <QElapsedTimer>
 #include <QThread>
 
 #include "platform/values/date_text.h"
@@ -9,10 +10,15 @@ namespace {
 
 class SystemClock final : public Clock {
  public:
+  SystemClock() { m_steady.start(); }
   QDateTime now() const override { return toNaive(QDateTime::currentDateTime()); }
   void sleep(int milliseconds) override {
     if (milliseconds > 0) QThread::msleep(static_cast<unsigned long>(milliseconds));
   }
+  qint64 steadyMilliseconds() const override { return m_steady.elapsed(); }
+
+ private:
+  QElapsedTimer m_steady;  // a monotonic clock where the system has one (Linux does)
 };
 
 SystemClock g_systemClock;

@@ -13,6 +13,10 @@ class Clock {
   virtual QDateTime now() const = 0;
   // Returns after at least that many milliseconds of this clock's time.
   virtual void sleep(int milliseconds) = 0;
+  // Milliseconds on a counter that never runs backwards, also when the wall clock is set back
+  // (the end of daylight saving, a time server's correction). Only differences mean anything:
+  // waits measure their length with it.
+  virtual qint64 steadyMilliseconds() const = 0;
 };
 
 // The installed clock; the system clock unless a test installed another.

@@ -44,6 +44,7 @@ class HiddenFile {
   HiddenFile& operator=(const HiddenFile&) = delete;
 
   bool isOpen() const { return m_file.isOpen(); }
+  QIODevice& device() { return m_file; }
   const QString& error() const { return m_error; }
   QString path() const { return m_file.fileName(); }
   // The file has been moved away under another name: nothing to remove.
@@ -178,6 +179,13 @@ QString freeFileName(const QString& folder, const QString& name) {
 FolderWrite writeNewFile(const QString& folder, const QString& name, const QByteArray& bytes) {
   return writeThroughHiddenFile(folder, name,
                                 [&](HiddenFile& hidden) { return hidden.write(bytes) && hidden.finish(bytes.size()); });
+}
+
+FolderWrite writeNewFileFrom(const QString& folder, const QString& name, const std::function<QString(QIODevice&)>& fill) {
+  return writeThroughHiddenFile(folder, name, [&](HiddenFile& hidden) {
+    const QString why = fill(hidden.device());
+    return why.isEmpty() ? hidden.finish(hidden.device().pos()) : hidden.fail(why);
+  });
 }
 
 FolderWrite copyToNewFile(const QString& source, const QString& folder, const QString& name) {

@@ -3,6 +3,9 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <functional>
+
+class QIODevice;
 
 namespace zamo {
 
@@ -43,6 +46,12 @@ struct FolderWrite {
 // flushed. An existing file is never replaced. The folder must exist; an empty folder is refused,
 // never taken as the current one.
 FolderWrite writeNewFile(const QString& folder, const QString& name, const QByteArray& bytes);
+
+// Writes a new file into `folder` as writeNewFile does, with the bytes that `fill` writes into the
+// device it is given (open for writing, positioned at its start). `fill` returns the empty text
+// when it wrote the whole content, else why not; then the file does not appear and the result's
+// error is that text.
+FolderWrite writeNewFileFrom(const QString& folder, const QString& name, const std::function<QString(QIODevice&)>& fill);
 
 // Copies the file `source` into `folder` as a new file, as writeNewFile writes it (an empty folder
 // is refused as well). The copy counts

@@ -74,6 +74,9 @@ bool writableNames(const QString& section, const QString& key) {
 
 bool replaceFile(const QString& path, const QByteArray& content, bool isNew) {
   QSaveFile file(path);
+  // A service account may be allowed to write its configuration file but not to create files in
+  // its folder: there, and only there, the file is written in place.
+  file.setDirectWriteFallback(true);
   // Unbuffered, so that a short write shows in write()'s result: a buffered QSaveFile commits a
   // file cut short by a failed flush as if it were whole.
   if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) return false;

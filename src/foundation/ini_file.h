@@ -37,10 +37,12 @@ class IniDocument {
 // replaced in place (keeping its key name), a missing key is added after the last non-blank line of
 // its section, a missing section is added at the end, a missing file is created. Every other line
 // stays as it was. The new content replaces the file at once (temporary file and rename, keeping
-// the file's mode); a new file is readable by its owner only. Returns false, leaving the file as
-// it was, when the value holds CR, LF or NUL, when a name is empty or cannot be written as a name
-// (CR, LF, NUL; "]" in a section; "=" in a key, or a key beginning "["), or when the file cannot
-// be read or replaced.
+// the file's mode); a new file is readable by its owner only. Where the folder refuses the
+// temporary file but the file itself may be written, the file is written in place instead (a
+// failure midway then leaves it cut short). Returns false, leaving the file as it was, when the
+// value holds CR, LF or NUL, when a name is empty or cannot be written as a name (CR, LF, NUL;
+// "]" in a section; "=" in a key, or a key beginning "["), or when the file cannot be read or
+// replaced.
 bool writeIniValue(const QString& path, const QString& section, const QString& key, const QString& value);
 
 }  // namespace zamo

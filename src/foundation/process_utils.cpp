@@ -14,11 +14,6 @@ namespace {
 
 constexpr int kWaitStepMilliseconds = 100;
 
-qint64 wholeSecondsInMs(const QDateTime& moment) {
-  const qint64 ms = moment.toMSecsSinceEpoch();
-  return ms - ((ms % 1000) + 1000) % 1000;
-}
-
 }  // namespace
 
 void DoEvents() {
@@ -27,14 +22,19 @@ void DoEvents() {
 
 void WaitSeconds(double seconds, bool letMessagesRun) {
   if (seconds == 0) return;
-  const qint64 end = wholeSecondsInMs(clock().now()) + std::llround(seconds * 1000.0);
+  // The wait ends where the wall clock, counted in whole seconds, reaches the start second plus the
+  // given seconds; its length is measured on the steady clock, so that a wall clock set back
+  // during the wait does not stretch it by the hour.
+  const qint64 intoStartSecond = clock().now().time().msec();
+  const qint64 length = std::llround(seconds * 1000.0) - intoStartSecond;
+  const qint64 begin = clock().steadyMilliseconds();
   do {
     if (uiHooks().showClock) uiHooks().showClock();
     // Without letting messages run the wait sleeps as well: spinning on the clock would only burn
     // the processor.
     oConvertHelper.pause(kWaitStepMilliseconds);
     if (letMessagesRun) DoEvents();
-  } while (wholeSecondsInMs(clock().now()) < end);
+  } while (clock().steadyMilliseconds() - begin < length);
 }
 
 void ShellAndWait(const QString& command, double seconds, std::int16_t /*windowStyle*/) {

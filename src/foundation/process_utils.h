@@ -12,7 +12,9 @@ void DoEvents();
 // Waits through the program's clock: returns at once for 0; otherwise passes repeat - refresh the
 // status-bar clock, sleep 100 ms, and with letMessagesRun let pending events run - until the
 // clock, counted in whole seconds, has reached the start second plus the given seconds. A wait of
-// n seconds therefore lasts between n - 1 and n seconds; a negative wait makes one pass.
+// n seconds therefore lasts between n - 1 and n seconds; a negative wait makes one pass. The
+// length is measured on the clock's steady counter: a wall clock set back during the wait does
+// not make it longer.
 void WaitSeconds(double seconds, bool letMessagesRun);
 
 // Starts the command as a new process and then waits the given seconds with WaitSeconds, letting

@@ -1,14 +1,13 @@
 #include "foundation/replace_patterns.h"
 
-#include <QDateTime>
 #include <QFile>
-#include <QFileInfo>
 
 #include "foundation/convert_helper.h"
 #include "foundation/file_utils.h"
 #include "foundation/process_utils.h"
 #include "foundation/program_info.h"
 #include "foundation/text_utils.h"
+#include "platform/text/paths.h"
 #include "platform/text/win1252.h"
 
 namespace zamo {
@@ -24,25 +23,11 @@ const QString kCrLf = QStringLiteral("\r\n");
 
 bool isVbCrLf(const QString& text) { return text.compare(QLatin1String("VBCRLF"), Qt::CaseInsensitive) == 0; }
 
-// What the loaded table was read from, so that an unchanged file is not parsed again.
-struct LoadedFile {
-  QString path;
-  qint64 size = -1;
-  QDateTime modified;
-  bool operator==(const LoadedFile&) const = default;
-};
-LoadedFile g_loaded;
-
-LoadedFile describe(const QString& path) {
-  const QFileInfo info(path);
-  return LoadedFile{path, info.size(), info.lastModified()};
-}
-
 }  // namespace
 
 std::vector<PatternPair> readPatternFile(const QString& path, bool vbcrlfForms) {
   std::vector<PatternPair> pairs;
-  QFile file(path);
+  QFile file(text::normalizePath(path));
   if (!file.open(QIODevice::ReadOnly)) return pairs;
   while (!file.atEnd() && pairs.size() < static_cast<std::size_t>(kMaxPairs)) {
     QByteArray raw = file.readLine();
@@ -85,20 +70,13 @@ QString applyPatternPairs(const QString& text, const std::vector<PatternPair>& p
 
 bool gbLoadReplacePatterns(QString& patternFile) {
   if (oConvertHelper.isEmpty(patternFile)) patternFile = programFolder() + QStringLiteral("/ReplacePatterns.INI");
-  if (!gbFileExists(patternFile)) {
-    resetReplacePatterns();
-    return false;
-  }
-  const LoadedFile current = describe(patternFile);
-  if (current == g_loaded) return true;
-  gaPatternSearch.clear();
-  gaPatternReplace.clear();
+  resetReplacePatterns();
+  if (!gbFileExists(patternFile)) return false;
   for (PatternPair& pair : readPatternFile(patternFile, true)) {
     gaPatternSearch.append(std::move(pair.search));
     gaPatternReplace.append(std::move(pair.replacement));
   }
   gnPatternCount = static_cast<std::int16_t>(gaPatternSearch.size());
-  g_loaded = current;
   return true;
 }
 
@@ -121,7 +99,6 @@ void resetReplacePatterns() {
   gaPatternSearch.clear();
   gaPatternReplace.clear();
   gnPatternCount = 0;
-  g_loaded = LoadedFile{};
 }
 
 }  // namespace zamo

@@ -21,7 +21,7 @@ struct PatternPair {
 };
 
 // The pairs of a pattern file (at most 32767), in file order; none for a missing or unreadable
-// file.
+// file. The path may use "/" or "\" as separator.
 std::vector<PatternPair> readPatternFile(const QString& path, bool vbcrlfForms);
 
 // The text a replacement stands for. Empty optional for a "#" form whose code no character of the
@@ -40,9 +40,9 @@ extern std::int16_t gnPatternCount;
 
 // Loads the replace pattern table from the file. An empty name is replaced, in the caller's
 // variable, by ReplacePatterns.INI in the program's folder. False when the file does not exist
-// (the table is then empty), true when it was read, also without pairs. The file is parsed again
-// only when its path, size or modification time changed since the last load, because exports
-// apply the patterns to every value they write.
+// (the table is then empty), true when it was read, also without pairs. The file is read anew on
+// every call, so that every change, however quick, applies at once; a caller that applies the
+// patterns to many values and needs it faster loads the table once per run.
 bool gbLoadReplacePatterns(QString& patternFile);
 
 // The text with the replace patterns of the file applied. The empty text gives the empty text;
@@ -51,7 +51,7 @@ bool gbLoadReplacePatterns(QString& patternFile);
 // becomes empty). Never raises.
 QString gsApplyReplacePatterns(const QString& text, bool stripToFirstTag, QString& patternFile);
 
-// Forgets the loaded table, so the next load reads the file (tests).
+// Empties the loaded table (tests).
 void resetReplacePatterns();
 
 }  // namespace zamo

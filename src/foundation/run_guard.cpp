@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <map>
+#include <memory>
 
 #include "foundation/clock.h"
 #include "foundation/configuration.h"
@@ -15,6 +17,7 @@
 #include "foundation/log.h"
 #include "foundation/run_state.h"
 #include "foundation/ui_hooks.h"
+#include "platform/text/paths.h"
 
 namespace zamo {
 namespace {
@@ -39,6 +42,36 @@ void writeCount(int count) {
 }
 
 void trace(const QString& line) { WriteLogExtended(gsLogFile, line, false); }
+
+// The marks this process holds as a registered instance, by configuration file.
+std::map<QString, std::unique_ptr<InstanceMark>>& heldMarks() {
+  static std::map<QString, std::unique_ptr<InstanceMark>> marks;
+  return marks;
+}
+
+void holdMark(const QString& configurationFile) {
+  auto& mark = heldMarks()[text::normalizePath(configurationFile)];
+  if (!mark) mark = std::make_unique<InstanceMark>(configurationFile);
+}
+
+void releaseMark(const QString& configurationFile) { heldMarks().erase(text::normalizePath(configurationFile)); }
+
+// The mark file, opened for locking; -1 where it can neither be opened nor created. Reading
+// suffices for a lock, so a mark file that another account created can still be locked.
+int openMarkFile(const QString& configurationFile) {
+  const QByteArray path = QFile::encodeName(InstanceMark::markFileOf(configurationFile));
+  const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  return fd >= 0 ? fd : ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+}
+
+// flock, tried again when a signal interrupts it.
+int lockFile(int fd, int operation) {
+  int rc;
+  do {
+    rc = ::flock(fd, operation);
+  } while (rc != 0 && errno == EINTR);
+  return rc;
+}
 
 void warning(const QString& line) {
   WriteLog(gsLogFile, kRule, true, false);
@@ -81,13 +114,48 @@ ConfigurationLock::~ConfigurationLock() {
 }
 
 QString ConfigurationLock::lockFileOf(const QString& configurationFile) {
-  return configurationFile + QStringLiteral(".lock");
+  return text::normalizePath(configurationFile) + QStringLiteral(".lock");
 }
+
+InstanceMark::InstanceMark(const QString& configurationFile) {
+  if (configurationFile.isEmpty()) return;
+  m_fd = openMarkFile(configurationFile);
+  if (m_fd < 0) return;
+  // Only another start's test holds the exclusive lock, and only for a moment.
+  for (int waited = 0; lockFile(m_fd, LOCK_SH | LOCK_NB) != 0; waited += kLockPollMilliseconds) {
+    if (errno != EWOULDBLOCK || waited >= kLockWaitMilliseconds) {
+      ::close(m_fd);
+      m_fd = -1;
+      return;
+    }
+    clock().sleep(kLockPollMilliseconds);
+  }
+}
+
+InstanceMark::~InstanceMark() {
+  if (m_fd >= 0) ::close(m_fd);
+}
+
+bool InstanceMark::heldByAnyInstance(const QString& configurationFile) {
+  if (configurationFile.isEmpty()) return true;
+  const int fd = openMarkFile(configurationFile);
+  if (fd < 0) return true;
+  // An exclusive lock is had only where nobody holds the shared one.
+  const bool free = lockFile(fd, LOCK_EX | LOCK_NB) == 0;
+  ::close(fd);
+  return !free;
+}
+
+QString InstanceMark::markFileOf(const QString& configurationFile) {
+  return text::normalizePath(configurationFile) + QStringLiteral(".running");
+}
+
+void resetRunGuard() { heldMarks().clear(); }
 
 bool gbRegisterRunning() {
   {
     const ConfigurationLock lock(gsINIFile);
-    const int count = readCount();
+    int count = readCount();
     if (gbServiceMode) {
       if (count > 0) {
         warning(QStringLiteral(
@@ -95,11 +163,22 @@ bool gbRegisterRunning() {
       }
       trace(QStringLiteral("IsRunning=100 setzen (Dienst-Start)"));
       writeCount(kServiceCount);
+      holdMark(gsINIFile);
       return true;
+    }
+    // Nobody answers the question in run-once mode, so a count that a killed instance left
+    // behind would stop every later start.
+    if (count > 0 && !InstanceMark::heldByAnyInstance(gsINIFile)) {
+      WriteLog(gsLogFile,
+               QStringLiteral("WARNUNG: ZAMO-Konfiguration wurde vorher nicht ordnungsgemäß beendet (IsRunning=%1)")
+                   .arg(count),
+               true, false);
+      count = 0;
     }
     if (count <= 0) {
       trace(QStringLiteral("IsRunning=1 setzen (Oberfläche-Start)"));
       writeCount(1);
+      holdMark(gsINIFile);
       return true;
     }
   }
@@ -115,6 +194,7 @@ bool gbRegisterRunning() {
   warning(QStringLiteral("WARNUNG: ZAMO-Konfiguration wurde doppelt/mehrfach gestartet (IsRunning=%1)").arg(count));
   trace(QStringLiteral("IsRunning=%1 setzen (Oberfläche-Start doppelt/mehrfach)").arg(count));
   writeCount(count);
+  holdMark(gsINIFile);
   return true;
 }
 
@@ -129,6 +209,7 @@ bool gbUnregisterRunning() {
     trace(QStringLiteral("IsRunning=%1 setzen (Oberfläche-Beenden)").arg(count - 1));
     writeCount(count - 1);
   }
+  releaseMark(gsINIFile);
   return true;
 }
 

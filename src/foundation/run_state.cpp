@@ -2,6 +2,7 @@
 
 #include "foundation/program_info.h"
 #include "foundation/replace_patterns.h"
+#include "foundation/run_guard.h"
 #include "foundation/settings.h"
 #include "foundation/ui_hooks.h"
 #include "foundation/upload_files.h"
@@ -48,6 +49,7 @@ void resetFoundationState() {
   setProgramFolderOverride(QString());
   resetReplacePatterns();
   resetUploadFiles();
+  resetRunGuard();
 }
 
 }  // namespace zamo

@@ -40,7 +40,7 @@ QString gsReplaceFilenamePatterns(const QString& fileName) {
                                     ? programFolder() + QStringLiteral("/ReplaceFilenamesPatterns.INI")
                                     : cfg.ReplaceFilenamesPatternsFile;
     if (!gbFileExists(patternFile)) return fileName;
-    return applyPatternPairs(fileName, readPatternFile(text::normalizePath(patternFile), false), false);
+    return applyPatternPairs(fileName, readPatternFile(patternFile, false), false);
   } catch (...) {
     return fileName;
   }

@@ -58,8 +58,15 @@ QString decodeUtf8Bytes(const QByteArray& bytes) {
         if (wellFormed) {
           const std::int32_t cp = gnUTF8CodePoint(bytes.mid(i, length));
           if (fitsLength(cp, length)) {
+            // Appended as code units: a conversion from UCS-4 would take U+FEFF for a byte-order
+            // mark and drop it, but inside a text it is a character like any other.
             const auto ch = static_cast<char32_t>(cp);
-            out += QString::fromUcs4(&ch, 1);
+            if (QChar::requiresSurrogates(ch)) {
+              out += QChar(QChar::highSurrogate(ch));
+              out += QChar(QChar::lowSurrogate(ch));
+            } else {
+              out += QChar(static_cast<char16_t>(ch));
+            }
             i += length;
             continue;
           }

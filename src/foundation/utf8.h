@@ -9,7 +9,8 @@ namespace zamo {
 // UTF-8 held one byte per character, as a UTF-8 file reads in the ANSI code page (Windows-1252).
 
 // The bytes decoded as UTF-8, completely: every well-formed sequence of two, three or four bytes
-// becomes its character (beyond U+FFFF a surrogate pair). A byte that starts no well-formed
+// becomes its character (beyond U+FFFF a surrogate pair; U+FEFF too, since dropping a byte-order
+// mark at the start of a file is the reader's business). A byte that starts no well-formed
 // sequence (a stray continuation byte, a bad lead byte, an overlong or surrogate form) stays as
 // its Windows-1252 character. When the bytes end inside a sequence, nothing is decoded and the
 // whole input comes back as Windows-1252 text.

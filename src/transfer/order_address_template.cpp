@@ -14,14 +14,19 @@ namespace {
 const QString kAddressSection = QStringLiteral("Address");
 const QString kSalutation = QStringLiteral("AddrBriefness");
 
-// Fills one group of placeholders; false when an SQL template refuses a value.
-bool fillGroup(OrderAddressEntry& entry, std::initializer_list<const char*> names) {
+// The beginnings of the delivery and invoice placeholders: a main placeholder directly behind
+// one of them is the end of that placeholder (the Name1 of DAName1), not a placeholder of its own.
+const QStringList kOtherAddressPrefixes = {QStringLiteral("DA"), QStringLiteral("Inv")};
+
+// Fills one group of placeholders; false when an SQL template refuses a value. Any other
+// neighbour, a letter, a digit or "_", leaves a placeholder a placeholder (Name1Name2).
+bool fillGroup(OrderAddressEntry& entry, std::initializer_list<const char*> names, const QStringList& notAfter = {}) {
   QList<TemplateText::Placeholder> placeholders;
   for (const char* name : names) {
     const QString placeholder = QString::fromLatin1(name);
     // Only fields the template names are read, so that an unused one costs no order access.
     if (entry.text.indexOf(placeholder) < 0) continue;
-    placeholders.append({placeholder, gsXMLValue(placeholder), TemplateText::Match::WholeName});
+    placeholders.append({placeholder, gsXMLValue(placeholder), TemplateText::Match::Anywhere, notAfter});
   }
   if (placeholders.isEmpty()) return true;
   if (entry.isSql) return fillSqlPlaceholders(entry.text, placeholders);
@@ -51,7 +56,9 @@ std::optional<OrderAddressEntry> orderAddressEntry(const QString& file, const QS
   OrderAddressEntry entry = readEntry(file, name);
   if (entry.text.isEmpty()) return entry;
 
-  if (!fillGroup(entry, {"Title", "Name1", "Name2", "Name3", "City", "ZIPCode", "Country"})) return std::nullopt;
+  if (!fillGroup(entry, {"Title", "Name1", "Name2", "Name3", "City", "ZIPCode", "Country"}, kOtherAddressPrefixes)) {
+    return std::nullopt;
+  }
 
   if (name == kSalutation && !entry.text.isEmpty()) {
     if (entry.text.text().contains(QLatin1String("Herr"))) {

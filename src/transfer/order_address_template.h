@@ -28,8 +28,9 @@ struct OrderAddressEntry {
 // AddrBriefness the salutation (with "Herr" anywhere in the text every "geehrte " becomes
 // "geehrter "; else with "Frau" every "geehrter " becomes "geehrte "; else the text becomes the
 // AddrBriefnessCompany entry, unfilled so far), then the delivery names (DATitle, DAName1 ...
-// DACountry) and the invoice names (InvTitle ... InvCountry). A name counts only as a whole word,
-// so Title is not found in DATitle. In an SQL template the values are filled by the rules of
+// DACountry) and the invoice names (InvTitle ... InvCountry). A main name directly behind "DA" or
+// "Inv" is the end of a delivery or invoice name (Title in DATitle) and stays; next to anything
+// else it is filled (Name1Name2, Name1_x). In an SQL template the values are filled by the rules of
 // sql_template.h; nothing when a value there must stand as a number and is none. An empty or
 // missing entry gives an empty text. Errors of reading the order reach the caller.
 std::optional<OrderAddressEntry> orderAddressEntry(const QString& file, const QString& name);

@@ -68,7 +68,13 @@ bool fillSqlPlaceholders(TemplateText& sql, const QList<TemplateText::Placeholde
       case SqlContext::QuotedName: return doubled(placeholder.value, u'"');
       case SqlContext::BracketName: return doubled(placeholder.value, u']');
       case SqlContext::Comment: return placeholder.name;
-      case SqlContext::Code: return sqlNumber(placeholder.value);
+      case SqlContext::Code: {
+        // In parentheses a negative number stays one token whatever stands before it: behind a
+        // "-" its sign would otherwise start a comment that drops the rest of the statement.
+        std::optional<QString> number = sqlNumber(placeholder.value);
+        if (number && number->startsWith(u'-')) *number = u'(' + *number + u')';
+        return number;
+      }
     }
     return std::nullopt;
   });

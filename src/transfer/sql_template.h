@@ -40,8 +40,8 @@ std::optional<QString> sqlNumber(const QString& value);
 // text literal the value with every single quote doubled (the literal's own quotes stay; none are
 // added); inside a quoted or bracketed name the value with its closing character doubled; inside
 // a comment the placeholder stays as written; anywhere else the value must be a number
-// (sqlNumber), written as such. Returns false, with sql unchanged, when a value that stands as a
-// number is none.
+// (sqlNumber), written as such, a negative one in parentheses ("1-$2" with -1 gives "1-(-1)").
+// Returns false, with sql unchanged, when a value that stands as a number is none.
 bool fillSqlPlaceholders(TemplateText& sql, const QList<TemplateText::Placeholder>& placeholders);
 
 // Whether text, after leading blanks and tabs, begins with "SELECT" in any letter case.

@@ -33,6 +33,13 @@ bool TemplateText::matchesAt(const Placeholder& placeholder, qsizetype index) co
   for (qsizetype i = index; i < index + length; ++i) {
     if (!isTemplateAt(i)) return false;
   }
+  for (const QString& before : placeholder.notAfter) {
+    const qsizetype start = index - before.size();
+    if (before.isEmpty() || start < 0 || QStringView(m_text).mid(start, before.size()) != before) continue;
+    bool wholeTemplate = true;
+    for (qsizetype i = start; i < index && wholeTemplate; ++i) wholeTemplate = isTemplateAt(i);
+    if (wholeTemplate) return false;
+  }
   if (placeholder.match == Match::WholeName) {
     if (index > 0 && isNameCharacter(m_text.at(index - 1))) return false;
     const qsizetype after = index + length;

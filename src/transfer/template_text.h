@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <optional>
@@ -26,12 +27,19 @@ class TemplateText {
   };
 
   struct Placeholder {
-    Placeholder(QString placeholderName, QString placeholderValue, Match rule = Match::Anywhere)
-        : name(std::move(placeholderName)), value(std::move(placeholderValue)), match(rule) {}
+    Placeholder(QString placeholderName, QString placeholderValue, Match rule = Match::Anywhere,
+                QStringList notAfterTexts = {})
+        : name(std::move(placeholderName)),
+          value(std::move(placeholderValue)),
+          match(rule),
+          notAfter(std::move(notAfterTexts)) {}
 
     QString name;
     QString value;
     Match match;
+    // Texts that, standing in template characters directly before an occurrence, make it part
+    // of another name ("DA" before "Name1" in "DAName1"), so that it is no occurrence.
+    QStringList notAfter;
   };
 
   // What takes the place of one occurrence found at `position` of the current text: the text to

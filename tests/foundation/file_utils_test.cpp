@@ -4,7 +4,11 @@
 
 #include <QDir>
 
+#include "foundation/configuration.h"
+#include "foundation/replace_patterns.h"
+#include "foundation/run_guard.h"
 #include "foundation/settings.h"
+#include "foundation/upload_files.h"
 #include "support/foundation_fixture.h"
 
 namespace zamo {
@@ -39,6 +43,34 @@ TEST_F(FileUtilsTest, FileExistsOnlyForRegularFiles) {
   for (const auto& c : cases) EXPECT_EQ(gbFileExists(c.path), c.exists) << c.path.toStdString();
 }
 
+// Configuration files carried over from Windows write their paths with "\"
+// (ReplacePatternsFile={ZAMOROOT}\Patterns.INI): every reader of a configured path takes them.
+TEST_F(FileUtilsTest, ConfiguredPathsWithBackslashesWorkWhereverAFileIsOpened) {
+  ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("sub")));
+  const auto inSub = [&](const char* name) { return path(QStringLiteral("sub/") + QLatin1String(name)); };
+  const auto windowsStyle = [&](const char* name) { return QString(inSub(name)).replace(u'/', u'\\'); };
+  writeBytes(inSub("Patterns.INI"), "a=b\r\n");
+  writeBytes(inSub("Names.INI"), "x=y\r\n");
+  writeBytes(inSub("text.txt"), "content");
+  writeBytes(inSub("cfg.INI"), "[S]\r\nK=v\r\n");
+  writeBytes(inSub("u1.jpg"), "");
+
+  QString patterns = windowsStyle("Patterns.INI");
+  EXPECT_TRUE(gbFileExists(patterns));
+  EXPECT_EQ(gsApplyReplacePatterns(QStringLiteral("a"), false, patterns), QStringLiteral("b"));
+  cfg.ReplaceFilenamesPatternsFile = windowsStyle("Names.INI");
+  EXPECT_EQ(gsReplaceFilenamePatterns(QStringLiteral("x.jpg")), QStringLiteral("y.jpg"));
+  EXPECT_EQ(gsCollectUploadFiles(windowsStyle("*.jpg"), QStringLiteral(","), QStringLiteral("none"), 0),
+            QStringLiteral("u1.jpg"));
+  EXPECT_EQ(gsReadTextFile(windowsStyle("text.txt")), QStringLiteral("content"));
+  EXPECT_EQ(gsReadINI(windowsStyle("cfg.INI"), QStringLiteral("S"), QStringLiteral("K")), QStringLiteral("v"));
+  EXPECT_TRUE(gbWriteINI(windowsStyle("cfg.INI"), QStringLiteral("S"), QStringLiteral("K"), QStringLiteral("w"), false));
+  EXPECT_EQ(readBytes(inSub("cfg.INI")), "[S]\r\nK=w\r\n");
+  AppendLineToFile(windowsStyle("out.txt"), QStringLiteral("line"), false);
+  EXPECT_EQ(readBytes(inSub("out.txt")), "line\r\n");
+  EXPECT_EQ(ConfigurationLock::lockFileOf(windowsStyle("cfg.INI")), inSub("cfg.INI.lock"));
+}
+
 TEST_F(FileUtilsTest, AppendsLinesInWindows1252) {
   const QString file = path(QStringLiteral("lines.txt"));
   AppendLineToFile(file, QStringLiteral("erste"), true);  // a missing file is created
@@ -71,6 +103,9 @@ TEST_F(FileUtilsTest, ReadsTextFilesAndDecodesUtf8) {
       // Characters beyond the few two-byte lead bytes: the euro sign and the low quotation mark.
       {"euro.xml", bom + "\xE2\x82\xAC 5 \xE2\x80\x9E" "Zitat\xE2\x80\x9C \xF0\x9F\x98\x80", true,
        QStringLiteral("€ 5 „Zitat“ ") + QString::fromUcs4(U"\U0001F600", 1),
+       QStringLiteral("Datei '%1' ist im UTF-8 Format, Datei wird nach ANSI-Format konvertiert ...")},
+      // Only the mark at the very start of the file goes; a U+FEFF inside is a character.
+      {"inner.xml", bom + "a" + bom + "b", true, QStringLiteral("a\uFEFFb"),
        QStringLiteral("Datei '%1' ist im UTF-8 Format, Datei wird nach ANSI-Format konvertiert ...")},
       {"off.xml", bom + "\xC3\xA4", false, QStringLiteral("ï»¿Ã¤"),
        QStringLiteral("!  03.02.26 09:05:07 - WARNUNG: Datei '%1' ist im UTF-8 Format, Konvertierung nach "

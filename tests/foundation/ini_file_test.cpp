@@ -1,8 +1,11 @@
 #include "foundation/ini_file.h"
 
 #include <gtest/gtest.h>
+#include <linux/capability.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
@@ -22,6 +25,31 @@ unsigned modeOf(const QString& file) {
   struct stat st {};
   return stat(QFile::encodeName(file).constData(), &st) == 0 ? (st.st_mode & 07777) : 0;
 }
+
+// For its lifetime, the calling thread obeys file permissions even where it runs as root (whose
+// right to override them would hide a folder that refuses new files).
+class ObeyingPermissions {
+ public:
+  ObeyingPermissions() {
+    m_header.version = _LINUX_CAPABILITY_VERSION_3;
+    m_header.pid = 0;
+    m_restore = syscall(SYS_capget, &m_header, m_saved) == 0;
+    if (!m_restore) return;
+    __user_cap_data_struct reduced[2] = {m_saved[0], m_saved[1]};
+    reduced[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
+    EXPECT_EQ(syscall(SYS_capset, &m_header, reduced), 0);
+  }
+  ~ObeyingPermissions() {
+    if (m_restore) syscall(SYS_capset, &m_header, m_saved);
+  }
+  ObeyingPermissions(const ObeyingPermissions&) = delete;
+  ObeyingPermissions& operator=(const ObeyingPermissions&) = delete;
+
+ private:
+  __user_cap_header_struct m_header{};
+  __user_cap_data_struct m_saved[2]{};
+  bool m_restore = false;
+};
 
 class IniFileTest : public FoundationTest {
  protected:
@@ -167,6 +195,36 @@ TEST_F(IniFileTest, AFailedWriteLeavesTheOldFileWhole) {
   EXPECT_FALSE(written);
   EXPECT_EQ(readBytes(ini), before);
   EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("engine.ini")});
+}
+
+// A service account may write its configuration file but not create files beside it.
+TEST_F(IniFileTest, AFolderThatRefusesTheTemporaryFileGetsTheFileWrittenInPlace) {
+  const QString folder = path(QStringLiteral("locked"));
+  ASSERT_TRUE(QDir().mkdir(folder));
+  const QString file = folder + QStringLiteral("/ZAMO.INI");
+  test::writeBytes(file, "[Interface]\r\nIsRunning=100\r\nOLDB=DB\r\n");
+  ASSERT_EQ(chmod(QFile::encodeName(file).constData(), 0600), 0);
+  ASSERT_EQ(chmod(QFile::encodeName(folder).constData(), 0500), 0);
+  bool written = false;
+  bool lineBreakWritten = true;
+  bool newFileWritten = true;
+  {
+    const ObeyingPermissions obeying;
+    written = gbWriteINI(file, QStringLiteral("Interface"), QStringLiteral("IsRunning"), QStringLiteral("1"), false);
+    lineBreakWritten =
+        gbWriteINI(file, QStringLiteral("Interface"), QStringLiteral("OLDB"), QStringLiteral("a\r\nb"), false);
+    newFileWritten = gbWriteINI(folder + QStringLiteral("/new.ini"), QStringLiteral("S"), QStringLiteral("K"),
+                                QStringLiteral("v"), false);
+  }
+  ASSERT_EQ(chmod(QFile::encodeName(folder).constData(), 0700), 0);
+
+  EXPECT_TRUE(written);
+  EXPECT_FALSE(lineBreakWritten);
+  EXPECT_FALSE(newFileWritten);
+  // The shorter content leaves nothing of the old one behind.
+  EXPECT_EQ(readBytes(file), QByteArray("[Interface]\r\nIsRunning=1\r\nOLDB=DB\r\n"));
+  EXPECT_EQ(modeOf(file), 0600);
+  EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("ZAMO.INI")});
 }
 
 TEST_F(IniFileTest, EmptyValuesStayAsKeys) {

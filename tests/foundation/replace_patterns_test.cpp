@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include "foundation/program_info.h"
@@ -89,6 +91,19 @@ TEST_F(ReplacePatternsTest, AChangedFileIsReadAgain) {
   EXPECT_FALSE(gbLoadReplacePatterns(file));
   EXPECT_EQ(gnPatternCount, 0);
   EXPECT_EQ(gsApplyReplacePatterns(QStringLiteral("a"), false, file), QStringLiteral("a"));
+}
+
+// Nothing is cached: a rewrite that keeps the size and the time stamp applies at once.
+TEST_F(ReplacePatternsTest, ARewriteOfTheSameSizeWithinOneSecondApplies) {
+  QString file = writePatterns(QStringLiteral("p.INI"), QStringLiteral("a=b"));
+  const QDateTime stamp = QFileInfo(file).lastModified();
+  EXPECT_EQ(gsApplyReplacePatterns(QStringLiteral("a"), false, file), QStringLiteral("b"));
+  writePatterns(QStringLiteral("p.INI"), QStringLiteral("a=c"));
+  QFile rewritten(file);
+  ASSERT_TRUE(rewritten.open(QIODevice::ReadWrite));
+  ASSERT_TRUE(rewritten.setFileTime(stamp, QFileDevice::FileModificationTime));
+  rewritten.close();
+  EXPECT_EQ(gsApplyReplacePatterns(QStringLiteral("a"), false, file), QStringLiteral("c"));
 }
 
 }  // namespace

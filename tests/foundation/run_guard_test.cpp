@@ -48,30 +48,38 @@ TEST_F(RunGuardTest, RegisterCases) {
       "!  WARNUNG: Dienst-NEU-Start - Dieser ZAMO-Dienst wurde vorher nicht ordnungsgemäß beendet");
   const QString twice =
       QStringLiteral("!  WARNUNG: ZAMO-Konfiguration wurde doppelt/mehrfach gestartet (IsRunning=2)");
+  const QString stale =
+      QStringLiteral("!  WARNUNG: ZAMO-Konfiguration wurde vorher nicht ordnungsgemäß beendet (IsRunning=2)");
   struct Case {
     const char* name;
     bool service;
     const char* before;          // nullptr: no IsRunning key
     std::optional<bool> answer;  // none: no person to answer
+    bool alive;                  // another instance holds the configuration
     bool result;
     const char* after;
     QStringList log;
     QStringList trace;
     bool asked;
   } cases[] = {
-      {"first start", false, nullptr, {}, true, "1", {}, {"IsRunning=1 setzen (Oberfläche-Start)"}, false},
-      {"negative count", false, "-2", {}, true, "1", {}, {"IsRunning=1 setzen (Oberfläche-Start)"}, false},
-      {"second start, No", false, "1", false, false, "1", {},
+      {"first start", false, nullptr, {}, false, true, "1", {}, {"IsRunning=1 setzen (Oberfläche-Start)"}, false},
+      {"negative count", false, "-2", {}, false, true, "1", {}, {"IsRunning=1 setzen (Oberfläche-Start)"}, false},
+      {"second start, No", false, "1", false, true, false, "1", {},
        {"ZAMO-Konfiguration - doppelt/mehrfach Start wurde abgebrochen"}, true},
-      {"second start, nobody to answer", false, "1", {}, false, "1", {},
+      {"second start, nobody to answer", false, "1", {}, true, false, "1", {},
        {"ZAMO-Konfiguration - doppelt/mehrfach Start wurde abgebrochen"}, false},
-      {"second start, Yes", false, "1", true, true, "2", {kRule, twice, kRule},
+      {"second start, Yes", false, "1", true, true, true, "2", {kRule, twice, kRule},
        {"IsRunning=2 setzen (Oberfläche-Start doppelt/mehrfach)"}, true},
-      {"service start", true, "0", {}, true, "100", {}, {"IsRunning=100 setzen (Dienst-Start)"}, false},
-      {"service after a crash", true, "3", {}, true, "100", {kRule, restart, kRule},
+      {"count left behind", false, "2", {}, false, true, "1", {stale},
+       {"IsRunning=1 setzen (Oberfläche-Start)"}, false},
+      {"service start", true, "0", {}, false, true, "100", {}, {"IsRunning=100 setzen (Dienst-Start)"}, false},
+      {"service after a crash", true, "3", {}, false, true, "100", {kRule, restart, kRule},
        {"IsRunning=100 setzen (Dienst-Start)"}, false},
   };
   for (const Case& c : cases) {
+    resetRunGuard();
+    std::optional<InstanceMark> other;
+    if (c.alive) other.emplace(gsINIFile);
     QFile::remove(gsLogFile);
     QFile::remove(extendedLogFileName(gsLogFile));
     setCount(c.before);
@@ -182,11 +190,17 @@ std::vector<int> runTogether(const std::vector<QStringList>& argumentLists) {
     processes.push_back(std::make_unique<QProcess>());
     processes.back()->start(QStringLiteral(ZAMO_RUN_GUARD_HELPER), arguments);
   }
+  // Every one prints before any is let go, so that instances that hold on meet each other.
   std::vector<int> printed;
   for (auto& process : processes) {
+    while (!process->canReadLine() && process->waitForReadyRead(60000)) {
+    }
+    printed.push_back(process->readLine().trimmed().toInt());
+  }
+  for (auto& process : processes) {
+    process->closeWriteChannel();
     EXPECT_TRUE(process->waitForFinished(60000));
     EXPECT_EQ(process->exitCode(), 0) << process->readAllStandardError().toStdString();
-    printed.push_back(process->readAllStandardOutput().trimmed().toInt());
   }
   return printed;
 }
@@ -194,7 +208,8 @@ std::vector<int> runTogether(const std::vector<QStringList>& argumentLists) {
 TEST_F(RunGuardTest, TwoProcessesStartedTogether) {
   setCount(nullptr);
   // Nobody answers the question: exactly one of two interactive starts may run.
-  const std::vector<int> once = runTogether({{gsINIFile, "register", "1"}, {gsINIFile, "register", "1"}});
+  const std::vector<int> once =
+      runTogether({{gsINIFile, "register", "1", "hold"}, {gsINIFile, "register", "1", "hold"}});
   EXPECT_EQ(once[0] + once[1], 1);
   EXPECT_EQ(count(), "1");
 
@@ -202,11 +217,63 @@ TEST_F(RunGuardTest, TwoProcessesStartedTogether) {
   setCount("0");
   constexpr int kTimes = 30;
   const QString times = QString::number(kTimes);
-  EXPECT_EQ(runTogether({{gsINIFile, "register", times, "yes"}, {gsINIFile, "register", times, "yes"}}),
+  EXPECT_EQ(runTogether({{gsINIFile, "register", times, "yes", "hold"}, {gsINIFile, "register", times, "yes", "hold"}}),
             (std::vector<int>{kTimes, kTimes}));
   EXPECT_EQ(count(), std::to_string(2 * kTimes));
   runTogether({{gsINIFile, "unregister", times}, {gsINIFile, "unregister", times}});
   EXPECT_EQ(count(), "0");
+}
+
+// Another instance of the configuration, in a process of its own, registered and running.
+class OtherInstance {
+ public:
+  explicit OtherInstance(const QString& configurationFile) {
+    m_process.start(QStringLiteral(ZAMO_RUN_GUARD_HELPER), {configurationFile, "register", "1", "yes", "hold"});
+    while (!m_process.canReadLine() && m_process.waitForReadyRead(60000)) {
+    }
+    EXPECT_EQ(m_process.readLine().trimmed(), "1") << m_process.readAllStandardError().toStdString();
+  }
+  ~OtherInstance() {
+    m_process.closeWriteChannel();
+    m_process.waitForFinished(60000);
+  }
+  // Ends it the hard way: it unregisters nothing.
+  void kill() {
+    m_process.kill();
+    m_process.waitForFinished(60000);
+  }
+
+ private:
+  QProcess m_process;
+};
+
+TEST_F(RunGuardTest, ACountLeftByAKilledInstanceIsStaleAndOneOfALiveInstanceIsNot) {
+  setCount(nullptr);
+  OtherInstance other(gsINIFile);
+  ASSERT_EQ(count(), "1");
+  // Alive: the question, and nobody to answer it.
+  EXPECT_FALSE(gbRegisterRunning());
+  EXPECT_EQ(count(), "1");
+  EXPECT_EQ(lines(gsLogFile), QStringList());
+
+  other.kill();
+  EXPECT_TRUE(gbRegisterRunning());
+  EXPECT_EQ(count(), "1");
+  EXPECT_EQ(lines(gsLogFile),
+            QStringList{QStringLiteral(
+                "!  WARNUNG: ZAMO-Konfiguration wurde vorher nicht ordnungsgemäß beendet (IsRunning=1)")});
+
+  // This instance holds the configuration now: a start in another process meets it.
+  EXPECT_EQ(runTogether({{gsINIFile, "register", "1"}}), std::vector<int>{0});
+  EXPECT_TRUE(gbUnregisterRunning());
+  EXPECT_EQ(count(), "0");
+}
+
+TEST_F(RunGuardTest, AMarkThatCannotBeTestedCountsAsALiveInstance) {
+  setCount("1");
+  ASSERT_TRUE(QFile::link(path(QStringLiteral("missing/folder")), InstanceMark::markFileOf(gsINIFile)));
+  EXPECT_FALSE(gbRegisterRunning());  // the question, and nobody to answer it
+  EXPECT_EQ(count(), "1");
 }
 
 }  // namespace

@@ -47,6 +47,9 @@ TEST(Utf8, DecodesEverySequence) {
       {"\xC2\xA0x", QString(QChar(0xA0)) + u'x'},
       {"\xE1\xBA\x9E", QString(QChar(0x1E9E))},
       {"\xF0\x9F\x98\x80", QString::fromUcs4(U"\U0001F600", 1)},
+      // U+FEFF is a character like any other, also at the start of a text.
+      {"a\xEF\xBB\xBF" "b", QStringLiteral("a\uFEFFb")},
+      {"\xEF\xBB\xBF" "a", QStringLiteral("\uFEFFa")},
       // Bytes that start no well-formed sequence stay as their Windows-1252 characters.
       {"\x80" "a", QStringLiteral("€a")},
       {"\xC3" "A", QStringLiteral("ÃA")},

@@ -149,6 +149,14 @@ TEST_F(OrderConstantsTest, DocumentPlaceholdersNeedADocument) {
   expectMappings({{"KKGesellschaft", "VISA", "VISA"}});
 }
 
+TEST_F(OrderConstantsTest, ANegativeValueAfterAMinusKeepsTheRestOfTheLookup) {
+  login();
+  // Two of the three groups belong to Mandant 1.
+  useConstants(
+      QStringLiteral("[Offset]\r\n*=SELECT count(*) FROM KHKGruppen WHERE 0 < 1-$2 AND Mandant = $1\r\n"));
+  expectMappings({{"Offset", "-1", "2"}, {"Offset", "0", "2"}, {"Offset", "1", "0"}});
+}
+
 TEST_F(OrderConstantsTest, LookupsWithoutLoginKeepTheValue) {
   loadOrder(QStringLiteral("constants_order.xml"));
   expectMappings({{"CarrierCode", nullptr, "O'Neill Express"}, {"BelOLPayCond", nullptr, "PP"}});
@@ -176,6 +184,30 @@ TEST_F(OrderConstantsTest, SalutationFollowsTheTitle) {
                                  "<DAName1>Tom</DAName1></OrderHeader></OLWebOrder>")
                       .arg(QString::fromUtf8(c.title), QString::fromUtf8(c.name1)));
     EXPECT_EQ(gsXMLData(QStringLiteral("AddrBriefness"), true), QString::fromUtf8(c.expected)) << c.briefness;
+  }
+}
+
+// A main placeholder stays only where it ends a delivery or invoice placeholder; any other
+// neighbour, a letter, a digit or "_", does not protect it.
+TEST_F(OrderConstantsTest, AddressPlaceholdersStandNextToAnything) {
+  loadOrderText(QStringLiteral(
+      "<OLWebOrder><Version1.0/><OrderHeader><Title>Frau</Title><Name1>Anna</Name1><Name2>Schmidt</Name2>"
+      "<City>Bonn</City><DAName1>Tom</DAName1><DAName2>Weg</DAName2><InvName1>Eva</InvName1></OrderHeader>"
+      "</OLWebOrder>"));
+  const struct {
+    const char* entry;
+    const char* expected;
+  } cases[] = {
+      {"Name1Name2", "AnnaSchmidt"},
+      {"Name1_Name2", "Anna_Schmidt"},
+      {"TitleName1 xName2 Name11 City2", "FrauAnna xSchmidt Anna1 Bonn2"},
+      {"DAName1Name2 InvName1City", "TomSchmidt EvaBonn"},
+      {"DAName1DAName2_InvName1", "TomWeg_Eva"},
+      {"Name1/DAName1/InvName1", "Anna/Tom/Eva"},
+  };
+  for (const auto& c : cases) {
+    useConstants(QStringLiteral("[Address]\r\nMatchcode=") + QString::fromUtf8(c.entry) + QStringLiteral("\r\n"));
+    EXPECT_EQ(gsXMLData(QStringLiteral("Matchcode"), true), QString::fromUtf8(c.expected)) << c.entry;
   }
 }
 

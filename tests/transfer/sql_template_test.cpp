@@ -30,7 +30,10 @@ TEST(SqlTemplateTest, PlaceholdersAreFilledByWhereTheyStand) {
       {"WHERE a = '$2", "O'N", "WHERE a = 'O''N"},                // an open literal runs to the end
       // As a number: checked, written with ".".
       {"WHERE n = $2 AND m = $1", "30", "WHERE n = 30 AND m = 7"},
-      {"WHERE n = $2", " -12,5 ", "WHERE n = -12.5"},
+      {"WHERE n = $2", " -12,5 ", "WHERE n = (-12.5)"},
+      // A negative number stays one token whatever stands before it: "-" and "-1" make no comment.
+      {"WHERE 0 < 1-$2 AND m = $1", "-1", "WHERE 0 < 1-(-1) AND m = 7"},
+      {"WHERE n = -$2", "-0", "WHERE n = -(-0)"},
       {"WHERE n = $2", "+3.25", "WHERE n = 3.25"},
       {"WHERE n = $2", "30 OR 1=1", nullptr},
       {"WHERE n = $2", "", nullptr},

@@ -26,8 +26,10 @@ class ConnectionCore;
 // SQL is written in T-SQL. On SQLite (directly or through the SQLite ODBC driver) it is translated
 // first (tsql_translator.h) and the T-SQL functions come from an extension (tsql_functions.h); on
 // SQL Server it is sent as written. Parameters are "?" markers with Variant values, in order;
-// their number must match the markers. Dates travel as the database's date type on SQL Server and
-// as 'yyyy-MM-dd HH:mm:ss' text on SQLite; Boolean true as -1, the ERP's true.
+// their number must match the markers, else errors::kInvalidOperation, as for SQL text holding a
+// NUL character (the database would run only what stands before it). Dates travel as the
+// database's date type on SQL Server and as 'yyyy-MM-dd HH:mm:ss' text on SQLite; Boolean true as
+// -1, the ERP's true.
 //
 // Errors raise zamo::Error: a failed connection with errors::kConnectionFailed (negative) and the
 // backend's message; a failed statement as DatabaseError with the backend's number (SQLite's

@@ -41,6 +41,10 @@ Backend& ConnectionCore::backend() {
 }
 
 std::vector<TranslatedStatement> ConnectionCore::checkedStatements(const QString& sql, qsizetype given) {
+  // Both databases read the text only up to a NUL and would run what stands before it.
+  if (sql.contains(QChar(u'\0'))) {
+    throw DatabaseError(errors::kInvalidOperation, QStringLiteral("Der SQL-Text enthält ein NUL-Zeichen"), sql);
+  }
   std::vector<TranslatedStatement> statements;
   int markers = 0;
   if (m_dialect == Dialect::SqlServer) {

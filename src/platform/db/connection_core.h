@@ -54,7 +54,7 @@ class ConnectionCore {
  private:
   // The statements to run for the SQL (translated on SQLite, the SQL as it is on SQL Server),
   // forgetting cached tables when one may change the schema. Raises when the "?" markers are not
-  // as many as the parameters given.
+  // as many as the parameters given, and for SQL text holding a NUL character.
   std::vector<TranslatedStatement> checkedStatements(const QString& sql, qsizetype given);
   std::shared_ptr<const TableInfo> loadSqliteTable(const QString& name);
   std::shared_ptr<const TableInfo> loadSqlServerTable(const QString& name);

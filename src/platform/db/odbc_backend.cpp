@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QStringList>
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -22,34 +23,58 @@ QString fromWide(const SQLWCHAR* s, std::size_t chars) {
   return QString::fromUtf16(reinterpret_cast<const char16_t*>(s), static_cast<qsizetype>(chars));
 }
 
+// How SQL text, names and messages pass between us and the driver. Wide calls hand UTF-16 to the
+// driver manager. For a driver without wide entry points the manager converts that text with the
+// process locale (under LC_ALL=C an "ä" reaches the driver as some other byte) and passes on the
+// byte lengths of the driver's names; the SQLite driver takes UTF-8 through its narrow calls, so
+// for it they are used instead. Bound values and fetched text stay UTF-16 either way: drivers
+// convert those themselves.
+enum class TextCalls { Wide, NarrowUtf8 };
+
+// A narrow text of length bytes (cut at the buffer's end and at a NUL) as UTF-8.
+QString fromNarrow(const SQLCHAR* s, SQLSMALLINT length, std::size_t room) {
+  const auto bytes = reinterpret_cast<const char*>(s);
+  std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(std::max<SQLSMALLINT>(length, 0)), room - 1);
+  n = std::min(n, std::char_traits<char>::length(bytes));
+  return QString::fromUtf8(bytes, static_cast<qsizetype>(n));
+}
+
 // The diagnostic records of a handle: the first native error number and every message.
-QString diagnostics(SQLSMALLINT type, SQLHANDLE handle, int& native) {
+QString diagnostics(SQLSMALLINT type, SQLHANDLE handle, int& native, TextCalls calls) {
   QStringList messages;
   native = 0;
-  SQLWCHAR state[6];
-  SQLWCHAR text[1024];
   for (SQLSMALLINT i = 1;; ++i) {
     SQLINTEGER number = 0;
     SQLSMALLINT length = 0;
-    const SQLRETURN rc = SQLGetDiagRecW(type, handle, i, state, &number, text, 1024, &length);
-    if (!SQL_SUCCEEDED(rc)) break;
+    if (calls == TextCalls::NarrowUtf8) {
+      SQLCHAR state[6];
+      SQLCHAR text[2048] = {};
+      if (!SQL_SUCCEEDED(SQLGetDiagRec(type, handle, i, state, &number, text, sizeof text, &length))) break;
+      messages << fromNarrow(text, length, sizeof text);
+    } else {
+      SQLWCHAR state[6];
+      SQLWCHAR text[1024];
+      if (!SQL_SUCCEEDED(SQLGetDiagRecW(type, handle, i, state, &number, text, 1024, &length))) break;
+      messages << fromWide(text, static_cast<std::size_t>(std::min<SQLSMALLINT>(length, 1023)));
+    }
     if (i == 1) native = number;
-    messages << fromWide(text, static_cast<std::size_t>(std::min<SQLSMALLINT>(length, 1023)));
   }
   return messages.join(QLatin1Char(' '));
 }
 
-[[noreturn]] void failHandle(SQLSMALLINT type, SQLHANDLE handle, const QString& sql) {
+[[noreturn]] void failHandle(SQLSMALLINT type, SQLHANDLE handle, const QString& sql, TextCalls calls) {
   int native = 0;
-  QString message = diagnostics(type, handle, native);
+  QString message = diagnostics(type, handle, native, calls);
   if (message.isEmpty()) message = QStringLiteral("ODBC-Aufruf fehlgeschlagen");
   throw DatabaseError(native, message, sql);
 }
 
 class StatementHandle {
  public:
-  explicit StatementHandle(SQLHDBC dbc) {
-    if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, dbc, &m_handle))) failHandle(SQL_HANDLE_DBC, dbc, QString());
+  StatementHandle(SQLHDBC dbc, TextCalls calls) {
+    if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, dbc, &m_handle))) {
+      failHandle(SQL_HANDLE_DBC, dbc, QString(), calls);
+    }
   }
   StatementHandle(const StatementHandle&) = delete;
   StatementHandle& operator=(const StatementHandle&) = delete;
@@ -211,21 +236,7 @@ class OdbcBackend final : public Backend {
   }
 
   void connect(const QString& connectionString) {
-    if (m_connected) {
-      SQLDisconnect(m_dbc);
-      m_connected = false;
-    }
-    SQLWCHAR out[1024];
-    SQLSMALLINT outLength = 0;
-    const SQLRETURN rc = SQLDriverConnectW(m_dbc, nullptr, const_cast<SQLWCHAR*>(wide(connectionString)), SQL_NTS, out,
-                                           1024, &outLength, SQL_DRIVER_NOPROMPT);
-    if (!SQL_SUCCEEDED(rc)) {
-      int native = 0;
-      const QString message = diagnostics(SQL_HANDLE_DBC, m_dbc, native);
-      throw Error(errors::kConnectionFailed,
-                  message.isEmpty() ? QStringLiteral("ODBC-Verbindung fehlgeschlagen") : message);
-    }
-    m_connected = true;
+    driverConnect(connectionString);
     SQLWCHAR name[256];
     SQLSMALLINT length = 0;
     SQLGetInfoW(m_dbc, SQL_DBMS_NAME, name, sizeof name, &length);
@@ -239,12 +250,18 @@ class OdbcBackend final : public Backend {
           errors::kConnectionFailed,
           QStringLiteral("Nicht unterstütztes Datenbanksystem '%1' (erwartet: SQL Server oder SQLite)").arg(m_dbms));
     }
+    // SQL Server drivers (FreeTDS) have wide entry points; only SQLite's driver may lack them.
+    // Which it is shows only once connected: the first connection string of a backend goes
+    // through the wide call either way.
+    if (m_dialect == Dialect::Sqlite && m_calls == TextCalls::Wide && !wideTextArrivesIntact()) {
+      m_calls = TextCalls::NarrowUtf8;
+    }
   }
 
   Dialect dialect() const override { return m_dialect; }
 
   std::int64_t execute(const QString& sql, std::span<const Variant> parameters) override {
-    StatementHandle st(m_dbc);
+    StatementHandle st(m_dbc, m_calls);
     std::vector<Parameter> buffers(parameters.size());
     run(st.get(), sql, parameters, buffers);
     std::int64_t changed = 0;
@@ -259,7 +276,7 @@ class OdbcBackend final : public Backend {
   }
 
   ResultSet query(const QString& sql, std::span<const Variant> parameters) override {
-    StatementHandle st(m_dbc);
+    StatementHandle st(m_dbc, m_calls);
     const SQLHSTMT s = st.get();
     std::vector<Parameter> buffers(parameters.size());
     run(s, sql, parameters, buffers);
@@ -277,22 +294,13 @@ class OdbcBackend final : public Backend {
     std::vector<Fetch> fetch;
     std::vector<ValueKind> kinds;
     for (SQLUSMALLINT c = 1; c <= static_cast<SQLUSMALLINT>(n); ++c) {
-      SQLWCHAR name[256];
-      SQLSMALLINT nameLength = 0;
       SQLSMALLINT sqlType = 0;
       SQLULEN size = 0;
       SQLSMALLINT digits = 0;
-      SQLSMALLINT nullable = 0;
-      if (!SQL_SUCCEEDED(SQLDescribeColW(s, c, name, 256, &nameLength, &sqlType, &size, &digits, &nullable))) {
-        failHandle(SQL_HANDLE_STMT, s, sql);
-      }
-      SQLWCHAR typeName[128];
-      SQLSMALLINT typeLength = 0;
-      SQLColAttributeW(s, c, SQL_DESC_TYPE_NAME, typeName, sizeof typeName, &typeLength, nullptr);
       ColumnInfo info;
-      info.name = fromWide(name, static_cast<std::size_t>(std::min<SQLSMALLINT>(nameLength, 255)));
-      info.type = describeColumn(fromWide(typeName, static_cast<std::size_t>(typeLength) / sizeof(SQLWCHAR)), sqlType,
-                                 size, digits);
+      QString typeName;
+      describe(s, sql, c, info.name, typeName, sqlType, size, digits);
+      info.type = describeColumn(typeName, sqlType, size, digits);
       fetch.push_back(fetchFor(info.type.kind, sqlType));
       kinds.push_back(info.type.kind);
       result.columns.push_back(std::move(info));
@@ -506,8 +514,97 @@ class OdbcBackend final : public Backend {
                                             p.size, p.digits, data, length, &p.indicator);
       if (!SQL_SUCCEEDED(rc)) failHandle(SQL_HANDLE_STMT, s, sql);
     }
-    const SQLRETURN rc = SQLExecDirectW(s, const_cast<SQLWCHAR*>(wide(sql)), SQL_NTS);
+    SQLRETURN rc;
+    if (m_calls == TextCalls::NarrowUtf8) {
+      QByteArray utf8 = sql.toUtf8();
+      rc = SQLExecDirect(s, reinterpret_cast<SQLCHAR*>(utf8.data()), static_cast<SQLINTEGER>(utf8.size()));
+    } else {
+      rc = SQLExecDirectW(s, const_cast<SQLWCHAR*>(wide(sql)), SQL_NTS);
+    }
     if (!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA) failHandle(SQL_HANDLE_STMT, s, sql);
+  }
+
+  // The name, type name and type of a result column.
+  void describe(SQLHSTMT s, const QString& sql, SQLUSMALLINT c, QString& name, QString& typeName, SQLSMALLINT& sqlType,
+                SQLULEN& size, SQLSMALLINT& digits) {
+    SQLSMALLINT nameLength = 0;
+    SQLSMALLINT typeLength = 0;
+    SQLSMALLINT nullable = 0;
+    if (m_calls == TextCalls::NarrowUtf8) {
+      SQLCHAR narrowName[1024] = {};
+      SQLCHAR narrowType[256] = {};
+      if (!SQL_SUCCEEDED(SQLDescribeCol(s, c, narrowName, sizeof narrowName, &nameLength, &sqlType, &size, &digits,
+                                        &nullable))) {
+        failHandle(SQL_HANDLE_STMT, s, sql);
+      }
+      SQLColAttribute(s, c, SQL_DESC_TYPE_NAME, narrowType, sizeof narrowType, &typeLength, nullptr);
+      name = fromNarrow(narrowName, nameLength, sizeof narrowName);
+      typeName = fromNarrow(narrowType, typeLength, sizeof narrowType);
+      return;
+    }
+    SQLWCHAR wideName[256];
+    SQLWCHAR wideType[128];
+    if (!SQL_SUCCEEDED(SQLDescribeColW(s, c, wideName, 256, &nameLength, &sqlType, &size, &digits, &nullable))) {
+      failHandle(SQL_HANDLE_STMT, s, sql);
+    }
+    SQLColAttributeW(s, c, SQL_DESC_TYPE_NAME, wideType, sizeof wideType, &typeLength, nullptr);
+    name = fromWide(wideName, static_cast<std::size_t>(std::min<SQLSMALLINT>(nameLength, 255)));
+    typeName = fromWide(wideType, static_cast<std::size_t>(typeLength) / sizeof(SQLWCHAR));
+  }
+
+  void driverConnect(const QString& connectionString) {
+    if (m_connected) {
+      SQLDisconnect(m_dbc);
+      m_connected = false;
+    }
+    SQLRETURN rc;
+    if (m_calls == TextCalls::NarrowUtf8) {
+      QByteArray utf8 = connectionString.toUtf8();
+      SQLCHAR out[1024];
+      SQLSMALLINT outLength = 0;
+      rc = SQLDriverConnect(m_dbc, nullptr, reinterpret_cast<SQLCHAR*>(utf8.data()),
+                            static_cast<SQLSMALLINT>(utf8.size()), out, sizeof out, &outLength, SQL_DRIVER_NOPROMPT);
+    } else {
+      SQLWCHAR out[1024];
+      SQLSMALLINT outLength = 0;
+      rc = SQLDriverConnectW(m_dbc, nullptr, const_cast<SQLWCHAR*>(wide(connectionString)), SQL_NTS, out, 1024,
+                             &outLength, SQL_DRIVER_NOPROMPT);
+    }
+    if (!SQL_SUCCEEDED(rc)) {
+      int native = 0;
+      const QString message = diagnostics(SQL_HANDLE_DBC, m_dbc, native, m_calls);
+      throw Error(errors::kConnectionFailed,
+                  message.isEmpty() ? QStringLiteral("ODBC-Verbindung fehlgeschlagen") : message);
+    }
+    m_connected = true;
+  }
+
+  // Whether SQL text in a wide call reaches the driver as written and a name comes back whole:
+  // the driver has wide entry points, or the driver manager's conversion happens to be exact.
+  bool wideTextArrivesIntact() {
+    SQLHSTMT s = SQL_NULL_HSTMT;
+    if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, m_dbc, &s))) failHandle(SQL_HANDLE_DBC, m_dbc, QString());
+    const QString probe = QStringLiteral("SELECT hex('\u00E4') AS [\u00E4]");
+    bool intact = SQL_SUCCEEDED(SQLExecDirectW(s, const_cast<SQLWCHAR*>(wide(probe)), SQL_NTS));
+    if (intact) {
+      SQLWCHAR name[8] = {};
+      SQLSMALLINT nameLength = 0;
+      SQLSMALLINT sqlType = 0;
+      SQLULEN size = 0;
+      SQLSMALLINT digits = 0;
+      SQLSMALLINT nullable = 0;
+      intact = SQL_SUCCEEDED(SQLDescribeColW(s, 1, name, 8, &nameLength, &sqlType, &size, &digits, &nullable)) &&
+               nameLength == 1 && name[0] == 0xE4;
+    }
+    if (intact) {
+      char hex[16] = {};
+      SQLLEN indicator = 0;
+      intact = SQL_SUCCEEDED(SQLFetch(s)) &&
+               SQL_SUCCEEDED(SQLGetData(s, 1, SQL_C_CHAR, hex, sizeof hex, &indicator)) &&
+               QByteArrayView(hex) == "C3A4";
+    }
+    SQLFreeHandle(SQL_HANDLE_STMT, s);
+    return intact;
   }
 
   static void setText(Parameter& p, const QString& text) {
@@ -531,8 +628,13 @@ class OdbcBackend final : public Backend {
     setAutocommit(true);
   }
 
+  [[noreturn]] void failHandle(SQLSMALLINT type, SQLHANDLE handle, const QString& sql) const {
+    zamo::db::failHandle(type, handle, sql, m_calls);
+  }
+
   SQLHENV m_env = SQL_NULL_HENV;
   SQLHDBC m_dbc = SQL_NULL_HDBC;
+  TextCalls m_calls = TextCalls::Wide;
   bool m_connected = false;
   bool m_inTransaction = false;
   QString m_dbms;

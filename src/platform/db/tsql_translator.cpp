@@ -191,14 +191,6 @@ class Statement {
     return out.trimmed();
   }
 
-  // The "?" markers that stay in the statement.
-  int parameters() const {
-    int n = 0;
-    for (const Tok& t : m_t) {
-      if (!t.dropped && t.kind == TokenKind::Parameter) ++n;
-    }
-    return n;
-  }
 
  private:
   int size() const { return static_cast<int>(m_t.size()); }
@@ -222,6 +214,11 @@ class Statement {
       if (m_t[j].isPunct(')') && m_t[j].depth == m_t[open].depth) return j;
     }
     return size() - 1;
+  }
+  // The ")" that closes open before end; -1 when there is none.
+  int closing(int open, int end) const {
+    const int close = matching(open);
+    return close < end && m_t[close].isPunct(')') && m_t[close].depth == m_t[open].depth ? close : -1;
   }
 
   // Drops tokens from..to together with the blanks in front, so that no double blank is left.
@@ -397,15 +394,28 @@ class Statement {
     if (type < 0 || type >= end || !m_t[type].isName() || isColumnConstraintWord(m_t[type])) return;
 
     QString base = m_t[type].name();
-    QString args;
+    QString args;  // the width, "precision,scale" or "max"; empty for anything else
     int last = type;
     const int open = nextSig(type);
     if (open >= 0 && open < end && m_t[open].isPunct('(')) {
-      const int close = matching(open);
-      for (int j = open + 1; j < close; ++j) {
-        if (m_t[j].significant()) args += m_t[j].text;
+      const int close = closing(open, end);
+      // Behind an unclosed parenthesis the rest of the statement belongs to the type: it stays
+      // as written, for SQLite to report.
+      if (close < 0) return;
+      std::vector<int> inside;
+      for (int j = nextSig(open); j >= 0 && j < close; j = nextSig(j)) inside.push_back(j);
+      // Only a plain width is folded into the type name; anything else keeps every token, so
+      // that nothing is glued together ("1 2") and no "?" goes missing from the count.
+      const bool width = inside.size() == 1 && (m_t[inside[0]].kind == TokenKind::Number ||
+                                                m_t[inside[0]].isWord(QLatin1StringView("max")));
+      const bool precision = inside.size() == 3 && m_t[inside[0]].kind == TokenKind::Number &&
+                             m_t[inside[1]].isPunct(',') && m_t[inside[2]].kind == TokenKind::Number;
+      if (width || precision) {
+        for (const int j : inside) args += m_t[j].text;
+        for (int j = type + 1; j <= close; ++j) m_t[j].dropped = true;
+      } else {
+        for (int j = type + 1; j < open; ++j) m_t[j].dropped = true;
       }
-      for (int j = type + 1; j <= close; ++j) m_t[j].dropped = true;
       last = close;
     }
     QString lower = base.toLower();
@@ -469,7 +479,8 @@ std::vector<TranslatedStatement> translateToSqlite(const QString& tsql) {
     if (sql.isEmpty()) continue;
     TranslatedStatement t;
     t.sql = sql;
-    t.parameters = statement.parameters();
+    // Counted in the text that runs, so that the count is what the database will ask for.
+    t.parameters = sql::countParameters(sql);
     for (const Token& token : tokens) {
       if (token.significant()) {
         t.changesSchema = token.isWordIn({"CREATE", "ALTER", "DROP"});

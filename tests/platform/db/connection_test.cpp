@@ -105,6 +105,37 @@ TEST_P(Connecting, ParametersCarryQuotesPercentAndEveryKindOfValue) {
             errors::kInvalidOperation);
 }
 
+// Whatever the process locale (the suite runs once more under LC_ALL=C): text written into the
+// statement is stored, compared, named and reported as written.
+TEST_P(Connecting, TextOutsideAsciiInTheStatementReachesTheDatabaseAsWritten) {
+  const QString words = QStringLiteral("Grüße € ✓");
+  db.execute(QStringLiteral("INSERT INTO Text (Nr, Wert) VALUES (1, 'Grüße € ✓')"));
+  db.execute(QStringLiteral("INSERT INTO Text (Nr, Wert) VALUES (?, ?)"), {Variant(2), Variant(words)});
+  EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM Text WHERE Wert = 'Grüße € ✓'")), Variant(2));
+  EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM Text WHERE Wert = ?"), {Variant(words)}), Variant(2));
+  EXPECT_EQ(scalar(QStringLiteral("SELECT hex(Wert) FROM Text WHERE Nr = 1")),
+            Variant(QString::fromLatin1(words.toUtf8().toHex().toUpper())));
+  EXPECT_EQ(scalar(QStringLiteral("SELECT Wert FROM Text WHERE Nr = 1")), Variant(words));
+
+  Recordset named = db.openRecordset(QStringLiteral("SELECT Wert AS [Straße] FROM Text WHERE Nr = 1"));
+  EXPECT_EQ(named.field(0).name(), QStringLiteral("Straße"));
+  EXPECT_EQ(named.value(QStringLiteral("Straße")), Variant(words));
+
+  QString message;
+  EXPECT_NE(errorOf([&] { db.execute(QStringLiteral("SELECT * FROM Bücher")); }, &message), 0);
+  EXPECT_TRUE(message.contains(QStringLiteral("Bücher"))) << message.toStdString();
+}
+
+// The database would read such a text only up to the NUL and run what stands before it.
+TEST_P(Connecting, SqlTextHoldingANulCharacterIsRefusedRatherThanCutShort) {
+  db.execute(QStringLiteral("INSERT INTO Text (Nr, Wert) VALUES (1, 'a'), (2, 'b')"));
+  const QString cut = QStringLiteral("DELETE FROM Text WHERE Nr > 0") + QChar(u'\0') + QStringLiteral(" AND Wert = 'x'");
+  EXPECT_EQ(errorOf([&] { db.execute(cut); }), errors::kInvalidOperation);
+  EXPECT_EQ(errorOf([&] { db.openRecordset(QStringLiteral("SELECT 1") + QChar(u'\0') + QStringLiteral(", 2")); }),
+            errors::kInvalidOperation);
+  EXPECT_EQ(rows(), 2);
+}
+
 TEST_P(Connecting, TheDialectSpellsConcatenationAndNamesForThisBackend) {
   const SqlDialect d = db.sqlDialect();
   db.execute(QStringLiteral("CREATE TABLE %1 (%2 varchar(10))")

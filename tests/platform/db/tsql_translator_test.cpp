@@ -4,6 +4,7 @@
 
 #include <QStringList>
 
+#include "platform/db/sql_tokenizer.h"
 #include "tsql_cases.h"
 
 namespace zamo::db {
@@ -105,6 +106,31 @@ TEST(TsqlTranslation, EachStatementCountsItsOwnParameters) {
   EXPECT_EQ(statements[1].parameters, 2);
   EXPECT_FALSE(statements[0].changesSchema);
   EXPECT_TRUE(translateToSqlite(QStringLiteral("DROP TABLE t")).front().changesSchema);
+}
+
+// A column type's parentheses keep every token in them, so that nothing is glued together, no
+// marker is lost from the count, and an unclosed parenthesis loses nothing behind it.
+TEST(TsqlTranslation, AColumnTypeKeepsEveryTokenOfItsParentheses) {
+  struct Case {
+    const char* tsql;
+    const char* sqlite;
+    int parameters;
+  } cases[] = {
+      {"CREATE TABLE t (a varchar(1 2))", "CREATE TABLE t (a varchar(1 2) COLLATE NOCASE)", 0},
+      {"CREATE TABLE t (a varchar(?), b int)", "CREATE TABLE t (a varchar(?) COLLATE NOCASE, b int)", 1},
+      {"ALTER TABLE t ADD a [decimal] ( 18 , /* x */ 4 )", "ALTER TABLE t ADD a decimal(18,4)", 0},
+      {"CREATE TABLE t (a varchar(10, b int) SELECT ?", "CREATE TABLE t (a varchar(10, b int) COLLATE NOCASE SELECT ?",
+       1},
+      {"CREATE TABLE t (a varchar(10, b int, c char(?)", "CREATE TABLE t (a varchar(10, b int, c char(?)", 1},
+      {"ALTER TABLE t ADD a char(3", "ALTER TABLE t ADD a char(3", 0},
+  };
+  for (const Case& c : cases) {
+    const auto statements = translateToSqlite(QString::fromUtf8(c.tsql));
+    ASSERT_EQ(statements.size(), 1u) << c.tsql;
+    EXPECT_EQ(statements[0].sql, QString::fromUtf8(c.sqlite)) << c.tsql;
+    EXPECT_EQ(statements[0].parameters, c.parameters) << c.tsql;
+    EXPECT_EQ(statements[0].parameters, sql::countParameters(statements[0].sql)) << c.tsql;
+  }
 }
 
 }  // namespace

@@ -1,0 +1,31 @@
+#pragma once
+
+namespace zamo {
+
+// Ending the program from outside the windows (SIGTERM, SIGINT, the service's stop event).
+//
+// A close never cuts a run off: the request is only recorded, and the main window is closed from
+// the scheduler loop (or between the steps of run-once mode) once no run is in progress. A run in
+// progress sees gbAbortOnClose at its own checks: the import finishes the order file in hand
+// with all its orders and skips the rest. No run starts after the request.
+
+// The stop signal outside service mode, taken as the answer Yes to "Import abbrechen und
+// Programm beenden?": sets gbAbortOnClose and requests the close. In service mode it is the
+// service's stop event (ShellHooks::ServiceStop), which lets a run in progress end normally.
+void requestProgramEnd();
+
+// Records that the main window is to close as soon as no run is in progress.
+void requestMainWindowClose();
+
+// Whether a close was requested since the start (or the last resetProgramEnd).
+bool mainWindowCloseRequested();
+
+// Closes the main window (ShellHooks::closeMainWindow) when a close was requested and no run is
+// in progress (gbJobRunning clear). True when the program is to end: the close was requested
+// and has been carried out now or earlier.
+bool closeMainWindowWhenIdle();
+
+// Forgets a close request (program start, tests).
+void resetProgramEnd();
+
+}  // namespace zamo

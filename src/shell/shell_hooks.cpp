@@ -1,0 +1,67 @@
+#include "shell/shell_hooks.h"
+
+#include "foundation/log.h"
+#include "foundation/run_state.h"
+#include "shell/program_end.h"
+
+namespace zamo {
+namespace {
+
+void unavailable(const char* what) {
+  WriteLog(gsLogFile, QStringLiteral("FEHLER: ") + QString::fromUtf8(what) + QStringLiteral(" nicht verfügbar"));
+}
+
+ShellHooks defaults() {
+  ShellHooks hooks;
+  hooks.gbImport = [] {
+    unavailable("Import-Lauf");
+    return false;
+  };
+  hooks.gbExport = [](bool stock) {
+    unavailable(stock ? "Lager-Export-Lauf" : "Export-Lauf");
+    return false;
+  };
+  hooks.gbSetBelegeStatusChange = [] {
+    unavailable("Belegstatus-Aktualisierung");
+    return false;
+  };
+  hooks.gbSetBelegeStatusChangeEK = [] {
+    unavailable("Belegstatus-Aktualisierung(EK)");
+    return false;
+  };
+  hooks.ServiceRestart = [] { unavailable("Dienst-Neustart"); };
+  hooks.bStart = [] { unavailable("HTTP-Requester"); };
+  hooks.bStop = [] {};
+  hooks.loadWebInterface = [] { unavailable("ZAMO HTTP-Service (Web-Interface)"); };
+  hooks.registerService = [] {};
+  hooks.ServiceStop = [] {
+    gbServiceStopping = true;
+    requestMainWindowClose();
+  };
+
+  hooks.showMainWindow = [] {
+    gbProgramRunning = true;
+    gbServiceStopping = false;
+    if (!gbServiceMode && !gbRunOnce) shellHooks().loadWebInterface();
+  };
+  hooks.closeMainWindow = [] { gbProgramRunning = false; };
+  hooks.showLogWindow = [] {};
+  hooks.ShowConfiguration = [] {};
+  hooks.ShowNextImportTime = [](const QString&) {};
+  hooks.ShowNextExportTime = [](const QString&) {};
+  hooks.ShowNextStockExportTime = [](const QString&) {};
+  hooks.showCounts = [](std::int16_t, std::int16_t) {};
+  hooks.frmConfigList = [] {};
+  return hooks;
+}
+
+}  // namespace
+
+ShellHooks& shellHooks() {
+  static ShellHooks hooks = defaults();
+  return hooks;
+}
+
+void resetShellHooks() { shellHooks() = defaults(); }
+
+}  // namespace zamo

@@ -1,0 +1,91 @@
+#pragma once
+
+#include <QString>
+#include <cstdint>
+#include <functional>
+
+namespace zamo {
+
+// What the start procedure and the scheduler loop need of pieces that are built on top of them:
+// the export run, the import run itself, the status feedback passes, the windows, the service
+// control and the two HTTP servers. Those pieces install real handlers; until then every member
+// keeps its default, which suits a program without windows:
+// - a display member does nothing;
+// - a member that stands for work writes one "FEHLER: ... nicht verfügbar" line and reports
+//   that nothing was done, so that a run-once start ends with exit status 1 and never counts
+//   work as done that did not happen.
+// Every member is called on the user-interface thread. A member may raise zamo::Error; the start
+// procedure then ends the program through its unexpected-error path.
+//
+// The window members must keep one rule of the log: the log-list hook that WriteLog calls
+// (ui_hooks.h) lets no event run, so that no click or request slips in between a log line and
+// the step that wrote it.
+struct ShellHooks {
+  // --- Work ---
+
+  // The import run: fetches and imports the waiting orders under the caller's ERP login. True
+  // when it reached its summary. Default: "FEHLER: Import-Lauf nicht verfügbar", false.
+  std::function<bool()> gbImport;
+  // The export run (stock false) or the stock export run (stock true); it logs in and out
+  // itself. True when it ran through. Default: "FEHLER: Export-Lauf nicht verfügbar" (stock:
+  // "FEHLER: Lager-Export-Lauf nicht verfügbar"), false.
+  std::function<bool(bool stock)> gbExport;
+  // The status feedback pass over the shop's sales documents, under the caller's login.
+  // Default: "FEHLER: Belegstatus-Aktualisierung nicht verfügbar", false.
+  std::function<bool()> gbSetBelegeStatusChange;
+  // The same for purchase documents. Default: "FEHLER: Belegstatus-Aktualisierung(EK) nicht
+  // verfügbar", false.
+  std::function<bool()> gbSetBelegeStatusChangeEK;
+  // Restarts the service from outside the program through the restart script; the stop signal
+  // that follows ends this process. Default: "FEHLER: Dienst-Neustart nicht verfügbar".
+  std::function<void()> ServiceRestart;
+  // Starts the HTTP requester on HTTPRequesterPort. Default: "FEHLER: HTTP-Requester nicht
+  // verfügbar".
+  std::function<void()> bStart;
+  // Stops the HTTP requester. Default: nothing, since no requester can be running.
+  std::function<void()> bStop;
+  // Loads the web interface, which then listens on HTTPWebservicePort. The default main window
+  // calls it outside service and run-once mode. Default: "FEHLER: ZAMO HTTP-Service
+  // (Web-Interface) nicht verfügbar".
+  std::function<void()> loadWebInterface;
+  // Service mode only: registers with the service control before the login. Default: nothing;
+  // under systemd a started service needs no registration, and its stop event arrives as
+  // SIGTERM, which the program forwards already (program_end.h).
+  std::function<void()> registerService;
+  // The service control's stop event (SIGTERM in service mode). Default: what the service's Stop
+  // handler does without a window: sets gbServiceStopping and asks for the main window to close
+  // (program_end.h); a run in progress goes on to its end.
+  std::function<void()> ServiceStop;
+
+  // --- Display ---
+
+  // Shows (loads) the main window. Default: what loading it does without a window: sets
+  // gbProgramRunning, clears gbServiceStopping, and outside service and run-once mode calls
+  // loadWebInterface.
+  std::function<void()> showMainWindow;
+  // Closes the main window; this ends the scheduler loop. May be called again after the window
+  // closed. Default: clears gbProgramRunning.
+  std::function<void()> closeMainWindow;
+  // Shows the log window. Default: nothing.
+  std::function<void()> showLogWindow;
+  // Fills the log window's configuration fields from the settings. Default: nothing.
+  std::function<void()> ShowConfiguration;
+  // The next-run displays of the log window: an empty text shows "manuell", a date-time text the
+  // moment, any other text (a run's status) itself. Default: nothing.
+  std::function<void(const QString&)> ShowNextImportTime;
+  std::function<void(const QString&)> ShowNextExportTime;
+  std::function<void(const QString&)> ShowNextStockExportTime;
+  // The warning and error counts of the last run in the log window. Default: nothing.
+  std::function<void(std::int16_t warnings, std::int16_t errors)> showCounts;
+  // Opens the configuration editor modally over the main window; it sets gbConfigOpen while it is
+  // open. Default: nothing (no editor opens).
+  std::function<void()> frmConfigList;
+};
+
+// The installed hooks; every member is callable.
+ShellHooks& shellHooks();
+
+// Puts the defaults back.
+void resetShellHooks();
+
+}  // namespace zamo

@@ -1,0 +1,232 @@
+#include "shell/start_procedure.h"
+
+#include <exception>
+
+#include "erp/erp_hooks.h"
+#include "erp/ol_login.h"
+#include "foundation/configuration.h"
+#include "foundation/convert_helper.h"
+#include "foundation/error_file.h"
+#include "foundation/log.h"
+#include "foundation/log_configuration.h"
+#include "foundation/process_utils.h"
+#include "foundation/run_guard.h"
+#include "foundation/run_state.h"
+#include "foundation/settings.h"
+#include "foundation/ui_hooks.h"
+#include "platform/values/error.h"
+#include "shell/import_sequence.h"
+#include "shell/program_end.h"
+#include "shell/scheduler_loop.h"
+#include "shell/shell_hooks.h"
+#include "transfer/database_update_scripts.h"
+#include "transfer/mail.h"
+
+namespace zamo {
+namespace {
+
+constexpr double kServiceLoginRetrySeconds = 60;
+constexpr int kConfigWaitPauseMs = 1;
+// The runtime's "internal error", for failures that carry no error number of their own.
+constexpr int kInternalError = 51;
+
+void trace(const QString& line) { WriteLogExtended(gsLogFile, line); }
+void logLine(const QString& line) { WriteLog(gsLogFile, line); }
+
+bool logIn() { return gbOLLogin(cfg.OLDB, cfg.OLMandant, cfg.OLUser, cfg.OLPassword, true); }
+
+// Whether a stop arrived; lets pending events run first, so that a signal already waiting counts.
+bool stopRequested() {
+  DoEvents();
+  return mainWindowCloseRequested();
+}
+
+// The ERP login's questions to the service piece: a restart goes through the shell's service
+// restart, and a requested stop ends the login's wait for the service.
+void connectErpHooks() {
+  erpHooks().serviceRestart = [] { shellHooks().ServiceRestart(); };
+  erpHooks().stopRequested = [] { return mainWindowCloseRequested(); };
+}
+
+class StartProcedure {
+ public:
+  ExitStatus run(const QStringList& arguments);
+
+ private:
+  ExitStatus start(const QStringList& arguments);
+  bool logInAtStart();
+  bool logInInteractively(bool loggedIn);
+  ExitStatus runOnce();
+  ExitStatus schedulerLoop();
+  ExitStatus unexpectedError(int number, const QString& description);
+  // Closes the main window and, once the run guard accepted this instance, unregisters it.
+  void closeAndUnregister();
+
+  bool m_registered = false;
+};
+
+ExitStatus StartProcedure::run(const QStringList& arguments) {
+  try {
+    return start(arguments);
+  } catch (const Error& e) {
+    return unexpectedError(e.number(), e.description());
+  } catch (const std::exception& e) {
+    return unexpectedError(kInternalError, QStringLiteral("Interner Fehler: ") + QString::fromLocal8Bit(e.what()));
+  }
+}
+
+ExitStatus StartProcedure::start(const QStringList& arguments) {
+  gbProgramRunning = false;
+  gbJobRunning = false;
+  gbStopRequested = false;
+  gbAbortOnClose = false;
+  gbServiceMode = false;
+  gbConfigOpen = false;
+  connectErpHooks();
+
+  if (!gbInitConfiguration(arguments)) return ExitStatus::DidNotRun;
+  gsLogFile = gsLogFileName();
+  if (!gbRegisterRunning()) return ExitStatus::DidNotRun;
+  m_registered = true;
+
+  ShellHooks& hooks = shellHooks();
+  hooks.showMainWindow();
+  hooks.showLogWindow();
+  ClearLogList();
+  if (cfg.ExtendedLogging) {
+    logLine(QStringLiteral("Extended-Logging Enabled to File: ") + extendedLogFileName(gsLogFile));
+  }
+  if (gbIsFormLoaded(QStringLiteral("frmHTTPService"))) {
+    logLine(QStringLiteral("ZAMO HTTP-Service gestartet, warte auf HTTP-Anfragen an Port:") +
+            QString::number(cfg.HTTPWebservicePort));
+  }
+  LogConfiguration();
+  if (gbServiceMode) hooks.registerService();
+  if (cfg.PermanentLogin) logLine(QStringLiteral("Permananter-Login - Office Line Lizenz wird permanent verwendet"));
+
+  if (!logInAtStart()) {
+    closeAndUnregister();
+    return ExitStatus::DidNotRun;
+  }
+
+  const DatabaseUpdateResult scripts = runDatabaseUpdateScripts();
+  if (!scripts.ok()) {
+    WriteErrorFile(gsErrorFile, scripts.message, kDatabaseUpdateErrorCode);
+    gbOLLogout(true, true);
+    closeAndUnregister();
+    return ExitStatus::DidNotRun;
+  }
+
+  trace(QStringLiteral("Screeninfo"));
+  hooks.ShowConfiguration();
+  if (stopRequested()) {
+    gbOLLogout(true, true);
+    closeAndUnregister();
+    return ExitStatus::DidNotRun;
+  }
+  trace(QStringLiteral("RunOnce prüfen"));
+  return gbRunOnce && !gbServiceMode ? runOnce() : schedulerLoop();
+}
+
+// The forced login of the start. False when the program must end: a stop arrived, or no login
+// came about and nobody chose to try again. Without a login the session is logged out already.
+bool StartProcedure::logInAtStart() {
+  bool loggedIn = logIn();
+  if (!gbServiceMode) return logInInteractively(loggedIn);
+  while (!loggedIn) {
+    if (stopRequested()) return false;
+    gbOLLogout(true, true);
+    logLine(QStringLiteral("Warnung: ZAMO-Dienst 'ZAMO-") + cfg.ServiceName +
+            QStringLiteral("' Login gescheitert, nächster Versuch in 1 min. "));
+    WaitSeconds(kServiceLoginRetrySeconds, true);
+    if (stopRequested()) return false;
+    gbReadConfiguration();
+    loggedIn = logIn();
+  }
+  if (!stopRequested()) return true;
+  gbOLLogout(true, true);
+  return false;
+}
+
+bool StartProcedure::logInInteractively(bool loggedIn) {
+  trace(QStringLiteral("Sage-Login prüfen"));
+  while (!loggedIn) {
+    gbOLLogout(true, true);
+    if (stopRequested()) return false;
+    // No starts nothing; it is the answer where no person can answer (run-once, no display).
+    if (!uiHooks().askYesNo(QStringLiteral("Konfiguration starten?\r\n(Nein beendet das Programm)"), false)) {
+      return false;
+    }
+    shellHooks().frmConfigList();
+    while (gbConfigOpen) {
+      uiHooks().showClock();
+      oConvertHelper.pause(kConfigWaitPauseMs);
+      DoEvents();
+    }
+    loggedIn = logIn() && logIn();
+  }
+  if (!stopRequested()) return true;
+  gbOLLogout(true, true);
+  return false;
+}
+
+ExitStatus StartProcedure::runOnce() {
+  logLine(QStringLiteral(
+      "Option RunOnce wurde gesetzt - konfigurierte Optionen werden einmal ausgeführt und das Programm dann beendet"));
+  // The login of the start stays open: the runs' own logins and logouts only log a dash line.
+  cfg.PermanentLogin = true;
+  ShellHooks& hooks = shellHooks();
+  // A stop ends the sequence between two runs; the run in hand has finished its file.
+  if (!stopRequested()) runImportSequence();
+  if (!stopRequested()) hooks.gbExport(false);
+  if (!stopRequested()) hooks.gbExport(true);
+  SendLogEMail(gsLogFile);
+  gbOLLogout(true, true);
+  closeAndUnregister();
+  return gnErrorCount > 0 ? ExitStatus::RanWithErrors : ExitStatus::Ran;
+}
+
+ExitStatus StartProcedure::schedulerLoop() {
+  SchedulerLoopState state = prepareSchedulerLoop();
+  runSchedulerLoop(state);
+  gbOLLogout(true, true);
+  trace(QStringLiteral("Programm beenden"));
+  closeAndUnregister();
+  return ExitStatus::Ran;
+}
+
+ExitStatus StartProcedure::unexpectedError(int number, const QString& description) {
+  const QString reason = QString::number(number) + u'-' + description;
+  // Each step on its own: the instance must be unregistered whatever else fails here.
+  try {
+    if (!gbServiceMode) uiHooks().showMessage(QStringLiteral("Programm-Fehler:") + reason, MessageKind::Critical);
+  } catch (...) {
+  }
+  try {
+    WriteErrorFile(gsErrorFile, QStringLiteral("Programmfehler:") + reason, -1);
+    trace(QStringLiteral("Programm beenden"));
+  } catch (...) {
+  }
+  closeAndUnregister();
+  return ExitStatus::DidNotRun;
+}
+
+void StartProcedure::closeAndUnregister() {
+  try {
+    shellHooks().closeMainWindow();
+  } catch (...) {
+    // The window is gone with the process; the run guard must still hear of the end.
+  }
+  if (!m_registered) return;
+  m_registered = false;
+  try {
+    gbUnregisterRunning();
+  } catch (...) {
+  }
+}
+
+}  // namespace
+
+ExitStatus Main(const QStringList& arguments) { return StartProcedure().run(arguments); }
+
+}  // namespace zamo

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QStringList>
+
+namespace zamo {
+
+// How the program ended, as its exit status.
+enum class ExitStatus {
+  Ran = 0,            // ran; in run-once mode without an error line
+  RanWithErrors = 1,  // run-once mode only: at least one error line was logged
+  DidNotRun = 2,      // the configuration, the run guard, the ERP login or a database update
+                      // script stopped the start, or an unexpected error ended the program
+};
+
+// The program: the start procedure, then run-once mode or the scheduler loop. `arguments` is the
+// command line without the program's name: the configuration file's path, optionally followed by
+// "/Service" or "/runonce" (configuration.h).
+//
+// The start: load the configuration (ends at once when that fails; the reason is in the error
+// file), name the log file, register with the run guard (ends at once when it refuses), show the
+// main and log windows, log the start lines and the configuration summary, register with the
+// service control in service mode, log in to the ERP (forced), run the database update scripts,
+// fill the configuration fields. A failed login is retried every minute in service mode (the
+// configuration read anew each time); interactively the question "Konfiguration starten?" offers
+// the configuration editor, and No (the answer where no person can answer) ends the program. A
+// failing cache-table script is written to the error file; the program logs out and ends.
+//
+// Run-once mode (never with service mode) sets PermanentLogin for the rest of the process, runs
+// one import with its status feedback pass, one export, one stock export, mails the log, logs out
+// and ends: Ran, or RanWithErrors when any error line was logged since the start. Otherwise the
+// scheduler loop runs until the main window closes; then the program logs out and ends with Ran.
+//
+// Every end after the run guard accepted the start unregisters the instance again. An error that
+// reaches this level (zamo::Error or another exception) shows "Programm-Fehler:" + number + "-" +
+// description outside service mode, writes "Programmfehler:" + number + "-" + description with
+// code -1 to the error file, and ends the program in order (DidNotRun). A stop requested through
+// program_end.h before the runs began ends the start in order with DidNotRun.
+ExitStatus Main(const QStringList& arguments);
+
+}  // namespace zamo

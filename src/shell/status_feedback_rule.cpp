@@ -1,0 +1,28 @@
+#include "shell/status_feedback_rule.h"
+
+#include "foundation/convert_helper.h"
+#include "foundation/settings.h"
+#include "shell/shell_hooks.h"
+
+namespace zamo {
+
+StatusFeedbackPass statusFeedbackPassFor() {
+  const bool anyTemplate = !oConvertHelper.isEmpty(cfg.XMLHTTPStatusChangeDelivered) ||
+                           !oConvertHelper.isEmpty(cfg.XMLHTTPStatusChangeInvoiced) ||
+                           !oConvertHelper.isEmpty(cfg.XMLHTTPStatusChangeOPBalanced);
+  if (!anyTemplate) return StatusFeedbackPass::None;
+  return cfg.OLDocType.startsWith(u'E', Qt::CaseInsensitive) ? StatusFeedbackPass::Purchase
+                                                              : StatusFeedbackPass::Sales;
+}
+
+StatusFeedbackPass runStatusFeedbackRule() {
+  const StatusFeedbackPass pass = statusFeedbackPassFor();
+  if (pass == StatusFeedbackPass::Purchase) {
+    shellHooks().gbSetBelegeStatusChangeEK();
+  } else if (pass == StatusFeedbackPass::Sales) {
+    shellHooks().gbSetBelegeStatusChange();
+  }
+  return pass;
+}
+
+}  // namespace zamo

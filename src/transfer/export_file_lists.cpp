@@ -1,0 +1,27 @@
+#include "transfer/export_file_lists.h"
+
+#include "foundation/file_utils.h"
+
+namespace zamo {
+
+std::array<QString, kExportProfiles + 1> gsCustomerExportFiles;
+std::array<QString, kProductExportProfiles + 1> gsArtExportFiles;
+std::array<QString, kExportProfiles + 1> gsOrderStatusExportFiles;
+
+void resetExportFileLists() {
+  gsCustomerExportFiles.fill(QString());
+  gsArtExportFiles.fill(QString());
+  gsOrderStatusExportFiles.fill(QString());
+}
+
+QString gsSplitExportFileName(const QString& exportFile, int part) {
+  const QString folder = gsPathOf(exportFile);
+  QString name = exportFile.mid(folder.size());
+  if (!name.contains(QLatin1String(".xml")) && !name.contains(QLatin1String(".XML"))) return QString();
+  const QString number = QStringLiteral("_Split") + QStringLiteral("%1").arg(part, 3, 10, QLatin1Char('0'));
+  name.replace(QLatin1String(".xml"), number + QLatin1String(".xml"));
+  name.replace(QLatin1String(".XML"), number + QLatin1String(".XML"));
+  return folder + name;
+}
+
+}  // namespace zamo

@@ -1,0 +1,99 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <cstdint>
+
+namespace zamo {
+
+// The FTP client of the order download and the data upload: one FTP conversation at a time, held
+// in this module from FTPConnect to FTPDisconnect; every other operation works on it (without one
+// they fail as a folder that cannot be entered does). Operations report through small result
+// codes and never raise. Only FTPPutFile writes lines (trace lines, to gsLogFile).
+//
+// Remote folders are absolute paths ("/orders"); a relative one is entered from the login folder
+// each time. A folder that is empty or cannot be entered makes an operation fail before it sends
+// anything else. Names that a listing or a local file brings are refused, with the file's error
+// code and without a request, when they are empty or hold "/", "\", "..", CR, LF or NUL.
+//
+// The server text may carry ":port" and "ftp://" (platform/net/ftp_session.h has the connection's
+// rules and its fixed time limits).
+
+inline constexpr std::int16_t kFtpDone = 0;
+inline constexpr std::int16_t kFtpFileFailed = -1;       // put, get, delete or rename refused; no login
+inline constexpr std::int16_t kFtpDirectoryFailed = -2;  // the remote folder could not be entered
+inline constexpr std::int16_t kFtpDeleteFailed = -4;     // a fetched file could not be deleted
+inline constexpr std::int16_t kFtpRenameFailed = -8;     // a fetched file could not be renamed
+
+// One entry of the last listing.
+struct FtpListEntry {
+  QString name;
+  bool folder = false;
+};
+
+// The entries of the last FTPListFiles, reordered by FTPGetFiles (folders first, then the files in
+// its order).
+extern QList<FtpListEntry> gaFTPListing;
+
+// Whether a name from a listing or a local file may be used as a remote or local file name.
+bool isSafeFtpFileName(const QString& name);
+
+// Logs in: 0, or -1 when the server cannot be reached or refuses the login. Passive or active mode
+// and binary or ASCII transfers hold for every later operation. An empty proxy connects directly;
+// the proxy credentials apply only with a proxy. A conversation still open is closed first.
+std::int16_t FTPConnect(const QString& server, const QString& user, const QString& password, bool passive,
+                        bool binary, const QString& proxy, const QString& proxyUser, const QString& proxyPassword);
+
+// Ends the conversation; always 0, also without one.
+std::int16_t FTPDisconnect();
+
+// Whether the remote folder could be entered; false for an empty text, without a request.
+bool FTPChangeDir(const QString& remoteDir);
+
+// Sends the local file into the folder under its own name (the part behind the last separator)
+// passed through gsReplaceFilenamePatterns, replacing a remote file of that name. Up to three
+// attempts, each entering the folder first, with a wait of one second (WaitSeconds, events let
+// run) after each failed attempt but the last: 0, or the code of the last attempt (-2 when the
+// folder could not be entered, -1 when the upload failed). A local path without a name, or whose
+// remote name would be refused, gives -1 without an attempt. Trace lines "FTPPutFile-Start: " +
+// path, per attempt that reached the upload "FTPPutFile-Result: Dateiname lokal:" + path +
+// " , Dateiname Remote:" + name + " , Resultwert:" + (1 sent, 0 refused), and "FTPPutFile-End: " +
+// path.
+std::int16_t FTPPutFile(const QString& localFile, const QString& remoteDir);
+
+// Fetches the remote file into the local folder (a separator at its end or not): the bytes go to a
+// hidden file there that gets the remote name only when complete, or the next free name when that
+// name is taken (foundation/folder_files.h); a file waiting there is never replaced. 0, -2 for the
+// folder, -1 when the download failed or the local file could not be written; nothing is left
+// behind then.
+std::int16_t FTPGetFile(const QString& remoteName, const QString& remoteDir, const QString& localFolder);
+
+// 0, -2 for the folder, -1 when the server refused.
+std::int16_t FTPDeleteFile(const QString& remoteDir, const QString& remoteName);
+std::int16_t FTPRenameFile(const QString& remoteDir, const QString& oldName, const QString& newName);
+
+// Deletes the files of the folder that the mask (surrounding blanks trimmed) matches the Windows
+// way, in name order: the first whatever its outcome, the others until one deletion fails (a
+// refused name counts as one). 0, or -2 for the folder. Folders are never deleted.
+std::int16_t FTPDeleteMatchingFiles(const QString& remoteDir, const QString& mask);
+
+// Fills gaFTPListing with the entries of the folder that the mask (trimmed) matches the Windows
+// way, in the server's order. False, with the listing empty, when the folder could not be entered;
+// a listing the server then refuses leaves it empty and gives true.
+bool FTPListFiles(const QString& remoteDir, const QString& mask);
+
+// Fetches every file of the folder that the mask matches into the local folder (FTPGetFile), in
+// ascending order of the names in lower case, letting events run before each. After a fetch, with
+// a rename prefix the remote file is renamed to prefix + name (-8 when that fails), else with
+// deleteAfterFetch it is deleted (-4 when that fails). A file whose fetch failed keeps its outcome
+// (-1, -2) and stays as it was; a refused name is -1. With a prefix, files whose names already
+// begin with it (letter case counting) were fetched before and are passed over. The result: -2
+// when the folder cannot be entered, 0 without files, else the outcome of the last file that
+// failed, else the number fetched.
+std::int16_t FTPGetFiles(const QString& remoteDir, const QString& localFolder, bool deleteAfterFetch,
+                         const QString& mask, const QString& renamePrefix);
+
+// Ends the conversation and empties the listing (tests).
+void resetFtpClientState();
+
+}  // namespace zamo

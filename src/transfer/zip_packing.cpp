@@ -1,0 +1,274 @@
+#include "transfer/zip_packing.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include "foundation/file_utils.h"
+#include "foundation/folder_files.h"
+#include "foundation/log.h"
+#include "foundation/process_utils.h"
+#include "foundation/run_state.h"
+#include "foundation/settings.h"
+#include "platform/text/paths.h"
+#include "platform/values/error.h"
+#include "platform/zip/zip_writer.h"
+#include "transfer/export_file_lists.h"
+
+namespace zamo {
+namespace {
+
+constexpr int kLevel = 9;
+
+// What ZipFiles prepared for CallZipDll: one archive and its entries.
+struct ZipRequest {
+  QString archive;
+  QList<zip::ZipEntry> entries;
+};
+
+ZipRequest& request() {
+  static ZipRequest current;
+  return current;
+}
+
+void log(const QString& message) { WriteLog(gsLogFile, message); }
+void trace(const QString& message) { WriteLogExtended(gsLogFile, message); }
+
+void logZipError(std::int32_t code) {
+  log(QStringLiteral("ERROR: ZIP - ") + QString::number(code) + u'/' + ZipErrorText(code));
+}
+
+bool hasWildcard(const QString& name) { return name.contains(u'*') || name.contains(u'?'); }
+
+// One file for an archive, with the lines that report it.
+struct PackItem {
+  UploadFileStamp stamp;
+  QString entryName;
+  QString doneLine;
+  QString failedLine;
+};
+
+PackItem exportItem(const QString& file, const QString& archive, const QString& kind, const QString& failurePrefix) {
+  PackItem item;
+  item.stamp.path = file;
+  item.entryName = text::fileNameOf(text::normalizePath(file));
+  item.doneLine = QStringLiteral("ZIP - ") + kind + QStringLiteral(" (") + file + QStringLiteral(") gezippt nach '") +
+                  archive + QStringLiteral("' OK");
+  item.failedLine = failurePrefix + QStringLiteral("ZIP - ") + kind + QStringLiteral(" (") + file +
+                    QStringLiteral(") nach '") + archive + QStringLiteral("' konnte nicht gezippt werden");
+  return item;
+}
+
+// Writes the archive once with every item that can be read, and logs each item's line. Returns
+// the items that are in the archive.
+QList<PackItem> pack(const QString& archive, const QList<PackItem>& items) {
+  QList<PackItem> readable;
+  for (const PackItem& item : items) {
+    if (gbFileExists(item.stamp.path)) {
+      readable << item;
+    } else {
+      logZipError(zip::codes::kOpenForRead);
+      log(item.failedLine);
+    }
+  }
+  if (readable.isEmpty()) return {};
+  request().archive = archive;
+  request().entries.clear();
+  for (const PackItem& item : readable) {
+    request().entries << zip::ZipEntry{text::normalizePath(item.stamp.path), item.entryName};
+  }
+  const bool packed = CallZipDll(false) == 0;
+  for (const PackItem& item : readable) log(packed ? item.doneLine : item.failedLine);
+  return packed ? readable : QList<PackItem>();
+}
+
+void removeArchive(const QString& archive) {
+  const QString path = text::normalizePath(archive);
+  if (QFileInfo(path).isFile()) QFile::remove(path);
+}
+
+// The export files of the run for ZIPFilename.
+QList<PackItem> exportItems(const QString& archive) {
+  const QString fehler = QStringLiteral("FEHLER: ");
+  QList<PackItem> items;
+  for (int p = 1; p <= kExportProfiles; ++p) {
+    const QString& file = gsCustomerExportFiles[p];
+    if (!file.isEmpty() && gbFileExists(file)) items << exportItem(file, archive, QStringLiteral("Kundenexport-Datei"), fehler);
+  }
+  for (int p = 1; p <= kProductExportProfiles; ++p) {
+    const QString& file = gsArtExportFiles[p];
+    if (file.isEmpty()) continue;
+    if (cfg.ProductExport.XMLSplitFile[p] < 1) {
+      if (gbFileExists(file)) items << exportItem(file, archive, QStringLiteral("Artikelexport-Datei"), fehler);
+      continue;
+    }
+    trace(QStringLiteral("ZIP Artikel-Dateien mit Split ..."));
+    for (int part = 1; part <= kMaxSplitParts; ++part) {
+      const QString split = gsSplitExportFileName(file, part);
+      if (split.isEmpty()) break;
+      trace(QStringLiteral("ZIP Split-Artikel-Datei: ") + split);
+      if (gbFileExists(split)) items << exportItem(split, archive, QStringLiteral("Split-Artikelexport-Datei"), fehler);
+    }
+  }
+  for (int p = 1; p <= kExportProfiles; ++p) {
+    const QString& file = gsOrderStatusExportFiles[p];
+    if (!file.isEmpty() && gbFileExists(file)) {
+      items << exportItem(file, archive, QStringLiteral("Vorgangs-/Belegexport-Datei"), fehler);
+    }
+  }
+  return items;
+}
+
+// The names of the files of an upload folder, relative to the folder part of its DataDir: the
+// files its mask matches, or with a DataDir ending in a separator those of its first subfolder.
+QStringList dataDirNames(const QString& dataDir) {
+  const QString folder = gsPathOf(dataDir);
+  if (folder.size() != dataDir.size()) return listFilesByMask(folder, dataDir.mid(folder.size()));
+  const QStringList subfolders =
+      QDir(text::normalizePath(folder)).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
+  if (subfolders.isEmpty()) return {};
+  QStringList names;
+  for (const QString& name : listFilesByMask(folder + subfolders.first(), QStringLiteral("*.*"))) {
+    names << subfolders.first() + u'/' + name;
+  }
+  return names;
+}
+
+// The new or changed files of upload folder n, packed into its archive.
+PackedDataFiles packDataDir(int n) {
+  const QString& dataDir = cfg.DataDir[n];
+  const QString& archive = cfg.ZIPFilenameData[n];
+  trace(QStringLiteral("ZIP Data-Files(") + QString::number(n) + QStringLiteral(") to ") + dataDir);
+  removeArchive(archive);
+  const QString folder = gsPathOf(dataDir);
+  QList<PackItem> items;
+  for (const QString& name : dataDirNames(dataDir)) {
+    const QString path = folder + name;
+    const UploadFileStamp stamp = uploadFileStamp(path);
+    if (!gbCheckUploadCacheStamp(stamp, false)) {
+      log(QStringLiteral("ZIP - Daten-Datei (") + path + QStringLiteral(") wurde nicht gezippt, Datei ist aktuell"));
+      continue;
+    }
+    PackItem item;
+    item.stamp = stamp;
+    item.entryName = name;
+    item.doneLine = QStringLiteral("ZIP - Daten-Datei (") + path + QStringLiteral(") gezippt nach '") + archive +
+                    QStringLiteral("' OK");
+    item.failedLine = QStringLiteral("FEHLER: ZIP - Daten-Datei (") + path + QStringLiteral(") nach '") + archive +
+                      QStringLiteral("' konnte(n) nicht gezippt werden");
+    items << item;
+  }
+  PackedDataFiles result;
+  result.uploadFolder = n;
+  result.archive = archive;
+  for (const PackItem& item : pack(archive, items)) result.files << item.stamp;
+  return result;
+}
+
+}  // namespace
+
+bool ZipExportFiles(QList<PackedDataFiles>* packed) {
+  try {
+    trace(QStringLiteral("ZIPPING...."));
+    bool tested = false;
+    const auto writerReady = [&tested] {
+      if (tested) return true;
+      tested = true;
+      if (ZipFiles(QString(), QString(), QString(), true, false)) return true;
+      log(QStringLiteral("FEHLER: Dateien zippen - Zip32.dll konnte nicht initialisiert werden"));
+      return false;
+    };
+    if (!cfg.ZIPFilename.isEmpty()) {
+      if (!writerReady()) return false;
+      trace(QStringLiteral("ZIP XML-Files nach ") + cfg.ZIPFilename);
+      removeArchive(cfg.ZIPFilename);
+      pack(cfg.ZIPFilename, exportItems(cfg.ZIPFilename));
+    }
+    for (int n = 1; n <= kUploadFolders; ++n) {
+      if (cfg.DataDir[n].isEmpty() || cfg.ZIPFilenameData[n].isEmpty()) continue;
+      if (!writerReady()) return false;
+      const PackedDataFiles files = packDataDir(n);
+      if (packed != nullptr && !files.files.isEmpty()) packed->append(files);
+    }
+    trace(QStringLiteral("ZIPPING - Ende"));
+    return true;
+  } catch (const Error& e) {
+    log(QStringLiteral("FEHLER: Dateien zippen ") + QString::number(e.number()) + u'/' + e.description());
+    return false;
+  }
+}
+
+bool ZipFiles(const QString& archive, const QString& root, const QString& name, bool initOnly, bool keepFolders) {
+  request().archive = archive;
+  request().entries.clear();
+  if (!initOnly) {
+    const QString rootFolder = text::normalizePath(root);
+    const QString source = QFileInfo(text::normalizePath(name)).isAbsolute() ? text::normalizePath(name)
+                                                                              : text::joinPath(rootFolder, text::normalizePath(name));
+    const auto entryName = [&](const QString& path) {
+      return keepFolders ? QDir(rootFolder).relativeFilePath(path) : text::fileNameOf(path);
+    };
+    if (hasWildcard(text::fileNameOf(source))) {
+      const QString folder = text::folderOf(source);
+      for (const QString& file : listFilesByMask(folder, text::fileNameOf(source))) {
+        const QString path = text::joinPath(folder, file);
+        request().entries << zip::ZipEntry{path, entryName(path)};
+      }
+    } else {
+      request().entries << zip::ZipEntry{source, entryName(source)};
+    }
+  }
+  return CallZipDll(initOnly) == 0;
+}
+
+std::int32_t CallZipDll(bool initOnly) {
+  if (initOnly) return 0;
+  const std::int32_t code =
+      zip::addToArchive(text::normalizePath(request().archive), request().entries, kLevel, [] { DoEvents(); });
+  if (code > 0) logZipError(code);
+  return code;
+}
+
+QString ZipErrorText(std::int32_t code) {
+  switch (code) {
+    case 1:
+    case 17:
+      return QStringLiteral("unkonwn Zip error");
+    case 2:
+      return QStringLiteral("Unexpected End Of Zip File");
+    case 3:
+      return QStringLiteral("Zip File Structure");
+    case 4:
+      return QStringLiteral("Out of Memory");
+    case 5:
+      return QStringLiteral("Internal Logic");
+    case 6:
+      return QStringLiteral("Entry Too Large to Split");
+    case 7:
+      return QStringLiteral("Invalid Comment Format");
+    case 8:
+      return QStringLiteral("Zip Test Failed Or Out of Memory");
+    case 9:
+      return QStringLiteral("User Interrupted Or Termination failed");
+    case 10:
+      return QStringLiteral("Using a Temp File failed");
+    case 11:
+      return QStringLiteral("Reading Or Seeking a File");
+    case 12:
+      return QStringLiteral("Nothing To Do");
+    case 13:
+      return QStringLiteral("Missing Or Empty Zip File");
+    case 14:
+      return QStringLiteral("Writing to a File");
+    case 15:
+      return QStringLiteral("Couldn't Open a File to Write");
+    case 16:
+      return QStringLiteral("Bad Command Line Argument");
+    case 18:
+      return QStringLiteral("Couldn't Open a File to Read");
+    default:
+      return QString();
+  }
+}
+
+}  // namespace zamo

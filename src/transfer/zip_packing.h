@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <cstdint>
+
+#include "transfer/upload_cache_file.h"
+
+namespace zamo {
+
+// ZIP packing of an export run's files, before their upload. Archives are standard ZIP files,
+// deflated at level 9 (platform/zip/zip_writer.h), written under a temporary name and renamed
+// when complete; an archive that receives no file is not created. Packing never tests "noupload".
+// Lines go to gsLogFile and the log list, trace lines to the extended log. Never raises.
+
+// The data files packed into the archive of one upload folder, each with the date and size it
+// had when packed. Nothing is recorded in the upload cache while packing: the caller records these
+// (gbCheckUploadCacheStamp with record) once the archive has been uploaded, so that a failed
+// upload sends them again next time.
+struct PackedDataFiles {
+  int uploadFolder = 0;  // n of DataDir<n>
+  QString archive;       // ZIPFilenameData<n>
+  QList<UploadFileStamp> files;
+};
+
+// Packs the export files of the run and the new or changed files of the upload folders:
+// - When ZIPFilename is set, that archive is deleted and made anew from every existing file named
+//   in gsCustomerExportFiles, gsArtExportFiles (for a profile with ProductExport.XMLSplitFile above
+//   0 its existing part files 1 to 999 instead, gsSplitExportFileName, each looked for with the
+//   trace "ZIP Split-Artikel-Datei: " + path) and gsOrderStatusExportFiles, each under its file name
+//   without folder, with one line per file: "ZIP - Kundenexport-Datei (" + f + ") gezippt nach '" +
+//   archive + "' OK", or "FEHLER: ZIP - Kundenexport-Datei (" + f + ") nach '" + archive + "' konnte
+//   nicht gezippt werden"; "Artikelexport-Datei", "Split-Artikelexport-Datei" and
+//   "Vorgangs-/Belegexport-Datei" likewise.
+// - For every upload folder n with DataDir<n> and ZIPFilenameData<n> set, ZIPFilenameData<n> is
+//   deleted and made anew from the files of DataDir<n> that the upload cache finds new or changed
+//   ("ZIP - Daten-Datei (" + p + ") wurde nicht gezippt, Datei ist aktuell" for the others): with
+//   DataDir<n> a folder and a mask, the matching files under their names; with DataDir<n> ending in
+//   a separator, the files of its first subfolder by name (hidden ones skipped) under
+//   subfolder + "/" + name. Lines "ZIP - Daten-Datei (" + p + ") gezippt nach '" + archive + "' OK"
+//   and "FEHLER: ZIP - Daten-Datei (" + p + ") nach '" + archive + "' konnte(n) nicht gezippt
+//   werden". `packed`, when given, receives what each such archive holds.
+// Every archive is written once with all its files. When the writer fails, "ERROR: ZIP - " + code +
+// "/" + ZipErrorText(code) comes first, then the failure line of each file concerned.
+// Trace lines "ZIPPING...." and "ZIPPING - Ende". True when the run came to its end; an
+// unexpected failure logs "FEHLER: Dateien zippen " + number + "/" + description and gives false.
+bool ZipExportFiles(QList<PackedDataFiles>* packed = nullptr);
+
+// Adds one file, or the files that a mask matches, of the folder `root` to the archive (created
+// when missing; an entry of the same name is replaced). `name` is relative to root or absolute;
+// entries are named by the file name alone, or with keepFolders by the path relative to root
+// ("bilder/a.jpg"). With initOnly only the writer's readiness is tested. True when CallZipDll
+// answered 0.
+bool ZipFiles(const QString& archive, const QString& root, const QString& name, bool initOnly, bool keepFolders);
+
+// Runs the writer on what ZipFiles prepared: 0 after the readiness test in initOnly mode (the
+// writer is part of the program, so it is always ready), else the writer's code; a code above 0
+// is logged as "ERROR: ZIP - " + code + "/" + ZipErrorText(code).
+std::int32_t CallZipDll(bool initOnly);
+
+// The text of a writer code: 1 and 17 "unkonwn Zip error", 2 "Unexpected End Of Zip File", 3 "Zip
+// File Structure", 4 "Out of Memory", 5 "Internal Logic", 6 "Entry Too Large to Split", 7 "Invalid
+// Comment Format", 8 "Zip Test Failed Or Out of Memory", 9 "User Interrupted Or Termination
+// failed", 10 "Using a Temp File failed", 11 "Reading Or Seeking a File", 12 "Nothing To Do", 13
+// "Missing Or Empty Zip File", 14 "Writing to a File", 15 "Couldn't Open a File to Write", 16 "Bad
+// Command Line Argument", 18 "Couldn't Open a File to Read"; the empty text for 0 and any other.
+QString ZipErrorText(std::int32_t code);
+
+}  // namespace zamo

@@ -1,0 +1,113 @@
+#pragma once
+
+#include <QDir>
+#include <QString>
+#include <QStringList>
+
+#include "foundation/configuration.h"
+#include "foundation/log.h"
+#include "foundation/run_state.h"
+#include "foundation/settings.h"
+#include "shell/shell_hooks.h"
+#include "shell/shell_state.h"
+#include "support/erp_fixture.h"
+
+namespace zamo::test {
+
+// An ErpTest with fresh shell state, a configuration file for the stand-in ERP in the test's
+// folder and recording shell hooks. Every hook that stands for work records its call in calls()
+// and writes a log line "TEST: " + its name, so that journal() shows it among the real lines.
+class ShellTest : public ErpTest {
+ protected:
+  ShellTest() {
+    resetShellState();
+    QDir(dir.path()).mkpath(QStringLiteral("orders"));
+    QDir(dir.path()).mkpath(QStringLiteral("logs"));
+    iniFile = path(QStringLiteral("ZAMO.INI"));
+    writeConfiguration({});
+    recordWork();
+  }
+  ~ShellTest() override { resetShellState(); }
+
+  // Writes the configuration file: the ERP login, the order and log folders and extended logging,
+  // changed or completed by the given lines ("Section|Key=Value"; a key given here replaces its
+  // default).
+  void writeConfiguration(const QStringList& extra) {
+    QList<std::pair<QString, QStringList>> sections{
+        {QStringLiteral("Interface"),
+         {QStringLiteral("OLDB=") + QString::fromLatin1(ErpFixture::kDatabase),
+          QStringLiteral("OLMandant=%1").arg(ErpFixture::kMandant),
+          QStringLiteral("OLUser=") + QString::fromLatin1(ErpFixture::kUser),
+          QStringLiteral("OLPassword=") + QString::fromLatin1(ErpFixture::kPassword), QStringLiteral("OLLoginRetries=1"),
+          QStringLiteral("OLLoginRetryWait=0"), QStringLiteral("ExtendedLogging=1")}},
+        {QStringLiteral("SellOrderImport"),
+         {QStringLiteral("XMLDir=") + path(QStringLiteral("orders")),
+          QStringLiteral("XMLLogDir=") + path(QStringLiteral("logs")), QStringLiteral("OLFirstDebNo=10000")}},
+    };
+    for (const QString& entry : extra) {
+      const QString section = entry.section(u'|', 0, 0);
+      const QString line = entry.section(u'|', 1);
+      const QString key = line.section(u'=', 0, 0) + u'=';
+      for (auto& [name, lines] : sections) {
+        if (name != section) continue;
+        lines.removeIf([&key](const QString& existing) { return existing.startsWith(key); });
+        lines.append(line);
+      }
+    }
+    QStringList text;
+    for (const auto& [name, lines] : sections) text += QStringList{u'[' + name + u']'} + lines;
+    writeBytes(iniFile, text.join(QStringLiteral("\r\n")).toUtf8() + "\r\n");
+  }
+
+  // Whether the start's update scripts made the program's own table.
+  bool cacheTableExists() {
+    return erp.company()
+               .openRecordset(QStringLiteral("SELECT name FROM sqlite_master WHERE name = 'BrmZAMOFTPFiles'"))
+               .recordCount() > 0;
+  }
+
+  QString isRunning() const { return gsReadINI(iniFile, QStringLiteral("Interface"), QStringLiteral("IsRunning")); }
+
+  void recordWork() {
+    ShellHooks& hooks = shellHooks();
+    hooks.gbImport = [this] { return record(QStringLiteral("gbImport")); };
+    hooks.gbExport = [this](bool stock) {
+      return record(stock ? QStringLiteral("gbExport(stock)") : QStringLiteral("gbExport"));
+    };
+    hooks.gbSetBelegeStatusChange = [this] { return record(QStringLiteral("gbSetBelegeStatusChange")); };
+    hooks.gbSetBelegeStatusChangeEK = [this] { return record(QStringLiteral("gbSetBelegeStatusChangeEK")); };
+    hooks.ServiceRestart = [this] { record(QStringLiteral("ServiceRestart")); };
+    hooks.bStart = [this] { record(QStringLiteral("bStart")); };
+    hooks.loadWebInterface = [this] { record(QStringLiteral("loadWebInterface")); };
+  }
+
+  bool record(const QString& name) {
+    m_calls.append(name);
+    WriteLog(gsLogFile, QStringLiteral("TEST: ") + name);
+    return true;
+  }
+
+  const QStringList& calls() const { return m_calls; }
+  void clearCalls() { m_calls.clear(); }
+
+  // The journal lines that contain one of the fragments, in order.
+  QStringList journalWith(const QStringList& fragments) const {
+    QStringList picked;
+    for (const QString& line : journal()) {
+      for (const QString& fragment : fragments) {
+        if (line.contains(fragment)) {
+          picked.append(line);
+          break;
+        }
+      }
+    }
+    return picked;
+  }
+
+  QString iniFile;
+
+ private:
+  QStringList m_calls;
+};
+
+}  // namespace zamo::test

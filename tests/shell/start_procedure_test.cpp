@@ -1,0 +1,213 @@
+#include "shell/start_procedure.h"
+
+#include <gtest/gtest.h>
+
+#include "foundation/run_guard.h"
+#include "foundation/ui_hooks.h"
+#include "platform/values/error.h"
+#include "shell/program_end.h"
+#include "shell_fixture.h"
+
+namespace zamo {
+namespace {
+
+using test::writeBytes;
+
+const QString kLoginOk = QStringLiteral("log: Office Line Anmeldung: OK");
+const QString kLogoutOk = QStringLiteral("log: Office Line Logout: OK");
+const QString kQuestion = QStringLiteral("Konfiguration starten?\r\n(Nein beendet das Programm)");
+
+class StartProcedureTest : public test::ShellTest {
+ protected:
+  StartProcedureTest() {
+    shellHooks().showMainWindow = [this] {
+      windowCalls.append(QStringLiteral("showMainWindow"));
+      gbProgramRunning = true;
+    };
+    shellHooks().closeMainWindow = [this] {
+      windowCalls.append(QStringLiteral("closeMainWindow"));
+      gbProgramRunning = false;
+    };
+    uiHooks().askYesNo = [this](const QString& question, bool headlessAnswer) {
+      questions.append(question);
+      return headlessAnswer;
+    };
+  }
+
+  ExitStatus runOnce() { return Main({iniFile, QStringLiteral("/runonce")}); }
+
+  QStringList questions;
+  QStringList windowCalls;
+};
+
+// Each start that cannot go on ends with exit status 2 and leaves the run guard as it found it.
+TEST_F(StartProcedureTest, ConfigurationMissingEndsBeforeAnyWindow) {
+  const QString missing = path(QStringLiteral("missing.ini"));
+  EXPECT_EQ(Main({missing, QStringLiteral("/runonce")}), ExitStatus::DidNotRun);
+  EXPECT_EQ(errorFileLines(), QStringList{QStringLiteral("INI-Datei '") + missing + QStringLiteral("' nicht gefunden! (-1)")});
+  EXPECT_TRUE(calls().isEmpty()) << calls().join(u' ').toStdString();
+  EXPECT_TRUE(windowCalls.isEmpty());
+}
+
+TEST_F(StartProcedureTest, RunGuardRefusingEndsBeforeAnyWindow) {
+  // Another instance of this configuration runs (registered here, in this process).
+  gsINIFile = iniFile;
+  ASSERT_TRUE(gbRegisterRunning());
+  gsINIFile.clear();
+
+  EXPECT_EQ(runOnce(), ExitStatus::DidNotRun);
+  EXPECT_EQ(isRunning(), QStringLiteral("1"));
+  EXPECT_TRUE(calls().isEmpty()) << calls().join(u' ').toStdString();
+  EXPECT_TRUE(windowCalls.isEmpty());
+  EXPECT_EQ(questions.size(), 1);
+  EXPECT_FALSE(cacheTableExists());
+
+  gsINIFile = iniFile;
+  gbServiceMode = false;
+  gbUnregisterRunning();
+}
+
+// Nobody can answer "Konfiguration starten?" in run-once mode: the answer is No, which ends the
+// program after a logout, without the update scripts.
+TEST_F(StartProcedureTest, LoginRefusedWithoutAPersonEnds) {
+  writeConfiguration({QStringLiteral("Interface|OLPassword=falsch")});
+  EXPECT_EQ(runOnce(), ExitStatus::DidNotRun);
+  EXPECT_EQ(questions, QStringList{kQuestion});
+  EXPECT_TRUE(calls().isEmpty()) << calls().join(u' ').toStdString();
+  EXPECT_EQ(windowCalls, (QStringList{"showMainWindow", "closeMainWindow"}));
+  EXPECT_EQ(isRunning(), QStringLiteral("0"));
+  EXPECT_FALSE(cacheTableExists());
+  const QStringList lines = journalWith({QStringLiteral("Sage-Login"), QStringLiteral("Logout"),
+                                         QStringLiteral("Update-Script"), QStringLiteral("Programm beenden")});
+  EXPECT_EQ(lines, (QStringList{QStringLiteral("trace: Sage-Login prüfen"), kLogoutOk}));
+}
+
+// Yes opens the configuration editor; once it is closed the program logs in again and goes on.
+TEST_F(StartProcedureTest, LoginRefusedThenMendedInTheEditorGoesOn) {
+  writeConfiguration({QStringLiteral("Interface|OLPassword=falsch")});
+  uiHooks().askYesNo = [this](const QString& question, bool) {
+    questions.append(question);
+    return true;
+  };
+  int clockShown = 0;
+  shellHooks().frmConfigList = [&] {
+    record(QStringLiteral("frmConfigList"));
+    gbConfigOpen = true;
+    cfg.OLPassword = QString::fromLatin1(test::ErpFixture::kPassword);
+  };
+  uiHooks().showClock = [&] {
+    if (++clockShown == 3) gbConfigOpen = false;
+  };
+  // The refused first login is an error line of this run.
+  EXPECT_EQ(runOnce(), ExitStatus::RanWithErrors) << journal().join(u'\n').toStdString();
+  EXPECT_EQ(questions, QStringList{kQuestion});
+  EXPECT_GE(clockShown, 3);
+  EXPECT_EQ(calls().mid(0, 2), (QStringList{"frmConfigList", "gbImport"}));
+  EXPECT_TRUE(cacheTableExists());
+  EXPECT_EQ(isRunning(), QStringLiteral("0"));
+}
+
+TEST_F(StartProcedureTest, FailingUpdateScriptEndsAfterALogout) {
+  erp.execute(QStringLiteral("CREATE VIEW BrmZAMOFTPFiles AS SELECT 1 AS Mandant"));
+  EXPECT_EQ(runOnce(), ExitStatus::DidNotRun);
+  EXPECT_EQ(errorFileLines(),
+            QStringList{QStringLiteral("Datenbank-Update-Script für ZAMO-Tabelle(n) fehlgeschlagen! (-1)")});
+  EXPECT_TRUE(calls().isEmpty()) << calls().join(u' ').toStdString();
+  EXPECT_EQ(windowCalls, (QStringList{"showMainWindow", "closeMainWindow"}));
+  EXPECT_EQ(isRunning(), QStringLiteral("0"));
+  EXPECT_EQ(journalWith({QStringLiteral("Anmeldung: OK"), QStringLiteral("Logout: OK")}),
+            (QStringList{kLoginOk, kLogoutOk}));
+}
+
+// Run-once: the forced login of the start stays open through every run, and the runs' own
+// logins only log a dash line.
+TEST_F(StartProcedureTest, RunOnceRunsEachJobOnceInOrder) {
+  writeConfiguration({QStringLiteral("Interface|LOGEMailOption=2"), QStringLiteral("SellOrderImport|OLDocType=EVL"),
+                      QStringLiteral("SellOrderImport|XMLHTTPStatusChangeDelivered=http://shop.invalid/$ORDERNR$")});
+  // The log mail has no server: its error line marks where it was sent, and makes the run one
+  // with error lines.
+  EXPECT_EQ(runOnce(), ExitStatus::RanWithErrors);
+  EXPECT_EQ(journalWith({QStringLiteral("Anmeldung: OK"), QStringLiteral("Logout: OK"), QStringLiteral("TEST: "),
+                         QStringLiteral("RunOnce"), QStringLiteral("E-Mail")}),
+            (QStringList{kLoginOk,
+                         "trace: RunOnce prüfen",
+                         "log: Option RunOnce wurde gesetzt - konfigurierte Optionen werden einmal ausgeführt und "
+                         "das Programm dann beendet",
+                         "log: TEST: gbImport",
+                         "log: TEST: gbSetBelegeStatusChangeEK",
+                         "log: TEST: gbExport",
+                         "log: TEST: gbExport(stock)",
+                         "log: FEHLER: E-Mail senden, Konfigurationsfehler",
+                         kLogoutOk}));
+  EXPECT_TRUE(cfg.PermanentLogin);
+  EXPECT_EQ(isRunning(), QStringLiteral("0"));
+  EXPECT_TRUE(cacheTableExists());
+  EXPECT_FALSE(journal().contains(QStringLiteral("trace: Programm beenden")));
+}
+
+// The exit status tells a scheduler whether error lines were logged; the defaults of work not yet
+// built are such lines.
+TEST_F(StartProcedureTest, RunOnceExitStatusFollowsTheErrorLines) {
+  EXPECT_EQ(runOnce(), ExitStatus::Ran) << journal().join(u'\n').toStdString();
+  EXPECT_EQ(calls(), (QStringList{"gbImport", "gbExport", "gbExport(stock)"}));
+
+  resetShellState();
+  resetFoundationState();
+  setProgramFolderOverride(dir.path());
+  EXPECT_EQ(runOnce(), ExitStatus::RanWithErrors);
+  EXPECT_TRUE(journal().contains(QStringLiteral("log: FEHLER: Import-Lauf nicht verfügbar")));
+  EXPECT_TRUE(journal().contains(QStringLiteral("log: FEHLER: Export-Lauf nicht verfügbar")));
+  EXPECT_TRUE(journal().contains(QStringLiteral("log: FEHLER: Lager-Export-Lauf nicht verfügbar")));
+  EXPECT_EQ(isRunning(), QStringLiteral("0"));
+}
+
+// A stop during the import lets that run end, then skips the rest; the log is still mailed.
+TEST_F(StartProcedureTest, StopDuringRunOnceSkipsTheRemainingRuns) {
+  writeConfiguration({QStringLiteral("SellOrderImport|XMLHTTPStatusChangeInvoiced=x")});
+  shellHooks().gbImport = [this] {
+    gbJobRunning = true;
+    requestProgramEnd();
+    EXPECT_FALSE(closeMainWindowWhenIdle());  // not while the run is in progress
+    EXPECT_TRUE(gbAbortOnClose);
+    gbJobRunning = false;
+    return record(QStringLiteral("gbImport"));
+  };
+  EXPECT_EQ(runOnce(), ExitStatus::Ran);
+  EXPECT_EQ(calls(), QStringList{QStringLiteral("gbImport")});
+  EXPECT_EQ(windowCalls, (QStringList{"showMainWindow", "closeMainWindow"}));
+  EXPECT_EQ(isRunning(), QStringLiteral("0"));
+}
+
+TEST_F(StartProcedureTest, UnexpectedErrorEndsInOrder) {
+  QStringList messages;
+  uiHooks().showMessage = [&](const QString& text, MessageKind kind) {
+    if (kind == MessageKind::Critical) messages.append(text);
+  };
+  shellHooks().gbExport = [](bool) -> bool { throw Error(5, QStringLiteral("Ungültiger Prozeduraufruf")); };
+  EXPECT_EQ(runOnce(), ExitStatus::DidNotRun);
+  EXPECT_EQ(messages, QStringList{QStringLiteral("Programm-Fehler:5-Ungültiger Prozeduraufruf")});
+  EXPECT_EQ(errorFileLines(), QStringList{QStringLiteral("Programmfehler:5-Ungültiger Prozeduraufruf (-1)")});
+  EXPECT_TRUE(journal().contains(QStringLiteral("trace: Programm beenden")));
+  EXPECT_EQ(windowCalls, (QStringList{"showMainWindow", "closeMainWindow"}));
+  EXPECT_EQ(isRunning(), QStringLiteral("0"));
+}
+
+// Outside run-once mode the loop runs until the main window closes; a stop request closes it.
+TEST_F(StartProcedureTest, LoopModeRunsUntilTheStopRequest) {
+  writeConfiguration({QStringLiteral("Interface|RepeatIntervalImport=1"), QStringLiteral("Interface|PermanentLogin=1")});
+  const QDateTime stopAt = clock.now().addSecs(150);
+  uiHooks().showClock = [&] {
+    if (clock.now() >= stopAt) requestProgramEnd();
+  };
+  EXPECT_EQ(Main({iniFile}), ExitStatus::Ran);
+  EXPECT_EQ(calls(), (QStringList{"gbImport", "gbImport", "gbImport"}));
+  EXPECT_EQ(windowCalls, (QStringList{"showMainWindow", "closeMainWindow", "closeMainWindow"}));
+  EXPECT_EQ(isRunning(), QStringLiteral("0"));
+  EXPECT_EQ(journalWith({QStringLiteral("Permananter"), QStringLiteral("Logout: OK"), QStringLiteral("Programm beenden"),
+                         QStringLiteral("HTTP-Requester")}),
+            (QStringList{"log: Permananter-Login - Office Line Lizenz wird permanent verwendet",
+                         "trace: HTTP-Requester prüfen", kLogoutOk, "trace: Programm beenden"}));
+}
+
+}  // namespace
+}  // namespace zamo

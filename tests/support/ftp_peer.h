@@ -1,0 +1,75 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include "support/peers.h"
+
+namespace zamo::test {
+
+// One command as the FTP peer read it.
+struct FtpCommand {
+  QString user;      // empty before the login
+  QString command;   // upper case: "STOR", "CWD", ...
+  QString argument;  // "******" for PASS
+};
+
+// What the FTP peer refuses on purpose (tests/support/peers/ftp_server.py).
+struct FtpFaults {
+  QList<QPair<QString, int>> failUploads;  // file name, how many of its first uploads fail
+  QStringList failDeletes;                 // every deletion of these names fails
+  QStringList breakDownloads;              // downloads of these names stop after half the file
+  bool noMlsd = false;                     // the server knows LIST only
+};
+
+// The FTP peer on 127.0.0.1, whose users all see the same root folder (a temporary folder of
+// the test, root()) as "/". Its users, each with kPassword:
+//   kFull      every right
+//   kReadOnly  list and download only
+//   kNoDelete  everything but deleting
+//   kNoRename  everything but renaming
+class FtpPeer {
+ public:
+  static constexpr const char* kFull = "full";
+  static constexpr const char* kReadOnly = "readonly";
+  static constexpr const char* kNoDelete = "nodelete";
+  static constexpr const char* kNoRename = "norename";
+  static constexpr const char* kPassword = "Peer-Kennwort-3";
+
+  // False, with error() saying why, when the peer did not come up.
+  bool start(const FtpFaults& faults = {});
+  void stop() { m_peer.stop(); }
+
+  // "127.0.0.1:<port>".
+  QString server() const;
+  // The folder the peer serves as "/".
+  QString root() const { return m_root.path(); }
+  // A path below root(), given as the remote path ("/orders/a.xml").
+  QString local(const QString& remotePath) const;
+  // Creates a remote folder, and a remote file with its bytes (folders on its way included).
+  void makeFolder(const QString& remotePath) const;
+  void putFile(const QString& remotePath, const QByteArray& bytes) const;
+  bool exists(const QString& remotePath) const;
+  QByteArray bytes(const QString& remotePath) const;
+  // The plain file names of a remote folder, sorted.
+  QStringList files(const QString& remoteFolder) const;
+
+  // Every command read so far, in order; with `name`, only the commands of that name.
+  QList<FtpCommand> commands(const QString& name = QString()) const;
+  const QString& error() const { return m_error; }
+
+ private:
+  QTemporaryDir m_root;
+  QTemporaryDir m_dir;
+  Peer m_peer;
+  QString m_error;
+};
+
+// A port on 127.0.0.1 where nobody listens (it was free a moment ago).
+quint16 closedPort();
+
+}  // namespace zamo::test

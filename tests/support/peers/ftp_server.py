@@ -1,0 +1,116 @@
+"""The FTP peer: an FTP server on 127.0.0.1 (passive and active mode) whose users share one root
+folder, each with its own rights, and whose faults are switched on per file name.
+
+Switches (repeatable where a name is given):
+  --root FOLDER               the folder every user sees as "/"
+  --user NAME PASSWORD PERM   a user; PERM holds the rights letters of the server library
+                              (e list folders, l list, r read, a append, d delete, f rename,
+                              m make folder, w write, M mode, T time)
+  --fail-upload NAME COUNT    the first COUNT uploads (STOR) of a file named NAME are refused (550)
+  --fail-delete NAME          every deletion (DELE) of a file named NAME is refused (550)
+  --break-download NAME       a download (RETR) of a file named NAME sends its first half, then
+                              aborts the transfer (426)
+  --no-mlsd                   the machine listing MLSD is not known (500), so clients fall back
+                              to LIST
+Names compare with the base name of the path the command names, letter case counting.
+
+Every command read becomes one record line {"user", "command", "argument"} (a password as
+"******"), written before the command runs.
+"""
+
+import logging
+import os
+
+from pyftpdlib.authorizers import DummyAuthorizer
+from pyftpdlib.handlers import FTPHandler, proto_cmds
+from pyftpdlib.servers import FTPServer
+
+import peer_common
+
+
+class HalfThenFail:
+    """A producer that sends the first half of a file and then fails, as a broken disk or a
+    dropped connection on the server's side would."""
+
+    def __init__(self, fd):
+        self._data = fd.read()
+        fd.close()
+        self._sent = False
+
+    def more(self):
+        if not self._sent:
+            self._sent = True
+            return self._data[: len(self._data) // 2]
+        raise OSError(5, "simulated read failure")
+
+
+def make_handler(options, recorder):
+    upload_failures = {name: int(count) for name, count in options.fail_upload}
+    commands = proto_cmds.copy()
+    if options.no_mlsd:
+        del commands["MLSD"]
+
+    class Handler(FTPHandler):
+        proto_cmds = commands
+
+        def pre_process_command(self, line, cmd, arg):
+            recorder.write({
+                "user": self.username or "",
+                "command": cmd,
+                "argument": "******" if cmd == "PASS" else arg,
+            })
+            return super().pre_process_command(line, cmd, arg)
+
+        def ftp_STOR(self, file, mode="w"):
+            name = os.path.basename(file)
+            if upload_failures.get(name, 0) > 0:
+                upload_failures[name] -= 1
+                self.respond("550 Upload refused by the test.")
+                return None
+            return super().ftp_STOR(file, mode)
+
+        def ftp_DELE(self, path):
+            if os.path.basename(path) in options.fail_delete:
+                self.respond("550 Deletion refused by the test.")
+                return None
+            return super().ftp_DELE(path)
+
+        def ftp_RETR(self, file):
+            if os.path.basename(file) not in options.break_download:
+                return super().ftp_RETR(file)
+            try:
+                fd = self.run_as_current_user(self.fs.open, file, "rb")
+            except OSError as err:
+                self.respond("550 %s." % err.strerror)
+                return None
+            self.push_dtp_data(HalfThenFail(fd), isproducer=True, cmd="RETR")
+            return file
+
+    return Handler
+
+
+def main():
+    parser = peer_common.argument_parser(__doc__)
+    parser.add_argument("--root", required=True)
+    parser.add_argument("--user", nargs=3, action="append", default=[], metavar=("NAME", "PASSWORD", "PERM"))
+    parser.add_argument("--fail-upload", nargs=2, action="append", default=[], metavar=("NAME", "COUNT"))
+    parser.add_argument("--fail-delete", action="append", default=[])
+    parser.add_argument("--break-download", action="append", default=[])
+    parser.add_argument("--no-mlsd", action="store_true")
+    options = parser.parse_args()
+
+    logging.basicConfig(level=logging.WARNING)
+    authorizer = DummyAuthorizer()
+    for name, password, perm in options.user:
+        authorizer.add_user(name, password, options.root, perm=perm)
+    handler = make_handler(options, peer_common.Recorder(options.record))
+    handler.authorizer = authorizer
+    handler.banner = "test peer ready"
+    handler.auth_failed_timeout = 0  # a refused login answers at once
+    server = FTPServer(("127.0.0.1", 0), handler)
+    peer_common.announce(server.address[1])
+    server.serve_forever()
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,201 @@
+#include "transfer/ftp_client.h"
+
+#include <gtest/gtest.h>
+
+#include "support/qt_printers.h"
+#include "transfer/ftp_fixture.h"
+
+namespace zamo {
+namespace {
+
+using test::FtpCommand;
+using test::FtpFaults;
+using test::FtpPeer;
+
+QStringList arguments(const QList<FtpCommand>& commands) {
+  QStringList result;
+  for (const FtpCommand& command : commands) result << command.argument;
+  return result;
+}
+
+QStringList listingNames() {
+  QStringList names;
+  for (const FtpListEntry& entry : gaFTPListing) names << (entry.folder ? entry.name + u'/' : entry.name);
+  return names;
+}
+
+class FtpClientTest : public test::FtpTest {};
+
+TEST_F(FtpClientTest, FetchesFilesInLowerCaseNameOrderAndSkipsFolders) {
+  startPeer();
+  for (const char* name : {"c.XML", "order.xml.bak", "b.xml", "A.xml", "order.xml"}) {
+    peer.putFile(QStringLiteral("/in/") + QLatin1String(name), QByteArray("<") + name + "/>");
+  }
+  peer.makeFolder(QStringLiteral("/in/folder.xml"));
+  peer.putFile(QStringLiteral("/in/skip.txt"), "x");
+  ASSERT_EQ(connect(), kFtpDone);
+
+  EXPECT_EQ(FTPGetFiles(QStringLiteral("/in"), localDir(), true, QStringLiteral(" *.xml* "), QString()), 5);
+  const QStringList order = {QStringLiteral("A.xml"), QStringLiteral("b.xml"), QStringLiteral("c.XML"),
+                             QStringLiteral("order.xml"), QStringLiteral("order.xml.bak")};
+  EXPECT_EQ(arguments(peer.commands(QStringLiteral("RETR"))), order);
+  EXPECT_EQ(listingNames(), QStringList{QStringLiteral("folder.xml/")} + order);
+  EXPECT_EQ(peer.files(QStringLiteral("/in")), QStringList{QStringLiteral("skip.txt")});
+  QStringList sortedOrder = order;
+  sortedOrder.sort();
+  EXPECT_EQ(localFiles(), sortedOrder);
+  EXPECT_EQ(test::readBytes(localPath(QStringLiteral("c.XML"))), QByteArray("<c.XML/>"));
+  EXPECT_TRUE(peer.exists(QStringLiteral("/in/folder.xml")));
+
+  // Without the delete switch the files stay on the server; the local ones are not replaced.
+  peer.putFile(QStringLiteral("/in/A.xml"), "<new/>");
+  EXPECT_EQ(FTPGetFiles(QStringLiteral("/in"), localDir(), false, QStringLiteral("*.xml"), QString()), 1);
+  EXPECT_TRUE(peer.exists(QStringLiteral("/in/A.xml")));
+  EXPECT_EQ(test::readBytes(localPath(QStringLiteral("A.xml"))), QByteArray("<A.xml/>"));
+  EXPECT_EQ(test::readBytes(localPath(QStringLiteral("A_1.xml"))), QByteArray("<new/>"));
+}
+
+TEST_F(FtpClientTest, TheLastFailingFileDecidesTheResult) {
+  startPeer({{}, {}, {QStringLiteral("b.xml")}, false});
+  const struct {
+    const char* user;
+    bool deleteAfterFetch;
+    const char* prefix;
+    std::int16_t result;
+    QStringList remoteAfter;
+  } cases[] = {
+      // b.xml breaks in the middle of its download; a.xml and c.xml come through.
+      {FtpPeer::kFull, true, "", kFtpFileFailed, {QStringLiteral("b.xml")}},
+      {FtpPeer::kNoDelete, true, "", kFtpDeleteFailed, {QStringLiteral("a.xml"), QStringLiteral("b.xml"), QStringLiteral("c.xml")}},
+      {FtpPeer::kNoRename, true, "done_", kFtpRenameFailed,
+       {QStringLiteral("a.xml"), QStringLiteral("b.xml"), QStringLiteral("c.xml")}},
+      {FtpPeer::kFull, false, "done_", kFtpFileFailed,
+       {QStringLiteral("b.xml"), QStringLiteral("done_a.xml"), QStringLiteral("done_c.xml")}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.user) + " " + c.prefix);
+    QDir(peer.local(QStringLiteral("/in"))).removeRecursively();
+    QDir(localDir()).removeRecursively();
+    QDir().mkpath(localDir());
+    for (const char* name : {"a.xml", "b.xml", "c.xml"}) peer.putFile(QStringLiteral("/in/") + QLatin1String(name), QByteArray(4000, name[0]));
+    ASSERT_EQ(connect(c.user), kFtpDone);
+    EXPECT_EQ(FTPGetFiles(QStringLiteral("/in"), localDir(), c.deleteAfterFetch, QStringLiteral("*.xml"),
+                          QString::fromLatin1(c.prefix)),
+              c.result);
+    EXPECT_EQ(peer.files(QStringLiteral("/in")), c.remoteAfter);
+    EXPECT_EQ(peer.bytes(QStringLiteral("/in/b.xml")), QByteArray(4000, 'b'));  // untouched on the server
+    // Half of b.xml came, but nothing of it shows in the folder, under any name.
+    EXPECT_EQ(localFiles(), (QStringList{QStringLiteral("a.xml"), QStringLiteral("c.xml")}));
+    FTPDisconnect();
+  }
+}
+
+TEST_F(FtpClientTest, ARefusedPutIsTriedThreeTimesWithAWaitBetween) {
+  startPeer({{{QStringLiteral("refused.csv"), 3}, {QStringLiteral("second.csv"), 1}}, {}, {}, false});
+  peer.makeFolder(QStringLiteral("/up"));
+  const QString refused = path(QStringLiteral("refused.csv"));
+  const QString second = path(QStringLiteral("second.csv"));
+  test::writeBytes(refused, "r");
+  test::writeBytes(second, "s");
+  ASSERT_EQ(connect(), kFtpDone);
+
+  EXPECT_EQ(FTPPutFile(refused, QStringLiteral("/up")), kFtpFileFailed);
+  EXPECT_EQ(clock.slept(), 2000);
+  const QString result = QStringLiteral("FTPPutFile-Result: Dateiname lokal:") + refused +
+                         QStringLiteral(" , Dateiname Remote:refused.csv , Resultwert:");
+  EXPECT_EQ(traceMessages(), (QStringList{QStringLiteral("FTPPutFile-Start: ") + refused, result + u'0', result + u'0',
+                                          result + u'0', QStringLiteral("FTPPutFile-End: ") + refused}));
+  EXPECT_FALSE(peer.exists(QStringLiteral("/up/refused.csv")));
+
+  EXPECT_EQ(FTPPutFile(second, QStringLiteral("/up")), kFtpDone);
+  EXPECT_EQ(clock.slept(), 3000);
+  EXPECT_EQ(tracesStartingWith(QStringLiteral("FTPPutFile-Result: Dateiname lokal:") + second).join(u'|'),
+            QStringLiteral("FTPPutFile-Result: Dateiname lokal:%1 , Dateiname Remote:second.csv , Resultwert:0|"
+                           "FTPPutFile-Result: Dateiname lokal:%1 , Dateiname Remote:second.csv , Resultwert:1")
+                .arg(second));
+  EXPECT_EQ(peer.bytes(QStringLiteral("/up/second.csv")), QByteArray("s"));
+  EXPECT_TRUE(logMessages().isEmpty());
+}
+
+TEST_F(FtpClientTest, AFolderThatCannotBeEnteredFailsEveryOperationWithMinusTwo) {
+  startPeer();
+  peer.putFile(QStringLiteral("/in/a.xml"), "a");
+  const QString file = path(QStringLiteral("a.xml"));
+  test::writeBytes(file, "a");
+  ASSERT_EQ(connect(), kFtpDone);
+
+  for (const QString& folder : {QStringLiteral("/missing"), QString()}) {
+    SCOPED_TRACE(folder.toStdString());
+    const qsizetype before = peer.commands().size();
+    const qint64 slept = clock.slept();
+    EXPECT_EQ(FTPPutFile(file, folder), kFtpDirectoryFailed);
+    EXPECT_EQ(clock.slept() - slept, 2000);
+    EXPECT_EQ(FTPGetFiles(folder, localDir(), true, QStringLiteral("*"), QString()), kFtpDirectoryFailed);
+    EXPECT_EQ(FTPGetFile(QStringLiteral("a.xml"), folder, localDir()), kFtpDirectoryFailed);
+    EXPECT_EQ(FTPDeleteFile(folder, QStringLiteral("a.xml")), kFtpDirectoryFailed);
+    EXPECT_EQ(FTPRenameFile(folder, QStringLiteral("a.xml"), QStringLiteral("b.xml")), kFtpDirectoryFailed);
+    EXPECT_EQ(FTPDeleteMatchingFiles(folder, QStringLiteral("*")), kFtpDirectoryFailed);
+    EXPECT_FALSE(FTPListFiles(folder, QStringLiteral("*")));
+    EXPECT_TRUE(gaFTPListing.isEmpty());
+    // Only attempts to enter the folder went out, and none at all for an empty folder text.
+    for (const FtpCommand& command : peer.commands().mid(before)) EXPECT_EQ(command.command, QStringLiteral("CWD"));
+    if (folder.isEmpty()) {
+      EXPECT_EQ(peer.commands().size(), before);
+    }
+  }
+  EXPECT_TRUE(tracesStartingWith(QStringLiteral("FTPPutFile-Result")).isEmpty());
+  EXPECT_TRUE(peer.exists(QStringLiteral("/in/a.xml")));
+  EXPECT_TRUE(localFiles().isEmpty());
+}
+
+TEST_F(FtpClientTest, NamesThatCouldLeaveTheFolderOrInjectCommandsAreRefused) {
+  startPeer();
+  for (const char* name : {"ok.xml", "up..xml", "back\\slash.xml"}) peer.putFile(QStringLiteral("/in/") + QLatin1String(name), "x");
+  const QString lineBreak = path(QStringLiteral("line\r\nDELE ok.xml"));
+  test::writeBytes(lineBreak, "x");
+  ASSERT_EQ(connect(), kFtpDone);
+
+  EXPECT_EQ(FTPGetFiles(QStringLiteral("/in"), localDir(), true, QStringLiteral("*"), QString()), kFtpFileFailed);
+  EXPECT_EQ(localFiles(), QStringList{QStringLiteral("ok.xml")});
+  EXPECT_EQ(peer.files(QStringLiteral("/in")), (QStringList{QStringLiteral("back\\slash.xml"), QStringLiteral("up..xml")}));
+  EXPECT_EQ(arguments(peer.commands(QStringLiteral("RETR"))), QStringList{QStringLiteral("ok.xml")});
+
+  EXPECT_EQ(FTPPutFile(lineBreak, QStringLiteral("/in")), kFtpFileFailed);
+  EXPECT_EQ(FTPPutFile(path(QStringLiteral("sub/")), QStringLiteral("/in")), kFtpFileFailed);  // no file name
+  EXPECT_TRUE(peer.commands(QStringLiteral("STOR")).isEmpty());
+  EXPECT_EQ(clock.slept(), 0);
+}
+
+TEST_F(FtpClientTest, DeletingByMaskGoesOnPastAFailedFirstFileButStopsAtALaterOne) {
+  startPeer({{}, {QStringLiteral("a.csv"), QStringLiteral("e.csv")}, {}, false});
+  for (const char* name : {"a.csv", "B.CSV", "c.csv", "d.txt", "e.csv", "f.csv"}) peer.putFile(QStringLiteral("/out/") + QLatin1String(name), "x");
+  peer.makeFolder(QStringLiteral("/out/g.csv"));
+  ASSERT_EQ(connect(), kFtpDone);
+  EXPECT_EQ(FTPDeleteMatchingFiles(QStringLiteral("/out"), QStringLiteral("  *.csv ")), kFtpDone);
+  // a.csv (first, refused) does not stop it; e.csv does, so f.csv is not tried.
+  EXPECT_EQ(peer.files(QStringLiteral("/out")),
+            (QStringList{QStringLiteral("a.csv"), QStringLiteral("d.txt"), QStringLiteral("e.csv"), QStringLiteral("f.csv")}));
+  EXPECT_EQ(arguments(peer.commands(QStringLiteral("DELE"))),
+            (QStringList{QStringLiteral("a.csv"), QStringLiteral("B.CSV"), QStringLiteral("c.csv"), QStringLiteral("e.csv")}));
+  EXPECT_TRUE(peer.exists(QStringLiteral("/out/g.csv")));
+}
+
+TEST_F(FtpClientTest, ConnectingAndDisconnecting) {
+  startPeer();
+  EXPECT_EQ(FTPDisconnect(), kFtpDone);  // nothing open: nothing happens
+  EXPECT_EQ(FTPConnect(peer.server(), QString::fromLatin1(FtpPeer::kFull), QStringLiteral("falsch"), true, true, QString(),
+                       QString(), QString()),
+            kFtpFileFailed);
+  EXPECT_FALSE(FTPChangeDir(QStringLiteral("/")));
+  // Proxy credentials without a proxy change nothing: the connection is direct.
+  EXPECT_EQ(FTPConnect(peer.server(), QString::fromLatin1(FtpPeer::kFull), QString::fromLatin1(FtpPeer::kPassword), false,
+                       true, QString(), QStringLiteral("proxyuser"), QStringLiteral("proxypw")),
+            kFtpDone);
+  EXPECT_TRUE(FTPChangeDir(QStringLiteral("/")));
+  EXPECT_EQ(FTPDisconnect(), kFtpDone);
+  EXPECT_FALSE(FTPChangeDir(QStringLiteral("/")));
+  EXPECT_EQ(peer.commands(QStringLiteral("QUIT")).size(), 1);
+}
+
+}  // namespace
+}  // namespace zamo

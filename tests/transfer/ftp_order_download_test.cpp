@@ -1,0 +1,84 @@
+#include "transfer/ftp_order_download.h"
+
+#include <gtest/gtest.h>
+
+#include "support/qt_printers.h"
+#include "transfer/ftp_fixture.h"
+
+namespace zamo {
+namespace {
+
+using test::FtpFaults;
+using test::FtpPeer;
+
+// The order download with the peer's full user, remote folder /orders and mask *.xml.
+class FtpOrderDownloadTest : public test::FtpTest {
+ protected:
+  bool getOrders(const QString& prefix = QString(), bool activeMode = false, const QString& password = QString::fromLatin1(FtpPeer::kPassword),
+                 const QString& remoteDir = QStringLiteral("/orders")) {
+    return FTPGetOrders(peer.server(), QString::fromLatin1(FtpPeer::kFull), password, QString(), remoteDir, localDir(),
+                        QStringLiteral("*.xml"), prefix, QString(), QString(), activeMode);
+  }
+  void putOrders() {
+    peer.putFile(QStringLiteral("/orders/order1.xml"), "<OLWebOrder>1</OLWebOrder>");
+    peer.putFile(QStringLiteral("/orders/order2.xml"), "<OLWebOrder>2</OLWebOrder>");
+    peer.putFile(QStringLiteral("/orders/notes.txt"), "not an order");
+  }
+  const QString kLine = QStringLiteral("FTP (Bestellungen abholen), ");
+};
+
+TEST_F(FtpOrderDownloadTest, FetchesAndDeletesTheOrderFiles) {
+  startPeer();
+  peer.makeFolder(QStringLiteral("/orders"));
+  EXPECT_TRUE(getOrders());
+  putOrders();
+  EXPECT_TRUE(getOrders(QString(), true));  // active mode this time
+  EXPECT_EQ(logMessages(), (QStringList{kLine + QStringLiteral("keine Bestelldateien vorhanden"),
+                                        kLine + QStringLiteral("2 Bestelldateien wurden abgeholt")}));
+  EXPECT_EQ(listRows, logMessages());
+  EXPECT_EQ(localFiles(), (QStringList{QStringLiteral("order1.xml"), QStringLiteral("order2.xml")}));
+  EXPECT_EQ(test::readBytes(localPath(QStringLiteral("order2.xml"))), QByteArray("<OLWebOrder>2</OLWebOrder>"));
+  EXPECT_EQ(peer.files(QStringLiteral("/orders")), QStringList{QStringLiteral("notes.txt")});
+  EXPECT_FALSE(peer.commands(QStringLiteral("EPRT")).isEmpty());
+  EXPECT_EQ(peer.commands(QStringLiteral("QUIT")).size(), 2);
+}
+
+TEST_F(FtpOrderDownloadTest, RenamedFilesAreNotFetchedAgain) {
+  startPeer();
+  putOrders();
+  EXPECT_TRUE(getOrders(QStringLiteral("done_")));
+  EXPECT_TRUE(getOrders(QStringLiteral("done_")));
+  EXPECT_EQ(logMessages(), (QStringList{kLine + QStringLiteral("2 Bestelldateien wurden abgeholt"),
+                                        kLine + QStringLiteral("keine Bestelldateien vorhanden")}));
+  EXPECT_EQ(peer.files(QStringLiteral("/orders")),
+            (QStringList{QStringLiteral("done_order1.xml"), QStringLiteral("done_order2.xml"), QStringLiteral("notes.txt")}));
+  EXPECT_EQ(localFiles(), (QStringList{QStringLiteral("order1.xml"), QStringLiteral("order2.xml")}));
+}
+
+TEST_F(FtpOrderDownloadTest, FailuresAreLoggedByKind) {
+  startPeer({{}, {}, {QStringLiteral("order1.xml")}, false});
+  putOrders();
+  EXPECT_FALSE(getOrders(QString(), false, QStringLiteral("falsch")));
+  EXPECT_TRUE(getOrders(QString(), false, QString::fromLatin1(FtpPeer::kPassword), QStringLiteral("/missing")));
+  EXPECT_TRUE(getOrders());
+  EXPECT_EQ(logMessages(), (QStringList{QStringLiteral("FEHLER: ") + kLine + QStringLiteral("Login fehlgeschlagen"),
+                                        QStringLiteral("FEHLER: ") + kLine + QStringLiteral("Directory-Fehler"),
+                                        QStringLiteral("FEHLER: ") + kLine + QStringLiteral("Datei-Fehler")}));
+  EXPECT_EQ(gnErrorCount, 3);
+  // order1.xml broke off half-way: it stays on the server and leaves nothing in the order folder.
+  EXPECT_EQ(localFiles(), QStringList{QStringLiteral("order2.xml")});
+  EXPECT_EQ(peer.files(QStringLiteral("/orders")), (QStringList{QStringLiteral("notes.txt"), QStringLiteral("order1.xml")}));
+}
+
+TEST_F(FtpOrderDownloadTest, AnOrderWaitingUnderTheSameNameIsKept) {
+  startPeer();
+  putOrders();
+  test::writeBytes(localPath(QStringLiteral("order1.xml")), "<waiting/>");
+  EXPECT_TRUE(getOrders());
+  EXPECT_EQ(test::readBytes(localPath(QStringLiteral("order1.xml"))), QByteArray("<waiting/>"));
+  EXPECT_EQ(test::readBytes(localPath(QStringLiteral("order1_1.xml"))), QByteArray("<OLWebOrder>1</OLWebOrder>"));
+  EXPECT_EQ(localFiles().size(), 3);
+}
+
+}  // namespace
+}  // namespace zamo
