@@ -110,8 +110,8 @@ QString gsImportCustomer(bool& NewCustomer, bool& AddressChanged) {
     }
 
     if (prospect) {
-      WriteLogExtended(gsLogFile,
-                       QStringLiteral("Option Beleganlage (Vorverkaufsbeleg) als Interessent, keine Kontokorrentanlage"));
+      WriteLogExtended(
+          gsLogFile, QStringLiteral("Option Beleganlage (Vorverkaufsbeleg) als Interessent, keine Kontokorrentanlage"));
       debNo = kProspect + u';' + QString::number(addressId);
     } else if (NewCustomer || debNo.isEmpty()) {
       debNo = createPartnerAccount(addressId, debNo, false);

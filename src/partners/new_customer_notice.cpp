@@ -40,8 +40,9 @@ void gbMailNoNewCustomer() {
                                      "Beleg wird nicht angelegt"));
   const QString transactionId = orderValue(QStringLiteral("TransactionID"));
   QStringList logEntries;
-  QStringList mailLines{QStringLiteral("Nachfolgende Bestellung eines Neukunden wurde aufgrund der Einstellung "
-                                       "'Keine Neukunden' nicht importiert:")};
+  QStringList mailLines{
+      QStringLiteral("Nachfolgende Bestellung eines Neukunden wurde aufgrund der Einstellung "
+                     "'Keine Neukunden' nicht importiert:")};
   for (const NoticeField& field : kNoticeFields) {
     const QString element = QString::fromLatin1(field.element);
     // The shop's order number is the notice's key, which the subject shows as well.

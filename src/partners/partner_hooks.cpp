@@ -35,8 +35,8 @@ PartnerHooks defaults() {
     } catch (const Error&) {
       return false;  // as the contact step itself fails: without a line, nothing written
     }
-    WriteLog(gsLogFile,
-             QStringLiteral("FEHLER: Ansprechpartner anlegen/update nicht verfügbar, Bestell-Nr: ") + shopOrderNumber());
+    WriteLog(gsLogFile, QStringLiteral("FEHLER: Ansprechpartner anlegen/update nicht verfügbar, Bestell-Nr: ") +
+                            shopOrderNumber());
     return false;
   };
   hooks.gbImportBankAccount = [](std::int32_t, const QString& account) {

@@ -37,8 +37,9 @@ QString newAccountNumber(const QString& shopNumber, bool creditor) {
                                   : QStringLiteral("Kontokorrent %1nummer prüfen").arg(partnerWord(creditor)));
   const QString next = gsNextKtoNo(creditor);
   if (next.isEmpty()) {
-    WriteLog(gsLogFile, QStringLiteral("FEHLER: Neue Kontonummer für Kontokorrent-Anlage%1 konnte nicht ermittelt werden")
-                            .arg(creditorMark(creditor)));
+    WriteLog(gsLogFile,
+             QStringLiteral("FEHLER: Neue Kontonummer für Kontokorrent-Anlage%1 konnte nicht ermittelt werden")
+                 .arg(creditorMark(creditor)));
     return QString();
   }
   if (shopNumber.isEmpty() || shopNumber.size() != next.size() || accountNumberTaken(shopNumber)) return next;
@@ -76,14 +77,15 @@ void dropTemplateNumber(QString& number, bool creditor) {
   const Variant found = firstValue(QStringLiteral("Kto"), kAccounts,
                                    numberCondition(number) + QStringLiteral(" AND KtoTyp=2"), QStringLiteral("Kto"));
   if (found.isBlank()) return;
-  WriteLogExtended(gsLogFile, QStringLiteral("%1nummer %2 ist ein Vorlagekonto und wird nicht verwendet")
-                                  .arg(partnerWord(creditor), number));
+  WriteLogExtended(
+      gsLogFile,
+      QStringLiteral("%1nummer %2 ist ein Vorlagekonto und wird nicht verwendet").arg(partnerWord(creditor), number));
   number.clear();
 }
 
 void refuseNewPartner(bool creditor) {
-  WriteLogExtended(gsLogFile,
-                   creditor ? QStringLiteral("Neuer Lieferant E-Mail senden") : QStringLiteral("Neukunde E-Mail senden"));
+  WriteLogExtended(
+      gsLogFile, creditor ? QStringLiteral("Neuer Lieferant E-Mail senden") : QStringLiteral("Neukunde E-Mail senden"));
   gbMailNoNewCustomer();
 }
 

@@ -31,8 +31,9 @@ QString creditorOfAddress(std::int32_t addressId) {
 QString gsImportSupplier(bool& NewSupplier, bool& AddressChanged, const QString& debtorAccount) {
   try {
     if (cfg.OLTemplateKredNo.isEmpty() || cfg.OLFirstKredNo.isEmpty()) {
-      WriteLog(gsLogFile, QStringLiteral("FEHLER: OLTemplateKredNo oder OLFirstKredNo in ZAMO.INI für "
-                                         "Kontokorrent-Anlage (Kreditor) nicht definiert, Kreditorenanlage nicht möglich"));
+      WriteLog(gsLogFile,
+               QStringLiteral("FEHLER: OLTemplateKredNo oder OLFirstKredNo in ZAMO.INI für "
+                              "Kontokorrent-Anlage (Kreditor) nicht definiert, Kreditorenanlage nicht möglich"));
       return QString();
     }
     if (gsTemplateKto(true).isEmpty()) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "partners/resolution_steps.h"
 #include "resolution_test.h"
 
 namespace zamo {
@@ -56,12 +57,11 @@ TEST_F(CustomerResolutionTest, FindsOrCreatesTheAccount) {
   } cases[] = {
       {"an active debtor by number", with(test::evaNeumann(), "DebNo", "10001"), 0, "10001", false, ""},
       {"a recognised address brings its account", test::muellerMuenchen(), 0, "10001", false, ""},
-      {"recognition replaces a number without account", with(test::kleinBremen(), "DebNo", "10060"), 0, "1000",
-       false, ""},
+      {"recognition replaces a number without account", with(test::kleinBremen(), "DebNo", "10060"), 0, "1000", false,
+       ""},
       {"a recognised address without account gets the shop's number", with(test::lagerNord(), "DebNo", "10060"), 0,
        "10060", true, "D|20|-1"},
-      {"a recognised address without account and number gets the next", test::lagerNord(), 0, "10012", true,
-       "D|20|-1"},
+      {"a recognised address without account and number gets the next", test::lagerNord(), 0, "10012", true, "D|20|-1"},
       {"a new customer gets the next number", test::evaNeumann(), 0, "10012", true, "D|{new}|-1"},
       {"a number outside the range is dropped, the address's account in the range taken",
        with(test::rangeKunde(), "DebNo", "20010"), 1, "10010", false, ""},
@@ -99,7 +99,9 @@ class DemoCustomerTest : public test::OrderLookupTest {
   }
   ~DemoCustomerTest() override { resetPartnerHooks(); }
 
-  QString count(const char* table) { return valueOf(QStringLiteral("SELECT count(*) FROM %1").arg(QLatin1String(table))); }
+  QString count(const char* table) {
+    return valueOf(QStringLiteral("SELECT count(*) FROM %1").arg(QLatin1String(table)));
+  }
 };
 
 TEST_F(DemoCustomerTest, ANewCustomerGetsAddressAndNextAccountOnce) {
@@ -136,8 +138,8 @@ TEST_F(DemoCustomerTest, ANewCustomerGetsAddressAndNextAccountOnce) {
 TEST_F(CustomerResolutionTest, TracesItsStepsAndHandsTheAccountToContactAndBank) {
   const Resolved result = resolve(test::evaNeumann());
   ASSERT_EQ(result.account, QStringLiteral("10012"));
-  EXPECT_EQ(steps(), (QStringList{"Adresse anlegen", "Kontokorrent neue Kundennummer ermitteln",
-                                  "Kontokorrent anlegen", "Bankverbindung anlegen"}));
+  EXPECT_EQ(steps(), (QStringList{"Adresse anlegen", "Kontokorrent neue Kundennummer ermitteln", "Kontokorrent anlegen",
+                                  "Bankverbindung anlegen"}));
   // The new address always gets its contact, whatever UpdateContactData says.
   EXPECT_EQ(contactCalls, QStringList{"23"});
   EXPECT_EQ(bankCalls, QStringList{"23|10012"});
@@ -158,8 +160,8 @@ TEST_F(CustomerResolutionTest, ProspectOrders) {
       {"a recognised prospect keeps the prospect form although its address has an account",
        with(with(test::muellerMuenchen(), "DebNo", "Interessent"), "DocType", "VPW"), "Interessent;10", false, "",
        "10|Interessent;10"},
-      {"another document type", with(with(test::evaNeumann(), "DebNo", "Interessent"), "DocType", "VVA"), "10012",
-       true, "WEB", "{new}|10012"},
+      {"another document type", with(with(test::evaNeumann(), "DebNo", "Interessent"), "DocType", "VVA"), "10012", true,
+       "WEB", "{new}|10012"},
       {"the word in small letters", with(with(test::evaNeumann(), "DebNo", "interessent"), "DocType", "VPW"), "10012",
        true, "WEB", "{new}|10012"},
   };
@@ -207,17 +209,38 @@ TEST_F(CustomerResolutionTest, KnownDebtorUpdates) {
     QStringList steps;
     QStringList contactCalls;
   } cases[] = {
-      {"updates off, changed address", false, false,
-       with(with(test::muellerMuenchen(), "DebNo", "10001"), "Name2", "Zentrale"), false, "Großhandel",
-       {"Bankverbindung anlegen"}, {}},
-      {"updates on, unchanged address", true, false, with(test::muellerMuenchen(), "DebNo", "10001"), false,
-       "Großhandel", {"Adresse aus Kundennummer gefunden", "Adressdaten updaten", "Bankverbindung anlegen"}, {}},
-      {"updates on, changed address", true, false,
-       with(with(test::muellerMuenchen(), "DebNo", "10001"), "Name2", "Zentrale"), true, "Zentrale",
+      {"updates off, changed address",
+       false,
+       false,
+       with(with(test::muellerMuenchen(), "DebNo", "10001"), "Name2", "Zentrale"),
+       false,
+       "Großhandel",
+       {"Bankverbindung anlegen"},
+       {}},
+      {"updates on, unchanged address",
+       true,
+       false,
+       with(test::muellerMuenchen(), "DebNo", "10001"),
+       false,
+       "Großhandel",
+       {"Adresse aus Kundennummer gefunden", "Adressdaten updaten", "Bankverbindung anlegen"},
+       {}},
+      {"updates on, changed address",
+       true,
+       false,
+       with(with(test::muellerMuenchen(), "DebNo", "10001"), "Name2", "Zentrale"),
+       true,
+       "Zentrale",
        {"Adresse aus Kundennummer gefunden", "Adressdaten updaten", "Kontokorrent updaten", "Bankverbindung anlegen"},
        {}},
-      {"contacts on", false, true, with(test::muellerMuenchen(), "DebNo", "10001"), false, "Großhandel",
-       {"Ansprechpartner updaten", "Bankverbindung anlegen"}, {"10"}},
+      {"contacts on",
+       false,
+       true,
+       with(test::muellerMuenchen(), "DebNo", "10001"),
+       false,
+       "Großhandel",
+       {"Ansprechpartner updaten", "Bankverbindung anlegen"},
+       {"10"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -235,9 +258,9 @@ TEST_F(CustomerResolutionTest, KnownDebtorUpdates) {
     EXPECT_EQ(steps().mid(stepsBefore), c.steps);
     EXPECT_EQ(contactCalls, c.contactCalls);
     EXPECT_EQ(logSince(before).filter(QStringLiteral("Kontokorrentdaten wurden aktualisiert")),
-              c.changed ? QStringList{QStringLiteral(
-                              "log: Adressenupdate XML, Kontokorrentdaten wurden aktualisiert: 10001")}
-                        : QStringList());
+              c.changed
+                  ? QStringList{QStringLiteral("log: Adressenupdate XML, Kontokorrentdaten wurden aktualisiert: 10001")}
+                  : QStringList());
   }
   EXPECT_EQ(errorLines(), QStringList());
 }
@@ -257,8 +280,9 @@ TEST_F(CustomerResolutionTest, RecognisedAddressUpdates) {
 // The shop's own number becomes the new account's only when it has the next number's length, no
 // account holds it, and the next number does not begin with a letter the presets leave out.
 TEST_F(CustomerResolutionTest, NumberOfTheNewAccount) {
-  erp.execute(QStringLiteral("INSERT INTO KHKKontokorrent (Mandant, Kto, KtoArt, KtoTyp, Adresse, Aktiv) VALUES "
-                             "(1, '20061', 'D', 0, 13, 0)"));
+  erp.execute(
+      QStringLiteral("INSERT INTO KHKKontokorrent (Mandant, Kto, KtoArt, KtoTyp, Adresse, Aktiv) VALUES "
+                     "(1, '20061', 'D', 0, 13, 0)"));
   const struct {
     const char* debNo;
     const char* rangeStart;
@@ -271,9 +295,7 @@ TEST_F(CustomerResolutionTest, NumberOfTheNewAccount) {
       {"20061", "10000", "", "10012"},  // held by an inactive debtor
       {"99990", "10000", "", "10012"},  // a template's number is no number
       {"123", "10000", "", "10012"},    // another length
-      {"K1234", "D0000", "D", "K1234"},
-      {"K1234", "D0000", "XK", "D0000"},
-      {"K1234", "D0000", "", "D0000"},
+      {"K1234", "D0000", "D", "K1234"}, {"K1234", "D0000", "XK", "D0000"}, {"K1234", "D0000", "", "D0000"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.debNo);
@@ -295,8 +317,9 @@ TEST_F(CustomerResolutionTest, NumberOfTheNewAccount) {
 
 // A range without a next number creates no account, also when the shop's number would do.
 TEST_F(CustomerResolutionTest, NoNextNumberNoAccount) {
-  erp.execute(QStringLiteral("INSERT INTO KHKKontokorrent (Mandant, Kto, KtoArt, KtoTyp, Adresse, Aktiv) VALUES "
-                             "(1, '19999', 'D', 0, 13, -1)"));
+  erp.execute(
+      QStringLiteral("INSERT INTO KHKKontokorrent (Mandant, Kto, KtoArt, KtoTyp, Adresse, Aktiv) VALUES "
+                     "(1, '19999', 'D', 0, 13, -1)"));
   for (const char* debNo : {"", "10050"}) {
     SCOPED_TRACE(debNo);
     const int accounts = rowCount("KHKKontokorrent");
@@ -331,16 +354,17 @@ TEST_F(CustomerResolutionTest, OneTimeCustomerMode) {
 // An account without address has nowhere to keep bank details: the bank step is skipped, with a
 // warning only when the order carries some.
 TEST_F(CustomerResolutionTest, NoBankStepWithoutAddress) {
-  erp.execute(QStringLiteral("INSERT INTO KHKKontokorrent (Mandant, Kto, KtoArt, KtoTyp, Adresse, Aktiv) VALUES "
-                             "(1, '10070', 'D', 0, 0, -1)"));
+  erp.execute(
+      QStringLiteral("INSERT INTO KHKKontokorrent (Mandant, Kto, KtoArt, KtoTyp, Adresse, Aktiv) VALUES "
+                     "(1, '10070', 'D', 0, 0, -1)"));
   const qsizetype before = journal().size();
   EXPECT_EQ(resolve({{text("DebNo"), text("10070")}}).account, QStringLiteral("10070"));
   EXPECT_EQ(resolve({{text("DebNo"), text("10070")}, {text("DebBankIBAN"), text("DE89370400440532013000")}}).account,
             QStringLiteral("10070"));
   EXPECT_EQ(bankCalls, QStringList());
   EXPECT_EQ(logSince(before),
-            QStringList{QStringLiteral(
-                "log: WARNUNG: Bankverbindung nicht angelegt, Kontokorrent ohne Adresse, Kto: 10070")});
+            QStringList{
+                QStringLiteral("log: WARNUNG: Bankverbindung nicht angelegt, Kontokorrent ohne Adresse, Kto: 10070")});
 }
 
 TEST_F(CustomerResolutionTest, FailuresGiveNoCustomer) {
@@ -362,8 +386,28 @@ TEST_F(CustomerResolutionTest, FailuresGiveNoCustomer) {
   EXPECT_FALSE(result.newCustomer);
   const QStringList lines = logSince(before);
   ASSERT_EQ(lines.size(), 1);
-  EXPECT_TRUE(lines.first().startsWith(QLatin1String("log: FEHLER: Adressen/Kunden-Import, "))) << lines.first().toStdString();
+  EXPECT_TRUE(lines.first().startsWith(QLatin1String("log: FEHLER: Adressen/Kunden-Import, ")))
+      << lines.first().toStdString();
   EXPECT_EQ(bankCalls, QStringList());
+}
+
+// The presets of the debtor (101) or creditor (102) number format of the Mandant, PartnerID "*".
+TEST_F(CustomerResolutionTest, PrefixInPresets) {
+  erp.setProperty(101, QStringLiteral("Mask:=#####;Presets:=DK"));
+  erp.setProperty(102, QStringLiteral("Mask:=#####;Presets:=L"), QStringLiteral("X"));  // another partner's only
+  const struct {
+    const char* prefix;
+    bool creditor;
+    bool found;
+  } cases[] = {
+      {"D", false, true}, {"K", false, true}, {"d", false, false}, {"L", false, false}, {"L", true, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.prefix);
+    EXPECT_EQ(gbPrefixInPresets(text(c.prefix), c.creditor), c.found);
+  }
+  erp.setProperty(102, QStringLiteral("Presets:=L"));
+  EXPECT_TRUE(gbPrefixInPresets(QStringLiteral("L"), true));
 }
 
 }  // namespace

@@ -77,9 +77,7 @@ class ResolutionTest : public PartnerTest {
   // The highest address id: the one made last, as ids are never given back.
   QString newestAddress() { return rowsOf(QStringLiteral("SELECT max(Adresse) FROM KHKAdressen")).first(); }
   // The text with "{new}" replaced by newestAddress().
-  QString expand(const char* expected) {
-    return text(expected).replace(QStringLiteral("{new}"), newestAddress());
-  }
+  QString expand(const char* expected) { return text(expected).replace(QStringLiteral("{new}"), newestAddress()); }
 
   // The trace lines of the journal that are among `texts`, in order.
   QStringList tracesAmong(const QStringList& texts) const {
