@@ -7,7 +7,6 @@
 #include "foundation/run_state.h"
 #include "foundation/settings.h"
 #include "partners/account_numbers.h"
-#include "partners/address_creation.h"
 #include "partners/address_recognition.h"
 #include "partners/address_update.h"
 #include "partners/partner_hooks.h"
@@ -91,16 +90,8 @@ QString gsImportCustomer(bool& NewCustomer, bool& AddressChanged) {
         }
       }
     } else {
-      if (cfg.NoNewCustomers) {
-        refuseNewPartner(false);
-        return QString();
-      }
-      WriteLogExtended(gsLogFile, QStringLiteral("Adresse anlegen"));
-      addressId = CreateAddress(debNo, false, false, prospect);
-      if (addressId == 0) {
-        WriteLog(gsLogFile, QStringLiteral("FEHLER: Adresse konnte nicht angelegt werden, bzw. nicht gefunden"));
-        return QString();
-      }
+      addressId = createPartnerAddress(debNo, false, prospect);
+      if (addressId == 0) return QString();
       if (prospect) {
         WriteLog(gsLogFile, QStringLiteral("Option Beleganlage (Vorverkaufsbeleg) als Interessent, Adresse (") +
                                 QString::number(addressId) + QStringLiteral(") angelegt ohne Kontokorrent"));

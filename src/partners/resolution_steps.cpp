@@ -7,6 +7,7 @@
 #include "partners/account_creation.h"
 #include "partners/account_numbers.h"
 #include "partners/account_update.h"
+#include "partners/address_creation.h"
 #include "partners/new_customer_notice.h"
 #include "partners/partner_support.h"
 
@@ -48,6 +49,13 @@ QString newAccountNumber(const QString& shopNumber, bool creditor) {
   return shopNumber;
 }
 
+// The refusal of a customer or supplier that would need a new address or account.
+void refuseNewPartner(bool creditor) {
+  WriteLogExtended(
+      gsLogFile, creditor ? QStringLiteral("Neuer Lieferant E-Mail senden") : QStringLiteral("Neukunde E-Mail senden"));
+  gbMailNoNewCustomer();
+}
+
 }  // namespace
 
 bool gbPrefixInPresets(const QString& prefix, bool creditor) {
@@ -83,10 +91,17 @@ void dropTemplateNumber(QString& number, bool creditor) {
   number.clear();
 }
 
-void refuseNewPartner(bool creditor) {
-  WriteLogExtended(
-      gsLogFile, creditor ? QStringLiteral("Neuer Lieferant E-Mail senden") : QStringLiteral("Neukunde E-Mail senden"));
-  gbMailNoNewCustomer();
+std::int32_t createPartnerAddress(QString& number, bool creditor, bool prospect) {
+  if (cfg.NoNewCustomers) {
+    refuseNewPartner(creditor);
+    return 0;
+  }
+  WriteLogExtended(gsLogFile, QStringLiteral("Adresse anlegen"));
+  const std::int32_t addressId = CreateAddress(number, false, false, prospect);
+  if (addressId == 0) {
+    WriteLog(gsLogFile, QStringLiteral("FEHLER: Adresse konnte nicht angelegt werden, bzw. nicht gefunden"));
+  }
+  return addressId;
 }
 
 QString createPartnerAccount(std::int32_t addressId, const QString& shopNumber, bool creditor) {

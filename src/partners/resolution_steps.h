@@ -28,9 +28,15 @@ std::int32_t addressOfAccount(const QString& number, bool creditor);
 // template is updated from an order.
 void dropTemplateNumber(QString& number, bool creditor);
 
-// The refusal under NoNewCustomers: the trace line "Neukunde E-Mail senden" ("Neuer Lieferant
-// E-Mail senden") and the notice of gbMailNoNewCustomer.
-void refuseNewPartner(bool creditor);
+// A customer or supplier that would need a new address or account is refused under
+// NoNewCustomers: the trace line "Neukunde E-Mail senden" ("Neuer Lieferant E-Mail senden") and
+// the notice of gbMailNoNewCustomer.
+
+// The address of a customer or supplier that recognition did not find: under NoNewCustomers the
+// refusal and 0; otherwise the trace line "Adresse anlegen" and the address CreateAddress gives
+// (main address; `prospect` as given), or 0 after the line "FEHLER: Adresse konnte nicht angelegt
+// werden, bzw. nicht gefunden".
+std::int32_t createPartnerAddress(QString& number, bool creditor, bool prospect);
 
 // Creates the account of a new customer or supplier at the address `addressId` and returns its
 // number; the empty text when none was created. The number is the next free one of the range
@@ -39,7 +45,7 @@ void refuseNewPartner(bool creditor);
 // begins with a letter that the presets (gbPrefixInPresets) do not list: then the next free one.
 // No next free number: "FEHLER: Neue Kontonummer für Kontokorrent-Anlage konnte nicht ermittelt
 // werden" ("... (Kreditor) ..."), also when the shop's number would have served. Under
-// NoNewCustomers the new customer is refused (refuseNewPartner) instead. A failed creation logs
+// NoNewCustomers the new customer is refused instead. A failed creation logs
 // "FEHLER: Kontokorrent-Anlage fehlgeschlagen, Kto: <number>"; a created account "Neue
 // Adresse/Debitor angelegt, Kto: <number>" ("Neue Adresse/Kreditor angelegt, ...").
 QString createPartnerAccount(std::int32_t addressId, const QString& shopNumber, bool creditor);

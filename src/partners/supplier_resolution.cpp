@@ -7,7 +7,6 @@
 #include "foundation/log.h"
 #include "foundation/run_state.h"
 #include "foundation/settings.h"
-#include "partners/address_creation.h"
 #include "partners/address_recognition.h"
 #include "partners/partner_support.h"
 #include "partners/resolution_steps.h"
@@ -69,16 +68,8 @@ QString gsImportSupplier(bool& NewSupplier, bool& AddressChanged, const QString&
     if (addressId != 0) {
       if (!kredNo.isEmpty() && !accountNumberTaken(kredNo)) NewSupplier = true;
     } else {
-      if (cfg.NoNewCustomers) {
-        refuseNewPartner(true);
-        return QString();
-      }
-      WriteLogExtended(gsLogFile, QStringLiteral("Adresse anlegen"));
-      addressId = CreateAddress(kredNo, false, false, false);
-      if (addressId == 0) {
-        WriteLog(gsLogFile, QStringLiteral("FEHLER: Adresse konnte nicht angelegt werden, bzw. nicht gefunden"));
-        return QString();
-      }
+      addressId = createPartnerAddress(kredNo, true, false);
+      if (addressId == 0) return QString();
       NewSupplier = true;
     }
 
