@@ -8,7 +8,8 @@ namespace zamo {
 
 namespace ol {
 class Document;
-}
+class DocumentPosition;
+}  // namespace ol
 
 // The process link of a sales document, as the link step leaves it for the steps after it.
 struct ProcessLink {
@@ -25,8 +26,53 @@ struct ProcessLink {
 // work would be done for the order at hand; none reports success for work it did not do. Every
 // member is callable; tests reset them.
 struct OrderImportHooks {
-  // The sales document import's later pieces. Where the piece would do work for the current
-  // order, a default raises zamo::Error kHookNotAvailable ("<name> nicht verfügbar"): before the
+  // --- Sales positions: article import, product configurator, stock, position user fields and
+  // accessories. A default that cannot report failure through its result raises zamo::Error
+  // kPieceNotAvailable, which the position import reports as its unexpected error: the order fails.
+
+  // Creates an article from the current order position (copy of the template article) and
+  // returns its number; empty after a failure that it logged. Called only when ProductImportXML
+  // is set and the article is missing. Default: logs "FEHLER: Artikelimport XML, Artikelanlage
+  // nicht verfügbar" and returns the empty text, so the position fails as not created.
+  std::function<QString()> ImportXMLArticle;
+  // Updates the master data of an existing article from the current order position; the variant
+  // id may be replaced. True when it did. Called only when an update is asked for. Default:
+  // raises "Artikelupdate XML nicht verfügbar: " + article number.
+  std::function<bool(QString& articleNo, std::int32_t& variantId)> UpdateXMLArticle;
+  // Runs the product configurator for the current order position with the document and the
+  // position; true when the run succeeded. Called only for a PKExecute position whose article is
+  // missing. Default: logs "FEHLER: Produktkonfigurator nicht verfügbar" and returns false, so
+  // the position fails as not configured.
+  std::function<bool(ol::Document& document, ol::DocumentPosition& position)> PKConfigureArticle;
+  // Whether the last configurator run appended the position to the document itself. Default:
+  // false (no run, nothing appended).
+  std::function<bool()> PKPositionAppended;
+  // Puts the stock place named by the position's StockLocation on an article position (or on
+  // the components of a part list). Default: nothing without StockLocation; with one, raises
+  // "Lagerplatz setzen nicht verfügbar: " + StockLocation.
+  std::function<void(ol::DocumentPosition& position, const QString& articleNo)> SetPositionStockLocation;
+  // Attach the order's serial numbers and batch to the position's stock entry; false with
+  // `errorText` set when one is not in stock (no log line). Defaults: true where nothing is to be
+  // attached (stock flag off, or the article needs no serial numbers; for batches: needs no batch
+  // or the order gives no BatchNo); otherwise they log "FEHLER: " + the error text
+  // "Seriennummern zuordnen nicht verfügbar: " (or "Chargen zuordnen nicht verfügbar: ") +
+  // position number + "/" + article number, and return false.
+  std::function<bool(ol::DocumentPosition& position, bool stockFlag, QString& errorText)> AssignSerialNumbers;
+  std::function<bool(ol::DocumentPosition& position, bool stockFlag, QString& errorText)> AssignBatch;
+  // Copies the current order position's values of the position user fields (USysClassFields,
+  // class "VKBelegPosition", "EKBelegPosition" for purchase orders) into the position. Default:
+  // nothing when no such field has a value in the order position; otherwise raises
+  // "Positions-User-Felder nicht verfügbar: " + the first such field.
+  std::function<void(ol::DocumentPosition& position)> SetPositionUserFields;
+  // Appends the automatic accessories of the position's article after it. Called only when the
+  // order position asks for accessories; `suppress` set means the routine adds nothing. Default:
+  // nothing when suppressed or when the position holds no article; otherwise raises
+  // "Zubehör-Artikel anfügen nicht verfügbar: " + article number.
+  std::function<void(ol::Document& document, ol::DocumentPosition& position, bool suppress)> AddAutomaticAccessories;
+  // --- end of the sales positions' members
+
+  // --- The sales document import's later pieces. Where the piece would do work for the current
+  // order, a default raises zamo::Error kPieceNotAvailable ("<name> nicht verfügbar"): before the
   // document is stored that ends the import through its error tail with nothing stored, after it
   // the import logs the line and goes on. Where the piece would do nothing, the default does
   // nothing.
@@ -75,11 +121,12 @@ struct OrderImportHooks {
   // confirmation counts as done. Default: true without a line while XMLHTTPStatusChange is empty,
   // else "FEHLER: SetShopOrderStatus nicht verfügbar" and false.
   std::function<bool(const QString& orderNumber, const QString& account)> SetShopOrderStatus;
+  // --- end of the sales document import's members
 };
 
-// The error number the defaults above raise: the runtime's "object does not support this
-// method".
-inline constexpr int kHookNotAvailable = 438;
+// The error number the defaults above raise: the runtime's "component cannot create the object",
+// as the missing piece would report it.
+inline constexpr int kPieceNotAvailable = 429;
 
 // The installed hooks.
 OrderImportHooks& orderImportHooks();

@@ -22,7 +22,7 @@ namespace zamo {
 namespace {
 
 [[noreturn]] void notAvailable(const QString& piece) {
-  throw Error(kHookNotAvailable, piece + QStringLiteral(" nicht verfügbar"));
+  throw Error(kPieceNotAvailable, piece + QStringLiteral(" nicht verfügbar"));
 }
 
 void refuseWhenGiven(const QString& piece, const QStringList& elements) {

@@ -235,7 +235,7 @@ TEST_F(SalesDocumentImportTest, FailuresAfterTheSaveKeepTheDocumentAndTheResult)
   EXPECT_EQ(rows(QStringLiteral("KHKVKBelege")), 1);
   const QStringList lines = logLines();
   EXPECT_TRUE(lines.contains(QStringLiteral(
-      "FEHLER: Belegverarbeitung nach dem Speichern (Besteuerung), 438-TaxationWarning nicht verfügbar")));
+      "FEHLER: Belegverarbeitung nach dem Speichern (Besteuerung), 429-TaxationWarning nicht verfügbar")));
   EXPECT_TRUE(lines.contains(QStringLiteral("Beleg wurde in den Stapel gedruckt, Belegnummer: 2026-10001")));
   EXPECT_TRUE(lines.contains(QStringLiteral("FEHLER: LastOrderID '7001' konnte nicht in die Konfigurationsdatei '") +
                              gsINIFile + QStringLiteral("' geschrieben werden")));
@@ -304,7 +304,7 @@ TEST_F(SalesDocumentImportTest, PiecesNotBuiltYetRefuseOrdersThatNeedThem) {
     loadFailingOrder(QStringLiteral("7001"), c.head);
     EXPECT_FALSE(import(c.account));
     EXPECT_EQ(errorLines().last(),
-              QStringLiteral("log: FEHLER: Belegverarbeitung, 438-") + c.piece + QStringLiteral(" nicht verfügbar"));
+              QStringLiteral("log: FEHLER: Belegverarbeitung, 429-") + c.piece + QStringLiteral(" nicht verfügbar"));
     EXPECT_EQ(rows(QStringLiteral("KHKVKBelege")), 0);
   }
 

@@ -1,0 +1,95 @@
+#pragma once
+
+#include <QStringList>
+#include <cstdint>
+
+#include "foundation/settings.h"
+#include "partner_test.h"
+#include "partners/partner_hooks.h"
+
+namespace zamo::test {
+
+// The customers of the partner fixture as orders describe them.
+inline Elements muellerMuenchen() {  // address 10, debtor 10001, creditors 70001 and 70000 (inactive)
+  return {{text("Name1"), text("Müller & Co. KG")},
+          {text("Street"), text("Bahnhofstr. 12")},
+          {text("ZIPCode"), text("80335")},
+          {text("City"), text("München")}};
+}
+inline Elements kleinBremen() {  // address 13, debtor 1000
+  return {{text("Name1"), text("Karl Klein")},
+          {text("Street"), text("Am Deich 2")},
+          {text("ZIPCode"), text("28195")},
+          {text("City"), text("Bremen")}};
+}
+inline Elements lagerNord() {  // addresses 20 and 21, no account
+  return {{text("Name1"), text("Lager Nord")},
+          {text("Street"), text("Nordring 5")},
+          {text("ZIPCode"), text("20097")},
+          {text("City"), text("Hamburg")}};
+}
+inline Elements rangeKunde() {  // address 14, debtors 10010 and 20010
+  return {{text("Name1"), text("Range Kunde")},
+          {text("Street"), text("Ringstraße 1")},
+          {text("ZIPCode"), text("10115")},
+          {text("City"), text("Berlin")}};
+}
+// Nobody the fixture knows.
+inline Elements evaNeumann() {
+  return {{text("Name1"), text("Eva Neumann")},
+          {text("Street"), text("Lindenallee 5")},
+          {text("ZIPCode"), text("28195")},
+          {text("City"), text("Bremen")}};
+}
+
+// The partner fixture with its templates, the default recognition rule, the debtor range 10000
+// (next number 10012, first new address 23) and the creditor range 70000 (next number 70002). The
+// contact and bank seams record their calls as "address" and "address|account".
+class ResolutionTest : public PartnerTest {
+ protected:
+  ResolutionTest() {
+    cfg.ShopID = QStringLiteral("SHOP1");
+    useFixtureTemplates();
+    cfg.OLFirstDebNo = QStringLiteral("10000");
+    cfg.OLFirstKredNo = QStringLiteral("70000");
+    partnerHooks().gbUpdateContact = [this](std::int32_t address) {
+      contactCalls << QString::number(address);
+      return true;
+    };
+    partnerHooks().gbImportBankAccount = [this](std::int32_t address, const QString& account) {
+      bankCalls << QString::number(address) + u'|' + account;
+      return true;
+    };
+  }
+
+  int rowCount(const char* table) {
+    return rowsOf(QStringLiteral("SELECT count(*) FROM %1").arg(QLatin1String(table))).first().toInt();
+  }
+
+  // Kind, address and active flag of an account of Mandant 1.
+  QString account(const QString& number) {
+    const QStringList rows =
+        rowsOf(QStringLiteral("SELECT KtoArt, Adresse, Aktiv FROM KHKKontokorrent WHERE Mandant = 1 AND Kto = '%1'")
+                   .arg(number));
+    return rows.isEmpty() ? QStringLiteral("<none>") : rows.first();
+  }
+
+  // The highest address id: the one made last, as ids are never given back.
+  QString newestAddress() { return rowsOf(QStringLiteral("SELECT max(Adresse) FROM KHKAdressen")).first(); }
+  // The text with "{new}" replaced by newestAddress().
+  QString expand(const char* expected) { return text(expected).replace(QStringLiteral("{new}"), newestAddress()); }
+
+  // The trace lines of the journal that are among `texts`, in order.
+  QStringList tracesAmong(const QStringList& texts) const {
+    QStringList found;
+    for (const QString& line : journal()) {
+      if (line.startsWith(QLatin1String("trace: ")) && texts.contains(line.mid(7))) found << line.mid(7);
+    }
+    return found;
+  }
+
+  QStringList contactCalls;
+  QStringList bankCalls;
+};
+
+}  // namespace zamo::test
