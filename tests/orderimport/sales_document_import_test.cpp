@@ -17,8 +17,8 @@ namespace {
 // A position whose article the ERP does not have: the positions step fails on it.
 const Elements kUnknownArticle{{QStringLiteral("ArticleNo"), QStringLiteral("NO-SUCH-ARTICLE")},
                                {QStringLiteral("Quantity"), QStringLiteral("1")}};
-// What the failing positions step reports for it.
-const QString kPositionsError = QStringLiteral("Beleg-Positionen anfügen nicht verfügbar");
+// What the positions step reports for it.
+const QString kPositionsError = QStringLiteral("Belegpositionen, Artikelnummer nicht vorhanden oder nicht Aktiv: NO-SUCH-ARTICLE");
 
 class SalesDocumentImportTest : public SalesImportTest {
  protected:
