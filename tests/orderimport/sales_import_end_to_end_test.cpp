@@ -44,20 +44,8 @@ class SalesImportEndToEndTest : public SalesImportTest {
     return importOrders();
   }
 
-  // The rows of a query, each column in its text form (German numbers and dates), joined by "|".
-  QStringList table(const QString& sql) {
-    QStringList rows;
-    db::Recordset rs = erp.company().openRecordset(sql);
-    for (; !rs.isEOF(); rs.moveNext()) {
-      QStringList columns;
-      for (int i = 0; i < rs.fields().count(); ++i) columns << rs.value(i).toText();
-      rows << columns.join(u'|');
-    }
-    return rows;
-  }
-
   QStringList documents() {
-    return table(QStringLiteral("SELECT Belegjahr, Belegnummer, Belegkennzeichen, Belegstatus, A0Empfaenger, "
+    return queryRows(QStringLiteral("SELECT Belegjahr, Belegnummer, Belegkennzeichen, Belegstatus, A0Empfaenger, "
                                 "Belegdatum, Matchcode, USER_ZAMOWebCommerceID, Nettobetrag, Steuerbetrag, Bruttobetrag "
                                 "FROM KHKVKBelege ORDER BY BelID"));
   }
@@ -83,7 +71,7 @@ TEST_F(SalesImportEndToEndTest, OrdersOfKnownCustomersBecomeSavedDocumentsWithTh
                                "94,8|18,01|112,81"),
             }));
   // 12 mugs take the price from 10 pieces on.
-  EXPECT_EQ(table(QStringLiteral("SELECT b.Belegnummer, p.Artikelnummer, p.Menge, p.Einzelpreis, p.Steuercode "
+  EXPECT_EQ(queryRows(QStringLiteral("SELECT b.Belegnummer, p.Artikelnummer, p.Menge, p.Einzelpreis, p.Steuercode "
                                  "FROM KHKVKBelegePositionen p JOIN KHKVKBelege b ON b.BelID = p.BelID "
                                  "ORDER BY b.BelID, p.Position")),
             (QStringList{QStringLiteral("10001|100001|3|8,4|1"), QStringLiteral("10001|100002|2|6,5|2"),
@@ -146,7 +134,7 @@ TEST_F(SalesImportEndToEndTest, AProspectOrderBecomesAPreSalesDocumentOfTheAddre
   EXPECT_EQ(account, QStringLiteral("Interessent"));
   EXPECT_TRUE(logLines().contains(QStringLiteral(
       "Beleg (Vorverkaufsbeleg als Interessent) wurde angelegt/gespeichert, Belegart: Angebot (VPA), Belegnummer: 2026-1")));
-  EXPECT_EQ(table(QStringLiteral("SELECT b.A0Empfaenger, b.IstInteressent, b.A0Name1, p.Artikelnummer, p.AuspraegungID, "
+  EXPECT_EQ(queryRows(QStringLiteral("SELECT b.A0Empfaenger, b.IstInteressent, b.A0Name1, p.Artikelnummer, p.AuspraegungID, "
                                  "p.Menge FROM KHKVKBelege b JOIN KHKVKBelegePositionen p ON p.BelID = b.BelID")),
             QStringList{QStringLiteral("14|-1|Jonas Schmidt|100010|2|5")});
 }
@@ -157,7 +145,7 @@ TEST_F(SalesImportEndToEndTest, ARefusedSaveStoresNoPartOfTheDocument) {
   EXPECT_EQ(importOrders(), (QStringList{QStringLiteral("SHOP18001 fehlgeschlagen"), QStringLiteral("SHOP18002 importiert")}));
   EXPECT_TRUE(errorLines().contains(QStringLiteral("log: FEHLER: Sperre durch Benutzer Meier")));
   EXPECT_TRUE(errorLines().contains(QStringLiteral("log: FEHLER: Beleg speichern fehlgeschlagen")));
-  EXPECT_EQ(table(QStringLiteral("SELECT WebCommerceID FROM KHKVKBelege")), QStringList{QStringLiteral("SHOP18002")});
+  EXPECT_EQ(queryRows(QStringLiteral("SELECT WebCommerceID FROM KHKVKBelege")), QStringList{QStringLiteral("SHOP18002")});
   EXPECT_EQ(rows(QStringLiteral("KHKVKBelegePositionen")), 1);
   EXPECT_EQ(rows(QStringLiteral("KHKVKVorgaenge")), 1);
 }

@@ -41,15 +41,8 @@ class SalesImportTest : public OrderLookupTest {
   // Loads a one-order file with that TransactionID, head elements and positions (each a list of
   // Pos elements) and selects the order.
   void loadSalesOrder(const QString& transactionId, const Elements& head, const QList<Elements>& positions = {}) {
-    QString xml = QStringLiteral(
-                      "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<OLWebOrder><Version1.0/>"
-                      "<TransactionHeader><TransactionID>%1</TransactionID></TransactionHeader><OrderHeader>")
-                      .arg(transactionId.toHtmlEscaped());
-    xml += elements(head) + QStringLiteral("</OrderHeader><OrderPositions>");
-    for (const Elements& position : positions) xml += QStringLiteral("<Pos>") + elements(position) + QStringLiteral("</Pos>");
-    xml += QStringLiteral("</OrderPositions></OLWebOrder>\n");
     const QString file = path(QStringLiteral("order.xml"));
-    writeBytes(file, text::toWin1252(xml));
+    writeBytes(file, text::toWin1252(orderXml(transactionId, head, positions)));
     ASSERT_TRUE(XMLInit(file, QStringLiteral("order.xml")));
   }
 
@@ -64,22 +57,6 @@ class SalesImportTest : public OrderLookupTest {
   int rows(const QString& table) { return valueOf(QStringLiteral("SELECT COUNT(*) FROM ") + table).toInt(); }
 
   QString lastOrderId() const { return gsReadINI(gsINIFile, QStringLiteral("SellOrderImport"), QStringLiteral("LastOrderID")); }
-
-  // The log lines (not the trace lines) since the test began, without "log: ".
-  QStringList logLines() const {
-    QStringList lines;
-    for (const QString& line : journal()) {
-      if (line.startsWith(QLatin1String("log: "))) lines << line.mid(5);
-    }
-    return lines;
-  }
-
- private:
-  static QString elements(const Elements& list) {
-    QString out;
-    for (const auto& [name, value] : list) out += QStringLiteral("<%1>%2</%1>").arg(name, value.toHtmlEscaped());
-    return out;
-  }
 };
 
 }  // namespace zamo::test
