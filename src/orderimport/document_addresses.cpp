@@ -64,12 +64,6 @@ QString countryOr(const QString& prefix, const QString& fallback) {
   return orderElementGiven(name) ? cut(orderValue(name), "Country") : fallback;
 }
 
-ol::DocumentAddress cutAddress(const ol::DocumentAddress& address) {
-  return {cut(address.title, "Title"),   cut(address.name1, "Name1"),     cut(address.name2, "Name2"),
-          cut(address.name3, "Name3"),   cut(address.street, "Street"),   cut(address.zipCode, "ZIPCode"),
-          cut(address.city, "City"),     cut(address.country, "Country")};
-}
-
 bool differsWithoutTitle(const ol::DocumentAddress& a, const ol::DocumentAddress& b) {
   return a.name1 != b.name1 || a.name2 != b.name2 || a.name3 != b.name3 || a.street != b.street ||
          a.zipCode != b.zipCode || a.city != b.city || a.country != b.country;
@@ -87,7 +81,9 @@ void takeOrderAddress(ol::DocumentHead& head) {
   ol::DocumentAddress address = orderAddress(QString());
   address.country = countryOr(QString(), gsMandantCountry());
   head.mainAddress = address;
-  head.deliveryAddress = cutAddress(address);
+  // The copy is cut like every value of the order; only the Mandant's country may need it.
+  head.deliveryAddress = address;
+  head.deliveryAddress.country = cut(address.country, "Country");
 }
 
 // Step 2, first branch: the stored delivery address that DAReferenceID names.
