@@ -202,17 +202,6 @@ INSERT INTO KHKPreislistenArtikel (Mandant, ListeID, Artikelnummer, AuspraegungI
   (1, 1, '100010', 3, 0, 14.95),
   (1, 2, '100001', 0, 0, 9.99);
 
--- Surcharge types of web-shop orders and the service article whose tax class and revenue account
--- their lines take: shipping (the obligatory type), express shipping and cash on delivery.
-INSERT INTO KHKArtikel (Mandant, Artikelnummer, Matchcode, Bezeichnung1, Basismengeneinheit, Verkaufsmengeneinheit, Lagermengeneinheit, Lagerfuehrung, Steuerklasse, SachkontoVK, Erloescode, IstVerkaufsartikel, IstVorlage, Aktiv) VALUES
-  (1, 'VERSAND', 'Versand und Nebenkosten', 'Versand und Nebenkosten', 'Stk', 'Stk', 'Stk', 0, 1, '8400', 1, 0, 0, -1);
-INSERT INTO KHKArtikelVarianten (Mandant, Artikelnummer, AuspraegungID, EANNummer, Gewicht, KalkulatorischerEK, LetzterEK, MittlererEK, Lagerbestand, LagerbestandOhneDispo, LagerbestandVerfuegbar, Hauptlieferant, Dispoformel) VALUES
-  (1, 'VERSAND', 0, NULL, 0, 0, 0, 0, 0, 0, 0, NULL, 0);
-INSERT INTO KHKZuschlagsarten (Mandant, ZuschlagID, Zuschlagsart, Obligatorisch, Artikelnummer) VALUES
-  (1, 1, 'Expressversand', 0, 'VERSAND'),
-  (1, 2, 'Versandkosten', -1, 'VERSAND'),
-  (1, 3, 'Nachnahmegebühr', 0, 'VERSAND');
-
 -- Document types (VPW is the default type of web-shop orders).
 INSERT INTO KHKVKBelegarten (Kennzeichen, Bezeichnung, Basiskennzeichen, Art, Lagerbuchung, GGGeliefertWirkung, AnzeigeIndex) VALUES
   ('VPA', 'Angebot', 'VPA', 1, 0, 0, 1),

@@ -15,6 +15,12 @@ Currency money(const char* text) { return Variant(text).toCurrency(); }
 
 class DocumentPaymentSurchargesTest : public test::DocumentFixture {
  protected:
+  // Surcharge types 2 and 3 are known; 99 is not.
+  DocumentPaymentSurchargesTest() {
+    company.execute(QStringLiteral(
+        "INSERT INTO KHKZuschlagsarten (Mandant, ZuschlagID, Zuschlagsart, Obligatorisch, Artikelnummer) VALUES "
+        "(1, 2, 'Versandkosten', -1, 'VERSAND'), (1, 3, 'Nachnahmegebühr', 0, 'VERSAND')"));
+  }
   ~DocumentPaymentSurchargesTest() override { resetTestHooks(); }
 
   // Appends a position of the article with the quantity.
