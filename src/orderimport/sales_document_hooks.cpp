@@ -5,7 +5,6 @@
 #include <QStringList>
 
 #include "erp/lookup_support.h"
-#include "erp/master_data_lookups.h"
 #include "foundation/convert_helper.h"
 #include "foundation/log.h"
 #include "foundation/run_state.h"
@@ -36,40 +35,6 @@ QStringList numbered(const QStringList& baseNames, int last) {
     for (const QString& base : baseNames) names << base + QString::number(n);
   }
   return names;
-}
-
-// The head elements of each step of the import that the head-field piece handles.
-QStringList headFieldElements(int step) {
-  switch (step) {
-    case 9:
-      return {QStringLiteral("AspID"), QStringLiteral("DAAspID"), QStringLiteral("ReAspID")};
-    case 13:
-      return {QStringLiteral("ProcessMatchcode")};
-    case 15:
-      return {QStringLiteral("Currency"), QStringLiteral("ExchangeRate"), QStringLiteral("BelPriceIsGross"),
-              QStringLiteral("InvoiceDebNo")};
-    case 16:
-      return {QStringLiteral("RefText"), QStringLiteral("RefNo"), QStringLiteral("HeaderText"),
-              QStringLiteral("FooterText"), QStringLiteral("OrderMemo")};
-    case 17:
-      return {QStringLiteral("CarrierCode"), QStringLiteral("DeliveryCode"), QStringLiteral("DeliveryDate"),
-              QStringLiteral("Language"), QStringLiteral("FormVariant")};
-    case 18:
-      return {QStringLiteral("Representative"), QStringLiteral("RepMatchcode")};
-    case 19:
-      return {QStringLiteral("AnalysisFlag"), QStringLiteral("CostCentre"), QStringLiteral("CostObjective"),
-              QStringLiteral("Journal"), QStringLiteral("IntraBusinessType"), QStringLiteral("IntraTrafficType")};
-    case 20:
-      return {QStringLiteral("BelOLPayCond")};
-    default:
-      return {};
-  }
-}
-
-// The currency of a document that the head-field piece would set a rate for.
-bool foreignCurrency(ol::Document& document) {
-  const QString own = document.mandant().currency(document.head().period).code();
-  return document.head().currencyCode.compare(own, Qt::CaseInsensitive) != 0;
 }
 
 std::int16_t openProcessMode() {
@@ -114,19 +79,6 @@ void setSalesDocumentHookDefaults(OrderImportHooks& hooks) {
                     numbered({QStringLiteral("Discount"), QStringLiteral("DiscountAbsolut"),
                               QStringLiteral("DiscountAbsolutGross"), QStringLiteral("DiscountAbsolutNet")},
                              3));
-  };
-  hooks.SetBelegHeadFields = [](ol::Document& document, int step) {
-    const QString piece = QStringLiteral("SetBelegHeadFields(%1)").arg(step);
-    refuseWhenGiven(piece, headFieldElements(step));
-    if (step == 15 && foreignCurrency(document)) notAvailable(piece);
-  };
-  hooks.SetBelegPaymentTerms = [](ol::Document&) {
-    refuseWhenGiven(QStringLiteral("SetBelegPaymentTerms"), {QStringLiteral("NetDays"), QStringLiteral("ValDate")});
-  };
-  hooks.SetBelegCreditCard = [](ol::Document& document) {
-    if (gbPayCondIsCreditCard(Variant(document.head().paymentCondition))) {
-      notAvailable(QStringLiteral("SetBelegCreditCard"));
-    }
   };
   hooks.AddZuschlaege = [](ol::Document&, bool) {
     bool charged = orderElementGiven(QStringLiteral("DeliveryPrice"));
