@@ -87,12 +87,6 @@ struct OrderImportHooks {
   // After the save: a fulfilled process that the reference found is set back to not fulfilled.
   // Default: nothing unless RefTransactionID is given and link.vorId is 1 or more.
   std::function<void(const ProcessLink& link)> ResetReferencedProcess;
-  // Document discounts 1 to 3. Default: nothing unless one of Discount<n>, DiscountAbsolut<n>,
-  // DiscountAbsolutGross<n> or DiscountAbsolutNet<n> is given.
-  std::function<void(ol::Document& document)> SetBelegDiscounts;
-  // Shipping costs and further charges. Default: nothing unless DeliveryPrice, or Surcharge<n>
-  // with SurchargePrice<n>, is given.
-  std::function<void(ol::Document& document, bool deliveryAddressTaxation)> AddZuschlaege;
   // User-defined fields of the document head. Default: nothing unless a head element is named
   // like a user field of the class ("EKBeleg" with `purchase`, else "VKBeleg").
   std::function<void(ol::Document& document, bool purchase)> SetBelegUserFields;

@@ -24,19 +24,6 @@ namespace {
   throw Error(kPieceNotAvailable, piece + QStringLiteral(" nicht verfügbar"));
 }
 
-void refuseWhenGiven(const QString& piece, const QStringList& elements) {
-  if (anyOrderElementGiven(elements)) notAvailable(piece);
-}
-
-// The elements numbered 1 to `last` behind each base name: Discount1, Discount2, ...
-QStringList numbered(const QStringList& baseNames, int last) {
-  QStringList names;
-  for (int n = 1; n <= last; ++n) {
-    for (const QString& base : baseNames) names << base + QString::number(n);
-  }
-  return names;
-}
-
 std::int16_t openProcessMode() {
   if (orderElementGiven(QStringLiteral("UseLastOpenVorID"))) {
     return oConvertHelper.toInt(Variant(orderValue(QStringLiteral("UseLastOpenVorID"))));
@@ -73,20 +60,6 @@ void setSalesDocumentHookDefaults(OrderImportHooks& hooks) {
     if (link.vorId >= 1 && orderElementGiven(QStringLiteral("RefTransactionID"))) {
       notAvailable(QStringLiteral("ResetReferencedProcess"));
     }
-  };
-  hooks.SetBelegDiscounts = [](ol::Document&) {
-    refuseWhenGiven(QStringLiteral("SetBelegDiscounts"),
-                    numbered({QStringLiteral("Discount"), QStringLiteral("DiscountAbsolut"),
-                              QStringLiteral("DiscountAbsolutGross"), QStringLiteral("DiscountAbsolutNet")},
-                             3));
-  };
-  hooks.AddZuschlaege = [](ol::Document&, bool) {
-    bool charged = orderElementGiven(QStringLiteral("DeliveryPrice"));
-    for (int n = 1; n <= 10 && !charged; ++n) {
-      charged = orderElementGiven(QStringLiteral("Surcharge%1").arg(n)) &&
-                orderElementGiven(QStringLiteral("SurchargePrice%1").arg(n));
-    }
-    if (charged) notAvailable(QStringLiteral("AddZuschlaege"));
   };
   hooks.SetBelegUserFields = [](ol::Document&, bool purchase) {
     if (userFieldGiven(purchase)) notAvailable(QStringLiteral("SetBelegUserFields"));

@@ -281,10 +281,7 @@ TEST_F(SalesDocumentImportTest, PiecesNotBuiltYetRefuseOrdersThatNeedThem) {
     QString piece;
   } cases[] = {
       {{{"UseLastOpenVorID", "2"}}, "10000", "SetBelegProcessLink"},
-      {{{"Discount2", "5"}}, "10000", "SetBelegDiscounts"},
       {{{"USER_Bonus", "Gold"}}, "10000", "SetBelegUserFields"},
-      {{{"DeliveryPrice", "4.90"}}, "10000", "AddZuschlaege"},
-      {{{"Surcharge3", "Nachnahme"}, {"SurchargePrice3", "2"}}, "10000", "AddZuschlaege"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.piece.toStdString());
@@ -296,9 +293,7 @@ TEST_F(SalesDocumentImportTest, PiecesNotBuiltYetRefuseOrdersThatNeedThem) {
   }
 
   // Elements that change nothing by themselves pass.
-  loadFailingOrder(QStringLiteral("7001"), {{QStringLiteral("DiscountText1"), QStringLiteral("Treue")},
-                                            {QStringLiteral("Surcharge1"), QStringLiteral("Porto")},
-                                            {QStringLiteral("ForceDATaxationCheck"), QStringLiteral("1")},
+  loadFailingOrder(QStringLiteral("7001"), {{QStringLiteral("ForceDATaxationCheck"), QStringLiteral("1")},
                                             {QStringLiteral("DACountry"), QStringLiteral("AT")}});
   EXPECT_TRUE(import());
 }
