@@ -25,6 +25,7 @@
 #include "foundation/log.h"
 #include "foundation/program_info.h"
 #include "foundation/run_state.h"
+#include "foundation/settings.h"
 #include "platform/db/connection.h"
 #include "platform/officeline/administration.h"
 #include "platform/values/error.h"
@@ -135,7 +136,7 @@ Figures runCase(int orders, int documents) {
 
   const QString ini = root + QStringLiteral("/ZAMO.INI");
   writeFile(ini, QStringLiteral("[Interface]\r\nOLDB=%1\r\nOLMandant=1\r\nOLUser=%2\r\nOLPassword=%3\r\nShopID=B-\r\n"
-                                "[SellOrderImport]\r\nOLDocType=VPW\r\nOLFirstDebNo=10000\r\nOLTemplateDebNo=99990\r\n"
+                                "[SellOrderImport]\r\nOLDocType=VPW\r\nTaxationWarning=0\r\nOLFirstDebNo=10000\r\nOLTemplateDebNo=99990\r\n"
                                 "XMLDir={ZAMOROOT}/orders\r\nXMLFiles=*.xml\r\nXMLArchiveDir={ZAMOROOT}/archive\r\n"
                                 "XMLLogDir={ZAMOROOT}/logs\r\n")
                      .arg(QString::fromLatin1(kDatabase), QString::fromLatin1(kUser), QString::fromLatin1(kPassword))

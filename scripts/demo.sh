@@ -76,12 +76,13 @@ umask 022
 cp "$source_dir/demo/config/demo-orders.xsl" "$work/"
 grep -v '^OLPassword=' "$work/ZAMO.INI" | sed 's/^/  /'
 
+# The log files (not the extended logs), oldest first.
+log_files() { find "$work/logs" -name 'ZAMO_*.LOG' ! -name '*_Extended.LOG' | sort; }
 # The lines of the log files (Windows-1252) from line $1 on, as UTF-8.
 log_lines() {
-  local from="$1"
-  cat "$work"/logs/ZAMO_*.LOG 2>/dev/null | grep -v '^$' | tail -n "+$from" | iconv -f WINDOWS-1252 -t UTF-8
+  log_files | xargs -r cat | tail -n "+$1" | iconv -f WINDOWS-1252 -t UTF-8 | tr -d '\r'
 }
-log_count() { cat "$work"/logs/ZAMO_*.LOG 2>/dev/null | grep -vc '^$' || true; }
+log_count() { log_files | xargs -r cat | wc -l; }
 
 listing() { "$olserver" documents OLDemo; }
 
@@ -103,7 +104,7 @@ run_once() {
     iconv -f WINDOWS-1252 -t UTF-8 "$work/ZAMO.ERR" | tr -d '\r' | sed 's/^/    /'
   fi
   heading "$title: summary and error lines of the run"
-  log_lines "$before" | tr -d '\r' |
+  log_lines "$before" |
     grep -aE 'Zusammenfassung| - (Fehler|Warnungen|Anzahl|Verarbeitete|Neue Kunden)|FEHLER:|übersprungen|verarbeitet OK|Keine Dateien' |
     sed 's/^/  /' || true
   heading "$title: archive $work/archive"

@@ -3,7 +3,8 @@
      through unchanged. The XML that the CSV conversion makes of a CSV order file (header line,
      ";", key column 1, sub columns 8;9;10) becomes an order list: one order per DATA_Line, one
      position per DATA_LineSub. The CSV columns: OrderNo;DebNo;Name;Street;ZIPCode;City;Country;
-     ArticleNo;Quantity;Price. -->
+     ArticleNo;Quantity;Price. The shop's account number names the customer; the document takes
+     its addresses from the account, so only the name and city pass on, for the log. -->
 <xsl:stylesheet version="1.0" xmlns:xsl="http://www.w3.org/1999/XSL/Transform">
   <xsl:output method="xml" encoding="ISO-8859-1"/>
 
@@ -29,10 +30,7 @@
         <DebNo><xsl:value-of select="DebNo"/></DebNo>
         <Customer>
           <Name1><xsl:value-of select="Name"/></Name1>
-          <Street><xsl:value-of select="Street"/></Street>
-          <ZIPCode><xsl:value-of select="ZIPCode"/></ZIPCode>
           <City><xsl:value-of select="City"/></City>
-          <Country><xsl:value-of select="Country"/></Country>
         </Customer>
       </OrderHeader>
       <OrderPositions>

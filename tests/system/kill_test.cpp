@@ -47,13 +47,14 @@ void writeFile(const QString& path, const QByteArray& bytes) {
 }
 
 // One order of the demo company: a known customer (10000, 10001) or one of ten new customers, whom
-// address recognition finds again once created; three positions of its articles.
+// address recognition (name, postcode and city) finds again once created; three positions of its
+// articles.
 QString orderXml(int number) {
   QString customer;
   if (number % 3 == 2) {
     const int who = number % 10;
-    customer = QStringLiteral("<Customer><Name1>Neukunde %1</Name1><Street>Testweg %1</Street><ZIPCode>2045%1</ZIPCode>"
-                              "<City>Hamburg</City><Country>DE</Country></Customer>")
+    customer = QStringLiteral("<Customer><Name1>Neukunde %1</Name1><ZIPCode>2045%1</ZIPCode>"
+                              "<City>Hamburg</City><Country>DE</Country><EMail>neukunde%1@example.org</EMail></Customer>")
                    .arg(who);
   } else {
     customer = QStringLiteral("<DebNo>%1</DebNo>").arg(number % 3 == 0 ? 10000 : 10001);
@@ -183,8 +184,9 @@ class KillTest {
     const QString text = QStringLiteral(
                              "[Interface]\r\nOLDB=%1\r\nOLMandant=1\r\nOLUser=%2\r\nOLPassword=%3\r\nOLLoginRetries=1\r\n"
                              "OLLoginRetryWait=0\r\nShopID=%4\r\nExtendedLogging=1\r\nLOGEMailOption=0\r\n"
-                             "[SellOrderImport]\r\nOLDocType=VPW\r\nOLFirstDebNo=10000\r\nOLTemplateDebNo=99990\r\n"
-                             "OLTemplateDebNoEU=99991\r\nOLTemplateDebNoOther=99992\r\nFTPAddress=COPY\r\nFTPDir=%5\r\n"
+                             "[SellOrderImport]\r\nOLDocType=VPW\r\nTaxationWarning=0\r\nOLFirstDebNo=10000\r\nOLTemplateDebNo=99990\r\n"
+                             "OLTemplateDebNoEU=99991\r\nOLTemplateDebNoOther=99992\r\nAddressRecognition=Name1 LieferPLZ LieferOrt\r\n"
+                             "FTPAddress=COPY\r\nFTPDir=%5\r\n"
                              "FTPFilemask=*.xml\r\nXMLDir={ZAMOROOT}/orders\r\nXMLFiles=*.xml\r\n"
                              "XMLArchiveDir={ZAMOROOT}/archive\r\nXMLLogDir={ZAMOROOT}/logs\r\n")
                              .arg(QString::fromLatin1(kDatabase), QString::fromLatin1(kUser), m_password,
