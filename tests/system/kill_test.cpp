@@ -15,12 +15,14 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QMap>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <cstdio>
+#include <optional>
 #include <random>
 
 #include "platform/db/connection.h"
@@ -95,6 +97,81 @@ QStringList writeOrders(const QString& folder, int orders) {
   return names;
 }
 
+// When to kill a run: `timedMs` after its start (or when it begins its first order, if that comes
+// first), or, when `afterOrders` is set, `jitterMs` after
+// the run began that many orders (its "XML-Beleg Start" lines), so that kills fall into the
+// import itself whatever the program's speed.
+struct KillPlan {
+  int timedMs = 0;
+  std::optional<int> afterOrders;
+  int jitterMs = 0;
+
+  QString text() const {
+    return afterOrders ? QStringLiteral("%1 ms after its order %2 began").arg(jitterMs).arg(*afterOrders + 1)
+                       : QStringLiteral("%1 ms after its start").arg(timedMs);
+  }
+};
+
+// Counts the orders begun in the log files of a folder from the moment it is made.
+class LogWatch {
+ public:
+  explicit LogWatch(const QString& folder) : m_folder(folder) {
+    for (const QFileInfo& file : logs()) m_offsets[file.fileName()] = file.size();
+  }
+
+  int ordersBegun() {
+    for (const QFileInfo& file : logs()) {
+      QFile in(file.filePath());
+      if (!in.open(QIODevice::ReadOnly)) continue;
+      qint64& offset = m_offsets[file.fileName()];
+      in.seek(offset);
+      const QByteArray added = in.readAll();
+      // Only whole lines count; a line still being written is read again next time.
+      const qsizetype end = added.lastIndexOf('\n') + 1;
+      for (const QByteArray& line : added.left(end).split('\n')) {
+        if (line.contains("XML-Beleg Start")) ++m_begun;
+        if (line.contains("FEHLER:")) m_errors.append(QString::fromLatin1(line.trimmed()));
+      }
+      offset += end;
+    }
+    return m_begun;
+  }
+
+  // The error lines read so far.
+  const QStringList& errorLines() const { return m_errors; }
+
+ private:
+  QFileInfoList logs() const {
+    QFileInfoList files;
+    for (const QFileInfo& file : QDir(m_folder).entryInfoList({QStringLiteral("ZAMO_*.LOG")}, QDir::Files)) {
+      if (!file.fileName().endsWith(QLatin1String("_Extended.LOG"))) files.append(file);
+    }
+    return files;
+  }
+
+  QString m_folder;
+  QMap<QString, qint64> m_offsets;
+  int m_begun = 0;
+  QStringList m_errors;
+};
+
+// Waits for the planned moment; false when the process ended before it. A timed moment comes at
+// the latest when the run begins its first order.
+bool reachMoment(QProcess& process, LogWatch& log, const KillPlan& plan) {
+  if (!plan.afterOrders) {
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < plan.timedMs && log.ordersBegun() == 0) {
+      if (process.waitForFinished(1)) return false;
+    }
+    return true;
+  }
+  while (log.ordersBegun() <= *plan.afterOrders) {
+    if (process.waitForFinished(1)) return false;
+  }
+  return plan.jitterMs == 0 || !process.waitForFinished(plan.jitterMs);
+}
+
 class KillTest {
  public:
   KillTest(QString program, QString folder) : m_program(std::move(program)), m_dir(std::move(folder)) {}
@@ -113,9 +190,9 @@ class KillTest {
     m_orders = orders;
   }
 
-  // Starts the program; with a delay, kills it after that many milliseconds unless it ended
-  // before. Returns the exit code, or -1 when it was killed.
-  int run(int killAfterMs) {
+  // Starts the program and, with a plan, kills it at the planned moment unless it ended before.
+  // Returns the exit code, or -1 when it was killed.
+  int run(const std::optional<KillPlan>& plan) {
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("ZAMO_ROOT"), m_dir.path());
@@ -123,20 +200,32 @@ class KillTest {
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     process.setProcessEnvironment(environment);
     process.setProcessChannelMode(QProcess::ForwardedChannels);
+    LogWatch log(m_dir.filePath(QStringLiteral("logs")));
     process.start(m_program, {m_dir.filePath(QStringLiteral("ZAMO.INI")), QStringLiteral("/runonce")});
     if (!process.waitForStarted(30000)) throw zamo::Error(1, QStringLiteral("cannot start ") + m_program);
-    const bool ended = killAfterMs >= 0 && process.waitForFinished(killAfterMs);
-    if (killAfterMs >= 0 && !ended) {
+    QElapsedTimer clock;
+    clock.start();
+    if (plan && reachMoment(process, log, *plan)) {
       ::kill(static_cast<pid_t>(process.processId()), SIGKILL);
+      m_killedAfterMs = clock.elapsed();
       process.waitForFinished(-1);
       // An instance killed on its way keeps its count in the configuration; an operator sets it
       // back once nothing runs (docs/configuration.md, "Instance count").
       resetInstanceCount();
       return -1;
     }
-    if (!ended && !process.waitForFinished(600000)) throw zamo::Error(1, QStringLiteral("the program did not end"));
+    if (process.state() != QProcess::NotRunning && !process.waitForFinished(600000)) {
+      throw zamo::Error(1, QStringLiteral("the program did not end"));
+    }
+    log.ordersBegun();
+    m_errorLines = log.errorLines();
     return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
   }
+
+  // How long the last killed run lived, in ms.
+  qint64 killedAfterMs() const { return m_killedAfterMs; }
+  // The error lines of the last run that was not killed.
+  const QStringList& errorLines() const { return m_errorLines; }
 
   // The checks after the last run; each failure is printed. True when all hold.
   bool check() {
@@ -227,6 +316,8 @@ class KillTest {
 
   QString m_program;
   QDir m_dir;
+  qint64 m_killedAfterMs = 0;
+  QStringList m_errorLines;
   QString m_password;
   QStringList m_files;
   int m_orders = 0;
@@ -252,14 +343,14 @@ int main(int argc, char** argv) {
       {QStringLiteral("kills"), QStringLiteral("How many runs to kill (default 20)."), QStringLiteral("n")},
       {QStringLiteral("orders"), QStringLiteral("How many orders (default 300)."), QStringLiteral("n")},
       {QStringLiteral("seed"), QStringLiteral("Seed of the kill moments (default: a random one)."), QStringLiteral("n")},
-      {QStringLiteral("max-delay"), QStringLiteral("Latest kill moment after the start, ms (default 4000)."),
+      {QStringLiteral("max-delay"), QStringLiteral("Latest timed kill moment after the start, ms (default 3000)."),
        QStringLiteral("ms")},
       {QStringLiteral("keep"), QStringLiteral("Work in this folder and keep it."), QStringLiteral("dir")},
   });
   parser.process(app);
   const int kills = positive(parser, QStringLiteral("kills"), 20);
   const int orders = positive(parser, QStringLiteral("orders"), 300);
-  const int maxDelay = positive(parser, QStringLiteral("max-delay"), 4000);
+  const int maxDelay = positive(parser, QStringLiteral("max-delay"), 3000);
   if (!parser.isSet(QStringLiteral("program")) || kills < 0 || orders < 1 || maxDelay < 1) {
     out() << parser.helpText();
     return 2;
@@ -284,25 +375,44 @@ int main(int argc, char** argv) {
     for (int i = 0; i < 12; ++i) password += QChar(u'a' + letters(random));
     test.setUp(password, orders);
 
+    // A quarter of the kills fall into the start of a run (configuration, login, update scripts,
+    // pickup copy, CSV stage), the others into the import, after a random number of its orders.
+    std::uniform_int_distribution<int> kind(0, 3);
     std::uniform_int_distribution<int> delay(0, maxDelay);
+    std::uniform_int_distribution<int> ordersIn(0, std::max(1, 2 * orders / std::max(1, kills)));
+    std::uniform_int_distribution<int> jitter(0, 40);
     int killedRunning = 0;
     bool refused = false;
     QElapsedTimer clock;
     clock.start();
     for (int i = 0; i < kills; ++i) {
-      const int after = delay(random);
-      const int code = test.run(after);
+      KillPlan plan;
+      if (kind(random) == 0) {
+        plan.timedMs = delay(random);
+      } else {
+        plan.afterOrders = ordersIn(random);
+        plan.jitterMs = jitter(random);
+      }
+      const int code = test.run(plan);
       if (code == -1) ++killedRunning;
       if (code == 2) refused = true;
-      out() << "run " << i + 1 << ": " << (code == -1 ? QStringLiteral("killed after %1 ms").arg(after)
-                                                        : QStringLiteral("ended with %1 before its kill").arg(code))
+      out() << "run " << i + 1 << ": "
+            << (code == -1 ? QStringLiteral("killed after %1 ms, planned ").arg(test.killedAfterMs()) + plan.text()
+                           : QStringLiteral("ended with %1 before its kill (%2)").arg(code).arg(plan.text()))
             << '\n';
       out().flush();
     }
-    const int last = test.run(-1);
+    const int last = test.run(std::nullopt);
     out() << "last run ended with " << last << " after " << clock.elapsed() / 1000 << " s in all\n";
+    // The only error lines a run of good orders may write are those of pieces not built yet.
+    bool cleanLastRun = true;
+    for (const QString& line : test.errorLines()) {
+      if (line.contains(QLatin1String("nicht verf"))) continue;
+      out() << "FAILED: the last run logged " << line << '\n';
+      cleanLastRun = false;
+    }
     if (refused) out() << "FAILED: a start was refused (exit status 2)\n";
-    const bool ok = test.check() && !refused && last != 2 && last != -1;
+    const bool ok = test.check() && cleanLastRun && !refused && last != 2 && last != -1;
     out() << (ok ? "PASSED" : "FAILED") << ": " << killedRunning << " kills survived (seed " << seed << ")\n";
     if (!ok && !parser.isSet(QStringLiteral("keep"))) temporary.setAutoRemove(false);
     if (!ok) out() << "the folder stays: " << folder << '\n';
