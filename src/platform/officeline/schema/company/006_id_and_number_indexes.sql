@@ -1,4 +1,4 @@
--- Company database, version 7: indexes that keep the import of an order as fast in a company with
+-- Company database, version 6: indexes that keep the import of an order as fast in a company with
 -- many documents as in an empty one.
 --
 -- An id counter never hands out an id below the highest one its table holds, so every new id
