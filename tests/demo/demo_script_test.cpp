@@ -13,10 +13,8 @@
 namespace zamo {
 namespace {
 
-QStringList filesIn(const QString& folder) {
-  QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
-  return names;
-}
+// The files of a folder, without hidden ones (the import run's lock file).
+QStringList filesIn(const QString& folder) { return QDir(folder).entryList(QDir::Files, QDir::Name); }
 
 class DemoScriptTest : public ::testing::Test {
  protected:
