@@ -1,15 +1,70 @@
 #pragma once
 
+#include <QString>
+#include <cstdint>
 #include <functional>
 
 namespace zamo {
+
+namespace ol {
+class Document;
+class DocumentPosition;
+}  // namespace ol
 
 // What the order document import needs from pieces that are not built yet: one member per piece,
 // named after the function it stands for. A member that stands for work fails visibly where that
 // work would be done for the order at hand; none reports success for work it did not do. Every
 // member is callable; tests reset them.
 struct OrderImportHooks {
+  // --- Sales positions: article import, product configurator, stock, position user fields and
+  // accessories. A default that cannot report failure through its result raises zamo::Error
+  // kPieceNotAvailable, which the position import reports as its unexpected error: the order fails.
+
+  // Creates an article from the current order position (copy of the template article) and
+  // returns its number; empty after a failure that it logged. Called only when ProductImportXML
+  // is set and the article is missing. Default: logs "FEHLER: Artikelimport XML, Artikelanlage
+  // nicht verfügbar" and returns the empty text, so the position fails as not created.
+  std::function<QString()> ImportXMLArticle;
+  // Updates the master data of an existing article from the current order position; the variant
+  // id may be replaced. True when it did. Called only when an update is asked for. Default:
+  // raises "Artikelupdate XML nicht verfügbar: " + article number.
+  std::function<bool(QString& articleNo, std::int32_t& variantId)> UpdateXMLArticle;
+  // Runs the product configurator for the current order position with the document and the
+  // position; true when the run succeeded. Called only for a PKExecute position whose article is
+  // missing. Default: logs "FEHLER: Produktkonfigurator nicht verfügbar" and returns false, so
+  // the position fails as not configured.
+  std::function<bool(ol::Document& document, ol::DocumentPosition& position)> PKConfigureArticle;
+  // Whether the last configurator run appended the position to the document itself. Default:
+  // false (no run, nothing appended).
+  std::function<bool()> PKPositionAppended;
+  // Puts the stock place named by the position's StockLocation on an article position (or on
+  // the components of a part list). Default: nothing without StockLocation; with one, raises
+  // "Lagerplatz setzen nicht verfügbar: " + StockLocation.
+  std::function<void(ol::DocumentPosition& position, const QString& articleNo)> SetPositionStockLocation;
+  // Attach the order's serial numbers and batch to the position's stock entry; false with
+  // `errorText` set when one is not in stock (no log line). Defaults: true where nothing is to be
+  // attached (stock flag off, or the article needs no serial numbers; for batches: needs no batch
+  // or the order gives no BatchNo); otherwise they log "FEHLER: " + the error text
+  // "Seriennummern zuordnen nicht verfügbar: " (or "Chargen zuordnen nicht verfügbar: ") +
+  // position number + "/" + article number, and return false.
+  std::function<bool(ol::DocumentPosition& position, bool stockFlag, QString& errorText)> AssignSerialNumbers;
+  std::function<bool(ol::DocumentPosition& position, bool stockFlag, QString& errorText)> AssignBatch;
+  // Copies the current order position's values of the position user fields (USysClassFields,
+  // class "VKBelegPosition", "EKBelegPosition" for purchase orders) into the position. Default:
+  // nothing when no such field has a value in the order position; otherwise raises
+  // "Positions-User-Felder nicht verfügbar: " + the first such field.
+  std::function<void(ol::DocumentPosition& position)> SetPositionUserFields;
+  // Appends the automatic accessories of the position's article after it. Called only when the
+  // order position asks for accessories; `suppress` set means the routine adds nothing. Default:
+  // nothing when suppressed or when the position holds no article; otherwise raises
+  // "Zubehör-Artikel anfügen nicht verfügbar: " + article number.
+  std::function<void(ol::Document& document, ol::DocumentPosition& position, bool suppress)> AddAutomaticAccessories;
+  // --- end of the sales positions' members
 };
+
+// The error number the defaults above raise: the runtime's "component cannot create the object",
+// as the missing piece would report it.
+inline constexpr int kPieceNotAvailable = 429;
 
 // The installed hooks.
 OrderImportHooks& orderImportHooks();

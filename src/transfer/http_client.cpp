@@ -97,13 +97,16 @@ bool sendFailed(const QString& address, const Error& error, bool requestSent, co
 
 }  // namespace
 
-bool XMLHTTPGet(const QString& url, const QString& user, const QString& password, QString& response, bool log) {
+bool XMLHTTPGet(const QString& url, const QString& user, const QString& password, QString& response, bool log,
+                HTTPAnswerStatus* status) {
   const Shown shown(password);
+  if (status) *status = HTTPAnswerStatus{};
   if (log) trace(QStringLiteral("XMLHTTPGet-Start: ") + shown.content(response) + QStringLiteral(" -> ") + shown.url(url));
   try {
     const net::HttpResponse answer = net::httpRequest(shopRequest("GET", url, user, password));
     trace(QStringLiteral("XMLHTTPGet-LoadResponseStream (XMLStatus=") + statusOf(answer) + QLatin1Char('-') +
           answer.reasonPhrase + QLatin1Char(')'));
+    if (status) *status = HTTPAnswerStatus{true, answer.statusCode, answer.reasonPhrase};
 
     xml::Document document;
     response = document.loadBytes(answer.body) ? document.xml() : QString();

@@ -24,6 +24,15 @@ namespace zamo {
 // (foundation/password_mask.h); answers also have card numbers and IBANs masked
 // (foundation/payment_data_mask.h).
 
+// The status line of the answer to a GET: `answered` is false when no answer came (the transfer
+// failed), else `code` and `reason` are the status code and the reason phrase as the server wrote
+// them.
+struct HTTPAnswerStatus {
+  bool answered = false;
+  int code = 0;
+  QString reason;
+};
+
 // GET of url. On return `response` holds:
 // - the answer's body parsed as an XML document from its bytes (its own declaration deciding the
 //   encoding), as that document's serialisation;
@@ -41,7 +50,10 @@ namespace zamo {
 // with XMLHTTPWarningOnly "WARNUNG: ..." with the same tail and true; without log it writes nothing
 // and gives false. `log` also switches the trace lines "XMLHTTPGet-Start: " and
 // "XMLHTTPGet-Status/StatusText/ResponseText 6.0: "; the other trace lines are written always.
-bool XMLHTTPGet(const QString& url, const QString& user, const QString& password, QString& response, bool log = true);
+// `status`, when given, receives the answer's status line, so that a caller can tell a failed
+// transfer that XMLHTTPWarningOnly turned into success, and name the status of a refused fetch.
+bool XMLHTTPGet(const QString& url, const QString& user, const QString& password, QString& response, bool log = true,
+                HTTPAnswerStatus* status = nullptr);
 
 // POST: url is split at its first "?"; the part before it is the address, the part after it (sent
 // as UTF-8; empty without "?") the body. The answer's body is not read.

@@ -208,6 +208,12 @@ bool DocumentPosition::recalculate() {
   return true;
 }
 
+void DocumentPosition::resetStockAllocation() {
+  requireChangeable();
+  enterFaultPoint(FaultPoint::ResetStockAllocation,
+                  QStringLiteral("ResetStockAllocation(%1)").arg(m_fields.positionNumber));
+}
+
 void DocumentPosition::computeLine() {
   PositionFields& f = m_fields;
   if (f.kind != kArticlePosition) {

@@ -50,6 +50,10 @@ struct PositionFields {
   QString glAccount;                     // Sachkonto
   std::int32_t vatCode = 0;              // UStCode
   std::int16_t variantRunMark = 0;       // Variantenkennzeichen: 2 begins a run of one article's variants, 1 continues it
+  // ZubehoerBlock: above 0 for a variant article whose variants are kept together as a matrix,
+  // which takes no accessories. Kept with the position only; the stand-in's articles have no
+  // matrix, so bSetArtikel leaves it 0.
+  std::int16_t accessoryBlock = 0;
 };
 
 // What bSetArtikel took from the article; read-only for callers.
@@ -129,6 +133,11 @@ class DocumentPosition {
   void finishArticleData(int flag, int mode);
   // Brings base quantity and line amount up to date. False (with entries) when a test hook refuses.
   bool recalculate();
+  // The ERP's reset of the stock the position reserves, called before a follow-up document takes
+  // its lines over again. The stand-in reserves no stock, so there is nothing to release; the call
+  // is noted in the test hooks' journal ("ResetStockAllocation(<position number>)") and can be
+  // made to raise there.
+  void resetStockAllocation();
   // The line after the position's discount, in the document's price mode, rounded to the amount
   // decimals of the document's currency; for a group sum the sum of its group's article lines;
   // 0 for text and group titles. As of the last recalculation.

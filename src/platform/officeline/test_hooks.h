@@ -28,6 +28,7 @@ enum class FaultPoint {
   SetPositionArticle,  // DocumentPosition::bSetArtikel
   RecalculateDocument,  // Document::recalculate (also the recalculation that save runs)
   RecalculatePosition,  // DocumentPosition::recalculate
+  ResetStockAllocation,  // DocumentPosition::resetStockAllocation (raises only)
 };
 
 struct Fault {

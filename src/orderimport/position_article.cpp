@@ -1,0 +1,199 @@
+#include "orderimport/position_article.h"
+
+#include "erp/lookup_support.h"
+#include "erp/user_fields.h"
+#include "foundation/convert_helper.h"
+#include "foundation/log.h"
+#include "foundation/product_number.h"
+#include "foundation/run_state.h"
+#include "foundation/settings.h"
+#include "orderimport/orderimport_hooks.h"
+#include "orderimport/position_support.h"
+#include "platform/officeline/document.h"
+#include "platform/officeline/document_position.h"
+#include "platform/officeline/mandant.h"
+
+namespace zamo {
+namespace {
+
+using positions::isGiven;
+using positions::mandantLookup;
+using positions::posElement;
+
+// ProductSearchOption bits.
+constexpr int kSearchEan = 1;
+constexpr int kSearchManufacturerNo = 2;
+constexpr int kSearchSupplierNo = 4;
+constexpr int kSearchProductNo = 8;
+
+QString quoted(const QString& text) { return oConvertHelper.sqlText(text); }
+
+QString variantCondition(const QString& articleNo, std::int32_t variantId) {
+  return QStringLiteral("Artikelnummer=") + quoted(articleNo) + QStringLiteral(" AND AuspraegungID=") +
+         QString::number(variantId);
+}
+
+bool variantExists(const QString& articleNo, std::int32_t variantId) {
+  return !mandantLookup(QStringLiteral("Artikelnummer"), QStringLiteral("KHKArtikelVarianten"),
+                        variantCondition(articleNo, variantId))
+              .isBlank();
+}
+
+Variant articleValue(const QString& column, const QString& articleNo) {
+  return mandantLookup(column, QStringLiteral("KHKArtikel"), QStringLiteral("Artikelnummer=") + quoted(articleNo));
+}
+
+// True, false or an empty value (no row) as the ERP's flags read: only a value that converts to
+// True counts.
+bool flagSet(const Variant& value) { return !value.isBlank() && oConvertHelper.toBool(value); }
+
+QString formattedArticleNo(const QString& articleNo) {
+  QString trimmed = articleNo;
+  const std::int16_t mandant = loggedInMandant().number();
+  return gsFormatProductNo(trimmed, mandant, [](const QString& column, const QString& table, const QString& filter) {
+    return mandantDatabase().singleValue(column, table, filter);
+  });
+}
+
+// The product-number key: variants whose user field USER_Produktnummer equals one of the given
+// elements. An element that is not given takes no part, so that it never matches the variants
+// that have no product number.
+QString productNumberCondition() {
+  QStringList alternatives;
+  for (const QString& name : {QStringLiteral("USER_Produktnummer"), QStringLiteral("VariantProductNumber")}) {
+    const QString value = posElement(name);
+    if (isGiven(value)) alternatives << QStringLiteral("USER_Produktnummer=") + quoted(value);
+  }
+  return alternatives.isEmpty() ? QString() : QStringLiteral("(") + alternatives.join(QStringLiteral(" OR ")) + u')';
+}
+
+bool fail(const QString& logLine, const QString& text, QString& errorText, bool traceOnly = false) {
+  if (traceOnly) {
+    WriteLogExtended(gsLogFile, logLine);
+  } else {
+    WriteLog(gsLogFile, logLine, true);
+  }
+  errorText = text;
+  return false;
+}
+
+}  // namespace
+
+void FindPositionArticle(QString& articleNo, std::int32_t& variantId) {
+  articleNo = posElement(QStringLiteral("ArticleNo"));
+  // Only a given number is formatted: the mask would pad an empty one into a number of zeros.
+  if (cfg.ProductNoFormat && isGiven(articleNo)) articleNo = formattedArticleNo(articleNo);
+  if (variantExists(articleNo, variantId)) return;
+
+  const int option = cfg.ProductSearchOption;
+  QString found;
+  const QString ean = posElement(QStringLiteral("EANNumber"));
+  if ((option & kSearchEan) != 0 && isGiven(ean)) {
+    const QString condition = QStringLiteral("EANNummer=") + quoted(ean);
+    found = oConvertHelper.toText(mandantLookup(QStringLiteral("Artikelnummer"), QStringLiteral("KHKArtikelVarianten"), condition));
+    if (!found.isEmpty()) {
+      variantId = oConvertHelper.toLong(
+          mandantLookup(QStringLiteral("AuspraegungID"), QStringLiteral("KHKArtikelVarianten"), condition));
+    }
+  }
+  const QString manufacturerNo = posElement(QStringLiteral("ManufactorArticleNo"));
+  if ((option & kSearchManufacturerNo) != 0 && isGiven(manufacturerNo) && found.isEmpty() && variantId == 0) {
+    found = oConvertHelper.toText(mandantLookup(QStringLiteral("Artikelnummer"), QStringLiteral("KHKArtikel"),
+                                                QStringLiteral("HArtikelnummer=") + quoted(manufacturerNo)));
+  }
+  const QString supplierNo = posElement(QStringLiteral("SupplierArticleNo"));
+  const QString supplier = posElement(QStringLiteral("Supplier"));
+  if ((option & kSearchSupplierNo) != 0 && isGiven(supplierNo) && isGiven(supplier) && found.isEmpty()) {
+    found = oConvertHelper.toText(mandantLookup(
+        QStringLiteral("Artikelnummer"), QStringLiteral("KHKArtikelLieferant"),
+        QStringLiteral("Lieferant=") + quoted(supplier) + QStringLiteral(" AND Bestellnummer=") + quoted(supplierNo)));
+  }
+  const QString productCondition = productNumberCondition();
+  if ((option & kSearchProductNo) != 0 && !productCondition.isEmpty() &&
+      gbUserFieldExists(QStringLiteral("ArtikelVarianten"), QStringLiteral("USER_Produktnummer"))) {
+    // A product number that matches nothing leaves an earlier hit standing.
+    const QString hit = oConvertHelper.toText(
+        mandantLookup(QStringLiteral("Artikelnummer"), QStringLiteral("KHKArtikelVarianten"), productCondition));
+    if (!hit.isEmpty()) {
+      found = hit;
+      variantId = oConvertHelper.toLong(
+          mandantLookup(QStringLiteral("AuspraegungID"), QStringLiteral("KHKArtikelVarianten"), productCondition));
+    }
+  }
+
+  if (found.isEmpty()) return;
+  WriteLog(gsLogFile,
+           QStringLiteral("Artikelnummer '") + found +
+               QStringLiteral("' über EAN-Nummer/Hersteller-Nr/Lieferanten-Nr/Produktnummer gefunden (Orginal-Angabe in "
+                              "XML-Datei war: '") +
+               articleNo + QStringLiteral("')"),
+           true);
+  articleNo = found;
+}
+
+bool PreparePositionArticle(ol::Document& document, ol::DocumentPosition& position, QString& articleNo,
+                            std::int32_t& variantId, bool& appendedByConfigurator, QString& errorText) {
+  OrderImportHooks& hooks = orderImportHooks();
+
+  if (oConvertHelper.toBool(Variant(posElement(QStringLiteral("PKExecute")))) && !variantExists(articleNo, variantId)) {
+    if (!hooks.PKConfigureArticle(document, position) || !variantExists(articleNo, variantId)) {
+      const QString text = QStringLiteral("Artikelanlage über Produktkonfigurator, Artikelanlage fehlgeschlagen: ") + articleNo;
+      return fail(QStringLiteral("FEHLER: ") + text, text, errorText);
+    }
+    appendedByConfigurator = hooks.PKPositionAppended();
+  }
+
+  bool created = false;
+  if (cfg.ProductImportXML && !variantExists(articleNo, variantId)) {
+    const QString newNumber = hooks.ImportXMLArticle();
+    if (newNumber.isEmpty()) {
+      const QString text = QStringLiteral("Artikelimport XML, Artikelanlage fehlgeschlagen: ") + articleNo;
+      return fail(QStringLiteral("FEHLER: ") + text, text, errorText);
+    }
+    articleNo = newNumber;
+    WriteLog(gsLogFile, QStringLiteral("Artikelimport XML, Artikel wurde neu angelegt: ") + articleNo, true);
+    created = true;
+  }
+
+  if (!created && (cfg.UpdateProductData || oConvertHelper.toBool(Variant(posElement(QStringLiteral("UpdateProductData")))))) {
+    if (hooks.UpdateXMLArticle(articleNo, variantId)) {
+      WriteLog(gsLogFile, QStringLiteral("Artikelupdate XML, Artikelstammdaten wurden aktualisiert: ") + articleNo, true);
+    }
+  }
+
+  if (!flagSet(articleValue(QStringLiteral("Aktiv"), articleNo))) {
+    return fail(QStringLiteral("FEHLER: Belegpositionen, Artikelnummer ist nicht vorhanden oder nicht Aktiv: ") + articleNo,
+                QStringLiteral("Belegpositionen, Artikelnummer nicht vorhanden oder nicht Aktiv: ") + articleNo, errorText);
+  }
+
+  if (!flagSet(articleValue(QStringLiteral("IstVerkaufsartikel"), articleNo))) {
+    const QString replacement = oConvertHelper.toText(articleValue(QStringLiteral("Ersatzartikelnummer"), articleNo));
+    variantId = 0;
+    if (replacement.isEmpty()) {
+      return fail(QStringLiteral("FEHLER: Belegpositionen, Artikelnummer ist kein Verkaufsartikel (mehr) und hat keine "
+                                 "Ersatzartikelnummer definiert: ") +
+                      articleNo,
+                  QStringLiteral("Belegpositionen, kein Verkaufsartikel und Ersatzartikelnummer nicht definiert: ") + articleNo,
+                  errorText, true);
+    }
+    WriteLog(gsLogFile,
+             QStringLiteral("WARNUNG: Belegpositionen (Artikel-Nr:") + articleNo +
+                 QStringLiteral("), verwende Ersatz-Artikelnummer: ") + replacement,
+             true);
+    articleNo = replacement;
+  }
+
+  WriteLogExtended(gsLogFile, QStringLiteral("bSetArtikel: ") + articleNo);
+  const bool set = position.bSetArtikel(articleNo, variantId);
+  positions::logDocumentErrors(document);
+  if (!set) {
+    return fail(QStringLiteral("FEHLER: Belegpositionen Artikel setzen, evtl. Artikelnummer nicht vorhanden oder inaktiv: ") +
+                    articleNo,
+                QStringLiteral("Artikel nicht erfassbar, evtl. Artikelnummer nicht vorhanden oder inaktiv: ") + articleNo,
+                errorText);
+  }
+  position.fields().kind = ol::kArticlePosition;
+  return true;
+}
+
+}  // namespace zamo

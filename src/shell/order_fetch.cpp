@@ -1,0 +1,187 @@
+#include "shell/order_fetch.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include <filesystem>
+#include <system_error>
+
+#include "foundation/clock.h"
+#include "foundation/folder_files.h"
+#include "foundation/log.h"
+#include "foundation/process_utils.h"
+#include "foundation/run_state.h"
+#include "foundation/settings.h"
+#include "platform/text/paths.h"
+#include "platform/text/win1252.h"
+#include "shell/fetch_hooks.h"
+#include "shell/import_commands.h"
+#include "transfer/ftp_order_download.h"
+#include "transfer/http_client.h"
+
+namespace zamo {
+namespace {
+
+void log(const QString& message) { WriteLog(gsLogFile, message); }
+void trace(const QString& message) { WriteLogExtended(gsLogFile, message); }
+
+// The text in Windows-1252, each character the code page lacks as a character reference (a
+// surrogate pair as the one character it stands for), so that an XML reader gets every character
+// back where a plain conversion would leave "?".
+QByteArray win1252WithCharacterReferences(const QString& text) {
+  QByteArray bytes;
+  bytes.reserve(text.size());
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const char16_t ch = text[i].unicode();
+    const int byte = text::win1252Byte(ch);
+    if (byte >= 0) {
+      bytes.append(static_cast<char>(byte));
+      continue;
+    }
+    char32_t code = ch;
+    if (QChar::isHighSurrogate(ch) && i + 1 < text.size() && QChar::isLowSurrogate(text[i + 1].unicode())) {
+      code = QChar::surrogateToUcs4(ch, text[i + 1].unicode());
+      ++i;
+    }
+    bytes += "&#" + QByteArray::number(static_cast<quint32>(code)) + ';';
+  }
+  return bytes;
+}
+
+// The fetched answer as the bytes of its order file. The order file reader reads a file as
+// Windows-1252 unless it declares UTF-8, so a declared encoding must name the one written; a
+// byte-order mark would become a reference in front of the declaration and is not content.
+QByteArray orderFileBytes(QString answer) {
+  if (answer.startsWith(QChar(0xFEFF))) answer.remove(0, 1);
+  static const QRegularExpression declaredEncoding(QStringLiteral(R"(^(\s*<\?xml\s[^>]*?\bencoding\s*=\s*)(["'])[^"']*\2)"));
+  const QRegularExpressionMatch match = declaredEncoding.match(answer);
+  if (match.hasMatch()) {
+    answer = match.captured(1) + match.captured(2) + QStringLiteral("windows-1252") + match.captured(2) +
+             answer.mid(match.capturedEnd());
+  }
+  return win1252WithCharacterReferences(answer + QStringLiteral("\r\n"));
+}
+
+bool isNoOrdersAnswer(const QString& answer) {
+  return answer.isEmpty() ||
+         (!cfg.XMLHTTPNoOrdersText.isEmpty() && answer.contains(cfg.XMLHTTPNoOrdersText, Qt::CaseInsensitive));
+}
+
+void logFailedFetch(const HTTPAnswerStatus& status) {
+  const QString kind = cfg.XMLHTTPWarningOnly ? QStringLiteral("WARNUNG: ") : QStringLiteral("FEHLER: ");
+  const QString why = status.answered
+                          ? QStringLiteral(", Status: ") + QString::number(status.code) + QStringLiteral(" - ") + status.reason
+                          : QStringLiteral(", keine Antwort vom Server");
+  log(kind + QStringLiteral("HTTP-XML Bestellungen abholen fehlgeschlagen") + why);
+}
+
+// Marks a copied source as taken: deleted, or renamed with the prefix.
+void markTaken(const QString& name) {
+  const QString source = text::joinPath(cfg.FTPDir, name);
+  if (cfg.FTPRenamePrefix.isEmpty()) {
+    if (QFile::remove(source)) {
+      trace(QStringLiteral("Dummy-FTP Datei nach Copy gelöscht ") + cfg.FTPDir + QStringLiteral(" \\ ") + name);
+    } else {
+      log(QStringLiteral("FEHLER: Dummy-FTP Datei konnte nach Copy nicht gelöscht werden: ") + source);
+    }
+    return;
+  }
+  const QString renamed = text::joinPath(cfg.FTPDir, cfg.FTPRenamePrefix + name);
+  std::error_code error;
+  // rename replaces a file of the new name in one step, so the source never exists twice.
+  std::filesystem::rename(source.toStdString(), renamed.toStdString(), error);
+  if (error) {
+    log(QStringLiteral("FEHLER: Dummy-FTP Datei konnte nach Copy nicht umbenannt werden: ") + source);
+    return;
+  }
+  trace(QStringLiteral("Dummy-FTP Datei nach Copy unbenannt von ") + cfg.FTPDir + QStringLiteral(" \\ ") + name +
+        QStringLiteral(" nach ") + renamed);
+}
+
+void copyOne(const QString& name) {
+  const QString source = text::joinPath(cfg.FTPDir, name);
+  const QString target = text::joinPath(cfg.XMLDir, name);
+  if (!QFileInfo::exists(source)) return;  // gone since the listing
+  trace(QStringLiteral("Dummy-FTP FileCopy von ") + source + QStringLiteral(" nach ") + target);
+  if (QFileInfo::exists(target)) {
+    log(QStringLiteral("WARNUNG: Dummy-FTP Datei nicht kopiert, im Bestellverzeichnis wartet noch eine Datei gleichen "
+                       "Namens: ") +
+        name);
+    return;
+  }
+  const FolderWrite copy = copyToNewFile(source, cfg.XMLDir, name);
+  if (!copy.ok) {
+    log(QStringLiteral("FEHLER: Dummy-FTP FileCopy fehlgeschlagen: ") + copy.error);
+    return;
+  }
+  markTaken(name);
+}
+
+}  // namespace
+
+void fetchOrders() {
+  if (!cfg.SellOrderImport.XMLHTTPAddress.isEmpty()) FetchShopOrders();
+  const QString& ftpAddress = cfg.SellOrderImport.FTPAddress;
+  if (ftpAddress.isEmpty()) return;
+  if (ftpAddress.compare(QLatin1String("COPY"), Qt::CaseInsensitive) == 0) {
+    CopyLocalOrderFiles();
+  } else {
+    downloadFtpOrders();
+  }
+}
+
+void FetchShopOrders() {
+  const QString& address = cfg.SellOrderImport.XMLHTTPAddress;
+  if (address.isEmpty()) return;
+  const QString stamp = clock().now().toString(QStringLiteral("ddMMyyHHmmss"));
+  QString answer;
+  QString fileName;
+  QString noOrdersLine;
+  if (address.compare(QLatin1String("{PLENTY}"), Qt::CaseInsensitive) == 0) {
+    log(QStringLiteral("PLENTY-Connector: Bestellungen abholen"));
+    fetchHooks().gbPlentyInit(true);
+    fileName = QStringLiteral("PLENTY_") + stamp + QStringLiteral(".XML");
+    noOrdersLine = QStringLiteral("PLENTY-Connector: keine neuen Bestellungen vorhanden");
+    answer = fetchHooks().GetOrders();
+  } else {
+    log(QStringLiteral("HTTP-XML-Dateien abholen"));
+    const QString url = fillImportPlaceholders(address);
+    fileName = QStringLiteral("XMLHTTP_") + stamp + QStringLiteral(".XML");
+    noOrdersLine = QStringLiteral("HTTP-XML keine neuen Bestellungen vorhanden");
+    HTTPAnswerStatus status;
+    const bool fetched = XMLHTTPGet(url, cfg.XMLHTTPUser, cfg.XMLHTTPPassword, answer, true, &status);
+    if (!fetched || !status.answered) {
+      logFailedFetch(status);
+      return;
+    }
+  }
+  if (isNoOrdersAnswer(answer)) {
+    log(noOrdersLine);
+    return;
+  }
+  const FolderWrite written = writeNewFile(cfg.XMLDir, fileName, orderFileBytes(answer));
+  if (!written.ok) log(QStringLiteral("FEHLER: Abgeholte Bestellungen konnten nicht gespeichert werden: ") + written.error);
+}
+
+void CopyLocalOrderFiles() {
+  log(QStringLiteral("Dateien (Dummy-FTP) per COPY abholen (") + text::joinPath(cfg.FTPDir, cfg.FTPFilemask) + u')');
+  if (isSameFolder(cfg.FTPDir, cfg.XMLDir)) {
+    log(QStringLiteral("WARNUNG: Dummy-FTP: FTPDir ist das Bestellverzeichnis XMLDir, es werden keine Dateien kopiert"));
+    return;
+  }
+  for (const QString& name : listFilesByMask(cfg.FTPDir, cfg.FTPFilemask)) {
+    DoEvents();
+    if (!cfg.FTPRenamePrefix.isEmpty() && name.startsWith(cfg.FTPRenamePrefix)) continue;
+    copyOne(name);
+  }
+}
+
+void downloadFtpOrders() {
+  log(QStringLiteral("FTP-XML-Dateien abholen"));
+  const SellOrderImportSettings& ftp = cfg.SellOrderImport;
+  FTPGetOrders(ftp.FTPAddress, ftp.FTPUser, ftp.FTPPassword, ftp.FTPProxyAddress, ftp.FTPRemoteDir, cfg.FTPDir,
+               cfg.FTPFilemask, cfg.FTPRenamePrefix, ftp.FTPProxyUser, ftp.FTPProxyPassword, ftp.FTPActiveMode);
+}
+
+}  // namespace zamo

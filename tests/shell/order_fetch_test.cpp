@@ -1,0 +1,313 @@
+#include "shell/order_fetch.h"
+
+#include <gtest/gtest.h>
+
+#include "shell/fetch_fixture.h"
+#include "support/ftp_peer.h"
+#include "support/qt_printers.h"
+#include "transfer/order_fields.h"
+
+namespace zamo {
+namespace {
+
+using test::ScriptedShop;
+using test::ShopRequest;
+using test::ShopStep;
+using test::shopAnswer;
+
+const QString kName = QStringLiteral("Łukasz Müller € 😀");
+
+QByteArray orderXml(const QString& id, const QString& name, const char* encoding = "UTF-8") {
+  return QStringLiteral("<?xml version=\"1.0\" encoding=\"%1\"?>\n<OLWebOrder><Version1.0/><TransactionHeader><TransactionID>%2"
+                        "</TransactionID></TransactionHeader><OrderHeader><Customer><Name1>%3</Name1></Customer></OrderHeader>"
+                        "</OLWebOrder>")
+      .arg(QString::fromLatin1(encoding), id, name)
+      .toUtf8();
+}
+
+class OrderFetchTest : public test::FetchTest {
+ protected:
+  // Loads an order file of the order folder and gives the customer name of its order.
+  QString nameInOrderFile(const QString& fileName) {
+    EXPECT_TRUE(XMLInit(orderFile(fileName), fileName)) << fileName.toStdString();
+    return gsXMLData(QStringLiteral("Name1"), false);
+  }
+  const QString kStamp = QStringLiteral("030226090507");  // the fake clock's moment as ddmmyyhhnnss
+};
+
+TEST_F(OrderFetchTest, FetchedOrdersKeepEveryCharacter) {
+  ShopStep orders = shopAnswer(orderXml(QStringLiteral("1001"), kName));
+  orders.authUser = QStringLiteral("shop");
+  orders.authPassword = QString::fromLatin1(kShopPassword);
+  ScriptedShop shop;
+  startShop(shop, {orders});
+  cfg.SellOrderImport.XMLHTTPAddress = shop.url(QStringLiteral("/orders?user=$XMLHTTPUser$&last=$LastOrderID$"));
+
+  FetchShopOrders();
+  EXPECT_EQ(logMessages(), QStringList{QStringLiteral("HTTP-XML-Dateien abholen")});
+  const QString file = QStringLiteral("XMLHTTP_") + kStamp + QStringLiteral(".XML");
+  ASSERT_EQ(filesIn(cfg.XMLDir), QStringList{file});
+  EXPECT_EQ(shop.requests().last().path, QStringLiteral("/orders?user=shop&last=4711"));
+  // Windows-1252 where the code page has the character, a reference where it has not.
+  const QByteArray bytes = test::readBytes(orderFile(file));
+  EXPECT_TRUE(bytes.contains("<Name1>&#321;ukasz M\xFCller \x80 &#128512;</Name1>")) << bytes.toStdString();
+  EXPECT_EQ(nameInOrderFile(file), kName);
+  EXPECT_EQ(gsXMLData(QStringLiteral("TransactionID"), false), QStringLiteral("1001"));
+
+  // The connector's text declares UTF-8 and begins with a byte-order mark; the file must still read
+  // back whole, also while UTF-8 files are converted on reading.
+  bool loggedIn = false;
+  fetchHooks().gbPlentyInit = [&](bool log) { return loggedIn = log; };
+  fetchHooks().GetOrders = [] { return QChar(0xFEFF) + QString::fromUtf8(orderXml(QStringLiteral("1002"), kName)); };
+  cfg.SellOrderImport.XMLHTTPAddress = QStringLiteral("{Plenty}");
+  FetchShopOrders();
+  EXPECT_TRUE(loggedIn);
+  const QString plentyFile = QStringLiteral("PLENTY_") + kStamp + QStringLiteral(".XML");
+  EXPECT_EQ(filesIn(cfg.XMLDir), (QStringList{plentyFile, file}));
+  EXPECT_TRUE(test::readBytes(orderFile(plentyFile)).startsWith("<?xml version=\"1.0\" encoding=\"windows-1252\"?>"));
+  EXPECT_EQ(nameInOrderFile(plentyFile), kName);
+  EXPECT_EQ(logMessages().mid(1), QStringList{QStringLiteral("PLENTY-Connector: Bestellungen abholen")});
+}
+
+TEST_F(OrderFetchTest, TwoFetchesInOneSecondGiveTwoFiles) {
+  ScriptedShop shop;
+  startShop(shop, {shopAnswer(orderXml(QStringLiteral("1"), QStringLiteral("Erste"))),
+                   shopAnswer(orderXml(QStringLiteral("2"), QStringLiteral("Zweite")))});
+  cfg.SellOrderImport.XMLHTTPAddress = shop.url(QStringLiteral("/orders"));
+  FetchShopOrders();
+  FetchShopOrders();
+  const QString first = QStringLiteral("XMLHTTP_") + kStamp + QStringLiteral(".XML");
+  const QString second = QStringLiteral("XMLHTTP_") + kStamp + QStringLiteral("_1.XML");
+  ASSERT_EQ(filesIn(cfg.XMLDir), (QStringList{first, second}));
+  EXPECT_EQ(nameInOrderFile(first), QStringLiteral("Erste"));
+  EXPECT_EQ(nameInOrderFile(second), QStringLiteral("Zweite"));
+}
+
+TEST_F(OrderFetchTest, AnswersWithoutOrdersWriteNoFile) {
+  cfg.XMLHTTPNoOrdersText = QStringLiteral("Keine neuen Bestellungen");
+  const QString httpLine = QStringLiteral("HTTP-XML keine neuen Bestellungen vorhanden");
+  const QString plentyLine = QStringLiteral("PLENTY-Connector: keine neuen Bestellungen vorhanden");
+  const struct {
+    const char* label;
+    QByteArray body;      // from the shop; unused for the connector
+    QString connector;    // the connector's answer; null: the URL is asked
+    QString line;
+  } cases[] = {
+      {"the no-orders text in another letter case", "Status: KEINE NEUEN bestellungen.", QString(), httpLine},
+      {"an empty answer", "", QString(), httpLine},
+      {"an empty connector answer", "", QStringLiteral(""), plentyLine},
+      {"the connector's no-orders text", "", QStringLiteral("<Info>keine neuen Bestellungen</Info>"), plentyLine},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    test::writeBytes(gsLogFile, QByteArray());
+    ScriptedShop shop;
+    if (c.connector.isNull()) {
+      startShop(shop, {shopAnswer(c.body)});
+      cfg.SellOrderImport.XMLHTTPAddress = shop.url(QStringLiteral("/orders"));
+    } else {
+      fetchHooks().gbPlentyInit = [](bool) { return true; };
+      fetchHooks().GetOrders = [&] { return c.connector; };
+      cfg.SellOrderImport.XMLHTTPAddress = QStringLiteral("{PLENTY}");
+    }
+    FetchShopOrders();
+    EXPECT_EQ(logMessages().value(1), c.line);
+    EXPECT_EQ(logMessages().size(), 2);
+    EXPECT_TRUE(filesIn(cfg.XMLDir).isEmpty());
+  }
+}
+
+TEST_F(OrderFetchTest, AFailedFetchIsReportedAsAFailure) {
+  const QString failed = QStringLiteral("HTTP-XML Bestellungen abholen fehlgeschlagen");
+  ShopStep guarded = shopAnswer(orderXml(QStringLiteral("1"), QStringLiteral("A")));
+  guarded.authUser = QStringLiteral("shop");
+  guarded.authPassword = QStringLiteral("ein anderes");
+  const struct {
+    const char* label;
+    bool warningOnly;
+    bool reachable;
+    ShopStep step;
+    QStringList lines;  // after "HTTP-XML-Dateien abholen"; exact, or a prefix where it ends with "..."
+  } cases[] = {
+      {"status 500", false, true, shopAnswer("<Orders/>", 500, QStringLiteral("Internal Server Error")),
+       {QStringLiteral("FEHLER: ") + failed + QStringLiteral(", Status: 500 - Internal Server Error")}},
+      {"credentials refused", false, true, guarded,
+       {QStringLiteral("FEHLER: ") + failed + QStringLiteral(", Status: 401 - Unauthorized")}},
+      {"status 500 under XMLHTTPWarningOnly", true, true, shopAnswer("", 500, QStringLiteral("Internal Server Error")),
+       {QStringLiteral("WARNUNG: ") + failed + QStringLiteral(", Status: 500 - Internal Server Error")}},
+      {"no connection", false, false, {},
+       {QStringLiteral("FEHLER: XML-HTTP-Übertragung Daten abholen ..."),
+        QStringLiteral("FEHLER: ") + failed + QStringLiteral(", keine Antwort vom Server")}},
+      {"no connection under XMLHTTPWarningOnly", true, false, {},
+       {QStringLiteral("WARNUNG: XML-HTTP-Übertragung Daten abholen ..."),
+        QStringLiteral("WARNUNG: ") + failed + QStringLiteral(", keine Antwort vom Server")}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    test::writeBytes(gsLogFile, QByteArray());
+    cfg.XMLHTTPWarningOnly = c.warningOnly;
+    ScriptedShop shop;
+    startShop(shop, {c.step});
+    cfg.SellOrderImport.XMLHTTPAddress = shop.url(QStringLiteral("/orders"));
+    if (!c.reachable) shop.stop();
+
+    FetchShopOrders();
+    const QStringList lines = logMessages().mid(1);
+    test::expectLines(lines, c.lines);
+    EXPECT_TRUE(filesIn(cfg.XMLDir).isEmpty());
+  }
+}
+
+TEST_F(OrderFetchTest, AnAnswerThatIsNoOrderFileIsKeptAndFailsWhenLoaded) {
+  ScriptedShop shop;
+  startShop(shop, {shopAnswer("Datenbankfehler in Zeile 3")});
+  cfg.SellOrderImport.XMLHTTPAddress = shop.url(QStringLiteral("/orders"));
+  FetchShopOrders();
+  const QString file = QStringLiteral("XMLHTTP_") + kStamp + QStringLiteral(".XML");
+  ASSERT_EQ(filesIn(cfg.XMLDir), QStringList{file});
+  EXPECT_EQ(test::readBytes(orderFile(file)), QByteArray("Datenbankfehler in Zeile 3\r\n"));
+  EXPECT_FALSE(XMLInit(orderFile(file), file));
+  EXPECT_GT(gnErrorCount, 0);
+}
+
+TEST_F(OrderFetchTest, WithoutTheConnectorItsFetchFailsVisibly) {
+  cfg.SellOrderImport.XMLHTTPAddress = QStringLiteral("{PLENTY}");
+  FetchShopOrders();
+  EXPECT_EQ(logMessages(), (QStringList{QStringLiteral("PLENTY-Connector: Bestellungen abholen"),
+                                        QStringLiteral("FEHLER: PLENTY-Connector Initialisierung nicht verfügbar"),
+                                        QStringLiteral("FEHLER: PLENTY-Connector GetOrders nicht verfügbar"),
+                                        QStringLiteral("PLENTY-Connector: keine neuen Bestellungen vorhanden")}));
+  EXPECT_TRUE(filesIn(cfg.XMLDir).isEmpty());
+}
+
+TEST_F(OrderFetchTest, OrdersThatCannotBeStoredGiveAnError) {
+  fetchHooks().gbPlentyInit = [](bool) { return true; };
+  fetchHooks().GetOrders = [] { return QString::fromUtf8(orderXml(QStringLiteral("1"), QStringLiteral("A"))); };
+  cfg.SellOrderImport.XMLHTTPAddress = QStringLiteral("{PLENTY}");
+  cfg.XMLDir = path(QStringLiteral("no such folder"));
+  FetchShopOrders();
+  EXPECT_TRUE(logMessages().value(1).startsWith(QStringLiteral("FEHLER: Abgeholte Bestellungen konnten nicht gespeichert werden: ")))
+      << logMessages().value(1).toStdString();
+}
+
+// The local copy ------------------------------------------------------------------------------
+
+class LocalCopyTest : public test::FetchTest {
+ protected:
+  void put(const QString& file, const QByteArray& bytes) { test::writeBytes(file, bytes); }
+  QString firstLine() const {
+    return QStringLiteral("Dateien (Dummy-FTP) per COPY abholen (") + cfg.FTPDir + QStringLiteral("/*.xml)");
+  }
+};
+
+TEST_F(LocalCopyTest, DeleteModeMovesTheFilesButNeverOverAWaitingOne) {
+  put(pickupFile(QStringLiteral("a.xml")), "A");
+  put(pickupFile(QStringLiteral("B.XML")), "B");
+  put(pickupFile(QStringLiteral("c.xml")), "new C");
+  put(pickupFile(QStringLiteral("notes.txt")), "N");
+  put(orderFile(QStringLiteral("c.xml")), "waiting C");
+
+  CopyLocalOrderFiles();
+  EXPECT_EQ(filesIn(cfg.XMLDir), (QStringList{QStringLiteral("B.XML"), QStringLiteral("a.xml"), QStringLiteral("c.xml")}));
+  EXPECT_EQ(test::readBytes(orderFile(QStringLiteral("a.xml"))), QByteArray("A"));
+  EXPECT_EQ(test::readBytes(orderFile(QStringLiteral("c.xml"))), QByteArray("waiting C"));
+  EXPECT_EQ(filesIn(cfg.FTPDir), (QStringList{QStringLiteral("c.xml"), QStringLiteral("notes.txt")}));
+  EXPECT_EQ(test::readBytes(pickupFile(QStringLiteral("c.xml"))), QByteArray("new C"));
+  EXPECT_EQ(logMessages(), (QStringList{firstLine(), QStringLiteral("WARNUNG: Dummy-FTP Datei nicht kopiert, im Bestellverzeichnis "
+                                                                    "wartet noch eine Datei gleichen Namens: c.xml")}));
+  const QString from = cfg.FTPDir + QStringLiteral("/a.xml");
+  EXPECT_EQ(traceMessages().mid(0, 2),
+            (QStringList{QStringLiteral("Dummy-FTP FileCopy von ") + from + QStringLiteral(" nach ") + orderFile(QStringLiteral("a.xml")),
+                         QStringLiteral("Dummy-FTP Datei nach Copy gelöscht ") + cfg.FTPDir + QStringLiteral(" \\ a.xml")}));
+
+  // Once the waiting file is gone (imported), the next run takes the new one.
+  QFile::remove(orderFile(QStringLiteral("c.xml")));
+  CopyLocalOrderFiles();
+  EXPECT_EQ(test::readBytes(orderFile(QStringLiteral("c.xml"))), QByteArray("new C"));
+  EXPECT_EQ(filesIn(cfg.FTPDir), QStringList{QStringLiteral("notes.txt")});
+}
+
+TEST_F(LocalCopyTest, RenameModeKeepsTheSourceUnderThePrefixAndNeverTakesItAgain) {
+  cfg.FTPRenamePrefix = QStringLiteral("done_");
+  put(pickupFile(QStringLiteral("a.xml")), "A");
+  put(pickupFile(QStringLiteral("done_a.xml")), "an older A");
+  put(pickupFile(QStringLiteral("done_z.xml")), "Z, taken long ago");
+
+  CopyLocalOrderFiles();
+  EXPECT_EQ(filesIn(cfg.XMLDir), QStringList{QStringLiteral("a.xml")});
+  EXPECT_EQ(filesIn(cfg.FTPDir), (QStringList{QStringLiteral("done_a.xml"), QStringLiteral("done_z.xml")}));
+  EXPECT_EQ(test::readBytes(pickupFile(QStringLiteral("done_a.xml"))), QByteArray("A"));
+  EXPECT_EQ(traceMessages().value(1), QStringLiteral("Dummy-FTP Datei nach Copy unbenannt von ") + cfg.FTPDir +
+                                          QStringLiteral(" \\ a.xml nach ") + pickupFile(QStringLiteral("done_a.xml")));
+
+  QFile::remove(orderFile(QStringLiteral("a.xml")));  // imported
+  CopyLocalOrderFiles();
+  EXPECT_TRUE(filesIn(cfg.XMLDir).isEmpty());
+  EXPECT_EQ(logMessages(), (QStringList{firstLine(), firstLine()}));
+}
+
+TEST_F(LocalCopyTest, ASourceStaysWhenItCannotBeCopied) {
+  put(pickupFile(QStringLiteral("a.xml")), "A");
+  const struct {
+    const char* label;
+    QString orderFolder;
+    QString line;  // a prefix
+  } cases[] = {
+      {"the pickup folder is the order folder", cfg.FTPDir + QStringLiteral("/./"),
+       QStringLiteral("WARNUNG: Dummy-FTP: FTPDir ist das Bestellverzeichnis XMLDir, es werden keine Dateien kopiert")},
+      {"the order folder is missing", path(QStringLiteral("missing")), QStringLiteral("FEHLER: Dummy-FTP FileCopy fehlgeschlagen: ")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    test::writeBytes(gsLogFile, QByteArray());
+    cfg.XMLDir = c.orderFolder;
+    CopyLocalOrderFiles();
+    const QStringList lines = logMessages();
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_TRUE(lines[1].startsWith(c.line)) << lines[1].toStdString();
+    EXPECT_EQ(filesIn(cfg.FTPDir), QStringList{QStringLiteral("a.xml")});
+    EXPECT_EQ(test::readBytes(pickupFile(QStringLiteral("a.xml"))), QByteArray("A"));
+  }
+}
+
+// The whole fetch stage ------------------------------------------------------------------------
+
+TEST_F(OrderFetchTest, BothFetchesRunTheShopFirst) {
+  ScriptedShop shop;
+  startShop(shop, {shopAnswer(orderXml(QStringLiteral("1"), QStringLiteral("Vom Shop")))});
+  cfg.SellOrderImport.XMLHTTPAddress = shop.url(QStringLiteral("/orders"));
+  cfg.SellOrderImport.FTPAddress = QStringLiteral("copy");
+  test::writeBytes(pickupFile(QStringLiteral("local.xml")), orderXml(QStringLiteral("2"), QStringLiteral("Aus dem Ordner")));
+
+  fetchOrders();
+  EXPECT_EQ(logMessages(), (QStringList{QStringLiteral("HTTP-XML-Dateien abholen"),
+                                        QStringLiteral("Dateien (Dummy-FTP) per COPY abholen (") + cfg.FTPDir +
+                                            QStringLiteral("/*.xml)")}));
+  EXPECT_EQ(filesIn(cfg.XMLDir), (QStringList{QStringLiteral("XMLHTTP_") + kStamp + QStringLiteral(".XML"),
+                                              QStringLiteral("local.xml")}));
+  EXPECT_EQ(nameInOrderFile(QStringLiteral("local.xml")), QStringLiteral("Aus dem Ordner"));
+}
+
+TEST_F(OrderFetchTest, AnFtpAddressDownloadsWithTheImportSettings) {
+  test::FtpPeer peer;
+  ASSERT_TRUE(peer.start()) << peer.error().toStdString();
+  peer.putFile(QStringLiteral("/orders/a.xml"), orderXml(QStringLiteral("1"), QStringLiteral("Per FTP")));
+  peer.putFile(QStringLiteral("/orders/b.txt"), "no order");
+  cfg.SellOrderImport.FTPAddress = peer.server();
+  cfg.SellOrderImport.FTPUser = QString::fromLatin1(test::FtpPeer::kFull);
+  cfg.SellOrderImport.FTPPassword = QString::fromLatin1(test::FtpPeer::kPassword);
+  cfg.SellOrderImport.FTPRemoteDir = QStringLiteral("/orders");
+  cfg.FTPRenamePrefix = QStringLiteral("done_");
+  cfg.SellOrderImport.FTPActiveMode = true;
+  cfg.FTPDir = cfg.XMLDir;
+
+  fetchOrders();
+  EXPECT_EQ(logMessages(), (QStringList{QStringLiteral("FTP-XML-Dateien abholen"),
+                                        QStringLiteral("FTP (Bestellungen abholen), 1 Bestelldateien wurden abgeholt")}));
+  EXPECT_EQ(filesIn(cfg.XMLDir), QStringList{QStringLiteral("a.xml")});
+  EXPECT_EQ(peer.files(QStringLiteral("/orders")), (QStringList{QStringLiteral("b.txt"), QStringLiteral("done_a.xml")}));
+  EXPECT_FALSE(peer.commands(QStringLiteral("EPRT")).isEmpty());  // the active mode was passed on
+}
+
+}  // namespace
+}  // namespace zamo
