@@ -16,8 +16,8 @@ namespace zamo {
 
 // Moments of the run at which a test may act (end the process, press STOP).
 enum class ImportCheckpoint {
-  // An order's document import (sales, purchase, update or DUMMY answer) has returned, whatever
-  // its result; its order file is still in the order folder. `file`: the order file's full path.
+  // An order has gone its route (import, update, skip or refusal), whatever the result; its order
+  // file is still in the order folder. `file`: the order file's full path.
   OrderImported,
   // The archive copy of a file is complete and the file is still in the order folder, about to
   // be deleted. `file`: the full path of the copy.

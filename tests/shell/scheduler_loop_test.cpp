@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "foundation/process_utils.h"
 #include "foundation/ui_hooks.h"
 #include "platform/values/date_text.h"
@@ -28,15 +30,19 @@ class SchedulerLoopTest : public test::ShellTest {
     clock.set(at(3, 9, 10));
     gdLogFileDate = clock.now();
     ShellHooks& hooks = shellHooks();
-    hooks.gbImport = [this] {
-      imports.append(clock.now());
-      return record(QStringLiteral("gbImport"));
-    };
     hooks.gbExport = [this](bool stock) {
       (stock ? stockExports : exports).append(clock.now());
       return record(stock ? QStringLiteral("gbExport(stock)") : QStringLiteral("gbExport"));
     };
-    hooks.ShowNextImportTime = [this](const QString& text) { nextImport = text; };
+    hooks.ShowNextImportTime = [this](const QString& text) {
+      if (text != kImportRunning) {
+        nextImport = text;
+        return;
+      }
+      imports.append(clock.now());
+      record(QStringLiteral("gbImport"));
+      if (duringImport) duringImport();
+    };
     hooks.ShowNextExportTime = [this](const QString& text) { nextExport = text; };
     hooks.ShowNextStockExportTime = [this](const QString& text) { nextStockExport = text; };
     hooks.closeMainWindow = [this] {
@@ -73,6 +79,8 @@ class SchedulerLoopTest : public test::ShellTest {
   QString nextExport;
   QString nextStockExport;
   int closes = 0;
+  // Called when an import run starts (it shows that it runs).
+  std::function<void()> duringImport;
 };
 
 TEST_F(SchedulerLoopTest, ImportIntervalsInSecondsAndMinutes) {
@@ -212,12 +220,7 @@ TEST_F(SchedulerLoopTest, NewLogFileOnlyAfterMidnightAndNeverDuringARun) {
   // An import that starts just before midnight and lasts past 01:00 leaves the old log file in use
   // for one more day.
   cfg.RepeatIntervalImport = 24 * 60;
-  shellHooks().gbImport = [this] {
-    gbJobRunning = true;
-    clock.set(at(5, 1, 5));
-    gbJobRunning = false;
-    return true;
-  };
+  duringImport = [this] { clock.set(at(5, 1, 5)); };
   gdLastImport = at(3, 23, 59, 59);
   idleUntil(at(4, 23, 59, 59, 500));
   EXPECT_EQ(clock.now().date(), QDate(2026, 2, 5));
@@ -351,13 +354,10 @@ TEST_F(SchedulerLoopTest, ScheduledImportLogsInAroundTheRunAndItsStatusPass) {
 TEST_F(SchedulerLoopTest, StopDuringAScheduledImportEndsTheLoopAfterIt) {
   cfg.RepeatIntervalImport = cfg.RepeatIntervalExport = cfg.RepeatIntervalExportStock = 60;
   cfg.XMLHTTPStatusChangeDelivered = QStringLiteral("http://shop.invalid/status");
-  shellHooks().gbImport = [this] {
-    gbJobRunning = true;
+  duringImport = [this] {
     requestProgramEnd();
     DoEvents();
     EXPECT_EQ(closes, 0);
-    gbJobRunning = false;
-    return record(QStringLiteral("gbImport"));
   };
   start();
   runSchedulerLoop(state);
