@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
+#include <functional>
 
 #include "foundation/log.h"
 #include "foundation/run_state.h"
@@ -83,29 +84,29 @@ TEST_F(ImportArchiveTest, EveryStateKeepsTheFile) {
   const struct Case {
     const char* state;
     bool withErrors;
-    std::function<void(ImportArchiveTest&)> arrange;
+    std::function<void()> arrange;
     bool leftFolder;
     QMap<QString, QByteArray> after;
     QStringList lines;  // the log's lines, each beginning as given
   } cases[] = {
-      {"archive", false, [](ImportArchiveTest&) {}, true, {{"archive/x.xml", kOrder}}, {"XML-Datei archiviert: x.xml"}},
+      {"archive", false, [] {}, true, {{"archive/x.xml", kOrder}}, {"XML-Datei archiviert: x.xml"}},
       {"archive, namesake waiting",
        false,
-       [](ImportArchiveTest& t) { t.putOlder(QStringLiteral("archive/x.xml")); },
+       [this] { putOlder(QStringLiteral("archive/x.xml")); },
        true,
        {{"archive/x.xml", kOrder}},
        {"XML-Datei archiviert: x.xml"}},
       {"ERRORS",
        true,
-       [](ImportArchiveTest& t) { QDir(t.dir.path()).mkpath(QStringLiteral("archive/ERRORS")); },
+       [this] { QDir(dir.path()).mkpath(QStringLiteral("archive/ERRORS")); },
        true,
        {{"archive/ERRORS/x.xml", kOrder}},
        {errorsA}},
       {"ERRORS, namesake waiting",
        true,
-       [](ImportArchiveTest& t) {
-         QDir(t.dir.path()).mkpath(QStringLiteral("archive/ERRORS"));
-         t.putOlder(QStringLiteral("archive/ERRORS/x.xml"));
+       [this] {
+         QDir(dir.path()).mkpath(QStringLiteral("archive/ERRORS"));
+         putOlder(QStringLiteral("archive/ERRORS/x.xml"));
        },
        true,
        {{"archive/ERRORS/x.xml", kOrder}, {"archive/ERRORS/x_20260102030405.xml", kOlder}},
@@ -113,7 +114,7 @@ TEST_F(ImportArchiveTest, EveryStateKeepsTheFile) {
         errorsA}},
       {"no ERRORS, namesake waiting",
        true,
-       [](ImportArchiveTest& t) { t.putOlder(QStringLiteral("archive/x.xml")); },
+       [this] { putOlder(QStringLiteral("archive/x.xml")); },
        true,
        {{"archive/x.xml", kOrder}, {"archive/x_20260102030405.xml", kOlder}},
        {renamedLine.arg(path(QStringLiteral("archive/x.xml")), path(QStringLiteral("archive/x_20260102030405.xml"))),
@@ -121,40 +122,40 @@ TEST_F(ImportArchiveTest, EveryStateKeepsTheFile) {
       // A folder "ERRORS" that is the order folder itself takes no copy: the archive folder does.
       {"ERRORS is the order folder",
        true,
-       [](ImportArchiveTest& t) {
-         ASSERT_TRUE(QFile::link(t.path(QStringLiteral("orders")), t.path(QStringLiteral("archive/ERRORS"))));
+       [this] {
+         ASSERT_TRUE(QFile::link(path(QStringLiteral("orders")), path(QStringLiteral("archive/ERRORS"))));
        },
        true,
        {{"archive/x.xml", kOrder}},
        {"FEHLER: Datei konnte nicht im Ordner ERRORS archiviert werden: " + fullPath, errorsB}},
       {"no archive folder configured",
        false,
-       [](ImportArchiveTest&) { cfg.XMLArchiveDir.clear(); },
+       [] { cfg.XMLArchiveDir.clear(); },
        true,
        {},
        {"Warnung: Archiv-Verzeichnis nicht konfiguriert, Datei wurde nicht archiviert: " + fullPath}},
       {"no archive folder configured, errors",
        true,
-       [](ImportArchiveTest&) { cfg.XMLArchiveDir.clear(); },
+       [] { cfg.XMLArchiveDir.clear(); },
        false,
        {{"orders/x.xml", kOrder}},
        {"Warnung: Archiv-Verzeichnis nicht konfiguriert, Datei wurde nicht archiviert: " + fullPath,
         "FEHLER: Datei mit Fehlern bleibt im Import-Verzeichnis: " + fullPath}},
       {"archive folder missing",
        false,
-       [](ImportArchiveTest& t) { cfg.XMLArchiveDir = t.path(QStringLiteral("missing")); },
+       [this] { cfg.XMLArchiveDir = path(QStringLiteral("missing")); },
        false,
        {{"orders/x.xml", kOrder}},
        {kept + fullPath}},
       {"archive folder missing, errors",
        true,
-       [](ImportArchiveTest& t) { cfg.XMLArchiveDir = t.path(QStringLiteral("missing")); },
+       [this] { cfg.XMLArchiveDir = path(QStringLiteral("missing")); },
        false,
        {{"orders/x.xml", kOrder}},
        {kept + fullPath}},
       {"archive folder is the order folder",
        false,
-       [](ImportArchiveTest& t) { cfg.XMLArchiveDir = t.path(QStringLiteral("orders/")); },
+       [this] { cfg.XMLArchiveDir = path(QStringLiteral("orders/")); },
        false,
        {{"orders/x.xml", kOrder}},
        {kept + fullPath}},
@@ -168,7 +169,7 @@ TEST_F(ImportArchiveTest, EveryStateKeepsTheFile) {
     QDir(dir.path()).mkpath(QStringLiteral("archive"));
     cfg.XMLArchiveDir = path(QStringLiteral("archive"));
     writeBytes(source(), kOrder);
-    c.arrange(*this);
+    c.arrange();
 
     EXPECT_EQ(ArchiveImportFile(fullPath, ArchivedFile::OrderFile, c.withErrors), c.leftFolder);
     EXPECT_EQ(files(), c.after);

@@ -20,6 +20,7 @@ namespace {
 
 using test::salesOrder;
 using test::TestOrder;
+using test::writeBytes;
 
 const QString kStartLine = QStringLiteral("Start Beleg-Import ---------------------------------------------");
 const QString kEndLine = QStringLiteral("Ende Beleg-Import  ---------------------------------------------");
@@ -134,6 +135,9 @@ TEST_F(ImportRunTest, OneRunRoutesEveryKindOfOrder) {
        "archive"},
   };
   for (const auto& f : files) writeOrderFile(f.file, f.orders);
+  // The new customer's order carries an address, which the document's address step (not built
+  // yet) would take over.
+  orderImportHooks().SetBelegAddresses = [](ol::Document&) {};
 
   EXPECT_TRUE(gbImport()) << journal().join(u'\n').toStdString();
 
@@ -290,13 +294,13 @@ TEST_F(ImportRunTest, StopEndsTheRunAndTheNextRunGoesOn) {
     SCOPED_TRACE(c.when);
     writeOrderFile(QStringLiteral("stop.xml"), c.orders);
     onConfirmation = [] { gbStopRequested = true; };
-    const qsizetype before = logLines().size();
+    const qsizetype before = journal().size();
     EXPECT_FALSE(gbImport());
-    const QStringList written = logLines().mid(before);
-    EXPECT_EQ(written.last(), kStopLine);
-    EXPECT_FALSE(written.contains(kSummaryLine));
-    EXPECT_FALSE(written.contains(kEndLine));
-    EXPECT_FALSE(journal().contains(QStringLiteral("trace: Post-Command Import...")));
+    const QStringList written = journal().mid(before);
+    EXPECT_EQ(written.last(), "log: " + kStopLine);
+    EXPECT_FALSE(written.contains("log: " + kSummaryLine));
+    EXPECT_FALSE(written.contains("log: " + kEndLine));
+    EXPECT_FALSE(written.contains(QStringLiteral("trace: Post-Command Import...")));
     EXPECT_FALSE(gbJobRunning);
     EXPECT_TRUE(filesIn(c.folder).contains(QStringLiteral("stop.xml")));
 

@@ -26,6 +26,7 @@ class SchedulerLoopTest : public test::ShellTest {
     cfg.PermanentLogin = true;
     cfg.ImportDays = cfg.ExportDays = cfg.ExportDaysStock = QStringLiteral("1111111");
     cfg.XMLLogDir = path(QStringLiteral("logs"));
+    cfg.XMLDir = path(QStringLiteral("orders"));
     gbProgramRunning = true;
     clock.set(at(3, 9, 10));
     gdLogFileDate = clock.now();
@@ -50,6 +51,9 @@ class SchedulerLoopTest : public test::ShellTest {
       gbProgramRunning = false;
     };
   }
+
+  // The import runs need the ERP; under PermanentLogin the loop keeps this login.
+  void SetUp() override { login(); }
 
   void start() { state = prepareSchedulerLoop(); }
 
@@ -336,7 +340,8 @@ TEST_F(SchedulerLoopTest, ScheduledImportLogsInAroundTheRunAndItsStatusPass) {
   start();
   runSchedulerPass(state);
   EXPECT_EQ(journalWith({QStringLiteral("Anmeldung"), QStringLiteral("Logout"), QStringLiteral("TEST: ")}),
-            (QStringList{"trace: Logout", "log: Office Line Logout: OK", "log: Office Line Anmeldung: OK",
+            (QStringList{"log: Office Line Anmeldung: OK", "trace: Logout", "log: Office Line Logout: OK",
+                         "log: Office Line Anmeldung: OK",
                          "log: TEST: gbImport", "log: TEST: gbSetBelegeStatusChange", "log: Office Line Logout: OK"}));
 
   cfg.OLPassword = QStringLiteral("falsch");
