@@ -156,7 +156,7 @@ bool gbPrepareBatchPrint(std::int32_t documentId, std::int32_t processId, bool s
   }
 }
 
-bool gbAdvancePrintState(std::int32_t documentId, bool sales) {
+bool gbAdvancePrintState(std::int32_t documentId, bool sales, bool /*extendedPrintControl*/) {
   ol::OLDatabase& database = mandantDatabase();
   const QList<Variant> keys{Variant(documentId), mandantNumber(), Variant(kindCode(sales))};
   db::Recordset pending = database.openRecordset(

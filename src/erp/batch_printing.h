@@ -39,7 +39,9 @@ bool gbPrepareBatchPrint(std::int32_t documentId, std::int32_t processId, bool s
 // 2, StatusDatum today, StatusBearbeiter OLUser) and, when its document type books a turnover
 // (sales kinds 4 to 7, purchase kinds 2, 3, 10, 11), the recipient account's LetzterUmsatz becomes
 // today; an unknown document type books none. Each row is saved as it changes. Always returns
-// False, which the caller ignores. Failures raise zamo::Error.
-bool gbAdvancePrintState(std::int32_t documentId, bool sales);
+// False, which the caller ignores. Failures raise zamo::Error. The queue is always that of the
+// extended print control; `extendedPrintControl` is the flag the ERP's callers pass along and
+// changes nothing.
+bool gbAdvancePrintState(std::int32_t documentId, bool sales, bool extendedPrintControl = true);
 
 }  // namespace zamo

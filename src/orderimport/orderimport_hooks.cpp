@@ -5,6 +5,7 @@
 #include "foundation/log.h"
 #include "foundation/run_state.h"
 #include "orderimport/position_support.h"
+#include "orderimport/sales_document_hooks.h"
 #include "platform/officeline/document_position.h"
 #include "platform/officeline/mandant.h"
 #include "platform/values/error.h"
@@ -89,6 +90,7 @@ void addSalesPositionDefaults(OrderImportHooks& hooks) {
 OrderImportHooks defaults() {
   OrderImportHooks hooks;
   addSalesPositionDefaults(hooks);
+  setSalesDocumentHookDefaults(hooks);
   return hooks;
 }
 

@@ -2,6 +2,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QCryptographicHash>
+#include <QFileInfo>
+#include <QLockFile>
+#include <QTemporaryDir>
+
+#include <stdexcept>
 
 #include "erp/erp_state.h"
 #include "erp/ol_login.h"
@@ -9,6 +15,7 @@
 #include "foundation/run_state.h"
 #include "foundation/settings.h"
 #include "platform/officeline/administration.h"
+#include "platform/officeline/migrations.h"
 
 namespace zamo::test {
 namespace {
@@ -18,6 +25,57 @@ constexpr const char* kCatalogueVariable = "ZAMO_OLSERVER_INI";
 // "dd.mm.yy hh:nn:ss - " that begins every log line.
 constexpr int kTimePrefixLength = 20;
 
+const char* const kFixtureFiles[] = {"OLServer.ini", "OLTest.db", "OLSystem.db"};
+
+// The migrations decide what a fresh stand-in holds: a change to them makes a new template.
+QString schemaKey() {
+  QCryptographicHash hash(QCryptographicHash::Sha256);
+  for (const ol::Schema schema : {ol::Schema::Company, ol::Schema::System}) {
+    for (const ol::Migration& migration : ol::builtInMigrations(schema)) {
+      hash.addData(migration.name.toUtf8());
+      hash.addData(migration.sql.toUtf8());
+    }
+  }
+  hash.addData(QByteArray::number(ErpFixture::kIterations));
+  return QString::fromLatin1(hash.result().toHex().left(16));
+}
+
+void buildFreshErp(const QString& folder) {
+  const QDir dir(folder);
+  const QString catalogue = dir.filePath(QStringLiteral("OLServer.ini"));
+  ol::createDatabase(catalogue, QString::fromLatin1(ErpFixture::kDatabase));
+  ol::setUser(catalogue, QString::fromLatin1(ErpFixture::kUser), QString::fromLatin1(ErpFixture::kPassword),
+              ErpFixture::kIterations);
+  ol::setMandant(catalogue, QString::fromLatin1(ErpFixture::kDatabase), ErpFixture::kMandant,
+                 QString::fromUtf8(ErpFixture::kMandantName));
+  db::Connection company = db::Connection::open(QStringLiteral("sqlite:") + dir.filePath(QStringLiteral("OLTest.db")));
+  company.execute(QStringLiteral("INSERT INTO KHKMandanten (Mandant, Eigenschaft, PartnerID, Wert) VALUES (?, 1, '*', ?)"),
+                  {Variant::fromInt16(ErpFixture::kMandant), Variant(QString::fromUtf8(ErpFixture::kMandantName))});
+}
+
+// Migrating a fresh company database is most of what a test of the ERP costs, and every test runs
+// in a process of its own. So the fresh stand-in is built once per schema into the build tree's
+// test cache (under a lock, since tests run in parallel) and every fixture copies its files. The
+// catalogue names its databases relative to itself, so the copies are independent.
+QString freshErpFolder() {
+  static const QString folder = [] {
+    const QDir cache(QStringLiteral(ZAMO_TEST_CACHE_DIR));
+    if (!cache.mkpath(QStringLiteral("."))) throw std::runtime_error("cannot create the test cache folder");
+    const QString target = cache.filePath(QStringLiteral("fresh-erp-") + schemaKey());
+    QLockFile lock(cache.filePath(QStringLiteral("fresh-erp.lock")));
+    lock.setStaleLockTime(0);
+    if (!lock.lock()) throw std::runtime_error("cannot lock the test cache folder");
+    if (!QFileInfo::exists(target)) {
+      QTemporaryDir building(cache.filePath(QStringLiteral("building-XXXXXX")));
+      building.setAutoRemove(true);
+      if (!building.isValid()) throw std::runtime_error("cannot create a folder in the test cache");
+      buildFreshErp(building.path());
+      if (!QDir().rename(building.path(), target)) throw std::runtime_error("cannot complete the fresh stand-in ERP");
+    }
+    return target;
+  }();
+  return folder;
+}
 }  // namespace
 
 ErpFixture::ErpFixture(const QString& folder) : m_folder(folder) {
@@ -25,11 +83,15 @@ ErpFixture::ErpFixture(const QString& folder) : m_folder(folder) {
   m_previousCatalogueVariable = qgetenv(kCatalogueVariable);
   qputenv(kCatalogueVariable, catalogueFile().toUtf8());
 
-  ol::createDatabase(catalogueFile(), QString::fromLatin1(kDatabase));
-  ol::setUser(catalogueFile(), QString::fromLatin1(kUser), QString::fromLatin1(kPassword), kIterations);
+  const QDir fresh(freshErpFolder());
+  for (const char* name : kFixtureFiles) {
+    const QString file = QString::fromLatin1(name);
+    if (!QFile::copy(fresh.filePath(file), QDir(m_folder).filePath(file))) {
+      throw std::runtime_error("cannot copy the fresh stand-in ERP into the test folder");
+    }
+  }
   m_company = db::Connection::open(QStringLiteral("sqlite:") + companyFile());
   m_system = db::Connection::open(QStringLiteral("sqlite:") + systemFile());
-  addMandant(kMandant, QString::fromUtf8(kMandantName));
 }
 
 ErpFixture::~ErpFixture() {

@@ -58,6 +58,39 @@ class OrderLookupTest : public ErpTest {
 
   QStringList errorLines() const { return journal().filter(QStringLiteral("FEHLER")); }
 
+  // The log lines (not the trace lines) since the test began, without "log: ".
+  QStringList logLines() const {
+    QStringList lines;
+    for (const QString& line : journal()) {
+      if (line.startsWith(QLatin1String("log: "))) lines << line.mid(5);
+    }
+    return lines;
+  }
+
+  // The text of a one-order file: the TransactionID, the OrderHeader elements `head` and one Pos
+  // per entry of `positions`.
+  static QString orderXml(const QString& transactionId, const Elements& head, const QList<Elements>& positions) {
+    QString xml = QStringLiteral(
+                      "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<OLWebOrder><Version1.0/>"
+                      "<TransactionHeader><TransactionID>%1</TransactionID></TransactionHeader><OrderHeader>")
+                      .arg(transactionId.toHtmlEscaped());
+    xml += elements(head) + QStringLiteral("</OrderHeader><OrderPositions>");
+    for (const Elements& position : positions) xml += QStringLiteral("<Pos>") + elements(position) + QStringLiteral("</Pos>");
+    return xml + QStringLiteral("</OrderPositions></OLWebOrder>\n");
+  }
+
+  // The rows of a query on the company database, each column in its text form, joined by "|".
+  QStringList queryRows(const QString& sql) {
+    QStringList rows;
+    db::Recordset rs = erp.company().openRecordset(sql);
+    for (; !rs.isEOF(); rs.moveNext()) {
+      QStringList columns;
+      for (int i = 0; i < rs.fields().count(); ++i) columns << rs.value(i).toText();
+      rows << columns.join(u'|');
+    }
+    return rows;
+  }
+
  private:
   static QString elements(const Elements& list) {
     QString out;

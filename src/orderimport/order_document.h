@@ -1,0 +1,30 @@
+#pragma once
+
+#include <memory>
+
+namespace zamo {
+
+namespace ol {
+class Document;
+}
+
+// The document of the order being imported. Touched from the program's one thread only.
+
+// Set by the document import once the document exists; after a successful import it keeps the
+// stored document until the next import replaces it; a refused check or save sets it to null; a
+// failure before that leaves the discarded document. Null at program start.
+extern std::shared_ptr<ol::Document> oBeleg;
+
+// Shows the document to the order field mapping (transfer/order_document_view.h): its account and
+// address are what the order constants' placeholders read until releaseOrderDocumentView().
+void showOrderDocument(const std::shared_ptr<ol::Document>& document);
+
+// Takes the document away from the order field mapping (oBeleg stays as it is). The document
+// import calls it when it releases its document, and the import run when an order starts, so
+// that no lookup of an order ever reads the document of the order before.
+void releaseOrderDocumentView();
+
+// oBeleg null, the view released and the order import's hooks back to their defaults. For tests.
+void resetOrderImportState();
+
+}  // namespace zamo

@@ -1,0 +1,179 @@
+// The second half of the sales document import: positions, totals, check, park or save, and the
+// steps that follow a stored document, none of which can undo it.
+#include "foundation/configuration.h"
+#include "foundation/convert_helper.h"
+#include "foundation/log.h"
+#include "foundation/payment_data_mask.h"
+#include "foundation/run_state.h"
+#include "foundation/settings.h"
+#include "orderimport/batch_print.h"
+#include "orderimport/order_document.h"
+#include "orderimport/orderimport_hooks.h"
+#include "orderimport/sales_document_state.h"
+#include "orderimport/sales_positions.h"
+#include "partners/partner_support.h"
+#include "platform/officeline/document.h"
+#include "platform/officeline/stock_functions.h"
+#include "platform/values/error.h"
+#include "transfer/mail.h"
+
+namespace zamo {
+namespace {
+
+void step(const QString& line) { WriteLogExtended(gsLogFile, line); }
+
+QString transactionId() { return orderValue(QStringLiteral("TransactionID")); }
+
+// Runs one step after the save: its failure is logged, and the steps after it still run.
+template <class Step>
+void afterSaveStep(const QString& name, Step&& run) {
+  try {
+    run();
+  } catch (const Error& e) {
+    WriteLog(gsLogFile,
+             QStringLiteral("FEHLER: Belegverarbeitung nach dem Speichern (%1), %2-%3")
+                 .arg(name)
+                 .arg(e.number())
+                 .arg(maskPaymentData(e.description())),
+             true);
+  }
+}
+
+}  // namespace
+
+bool SalesDocumentImport::complete() {
+  OrderImportHooks& hooks = orderImportHooks();
+  ol::Document& document = *m_document;
+
+  step(QStringLiteral("Positionen anfügen"));
+  bool stockFlag = m_type->stockFlag();
+  QString errorText;
+  if (!AddVKBelegPositions(document, errorText, stockFlag) && !positionsFailed(errorText)) return false;
+
+  step(QStringLiteral("Beleg-Recalc"));
+  document.recalculate();
+  step(QStringLiteral("Rabatte prüfen"));
+  step(QStringLiteral("Rabatte"));
+  hooks.SetBelegDiscounts(document);
+  step(QStringLiteral("User-Felder"));
+  hooks.SetBelegUserFields(document, false);
+  document.recalculate();
+  step(QStringLiteral("Zuschläge"));
+  if (m_link.vorId < 1 || m_link.openProcessMode <= 1) hooks.AddZuschlaege(document, m_deliveryAddressTaxation);
+  document.recalculate();
+
+  if (!store()) return false;
+  afterStore();
+  return true;
+}
+
+bool SalesDocumentImport::positionsFailed(const QString& errorText) {
+  WriteLog(gsLogFile, QStringLiteral("FEHLER: ") + maskPaymentData(errorText), true);
+  if (IsEMailConfigured()) sendPositionsFailureMail(errorText);
+  if (!cfg.ParkOnError) return false;
+  WriteLog(gsLogFile,
+           QStringLiteral("WARNUNG: Beleg-Positionen konnten nicht korrekt angefügt werden (") +
+               maskPaymentData(errorText) + QStringLiteral("), Beleg wird geparkt"),
+           true);
+  m_park = true;
+  return true;
+}
+
+void SalesDocumentImport::sendPositionsFailureMail(const QString& errorText) {
+  const QString id = transactionId();
+  const QString subject =
+      QStringLiteral("ZAMO-Fehler: Bestellimport fehlerhaft - Shop-Bestellnummer: ") + id;
+  const QString body = QStringList{QStringLiteral("Belegimport konnte nicht ausgeführt werden:"),
+                                   QStringLiteral("Shop-Bestellnummer: ") + id,
+                                   QStringLiteral("Kunde: ") + m_document->recipientAccount() + QStringLiteral(" - ") +
+                                       m_document->recipientName(),
+                                   QStringLiteral("Fehler:") + errorText}
+                           .join(QStringLiteral("\r\n"));
+  clsEMail mail;
+  QString status;
+  QString error;
+  const QString sent = mail.gbSendEMail(cfg.LOGEMailAddressSender, cfg.LOGEMailAddressReceiver,
+                                        maskPaymentData(subject), maskPaymentData(body), cfg.LOGEMailSMTPServer,
+                                        cfg.LOGEMailSMTPUser, cfg.LOGEMailSMTPPassword, status, error);
+  if (sent == QStringLiteral("True")) {
+    WriteLog(gsLogFile,
+             QStringLiteral("EMail mit 'Bestellimport fehlerhaft' - Shop-Bestellnummer: ") + maskPaymentData(id) +
+                 QStringLiteral(" wurde gesendet"),
+             true);
+  } else {
+    WriteLog(gsLogFile,
+             QStringLiteral("FEHLER: EMail mit 'Bestellimport fehlerhaft' - Shop-Bestellnummer: ") + maskPaymentData(id) +
+                 QStringLiteral(" konnte nicht gesendet werden, Status:") + status + QStringLiteral(", Fehler:") + error,
+             true);
+  }
+}
+
+bool SalesDocumentImport::store() {
+  ol::Document& document = *m_document;
+  step(QStringLiteral("Beleg validieren"));
+  if (!document.check()) {
+    logDocumentErrors(document.errors(), document.errors().errorCount());
+    WriteLog(gsLogFile, QStringLiteral("FEHLER: Beleg prüfen/validieren fehlgeschlagen"), true);
+    oBeleg.reset();
+    return false;
+  }
+
+  step(QStringLiteral("Lagerfunktionen initialisieren"));
+  ol::StockFunctions stockFunctions;
+  stockFunctions.initialize(document.mandant(), document.head().date, document.head().periodYear);
+
+  if (m_park) {
+    step(QStringLiteral("Beleg parken"));
+    document.park();
+  } else {
+    step(QStringLiteral("Beleg speichern"));
+  }
+  if (!document.save()) {
+    const ol::OLErrorCollection& errors = document.errors();
+    logDocumentErrors(errors, errors.errorCount() == 0 ? errors.count() : errors.errorCount());
+    WriteLog(gsLogFile,
+             m_park ? QStringLiteral("FEHLER: Beleg parken fehlgeschlagen")
+                    : QStringLiteral("FEHLER: Beleg speichern fehlgeschlagen"),
+             true);
+    oBeleg.reset();
+    return false;
+  }
+  return true;
+}
+
+void SalesDocumentImport::afterStore() {
+  OrderImportHooks& hooks = orderImportHooks();
+  ol::Document& document = *m_document;
+  const QString number = QStringLiteral("%1-%2").arg(document.documentYear()).arg(document.documentNumber());
+
+  afterSaveStep(QStringLiteral("Besteuerung"), [&] { hooks.TaxationWarning(document, m_deliveryAddressTaxation); });
+
+  QString lead = m_prospectAddress >= 1 ? QStringLiteral("Beleg (Vorverkaufsbeleg als Interessent) wurde angelegt/gespeichert")
+                                        : QStringLiteral("Beleg wurde angelegt/gespeichert");
+  if (m_park) lead += QStringLiteral(" (geparkt)");
+  WriteLog(gsLogFile,
+           lead + QStringLiteral(", Belegart: ") + m_type->name() + QStringLiteral(" (") + m_type->code() +
+               QStringLiteral("), Belegnummer: ") + number,
+           true);
+
+  afterSaveStep(QStringLiteral("Vorgang"), [&] { hooks.ResetReferencedProcess(m_link); });
+
+  if (PrintBelegToBatch(document.documentId(), document.typeCode(), true)) {
+    WriteLog(gsLogFile, QStringLiteral("Beleg wurde in den Stapel gedruckt, Belegnummer: ") + number, true);
+  } else if (!cfg.OLPrintProcess.isEmpty()) {
+    WriteLog(gsLogFile, QStringLiteral("WARNUNG: Beleg wurde nicht gedruckt, Belegnummer: ") + number, true);
+  }
+
+  if (!m_statusFeedback) return;
+  const QString id = transactionId();
+  if (!gbWriteINI(gsINIFile, QStringLiteral("SellOrderImport"), QStringLiteral("LastOrderID"), id, false)) {
+    WriteLog(gsLogFile,
+             QStringLiteral("FEHLER: LastOrderID '%1' konnte nicht in die Konfigurationsdatei '%2' geschrieben werden")
+                 .arg(maskPaymentData(id), gsINIFile),
+             true);
+  }
+  afterSaveStep(QStringLiteral("Shop-Rückmeldung"),
+                [&] { hooks.SetShopOrderStatus(id, document.recipientAccount()); });
+}
+
+}  // namespace zamo

@@ -1,0 +1,11 @@
+#pragma once
+
+namespace zamo {
+
+struct OrderImportHooks;
+
+// Installs the defaults of the sales document import's members of OrderImportHooks (their
+// contracts are stated there).
+void setSalesDocumentHookDefaults(OrderImportHooks& hooks);
+
+}  // namespace zamo

@@ -1,0 +1,217 @@
+// The sales document import: from the order to a document head (this file) and on to the stored
+// document (sales_document_completion.cpp).
+#include "orderimport/sales_document_import.h"
+
+#include "erp/erp_state.h"
+#include "erp/lookup_support.h"
+#include "foundation/convert_helper.h"
+#include "foundation/date_helper.h"
+#include "foundation/log.h"
+#include "foundation/payment_data_mask.h"
+#include "foundation/run_state.h"
+#include "foundation/settings.h"
+#include "orderimport/order_document.h"
+#include "orderimport/order_elements.h"
+#include "orderimport/orderimport_hooks.h"
+#include "orderimport/sales_document_state.h"
+#include "orderimport/shop_order_id.h"
+#include "partners/partner_support.h"
+#include "platform/officeline/document.h"
+#include "platform/officeline/mandant.h"
+#include "platform/values/date_text.h"
+#include "platform/values/error.h"
+
+namespace zamo {
+namespace {
+
+const QString kProspect = QStringLiteral("Interessent");
+constexpr int kMatchcodeWidth = 50;
+
+void step(const QString& line) { WriteLogExtended(gsLogFile, line); }
+
+// The document date: the day of OrderDate when that is a valid date, else today.
+QDateTime documentDate() {
+  const QString orderDate = orderValue(QStringLiteral("OrderDate"));
+  if (!oConvertHelper.isEmpty(Variant(orderDate)) && oDateHelper.isDate(Variant(orderDate))) {
+    return makeDateTime(oDateHelper.toDate(Variant(orderDate)).date());
+  }
+  return todayDate();
+}
+
+}  // namespace
+
+void logDocumentErrors(const ol::OLErrorCollection& errors, int count) {
+  for (int i = 1; i <= count && i <= kLoggedDocumentErrors; ++i) {
+    WriteLog(gsLogFile, QStringLiteral("FEHLER: ") + maskPaymentData(errors.item(i)), true);
+  }
+}
+
+SalesDocumentImport::SalesDocumentImport(QString& account, bool newCustomer, bool addressChanged, bool statusFeedback)
+    : m_account(account),
+      m_newCustomer(newCustomer),
+      m_addressChanged(addressChanged),
+      m_statusFeedback(statusFeedback) {}
+
+bool SalesDocumentImport::run() {
+  if (m_account.contains(kProspect)) {
+    const qsizetype separator = m_account.indexOf(u';');
+    m_prospectAddress = oConvertHelper.toLong(Variant(separator < 0 ? QString() : m_account.mid(separator + 1)));
+    m_account = kProspect;
+  }
+  m_docType = orderValue(QStringLiteral("DocType"));
+  if (m_docType == QStringLiteral("DUMMY")) return orderImportHooks().ImportDummyOrder(m_account, m_statusFeedback);
+  if (!shopOrderIdFits()) return false;
+  if (!buildHead()) return false;
+  return complete();
+}
+
+bool SalesDocumentImport::shopOrderIdFits() {
+  const ShopOrderIdColumn where = shopOrderIdColumn(false);
+  const std::int64_t width = shopOrderIdWidth(where);
+  const QString orderId = shopOrderNumber();
+  const qsizetype needed = shopOrderIdWithFlags(orderId).size();
+  if (width <= 0 || needed <= width) return true;
+  WriteLog(gsLogFile,
+           QStringLiteral("FEHLER: Shop-Bestellnummer '%1' ist zu lang für %2.%3 (%4 Zeichen mit Statuskennzeichen, "
+                          "höchstens %5), Beleg wird nicht angelegt")
+               .arg(maskPaymentData(orderId), where.table, where.column)
+               .arg(needed)
+               .arg(width),
+           true);
+  return false;
+}
+
+bool SalesDocumentImport::buildHead() {
+  step(QStringLiteral("Neuen Beleg erzeugen"));
+  loggedInMandant();
+  m_document = std::make_shared<ol::Document>();
+  m_park = false;
+  if (!m_document->initialize(oMandant, ol::kSalesDocument)) {
+    logDocumentErrors(m_document->errors(), m_document->errors().errorCount());
+    WriteLog(gsLogFile, QStringLiteral("FEHLER: Beleginitialisierung"), true);
+    return false;
+  }
+  ol::Mandant& mandant = m_document->mandant();
+
+  step(QStringLiteral("Belegart setzen"));
+  if (m_docType.isEmpty()) {
+    m_type = ol::DocumentTypeCatalogue().find(mandant, ol::kSalesDocument, cfg.OLDocType);
+    if (!m_type) {
+      WriteLog(gsLogFile, QStringLiteral("FEHLER: unbekannte Belegart, ") + cfg.OLDocType, true);
+      return false;
+    }
+  } else {
+    m_type = ol::DocumentTypeCatalogue().find(mandant, ol::kSalesDocument, m_docType);
+    if (!m_type) {
+      WriteLog(gsLogFile, QStringLiteral("FEHLER: unbekannte Belegart aus XML-Datei, ") + m_docType, true);
+      return false;
+    }
+  }
+
+  step(QStringLiteral("Belegdatum setzen"));
+  ol::DocumentHead& head = m_document->head();
+  const QDateTime date = documentDate();
+  head.date = date;
+  head.period = mandant.period(date);
+  const std::int32_t periodYear = QString::number(head.period).left(4).toInt();
+  head.periodYear = periodYear;
+  head.deliveryDateKey = oDateHelper.deliveryDateKey(date);
+  head.deliveryDate = date;
+  head.documentYear = static_cast<std::int16_t>(periodYear);
+  head.user = cfg.OLUser;
+
+  step(QStringLiteral("Beleg initialisieren"));
+  m_document->setDocumentType(m_type->code(), date, periodYear);
+
+  step(QStringLiteral("Kunde setzen"));
+  if (!setRecipient()) return false;
+
+  OrderImportHooks& hooks = orderImportHooks();
+  step(QStringLiteral("Adressen setzen"));
+  hooks.SetBelegAddresses(*m_document);
+  hooks.SetBelegHeadFields(*m_document, 9);
+  step(QStringLiteral("Besteuerung prüfen"));
+  hooks.SetBelegTaxation(*m_document, m_deliveryAddressTaxation);
+
+  oBeleg = m_document;
+  showOrderDocument(m_document);
+
+  setMatchcode();
+  hooks.SetBelegProcessLink(*m_document, m_account, m_link);
+  hooks.SetBelegHeadFields(*m_document, 13);
+  step(QStringLiteral("Autotexte setzen"));
+  m_document->applyAutoTexts();
+  hooks.SetBelegHeadFields(*m_document, 15);
+  SetVKBelegShopOrderId(*m_document);
+  step(QStringLiteral("Belegkopfdaten eintragen"));
+  hooks.SetBelegHeadFields(*m_document, 16);
+  step(QStringLiteral("Versandart setzen"));
+  hooks.SetBelegHeadFields(*m_document, 17);
+  step(QStringLiteral("Vertreter prüfen"));
+  hooks.SetBelegHeadFields(*m_document, 18);
+  step(QStringLiteral("AuswertungsKZ, Kostenstelle, kostenträger, Buchungskreis setzen"));
+  hooks.SetBelegHeadFields(*m_document, 19);
+  step(QStringLiteral("ZKD setzen"));
+  hooks.SetBelegHeadFields(*m_document, 20);
+  hooks.SetBelegPaymentTerms(*m_document);
+  hooks.SetBelegCreditCard(*m_document);
+  m_document->recalculate();
+  return true;
+}
+
+bool SalesDocumentImport::setRecipient() {
+  if (m_account == kProspect && m_docType.left(2) == QStringLiteral("VP")) {
+    step(QStringLiteral("Beleganlage (Vorverkaufsbeleg als Interessent)"));
+    m_document->setProspectMode(true);
+    m_document->head().addressNumber = m_prospectAddress;
+    if (!m_document->takeOverAddress()) {
+      logDocumentErrors(m_document->errors(), m_document->errors().errorCount());
+      WriteLog(gsLogFile,
+               QStringLiteral("FEHLER: Beleginitialisierung (Vorverkaufsbeleg als Interessent), Adresse/Interessent setzen"),
+               true);
+      return false;
+    }
+    m_document->setProspectAccount(oConvertHelper.toText(m_document->mandant().property(404)));
+    m_document->head().recipientAccount = QString::number(m_document->head().addressNumber);
+    return true;
+  }
+  if (!m_document->setAccount(m_account)) {
+    logDocumentErrors(m_document->errors(), m_document->errors().errorCount());
+    WriteLog(gsLogFile, QStringLiteral("FEHLER: Beleginitialisierung, Kunde setzen"), true);
+    return false;
+  }
+  return true;
+}
+
+void SalesDocumentImport::setMatchcode() {
+  QString& matchcode = m_document->head().matchcode;
+  const QString orderId = shopOrderNumber();
+  matchcode = QStringLiteral("Bestell-Nr: ") + orderId;
+  if (m_newCustomer) matchcode += QStringLiteral(" !NEUKUNDE!");
+  if (m_addressChanged) matchcode += QStringLiteral(" !ADR-ÄNDERUNG!");
+  const QString orderMatchcode = orderValue(QStringLiteral("OrderMatchcode"));
+  if (oConvertHelper.isEmpty(Variant(orderMatchcode))) {
+    matchcode = (matchcode + QStringLiteral(" (Shop:") + cfg.Shopname + u')').left(kMatchcodeWidth);
+  } else {
+    matchcode = oConvertHelper.replace(orderMatchcode, QStringLiteral("$1"), orderId).left(kMatchcodeWidth);
+  }
+}
+
+bool CreateVKBelegFromOrder(QString& account, bool newCustomer, bool addressChanged, bool statusFeedback) {
+  // Whatever happens, no lookup after this call sees this order's document.
+  struct ViewRelease {
+    ~ViewRelease() { releaseOrderDocumentView(); }
+  } viewRelease;
+  releaseOrderDocumentView();
+  try {
+    SalesDocumentImport import(account, newCustomer, addressChanged, statusFeedback);
+    return import.run();
+  } catch (const Error& e) {
+    WriteLog(gsLogFile,
+             QStringLiteral("FEHLER: Belegverarbeitung, %1-%2").arg(e.number()).arg(maskPaymentData(e.description())),
+             true);
+    return false;
+  }
+}
+
+}  // namespace zamo

@@ -1,0 +1,94 @@
+#include "orderimport/shop_order_id.h"
+
+#include "erp/import_state.h"
+#include "erp/lookup_support.h"
+#include "erp/user_fields.h"
+#include "foundation/log.h"
+#include "foundation/run_state.h"
+#include "foundation/shop_order_flags.h"
+#include "orderimport/order_elements.h"
+#include "partners/partner_support.h"
+#include "platform/db/recordset.h"
+#include "platform/officeline/document.h"
+#include "platform/officeline/mandant.h"
+#include "platform/values/error.h"
+
+namespace zamo {
+namespace {
+
+const QString kUserField = QStringLiteral("USER_ZAMOWebCommerceID");
+const QString kOrderMailField = QStringLiteral("USER_BestellEMail");
+const QString kSalesClass = QStringLiteral("VKBeleg");
+
+}  // namespace
+
+ShopOrderIdColumn shopOrderIdColumn(bool purchase) {
+  ShopOrderIdColumn where;
+  where.table = purchase ? QStringLiteral("KHKEKBelege") : QStringLiteral("KHKVKBelege");
+  where.userField = gbUserFieldExists(purchase ? QStringLiteral("EKBeleg") : kSalesClass, kUserField);
+  where.column = where.userField ? kUserField : purchase ? QStringLiteral("Zessionar") : QStringLiteral("WebCommerceID");
+  return where;
+}
+
+std::int64_t shopOrderIdWidth(const ShopOrderIdColumn& where) {
+  db::Recordset shape = mandantDatabase().openRecordset(
+      QStringLiteral("SELECT %1 FROM %2 WHERE 1 = 2").arg(where.column, where.table), ol::kOpenStatic, ol::kLockReadOnly);
+  return shape.field(0).definedSize();
+}
+
+QString shopOrderIdWithFlags(const QString& orderId) { return orderId + u'|' + gsBitsToText(0); }
+
+void SetVKBelegShopOrderId(ol::Document& document) {
+  const QString orderId = shopOrderNumber();
+  if (!gbUserFieldExists(kSalesClass, kUserField)) {
+    WriteLog(gsLogFile,
+             QStringLiteral("FEHLER: USER_Feld ZAMOWebCommerceID nicht vorhanden, dies ist ab Version 6.2 (Evolution "
+                            "2014) erforderlich"),
+             true);
+    document.head().webCommerceId = orderId;
+    return;
+  }
+  document.setUserField(kUserField, Variant(orderId));
+  if (gbUserFieldExists(kSalesClass, kOrderMailField) && orderElementGiven(QStringLiteral("EMail"))) {
+    document.setUserField(kOrderMailField, Variant(orderValue(QStringLiteral("EMail"))));
+  }
+}
+
+AlreadyImportedQuery alreadyImportedQuery(const ShopOrderIdColumn& where, const QString& orderId,
+                                          std::int16_t mandant, db::Dialect dialect) {
+  // Two index seeks joined: an OR of the two conditions makes SQLite read every document of the
+  // Mandant, and its LIKE (a function of ours) never uses an index. The range holds exactly the
+  // texts that begin with the id and "|", since "}" follows "|".
+  const QString select =
+      QStringLiteral("SELECT BelID FROM %1 WITH(ReadUncommitted) WHERE Mandant = ? AND %2 ").arg(where.table, where.column);
+  const Variant number = Variant::fromInt16(mandant);
+  AlreadyImportedQuery query;
+  query.sql = select + QStringLiteral("= ? UNION ALL ") + select;
+  query.parameters = {number, Variant(orderId), number};
+  if (dialect == db::Dialect::Sqlite) {
+    query.sql += QStringLiteral(">= ? AND %1 < ?").arg(where.column);
+    query.parameters << Variant(orderId + u'|') << Variant(orderId + u'}');
+  } else {
+    const db::SqlDialect spelling(dialect);
+    query.sql += QStringLiteral("LIKE ?") + spelling.likeEscapeClause();
+    query.parameters << Variant(spelling.likeEscape(orderId) + QStringLiteral("|%"));
+  }
+  return query;
+}
+
+AlreadyImported gbBelegIDVorhanden(const QString& orderId) {
+  try {
+    ol::OLDatabase& database = mandantDatabase();
+    const AlreadyImportedQuery query = alreadyImportedQuery(shopOrderIdColumn(gbEKBeleg), orderId,
+                                                            loggedInMandant().number(), database.connection().dialect());
+    db::Recordset found = database.openRecordset(query.sql, query.parameters, ol::kOpenStatic, ol::kLockReadOnly);
+    return found.isEOF() ? AlreadyImported::No : AlreadyImported::Yes;
+  } catch (const Error& e) {
+    WriteLog(gsLogFile,
+             QStringLiteral("FEHLER: gbBelegIDVorhanden %1/%2 - Prüfung fehlegschlagen").arg(e.number()).arg(e.description()),
+             true);
+    return AlreadyImported::CheckFailed;
+  }
+}
+
+}  // namespace zamo

@@ -1,0 +1,433 @@
+#include <gtest/gtest.h>
+
+#include "erp/erp_state.h"
+#include "orderimport/orderimport_hooks.h"
+#include "orderimport/sales_document_import.h"
+#include "orderimport/shop_order_id.h"
+#include "platform/officeline/document.h"
+#include "platform/officeline/test_hooks.h"
+#include "platform/values/error.h"
+#include "sales_import_fixture.h"
+#include "support/smtp_peer.h"
+#include "transfer/order_document_view.h"
+
+namespace zamo::test {
+namespace {
+
+// A position whose article the ERP does not have: the positions step fails on it.
+const Elements kUnknownArticle{{QStringLiteral("ArticleNo"), QStringLiteral("NO-SUCH-ARTICLE")},
+                               {QStringLiteral("Quantity"), QStringLiteral("1")}};
+// What the positions step reports for it.
+const QString kPositionsError = QStringLiteral("Belegpositionen, Artikelnummer nicht vorhanden oder nicht Aktiv: NO-SUCH-ARTICLE");
+
+class SalesDocumentImportTest : public SalesImportTest {
+ protected:
+  // Imports the current order for the account with the status feedback on.
+  bool import(QString account = QStringLiteral("10000"), bool newCustomer = false, bool addressChanged = false,
+              bool statusFeedback = true) {
+    return CreateVKBelegFromOrder(account, newCustomer, addressChanged, statusFeedback);
+  }
+
+  // An order of customer 10000 whose positions fail, so that it is stored only when parked.
+  void loadFailingOrder(const QString& transactionId = QStringLiteral("7001"), Elements head = {}) {
+    loadSalesOrder(transactionId, head, {kUnknownArticle});
+  }
+
+  QString stored(const QString& column) { return valueOf(QStringLiteral("SELECT %1 FROM KHKVKBelege").arg(column)); }
+};
+
+TEST_F(SalesDocumentImportTest, UnknownTypesAndAccountsStopBeforeAnythingIsWritten) {
+  const struct {
+    QString setting;  // OLDocType
+    QString docType;  // the order's DocType
+    QString account;
+    QStringList lines;
+    QString accountAfter;
+  } cases[] = {
+      {"XXX", "", "10000", {"FEHLER: unbekannte Belegart, XXX"}, "10000"},
+      {"VPW", "VXX", "10000", {"FEHLER: unbekannte Belegart aus XML-Datei, VXX"}, "10000"},
+      // Only the exact word makes a DUMMY order.
+      {"VPW", "dummy", "10000", {"FEHLER: unbekannte Belegart aus XML-Datei, dummy"}, "10000"},
+      {"VPW", "", "99999", {"FEHLER: Konto '99999' nicht gefunden", "FEHLER: Beleginitialisierung, Kunde setzen"}, "99999"},
+      {"VPW",
+       "",
+       "70000",
+       {"FEHLER: Konto '70000' ist kein Debitorenkonto", "FEHLER: Beleginitialisierung, Kunde setzen"},
+       "70000"},
+      // A prospect needs a pre-sales type; otherwise the word reaches the account.
+      {"VPW",
+       "VVA",
+       "Interessent;14",
+       {"FEHLER: Konto 'Interessent' nicht gefunden", "FEHLER: Beleginitialisierung, Kunde setzen"},
+       "Interessent"},
+      {"VPW",
+       "VPA",
+       "Interessent;999",
+       {"FEHLER: Adresse 999 nicht gefunden",
+        "FEHLER: Beleginitialisierung (Vorverkaufsbeleg als Interessent), Adresse/Interessent setzen"},
+       "Interessent"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE((c.setting + u'/' + c.docType + u'/' + c.account).toStdString());
+    cfg.OLDocType = c.setting;
+    loadSalesOrder(QStringLiteral("7001"),
+                   c.docType.isEmpty() ? Elements{} : Elements{{QStringLiteral("DocType"), c.docType}});
+    const qsizetype before = errorLines().size();
+    QString account = c.account;
+    EXPECT_FALSE(CreateVKBelegFromOrder(account, false, false, true));
+    QStringList written = errorLines().mid(before);
+    for (QString& line : written) line.remove(0, 5);
+    EXPECT_EQ(written, c.lines);
+    EXPECT_EQ(account, c.accountAfter);
+  }
+  EXPECT_EQ(rows(QStringLiteral("KHKVKBelege")), 0);
+  EXPECT_EQ(rows(QStringLiteral("KHKVKVorgaenge")), 0);
+  EXPECT_EQ(lastOrderId(), QStringLiteral("4000"));
+}
+
+TEST_F(SalesDocumentImportTest, ADummyOrderMakesNoDocument) {
+  loadSalesOrder(QStringLiteral("7001"), {{QStringLiteral("DocType"), QStringLiteral("DUMMY")}});
+  EXPECT_FALSE(import());
+  EXPECT_EQ(errorLines(), QStringList{QStringLiteral("log: FEHLER: DUMMY-Beleg-Verarbeitung nicht verfügbar")});
+
+  QString seen;
+  orderImportHooks().ImportDummyOrder = [&](QString& account, bool statusFeedback) {
+    seen = account + (statusFeedback ? QStringLiteral("/mit Rückmeldung") : QString());
+    return true;
+  };
+  EXPECT_TRUE(import(QStringLiteral("10001")));
+  EXPECT_EQ(seen, QStringLiteral("10001/mit Rückmeldung"));
+  EXPECT_FALSE(ol::callJournal().join(u' ').contains(QStringLiteral("InitializeDocument")));
+  EXPECT_EQ(rows(QStringLiteral("KHKVKBelege")), 0);
+}
+
+TEST_F(SalesDocumentImportTest, FailedPositionsStoreNothingUnlessParkingIsAsked) {
+  cfg.OLPrintProcess = QStringLiteral("AUTO");
+
+  loadFailingOrder();
+  EXPECT_FALSE(import());
+  EXPECT_EQ(errorLines().last(), QStringLiteral("log: FEHLER: ") + kPositionsError);
+  EXPECT_EQ(rows(QStringLiteral("KHKVKBelege")), 0);
+  EXPECT_EQ(lastOrderId(), QStringLiteral("4000"));
+  // The discarded document stays at hand until the next import.
+  ASSERT_TRUE(oBeleg);
+  EXPECT_FALSE(oBeleg->isStored());
+
+  cfg.ParkOnError = true;
+  EXPECT_TRUE(import());
+  const QStringList lines = logLines();
+  EXPECT_EQ(lines.mid(lines.size() - 4),
+            (QStringList{QStringLiteral("FEHLER: ") + kPositionsError,
+                         QStringLiteral("WARNUNG: Beleg-Positionen konnten nicht korrekt angefügt werden (") +
+                             kPositionsError + QStringLiteral("), Beleg wird geparkt"),
+                         QStringLiteral("Beleg wurde angelegt/gespeichert (geparkt), Belegart: Web-Shop Bestellung (VPW), "
+                                        "Belegnummer: 2026-10001"),
+                         QStringLiteral("Beleg wurde in den Stapel gedruckt, Belegnummer: 2026-10001")}));
+  EXPECT_EQ(stored(QStringLiteral("Belegstatus")), QStringLiteral("1"));
+  EXPECT_EQ(stored(QStringLiteral("Belegnummer")), QStringLiteral("10001"));
+  EXPECT_EQ(stored(QStringLiteral("Druckprozess")), QStringLiteral("1"));
+  EXPECT_EQ(lastOrderId(), QStringLiteral("7001"));
+  ASSERT_TRUE(oBeleg);
+  EXPECT_TRUE(oBeleg->isStored());
+}
+
+TEST_F(SalesDocumentImportTest, APositionsFailureIsMailedWhenMailIsConfigured) {
+  SmtpPeer peer;
+  ASSERT_TRUE(peer.start({SmtpPeer::Tls::None, QString(), QString(), {QStringLiteral("refused@shop.test")}}))
+      << peer.error().toStdString();
+  cfg.LOGEMailAddressSender = QStringLiteral("zamo@shop.test");
+  cfg.LOGEMailAddressReceiver = QStringLiteral("admin@shop.test");
+  cfg.LOGEMailSMTPServer = peer.address();
+  // A customer name that holds an IBAN never leaves in readable form.
+  erp.execute(QStringLiteral("UPDATE KHKAdressen SET Name1 = 'Berger DE89370400440532013000' WHERE Adresse = 7"));
+
+  loadFailingOrder();
+  EXPECT_FALSE(import());
+  ASSERT_EQ(peer.mails().size(), 1);
+  const ReceivedMail mail = peer.mails().at(0);
+  EXPECT_EQ(mail.subject, QStringLiteral("ZAMO-Fehler: Bestellimport fehlerhaft - Shop-Bestellnummer: 7001"));
+  ASSERT_FALSE(mail.parts.isEmpty());
+  EXPECT_EQ(QString::fromLatin1(mail.parts.at(0).payload).trimmed(),
+            QStringLiteral("Belegimport konnte nicht ausgeführt werden:\r\nShop-Bestellnummer: 7001\r\n"
+                           "Kunde: 10000 - Berger ******************3000\r\nFehler:") +
+                kPositionsError);
+  EXPECT_TRUE(logLines().contains(QStringLiteral("EMail mit 'Bestellimport fehlerhaft' - Shop-Bestellnummer: 7001 wurde gesendet")));
+
+  cfg.LOGEMailAddressReceiver = QStringLiteral("refused@shop.test");
+  EXPECT_FALSE(import());
+  EXPECT_EQ(peer.mails().size(), 1);
+  EXPECT_TRUE(errorLines().last().startsWith(
+      QStringLiteral("log: FEHLER: EMail mit 'Bestellimport fehlerhaft' - Shop-Bestellnummer: 7001 konnte nicht gesendet "
+                     "werden, Status:")));
+  EXPECT_TRUE(errorLines().last().contains(QStringLiteral(", Fehler:Error 550")));
+
+  // Without mail settings nothing is sent and no mail line is written.
+  cfg.LOGEMailSMTPServer.clear();
+  const qsizetype before = logLines().size();
+  EXPECT_FALSE(import());
+  EXPECT_EQ(logLines().mid(before).filter(QStringLiteral("EMail")), QStringList());
+}
+
+TEST_F(SalesDocumentImportTest, ARefusedCheckOrSaveLeavesNoRow) {
+  cfg.ParkOnError = true;
+  const QStringList seven{"E1", "E2", "E3", "E4", "E5", "E6", "E7"};
+  const struct {
+    ol::FaultPoint point;
+    ol::Fault fault;
+    QStringList lines;
+  } cases[] = {
+      {ol::FaultPoint::SaveDocument,
+       ol::Fault::refusing(seven, {QStringLiteral("W1")}),
+       {"FEHLER: E1", "FEHLER: E2", "FEHLER: E3", "FEHLER: E4", "FEHLER: E5", "FEHLER: Beleg parken fehlgeschlagen"}},
+      // No error but other entries: those are logged instead.
+      {ol::FaultPoint::SaveDocument,
+       ol::Fault::refusing({}, {QStringLiteral("W1"), QStringLiteral("W2")}),
+       {"FEHLER: W1", "FEHLER: W2", "FEHLER: Beleg parken fehlgeschlagen"}},
+      {ol::FaultPoint::CheckDocument,
+       ol::Fault::refusing(seven, {QStringLiteral("W1")}),
+       {"FEHLER: E1", "FEHLER: E2", "FEHLER: E3", "FEHLER: E4", "FEHLER: E5",
+        "FEHLER: Beleg prüfen/validieren fehlgeschlagen"}},
+      // After a refused check the other entries are not logged.
+      {ol::FaultPoint::CheckDocument,
+       ol::Fault::refusing({}, {QStringLiteral("W1")}),
+       {"FEHLER: Beleg prüfen/validieren fehlgeschlagen"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.lines.last().toStdString());
+    loadFailingOrder();
+    ol::injectFault(c.point, c.fault);
+    const qsizetype before = logLines().size();
+    EXPECT_FALSE(import());
+    const QStringList written = logLines().mid(before);
+    EXPECT_EQ(written.mid(written.size() - c.lines.size()), c.lines);
+    EXPECT_EQ(rows(QStringLiteral("KHKVKBelege")), 0);
+    EXPECT_EQ(rows(QStringLiteral("KHKVKVorgaenge")), 0);
+    EXPECT_EQ(lastOrderId(), QStringLiteral("4000"));
+    EXPECT_FALSE(oBeleg);
+  }
+}
+
+TEST_F(SalesDocumentImportTest, AnErrorRaisedWhileBuildingEndsTheImport) {
+  addShopOrderIdField();
+  loadFailingOrder();
+  oBeleg = std::make_shared<ol::Document>();
+  const auto previous = oBeleg;
+  ol::injectFault(ol::FaultPoint::RecalculateDocument, ol::Fault::raising(4711, QStringLiteral("Kaputt")));
+  EXPECT_FALSE(import());
+  EXPECT_EQ(errorLines(), QStringList{QStringLiteral("log: FEHLER: Belegverarbeitung, 4711-Kaputt")});
+  EXPECT_EQ(rows(QStringLiteral("KHKVKBelege")), 0);
+  // The error tail leaves the discarded document.
+  EXPECT_TRUE(oBeleg);
+  EXPECT_NE(oBeleg, previous);
+}
+
+TEST_F(SalesDocumentImportTest, FailuresAfterTheSaveKeepTheDocumentAndTheResult) {
+  cfg.ParkOnError = true;
+  cfg.OLPrintProcess = QStringLiteral("AUTO");
+  cfg.TaxationWarning = 2;  // its piece is not there yet
+  gsINIFile = path(QStringLiteral("missing/ZAMO.INI"));
+  orderImportHooks().SetShopOrderStatus = [](const QString&, const QString&) -> bool {
+    throw Error(-2147012889, QStringLiteral("Der Servername konnte nicht aufgelöst werden"));
+  };
+  loadFailingOrder();
+
+  EXPECT_TRUE(import());
+  EXPECT_EQ(rows(QStringLiteral("KHKVKBelege")), 1);
+  const QStringList lines = logLines();
+  EXPECT_TRUE(lines.contains(QStringLiteral(
+      "FEHLER: Belegverarbeitung nach dem Speichern (Besteuerung), 429-TaxationWarning nicht verfügbar")));
+  EXPECT_TRUE(lines.contains(QStringLiteral("Beleg wurde in den Stapel gedruckt, Belegnummer: 2026-10001")));
+  EXPECT_TRUE(lines.contains(QStringLiteral("FEHLER: LastOrderID '7001' konnte nicht in die Konfigurationsdatei '") +
+                             gsINIFile + QStringLiteral("' geschrieben werden")));
+  EXPECT_EQ(lines.last(), QStringLiteral("FEHLER: Belegverarbeitung nach dem Speichern (Shop-Rückmeldung), "
+                                         "-2147012889-Der Servername konnte nicht aufgelöst werden"));
+}
+
+TEST_F(SalesDocumentImportTest, TheStatusFeedbackFlagWritesLastOrderIdAndConfirms) {
+  cfg.ParkOnError = true;
+  QStringList confirmed;
+  orderImportHooks().SetShopOrderStatus = [&](const QString& order, const QString& account) {
+    confirmed << order + u'/' + account;
+    return false;  // not examined
+  };
+  loadFailingOrder(QStringLiteral("7001"));
+  EXPECT_TRUE(import(QStringLiteral("10000"), false, false, false));
+  EXPECT_EQ(lastOrderId(), QStringLiteral("4000"));
+  EXPECT_EQ(confirmed, QStringList());
+
+  loadFailingOrder(QStringLiteral("7002"));
+  EXPECT_TRUE(import(QStringLiteral("10001")));
+  EXPECT_EQ(lastOrderId(), QStringLiteral("7002"));
+  EXPECT_EQ(confirmed, QStringList{QStringLiteral("7002/10001")});
+
+  // The confirmation that is not built yet refuses only where a template asks for it.
+  resetOrderImportHooks();
+  cfg.XMLHTTPStatusChange = QStringLiteral("https://shop.test/status?order=$ORDERNR$");
+  loadFailingOrder(QStringLiteral("7003"));
+  EXPECT_TRUE(import());
+  EXPECT_EQ(errorLines().last(), QStringLiteral("log: FEHLER: SetShopOrderStatus nicht verfügbar"));
+  EXPECT_EQ(lastOrderId(), QStringLiteral("7003"));
+}
+
+// Until their pieces are built, an order that needs them is refused with nothing stored.
+TEST_F(SalesDocumentImportTest, PiecesNotBuiltYetRefuseOrdersThatNeedThem) {
+  cfg.ParkOnError = true;
+  erp.execute(QStringLiteral("ALTER TABLE KHKVKBelege ADD USER_Bonus varchar(20)"));
+  erp.execute(QStringLiteral("INSERT INTO USysClassFields (Class, Field, Type, Size) VALUES ('VKBeleg', 'USER_Bonus', 10, 20)"));
+  const struct {
+    Elements head;
+    QString account;
+    QString piece;
+  } cases[] = {
+      {{{"Name1", "Anna Berger"}, {"Street", "Lindenweg 4"}, {"ZIPCode", "50667"}, {"City", "Köln"}}, "10000",
+       "SetBelegAddresses"},
+      {{{"DAReferenceID", "LA-7"}}, "10000", "SetBelegAddresses"},
+      {{{"AspID", "1"}}, "10001", "SetBelegHeadFields(9)"},
+      {{{"Taxation", "1"}}, "10000", "SetBelegTaxation"},
+      {{{"UseLastOpenVorID", "2"}}, "10000", "SetBelegProcessLink"},
+      {{{"ProcessMatchcode", "Projekt"}}, "10000", "SetBelegHeadFields(13)"},
+      {{{"Currency", "USD"}}, "10000", "SetBelegHeadFields(15)"},
+      {{}, "10003", "SetBelegHeadFields(15)"},  // a Swiss franc account needs its exchange rate
+      {{{"HeaderText", "Danke"}}, "10000", "SetBelegHeadFields(16)"},
+      {{{"CarrierCode", "UPS"}}, "10000", "SetBelegHeadFields(17)"},
+      {{{"Representative", "V00001"}}, "10000", "SetBelegHeadFields(18)"},
+      {{{"CostCentre", "1000"}}, "10000", "SetBelegHeadFields(19)"},
+      {{{"BelOLPayCond", "KK"}}, "10000", "SetBelegHeadFields(20)"},
+      {{{"ValDate", "15.02.2026"}}, "10000", "SetBelegPaymentTerms"},
+      {{{"Discount2", "5"}}, "10000", "SetBelegDiscounts"},
+      {{{"USER_Bonus", "Gold"}}, "10000", "SetBelegUserFields"},
+      {{{"DeliveryPrice", "4.90"}}, "10000", "AddZuschlaege"},
+      {{{"Surcharge3", "Nachnahme"}, {"SurchargePrice3", "2"}}, "10000", "AddZuschlaege"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.piece.toStdString());
+    loadFailingOrder(QStringLiteral("7001"), c.head);
+    EXPECT_FALSE(import(c.account));
+    EXPECT_EQ(errorLines().last(),
+              QStringLiteral("log: FEHLER: Belegverarbeitung, 429-") + c.piece + QStringLiteral(" nicht verfügbar"));
+    EXPECT_EQ(rows(QStringLiteral("KHKVKBelege")), 0);
+  }
+
+  // Elements that change nothing by themselves pass.
+  loadFailingOrder(QStringLiteral("7001"), {{QStringLiteral("DiscountText1"), QStringLiteral("Treue")},
+                                            {QStringLiteral("Surcharge1"), QStringLiteral("Porto")},
+                                            {QStringLiteral("ForceDATaxationCheck"), QStringLiteral("1")},
+                                            {QStringLiteral("DACountry"), QStringLiteral("AT")}});
+  EXPECT_TRUE(import());
+}
+
+TEST_F(SalesDocumentImportTest, TheHeadTakesDateUserAndMatchcodeFromTheOrder) {
+  cfg.OLUser = QStringLiteral("Webshop-Import");
+  const struct {
+    Elements head;
+    bool newCustomer;
+    bool addressChanged;
+    QString date;
+    QString matchcode;
+  } cases[] = {
+      {{{"OrderDate", "15.03.2026 14:30:00"}}, false, false, "15.03.2026 00:00", "Bestell-Nr: SHOP14711 (Shop:Webshop)"},
+      {{{"OrderDate", "kein Datum"}}, true, true, "03.02.2026 00:00",
+       "Bestell-Nr: SHOP14711 !NEUKUNDE! !ADR-ÄNDERUNG! (S"},
+      {{{"OrderMatchcode", "Web $1 / $1"}}, true, true, "03.02.2026 00:00", "Web SHOP14711 / SHOP14711"},
+      {{{"OrderMatchcode", QString(60, u'x')}}, false, false, "03.02.2026 00:00", QString(50, u'x')},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.matchcode.toStdString());
+    loadSalesOrder(QStringLiteral("4711"), c.head, {kUnknownArticle});
+    EXPECT_FALSE(import(QStringLiteral("10000"), c.newCustomer, c.addressChanged));
+    ASSERT_TRUE(oBeleg);
+    const ol::DocumentHead& head = oBeleg->head();
+    EXPECT_EQ(head.date.toString(QStringLiteral("dd.MM.yyyy hh:mm")), c.date);
+    EXPECT_EQ(head.deliveryDate, head.date);
+    EXPECT_EQ(head.period, head.date.date().year() * 1000 + head.date.date().month());
+    EXPECT_EQ(head.documentYear, 2026);
+    EXPECT_EQ(head.user, QStringLiteral("Webshop-Import"));
+    EXPECT_EQ(head.matchcode, c.matchcode);
+  }
+}
+
+TEST_F(SalesDocumentImportTest, TheShopOrderIdGoesIntoTheUserFieldOrItsFallBackColumn) {
+  cfg.ParkOnError = true;
+  loadFailingOrder(QStringLiteral("7001"), {{QStringLiteral("EMail"), QStringLiteral("anna@example.com")}});
+  EXPECT_TRUE(import());
+  EXPECT_TRUE(errorLines().contains(QStringLiteral(
+      "log: FEHLER: USER_Feld ZAMOWebCommerceID nicht vorhanden, dies ist ab Version 6.2 (Evolution 2014) erforderlich")));
+  EXPECT_EQ(stored(QStringLiteral("WebCommerceID")), QStringLiteral("SHOP17001"));
+
+  erp.execute(QStringLiteral("DELETE FROM KHKVKBelege"));
+  addShopOrderIdField();
+  erp.execute(QStringLiteral("ALTER TABLE KHKVKBelege ADD USER_BestellEMail varchar(80)"));
+  erp.execute(QStringLiteral("INSERT INTO USysClassFields (Class, Field, Type, Size) VALUES ('VKBeleg', 'USER_BestellEMail', 10, 80)"));
+  const qsizetype before = errorLines().size();
+  EXPECT_TRUE(import());
+  EXPECT_EQ(errorLines().mid(before).filter(QStringLiteral("USER_Feld")), QStringList());
+  EXPECT_EQ(stored(QStringLiteral("USER_ZAMOWebCommerceID")), QStringLiteral("SHOP17001"));
+  EXPECT_EQ(stored(QStringLiteral("USER_BestellEMail")), QStringLiteral("anna@example.com"));
+  EXPECT_EQ(stored(QStringLiteral("IsNull(WebCommerceID, '')")), QString());
+}
+
+TEST_F(SalesDocumentImportTest, AnIdThatCannotKeepItsFlagsIsRefusedBeforeAnythingIsBuilt) {
+  cfg.ParkOnError = true;
+  cfg.ShopID = QString(37, u'S');  // 37 + 5 + "|" + 7 flags = 50 characters fit WebCommerceID
+  loadFailingOrder(QStringLiteral("70001"));
+  EXPECT_TRUE(import());
+
+  loadFailingOrder(QStringLiteral("700012"));
+  EXPECT_FALSE(import());
+  EXPECT_EQ(errorLines().last(),
+            QStringLiteral("log: FEHLER: Shop-Bestellnummer '") + cfg.ShopID +
+                QStringLiteral("700012' ist zu lang für KHKVKBelege.WebCommerceID (51 Zeichen mit Statuskennzeichen, "
+                               "höchstens 50), Beleg wird nicht angelegt"));
+  EXPECT_EQ(ol::callJournal().filter(QStringLiteral("InitializeDocument")).size(), 1);
+  EXPECT_EQ(rows(QStringLiteral("KHKVKBelege")), 1);
+
+  // The user field holds it.
+  addShopOrderIdField();
+  EXPECT_TRUE(import());
+  EXPECT_EQ(rows(QStringLiteral("KHKVKBelege")), 2);
+}
+
+TEST_F(SalesDocumentImportTest, LookupsSeeTheDocumentOnlyWhileItsOrderIsImported) {
+  cfg.ParkOnError = true;
+  // A view left over from an earlier order.
+  class Stale : public OrderDocumentView {
+   public:
+    QString account() const override { return QStringLiteral("ALT"); }
+    std::int32_t addressId() const override { return 1; }
+  };
+  setOrderDocumentView(std::make_shared<Stale>());
+  QStringList seen;
+  const auto look = [&] {
+    const auto view = orderDocumentView();
+    seen << (view ? view->account() : QStringLiteral("-"));
+  };
+  orderImportHooks().SetBelegAddresses = [&](ol::Document&) { look(); };
+  orderImportHooks().SetBelegProcessLink = [&](ol::Document&, const QString&, ProcessLink&) { look(); };
+  orderImportHooks().SetShopOrderStatus = [&](const QString&, const QString&) {
+    look();
+    return true;
+  };
+  loadFailingOrder();
+  EXPECT_TRUE(import(QStringLiteral("10001")));
+  EXPECT_EQ(seen, (QStringList{QStringLiteral("-"), QStringLiteral("10001"), QStringLiteral("10001")}));
+  EXPECT_FALSE(orderDocumentView());
+  EXPECT_TRUE(oBeleg);
+}
+
+TEST_F(SalesDocumentImportTest, AProspectGetsAPreSalesDocumentOfItsAddress) {
+  cfg.ParkOnError = true;
+  loadFailingOrder(QStringLiteral("7001"), {{QStringLiteral("DocType"), QStringLiteral("VPA")}});
+  QString account = QStringLiteral("Interessent;14");
+  EXPECT_TRUE(CreateVKBelegFromOrder(account, false, false, true));
+  EXPECT_EQ(account, QStringLiteral("Interessent"));
+  EXPECT_EQ(logLines().filter(QStringLiteral("Belegnummer")).first(),
+            QStringLiteral("Beleg (Vorverkaufsbeleg als Interessent) wurde angelegt/gespeichert (geparkt), Belegart: "
+                           "Angebot (VPA), Belegnummer: 2026-1"));
+  EXPECT_TRUE(journal().contains(QStringLiteral("trace: Beleganlage (Vorverkaufsbeleg als Interessent)")));
+  EXPECT_EQ(valueOf(QStringLiteral("SELECT A0Empfaenger || '/' || A0AdressNr || '/' || IstInteressent || '/' || "
+                                   "InteressentKto || '/' || A0Name1 FROM KHKVKBelege")),
+            QStringLiteral("14/14/-1/0/Jonas Schmidt"));
+}
+
+}  // namespace
+}  // namespace zamo::test

@@ -1,0 +1,113 @@
+#include <gtest/gtest.h>
+
+#include "erp/erp_state.h"
+#include "orderimport/shop_order_id.h"
+#include "platform/officeline/mandant.h"
+#include "sales_import_fixture.h"
+
+namespace zamo::test {
+namespace {
+
+class AlreadyImportedTest : public SalesImportTest {
+ protected:
+  // A document head of the kind with the id in the column.
+  void store(bool purchase, const QString& column, const QString& id, int mandant = 1) {
+    static int next = 1000;
+    erp.execute(QStringLiteral("INSERT INTO %1 (Mandant, BelID, %2) VALUES (?, ?, ?)")
+                    .arg(purchase ? QStringLiteral("KHKEKBelege") : QStringLiteral("KHKVKBelege"), column),
+                {Variant(mandant), Variant(++next), Variant(id)});
+  }
+};
+
+const char* const kSales = "WebCommerceID";
+const char* const kPurchase = "Zessionar";
+const char* const kUser = "USER_ZAMOWebCommerceID";
+
+TEST_F(AlreadyImportedTest, FindsTheIdAloneOrWithItsFlagsAndNothingElse) {
+  addShopOrderIdField();
+  ASSERT_TRUE(gbAddWebCommerceIDField(true));
+  const struct {
+    bool userField;      // USER_ZAMOWebCommerceID registered for both classes
+    bool purchaseStore;  // where the id is stored
+    const char* column;
+    QString stored;
+    int mandant;
+    bool purchaseOrder;  // gbEKBeleg
+    QString asked;
+    AlreadyImported expected;
+  } cases[] = {
+      {false, false, kSales, "SHOP14711|0100000", 1, false, "SHOP14711", AlreadyImported::Yes},
+      {false, false, kSales, "SHOP14711", 1, false, "SHOP14711", AlreadyImported::Yes},
+      {false, false, kSales, "shop14711|0000000", 1, false, "SHOP14711", AlreadyImported::Yes},
+      {false, false, kSales, "SHOP147110", 1, false, "SHOP14711", AlreadyImported::No},
+      {false, false, kSales, "SHOP147110|0000000", 1, false, "SHOP14711", AlreadyImported::No},
+      {false, false, kSales, "SHOP24711", 1, false, "SHOP14711", AlreadyImported::No},
+      {false, false, kSales, "SHOP14711", 2, false, "SHOP14711", AlreadyImported::No},
+      {false, false, kSales, "SHOP1A-17", 1, false, "SHOP1A_17", AlreadyImported::No},
+      {false, false, kSales, "SHOP1A%17|0000000", 1, false, "SHOP1A%", AlreadyImported::No},
+      {false, false, kSales, "SHOP1ORD'17|1000000", 1, false, "SHOP1ORD'17", AlreadyImported::Yes},
+      {false, false, kSales, "SHOP1ORD'17", 1, false, "SHOP1ORD'", AlreadyImported::No},
+      {false, false, kSales, "SHOP1[A]1", 1, false, "SHOP1[A]1", AlreadyImported::Yes},
+      // Purchase orders look at purchase documents only, sales orders at sales documents only.
+      {false, true, kPurchase, "SHOP14711|0000000", 1, true, "SHOP14711", AlreadyImported::Yes},
+      {false, false, kSales, "SHOP14711", 1, true, "SHOP14711", AlreadyImported::No},
+      {false, true, kPurchase, "SHOP14711", 1, false, "SHOP14711", AlreadyImported::No},
+      // With the user field registered only that column counts.
+      {true, false, kUser, "SHOP14711|0000000", 1, false, "SHOP14711", AlreadyImported::Yes},
+      {true, false, kSales, "SHOP14711", 1, false, "SHOP14711", AlreadyImported::No},
+      {true, true, kUser, "SHOP14711", 1, true, "SHOP14711", AlreadyImported::Yes},
+      {true, true, kPurchase, "SHOP14711", 1, true, "SHOP14711", AlreadyImported::No},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE((c.stored + u'/' + QString::fromLatin1(c.column) + u'/' + c.asked).toStdString());
+    erp.execute(QStringLiteral("DELETE FROM KHKVKBelege"));
+    erp.execute(QStringLiteral("DELETE FROM KHKEKBelege"));
+    erp.execute(QStringLiteral("DELETE FROM USysClassFields WHERE Field = 'USER_ZAMOWebCommerceID'"));
+    if (c.userField) {
+      erp.execute(QStringLiteral("INSERT INTO USysClassFields (Class, Field, Type, Size) VALUES "
+                                 "('VKBeleg', 'USER_ZAMOWebCommerceID', 10, 250), "
+                                 "('EKBeleg', 'USER_ZAMOWebCommerceID', 10, 250)"));
+    }
+    store(c.purchaseStore, QString::fromLatin1(c.column), c.stored, c.mandant);
+    gbEKBeleg = c.purchaseOrder;
+    EXPECT_EQ(gbBelegIDVorhanden(c.asked), c.expected);
+  }
+  EXPECT_EQ(errorLines(), QStringList());
+}
+
+// A check that cannot be made is neither "imported" nor "not imported".
+TEST_F(AlreadyImportedTest, AFailedCheckIsAnOutcomeOfItsOwn) {
+  // Registered, but the column was never added.
+  erp.execute(QStringLiteral("INSERT INTO USysClassFields (Class, Field, Type, Size) VALUES "
+                             "('VKBeleg', 'USER_ZAMOWebCommerceID', 10, 250)"));
+  EXPECT_EQ(gbBelegIDVorhanden(QStringLiteral("SHOP14711")), AlreadyImported::CheckFailed);
+  const QStringList lines = errorLines();
+  ASSERT_EQ(lines.size(), 1);
+  EXPECT_TRUE(lines.at(0).startsWith(QStringLiteral("log: FEHLER: gbBelegIDVorhanden ")));
+  EXPECT_TRUE(lines.at(0).endsWith(QStringLiteral(" - Prüfung fehlegschlagen")));
+
+  oMandant.reset();
+  EXPECT_EQ(gbBelegIDVorhanden(QStringLiteral("SHOP14711")), AlreadyImported::CheckFailed);
+  EXPECT_EQ(errorLines().size(), 2);
+}
+
+// The check runs once per order against every document ever imported: both of its halves must be
+// index seeks on the shop order id column, never a scan of the Mandant's documents.
+TEST_F(AlreadyImportedTest, AnIndexServesTheCheck) {
+  for (const bool purchase : {false, true}) {
+    SCOPED_TRACE(purchase);
+    const AlreadyImportedQuery query =
+        alreadyImportedQuery(shopOrderIdColumn(purchase), QStringLiteral("SHOP14711"), 1, db::Dialect::Sqlite);
+    db::Recordset plan = erp.company().openRecordset(QStringLiteral("EXPLAIN QUERY PLAN ") + query.sql, query.parameters);
+    QStringList steps;
+    for (; !plan.isEOF(); plan.moveNext()) steps << plan.value(QStringLiteral("detail")).toText();
+    const QString column = purchase ? QStringLiteral("Zessionar") : QStringLiteral("WebCommerceID");
+    EXPECT_EQ(steps.filter(QStringLiteral("(Mandant=? AND %1=?)").arg(column)).size(), 1) << steps.join(u'\n').toStdString();
+    EXPECT_EQ(steps.filter(QStringLiteral("(Mandant=? AND %1>? AND %1<?)").arg(column)).size(), 1)
+        << steps.join(u'\n').toStdString();
+    EXPECT_EQ(steps.filter(QStringLiteral("SCAN")).size(), 0) << steps.join(u'\n').toStdString();
+  }
+}
+
+}  // namespace
+}  // namespace zamo::test
