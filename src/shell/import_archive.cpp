@@ -73,7 +73,7 @@ bool copyInto(const QString& source, const QString& folder, bool keepNamesake, Q
   const QString target = text::joinPath(folder, text::fileNameOf(source));
   if (keepNamesake && !keepWaitingFile(target, why)) return false;
   if (!copyFileComplete(source, target, &why)) return false;
-  importRunHooks().checkpoint(ImportCheckpoint::ArchiveCopyWritten, target);
+  importRunHooks().archiveCopyWritten(target);
   return true;
 }
 

@@ -169,14 +169,13 @@ void importOrder(ImportRunCounts& counts) {
 
 }  // namespace
 
-bool importOrdersOfFile(const QString& fullPath, ImportRunCounts& counts) {
+bool importOrdersOfFile(ImportRunCounts& counts) {
   for (;;) {
     importStatement([] { DoEvents(); });
     if (gbStopRequested) return false;
     importLog(QStringLiteral("XML-Beleg Start ------------------------------------------"));
     ++counts.ordersRead;
     importStatement([&] { importOrder(counts); });
-    importStatement([&] { importRunHooks().checkpoint(ImportCheckpoint::OrderImported, fullPath); });
     importLog(QStringLiteral("XML-Beleg Ende  ------------------------------------------"));
     if (!importValue(false, [] { return XMLNextOrder(); })) return true;
   }

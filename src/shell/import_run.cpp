@@ -226,7 +226,7 @@ ImportRun::FileLoopEnd ImportRun::orderFileLoop() {
       importStatement([] { resetOrderReaderState(); });
       continue;
     }
-    if (!importOrdersOfFile(fullPath, m_counts)) {
+    if (!importOrdersOfFile(m_counts)) {
       stopEnd(kStopImportLine);
       return FileLoopEnd::Stopped;
     }

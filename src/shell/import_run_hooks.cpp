@@ -22,7 +22,7 @@ ImportRunHooks defaults() {
     if (oConvertHelper.isEmpty(cfg.XMLHTTPStatusChange) || oConvertHelper.isEmpty(orderNumber)) return false;
     return unavailable("SetShopOrderStatusEK");
   };
-  hooks.checkpoint = [](ImportCheckpoint, const QString&) {};
+  hooks.archiveCopyWritten = [](const QString&) {};
   return hooks;
 }
 

@@ -14,16 +14,6 @@ namespace zamo {
 // The status feedback passes after the run are ShellHooks members; the shop confirmation of
 // sales orders is the one of the order document import (orderimport_hooks.h).
 
-// Moments of the run at which a test may act (end the process, press STOP).
-enum class ImportCheckpoint {
-  // An order has gone its route (import, update, skip or refusal), whatever the result; its order
-  // file is still in the order folder. `file`: the order file's full path.
-  OrderImported,
-  // The archive copy of a file is complete and the file is still in the order folder, about to
-  // be deleted. `file`: the full path of the copy.
-  ArchiveCopyWritten,
-};
-
 struct ImportRunHooks {
   // The purchase document of the current order for the supplier account; true when it was saved
   // or parked. Default: "FEHLER: CreateEKBelegFromOrder nicht verfügbar", false.
@@ -42,8 +32,10 @@ struct ImportRunHooks {
   // be sent), else "FEHLER: SetShopOrderStatusEK nicht verfügbar" and false.
   std::function<bool(const QString& orderNumber)> SetShopOrderStatusEK;
 
-  // Reached at each checkpoint. Default: nothing.
-  std::function<void(ImportCheckpoint point, const QString& file)> checkpoint;
+  // Reached when the archive copy of a file is complete and the file is still in the order
+  // folder, about to be deleted (`copy`: the copy's full path); for tests that end the process
+  // there. Default: nothing.
+  std::function<void(const QString& copy)> archiveCopyWritten;
 };
 
 // The installed hooks.

@@ -46,10 +46,9 @@ Result importValue(Result fallback, Call&& call) {
   return fallback;
 }
 
-// The order loop over the orders of the order file just loaded (`fullPath`): each order is
-// routed to its import, with its "XML-Beleg Start" and "XML-Beleg Ende" lines, until XMLNextOrder
-// answers false. False when STOP was seen before an order: nothing is logged then, the caller
-// makes the stop end.
-bool importOrdersOfFile(const QString& fullPath, ImportRunCounts& counts);
+// The order loop over the orders of the order file just loaded: each order is routed to its
+// import, with its "XML-Beleg Start" and "XML-Beleg Ende" lines, until XMLNextOrder answers false.
+// False when STOP was seen before an order: nothing is logged then, the caller makes the stop end.
+bool importOrdersOfFile(ImportRunCounts& counts);
 
 }  // namespace zamo

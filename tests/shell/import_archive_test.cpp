@@ -208,12 +208,11 @@ TEST_F(ImportArchiveTest, LinesOfEachKindOfFile) {
   }
 }
 
-// The file leaves the order folder only once its copy is complete: at the checkpoint the copy and
-// the file are both there.
+// The file leaves the order folder only once its copy is complete: when the copy is written, the
+// copy and the file are both there.
 TEST_F(ImportArchiveTest, FileIsDeletedOnlyAfterItsCopy) {
   QStringList seen;
-  importRunHooks().checkpoint = [&](ImportCheckpoint point, const QString& file) {
-    ASSERT_EQ(point, ImportCheckpoint::ArchiveCopyWritten);
+  importRunHooks().archiveCopyWritten = [&](const QString& file) {
     EXPECT_EQ(readBytes(file), kOrder);
     EXPECT_TRUE(QFile::exists(source()));
     seen.append(file);

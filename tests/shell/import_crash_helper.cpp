@@ -42,9 +42,7 @@ int main(int argc, char** argv) {
       return true;
     };
   } else if (killAt == QLatin1String("archive")) {
-    importRunHooks().checkpoint = [&](ImportCheckpoint point, const QString&) {
-      if (point == ImportCheckpoint::ArchiveCopyWritten) countDown();
-    };
+    importRunHooks().archiveCopyWritten = [&](const QString&) { countDown(); };
   }
   const bool reachedSummary = gbImport();
   gbOLLogout(true, false);
