@@ -13,9 +13,9 @@ class ExclusiveFileLock {
  public:
   // What became of the attempt.
   enum class State {
-    Held,        // this object holds the lock
-    HeldByOther, // another holder has it
-    Failed,      // the file could not be opened or created, or offers no locks (see error())
+    Held,         // this object holds the lock
+    HeldByOther,  // another holder has it
+    Failed,       // the file could not be opened or created, or offers no locks (see error())
   };
 
   explicit ExclusiveFileLock(const QString& path);

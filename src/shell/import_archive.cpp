@@ -118,8 +118,8 @@ bool archive(const QString& fullPath, ArchivedFile kind, bool withErrors) {
     if (copied) log(texts.withoutErrors + shown);
   }
   if (!copied) {
-    log(QStringLiteral("FEHLER: Datei konnte nicht archiviert werden, Datei bleibt im Import-Verzeichnis: ") + fullPath +
-        QStringLiteral(" (") + why + u')');
+    log(QStringLiteral("FEHLER: Datei konnte nicht archiviert werden, Datei bleibt im Import-Verzeichnis: ") +
+        fullPath + QStringLiteral(" (") + why + u')');
     return false;
   }
   return removeFromOrderFolder(path);
@@ -131,11 +131,11 @@ bool ArchiveImportFile(const QString& fullPath, ArchivedFile kind, bool withErro
   try {
     return archive(fullPath, kind, withErrors);
   } catch (const Error& e) {
-    log(QStringLiteral("FEHLER: Datei konnte nicht archiviert werden, Datei bleibt im Import-Verzeichnis: ") + fullPath +
-        QStringLiteral(" (") + QString::number(e.number()) + u'-' + e.description() + u')');
+    log(QStringLiteral("FEHLER: Datei konnte nicht archiviert werden, Datei bleibt im Import-Verzeichnis: ") +
+        fullPath + QStringLiteral(" (") + QString::number(e.number()) + u'-' + e.description() + u')');
   } catch (const std::exception& e) {
-    log(QStringLiteral("FEHLER: Datei konnte nicht archiviert werden, Datei bleibt im Import-Verzeichnis: ") + fullPath +
-        QStringLiteral(" (") + QString::fromLocal8Bit(e.what()) + u')');
+    log(QStringLiteral("FEHLER: Datei konnte nicht archiviert werden, Datei bleibt im Import-Verzeichnis: ") +
+        fullPath + QStringLiteral(" (") + QString::fromLocal8Bit(e.what()) + u')');
   }
   return false;
 }

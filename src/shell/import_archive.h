@@ -10,9 +10,9 @@ namespace zamo {
 
 // Which file is archived; it chooses the log texts.
 enum class ArchivedFile {
-  CsvFile,             // a CSV file after its conversion or CSV SQL import
-  UnloadedOrderFile,   // an order file that XMLInit could not load
-  OrderFile,           // an order file after its orders
+  CsvFile,            // a CSV file after its conversion or CSV SQL import
+  UnloadedOrderFile,  // an order file that XMLInit could not load
+  OrderFile,          // an order file after its orders
 };
 
 // Archives the file `fullPath` of the order folder; `withErrors` says whether it is a file with

@@ -111,8 +111,7 @@ void salesRoute(const QString& docType, const QString& transactionId, ImportRunC
       const QString kredNo = field(QStringLiteral("KredNo"));
       importTrace(QStringLiteral("Kreditorenanlage/Update durch DocType=DUMMY und KredNoCreate=1 mit Angabe KredNo=") +
                   kredNo);
-      supplierAccount =
-          importValue(QString(), [&] { return gsImportSupplier(newCustomer, addressChanged, account); });
+      supplierAccount = importValue(QString(), [&] { return gsImportSupplier(newCustomer, addressChanged, account); });
       if (supplierAccount.isEmpty()) {
         importLog(QStringLiteral("FEHLER: Kreditorenanlage/Suche fehlgeschlagen KredNo in XML:") + kredNo);
       }
@@ -152,8 +151,8 @@ void importOrder(ImportRunCounts& counts) {
 
   // A check that failed has logged its error: the order is neither imported, which could store
   // it twice, nor confirmed as imported.
-  const AlreadyImported imported = importValue(
-      AlreadyImported::CheckFailed, [&] { return gbBelegIDVorhanden(cfg.ShopID + transactionId); });
+  const AlreadyImported imported =
+      importValue(AlreadyImported::CheckFailed, [&] { return gbBelegIDVorhanden(cfg.ShopID + transactionId); });
   if (imported == AlreadyImported::CheckFailed) return;
   if (imported == AlreadyImported::Yes) {
     skipImportedOrder(transactionId);

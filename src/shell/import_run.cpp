@@ -101,9 +101,8 @@ bool ImportRun::run() {
 
   importLog(QStringLiteral("Start Beleg-Import ---------------------------------------------"));
   showImportState(QStringLiteral("Beleg-Import läuft ..."));
-  importStatement([] {
-    cfg.LastOrderID = gsReadINI(gsINIFile, QStringLiteral("SellOrderImport"), QStringLiteral("LastOrderID"));
-  });
+  importStatement(
+      [] { cfg.LastOrderID = gsReadINI(gsINIFile, QStringLiteral("SellOrderImport"), QStringLiteral("LastOrderID")); });
   importStatement([] { RunImportCommand(ImportCommand::Pre); });
   importTrace(QStringLiteral("Beleg-Import..."));
   importStatement([] { fetchOrders(); });

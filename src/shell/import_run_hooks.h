@@ -5,14 +5,15 @@
 
 namespace zamo {
 
-// What the import run (import_run.h) needs of pieces that are not built yet: one member per
-// piece, named after the function it stands for, each documenting its default. A member that
-// stands for work fails visibly where its piece would do work for the input at hand ("FEHLER:
-// <name> nicht verfügbar" and false, so that the order or file counts as failed); none reports
-// success for work it did not do. Every member is callable and is called on the user-interface
-// thread inside the run; one that raises is logged by the run as its own failing statement.
-// The status feedback passes after the run are ShellHooks members; the shop confirmation of
-// sales orders is the one of the order document import (orderimport_hooks.h).
+// What the import run (import_run.h) needs of pieces that are not built yet, and one moment at
+// which tests may act: one member per piece, named after the function it stands for, each
+// documenting its default. A member that stands for work fails visibly where its piece would do
+// work for the input at hand ("FEHLER: <name> nicht verfügbar" and false, so that the order or
+// file counts as failed); none reports success for work it did not do. Every member is callable
+// and is called on the user-interface thread inside the run; one that raises is logged by the run
+// as its own failing statement. The status feedback passes after the run are ShellHooks members;
+// the shop confirmation of sales orders is the one of the order document import
+// (orderimport_hooks.h).
 
 struct ImportRunHooks {
   // The purchase document of the current order for the supplier account; true when it was saved

@@ -78,8 +78,10 @@ class ImportArchiveTest : public test::FoundationTest {
 TEST_F(ImportArchiveTest, EveryStateKeepsTheFile) {
   const QString fullPath = path(QStringLiteral("orders/x.xml"));
   const QString errorsA = QStringLiteral("XML-Datei mit Fehlern archiviert unter '...\\ARCHIVE\\ERRORS\\' : x.xml");
-  const QString errorsB = QStringLiteral("XML-Datei mit Fehlern archiviert '(Kein ...\\ARCHIVE\\ERRORS Ordner vorhanden) : x.xml");
-  const QString kept = QStringLiteral("FEHLER: Datei konnte nicht archiviert werden, Datei bleibt im Import-Verzeichnis: ");
+  const QString errorsB =
+      QStringLiteral("XML-Datei mit Fehlern archiviert '(Kein ...\\ARCHIVE\\ERRORS Ordner vorhanden) : x.xml");
+  const QString kept =
+      QStringLiteral("FEHLER: Datei konnte nicht archiviert werden, Datei bleibt im Import-Verzeichnis: ");
   const QString renamedLine = QStringLiteral("Vorhandene Archiv-Datei umbenannt: '%1' in '%2'");
   const struct Case {
     const char* state;
@@ -110,7 +112,8 @@ TEST_F(ImportArchiveTest, EveryStateKeepsTheFile) {
        },
        true,
        {{"archive/ERRORS/x.xml", kOrder}, {"archive/ERRORS/x_20260102030405.xml", kOlder}},
-       {renamedLine.arg(path(QStringLiteral("archive/ERRORS/x.xml")), path(QStringLiteral("archive/ERRORS/x_20260102030405.xml"))),
+       {renamedLine.arg(path(QStringLiteral("archive/ERRORS/x.xml")),
+                        path(QStringLiteral("archive/ERRORS/x_20260102030405.xml"))),
         errorsA}},
       {"no ERRORS, namesake waiting",
        true,
@@ -122,9 +125,7 @@ TEST_F(ImportArchiveTest, EveryStateKeepsTheFile) {
       // A folder "ERRORS" that is the order folder itself takes no copy: the archive folder does.
       {"ERRORS is the order folder",
        true,
-       [this] {
-         ASSERT_TRUE(QFile::link(path(QStringLiteral("orders")), path(QStringLiteral("archive/ERRORS"))));
-       },
+       [this] { ASSERT_TRUE(QFile::link(path(QStringLiteral("orders")), path(QStringLiteral("archive/ERRORS")))); },
        true,
        {{"archive/x.xml", kOrder}},
        {"FEHLER: Datei konnte nicht im Ordner ERRORS archiviert werden: " + fullPath, errorsB}},
@@ -175,7 +176,8 @@ TEST_F(ImportArchiveTest, EveryStateKeepsTheFile) {
     EXPECT_EQ(files(), c.after);
     const QStringList logged = messages();
     ASSERT_EQ(logged.size(), c.lines.size()) << logged.join(u'\n').toStdString();
-    for (qsizetype i = 0; i < logged.size(); ++i) EXPECT_TRUE(logged[i].startsWith(c.lines[i])) << logged[i].toStdString();
+    for (qsizetype i = 0; i < logged.size(); ++i)
+      EXPECT_TRUE(logged[i].startsWith(c.lines[i])) << logged[i].toStdString();
   }
 }
 
@@ -190,8 +192,10 @@ TEST_F(ImportArchiveTest, LinesOfEachKindOfFile) {
     QString line;
   } cases[] = {
       {ArchivedFile::CsvFile, false, false, "CSV-Datei archiviert: " + fullPath},
-      {ArchivedFile::CsvFile, true, true, "CSV-Datei mit Fehlern archiviert unter '...\\ARCHIVE\\ERRORS\\' : " + fullPath},
-      {ArchivedFile::CsvFile, true, false, "CSV-Datei archiviert (Kein ...\\ARCHIVE\\ERRORS Ordner vorhanden) : " + fullPath},
+      {ArchivedFile::CsvFile, true, true,
+       "CSV-Datei mit Fehlern archiviert unter '...\\ARCHIVE\\ERRORS\\' : " + fullPath},
+      {ArchivedFile::CsvFile, true, false,
+       "CSV-Datei archiviert (Kein ...\\ARCHIVE\\ERRORS Ordner vorhanden) : " + fullPath},
       {ArchivedFile::UnloadedOrderFile, true, true,
        "XML-Datei mit Fehlern archiviert unter '...\\ARCHIVE\\ERRORS\\' : " + fullPath},
       {ArchivedFile::UnloadedOrderFile, true, false,

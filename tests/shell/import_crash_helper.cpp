@@ -8,9 +8,8 @@
 // "archive k" right after the k-th archive copy was written, before its file leaves the order
 // folder. Exit status: 0 when the run reached its summary, 1 when it ended early, 2 when it could
 // not start.
-#include <csignal>
-
 #include <QCoreApplication>
+#include <csignal>
 
 #include "erp/ol_login.h"
 #include "foundation/configuration.h"

@@ -84,7 +84,8 @@ class ImportRunTest : public ShellTest {
         (transactionFields.contains(name) ? transaction : head) += element(name, value);
       }
       xml += QStringLiteral("<OLWebOrder><TransactionHeader>") + transaction +
-             QStringLiteral("</TransactionHeader><OrderHeader>") + head + QStringLiteral("</OrderHeader><OrderPositions>");
+             QStringLiteral("</TransactionHeader><OrderHeader>") + head +
+             QStringLiteral("</OrderHeader><OrderPositions>");
       for (const Elements& position : order.positions) {
         xml += QStringLiteral("<Pos>");
         for (const auto& [name, value] : position) xml += element(name, value);

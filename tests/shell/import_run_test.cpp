@@ -77,8 +77,10 @@ class ImportRunTest : public test::ImportRunTest {
 // counts and lines, and where each file goes.
 TEST_F(ImportRunTest, OneRunRoutesEveryKindOfOrder) {
   // Imported before: a sales document with status flags behind its id, a purchase document.
-  erp.execute(QStringLiteral("INSERT INTO KHKVKBelege (Mandant, BelID, USER_ZAMOWebCommerceID) VALUES (1, 900, 'SHOP11001|0100000')"));
-  erp.execute(QStringLiteral("INSERT INTO KHKEKBelege (Mandant, BelID, USER_ZAMOWebCommerceID) VALUES (1, 901, 'SHOP1E-2')"));
+  erp.execute(QStringLiteral(
+      "INSERT INTO KHKVKBelege (Mandant, BelID, USER_ZAMOWebCommerceID) VALUES (1, 900, 'SHOP11001|0100000')"));
+  erp.execute(
+      QStringLiteral("INSERT INTO KHKEKBelege (Mandant, BelID, USER_ZAMOWebCommerceID) VALUES (1, 901, 'SHOP1E-2')"));
   const TestOrder newCustomer{QStringLiteral("1010"),
                               {{QStringLiteral("Name1"), QStringLiteral("Clara Neumann")},
                                {QStringLiteral("Street"), QStringLiteral("Am Hang 3")},
@@ -116,7 +118,8 @@ TEST_F(ImportRunTest, OneRunRoutesEveryKindOfOrder) {
        "archive"},
       {"06_purchase.xml",
        {{"E-3", {{"DocType", "evl"}, {"KredNo", "70000"}}, {}}},
-       {"XML-Beleg (EK-Beleg) verarbeiten, ID-Nr: SHOP1E-3", "XML-Beleg (EK-Beleg) verarbeitet OK, Bestell-Nr: SHOP1E-3"},
+       {"XML-Beleg (EK-Beleg) verarbeiten, ID-Nr: SHOP1E-3",
+        "XML-Beleg (EK-Beleg) verarbeitet OK, Bestell-Nr: SHOP1E-3"},
        "archive"},
       // Without NoDocImport a DUMMY order takes the road of every sales order.
       {"07_dummy.xml",
@@ -156,16 +159,16 @@ TEST_F(ImportRunTest, OneRunRoutesEveryKindOfOrder) {
 
   const QString newAccount = calls().last().section(u',', 1).chopped(1);
   EXPECT_FALSE(newAccount.isEmpty());
-  EXPECT_EQ(calls(), (QStringList{"UpdateBelegFromOrder(false)", "SetShopOrderStatus(SHOP11001,)",
-                                  "UpdateBelegFromOrder(true)", "SetShopOrderStatus(R-2,)",
-                                  "SetShopOrderStatus(1001,10000)", "SetShopOrderStatusEK(E-2)",
-                                  "CreateEKBelegFromOrder(70000)", "ImportDummyOrder(10000)",
-                                  "SetShopOrderStatus(1009,10000)", "SetShopOrderStatus(1010," + newAccount + ")"}));
+  EXPECT_EQ(calls(),
+            (QStringList{"UpdateBelegFromOrder(false)", "SetShopOrderStatus(SHOP11001,)", "UpdateBelegFromOrder(true)",
+                         "SetShopOrderStatus(R-2,)", "SetShopOrderStatus(1001,10000)", "SetShopOrderStatusEK(E-2)",
+                         "CreateEKBelegFromOrder(70000)", "ImportDummyOrder(10000)", "SetShopOrderStatus(1009,10000)",
+                         "SetShopOrderStatus(1010," + newAccount + ")"}));
   EXPECT_EQ(storedSalesOrders(), (QStringList{"SHOP11001|0100000", "SHOP11009", "SHOP11010"}));
   EXPECT_EQ(logFrom(kSummaryLine),
-            (QStringList{kSummaryLine, " - Fehler: " + QString::number(gnErrorCount), " - Warnungen: " + QString::number(gnWarningCount),
-                         " - Anzahl Belege/Datensätze: 10", " - Verarbeitete Belege/Datensätze: 4", " - Neue Kunden: 1",
-                         kSummaryLine, kEndLine}));
+            (QStringList{kSummaryLine, " - Fehler: " + QString::number(gnErrorCount),
+                         " - Warnungen: " + QString::number(gnWarningCount), " - Anzahl Belege/Datensätze: 10",
+                         " - Verarbeitete Belege/Datensätze: 4", " - Neue Kunden: 1", kSummaryLine, kEndLine}));
   EXPECT_FALSE(gbJobRunning);
 }
 
@@ -173,14 +176,13 @@ TEST_F(ImportRunTest, OneRunRoutesEveryKindOfOrder) {
 // (sharing the customer's address) and its answer, and counts as read only.
 TEST_F(ImportRunTest, NoDocImportAnswersDummyOrdersOnly) {
   configure({QStringLiteral("SellOrderImport|NoDocImport=1")});
-  writeOrderFile(QStringLiteral("dummy.xml"),
-                 {{QStringLiteral("D-2"),
-                   {{QStringLiteral("DocType"), QStringLiteral("DUMMY")},
-                    {QStringLiteral("DebNo"), QStringLiteral("10000")},
-                    {QStringLiteral("KredNoCreate"), QStringLiteral("1")},
-                    {QStringLiteral("KredNo"), QStringLiteral("70000")}},
-                   {}},
-                  salesOrder(QStringLiteral("1012"))});
+  writeOrderFile(QStringLiteral("dummy.xml"), {{QStringLiteral("D-2"),
+                                                {{QStringLiteral("DocType"), QStringLiteral("DUMMY")},
+                                                 {QStringLiteral("DebNo"), QStringLiteral("10000")},
+                                                 {QStringLiteral("KredNoCreate"), QStringLiteral("1")},
+                                                 {QStringLiteral("KredNo"), QStringLiteral("70000")}},
+                                                {}},
+                                               salesOrder(QStringLiteral("1012"))});
   EXPECT_TRUE(gbImport());
   EXPECT_EQ(calls(), QStringList{QStringLiteral("ImportDummyOrder(10000)")});
   EXPECT_TRUE(journal().contains(
@@ -196,8 +198,9 @@ TEST_F(ImportRunTest, NoDocImportAnswersDummyOrdersOnly) {
 // confirmed, and its file goes to "ERRORS"; the next order is imported.
 TEST_F(ImportRunTest, FailingCheckNeitherImportsNorConfirms) {
   erp.execute(QStringLiteral("ALTER TABLE KHKEKBelege RENAME TO KHKEKBelegeWeg"));
-  writeOrderFile(QStringLiteral("check.xml"),
-                 {{QStringLiteral("E-9"), {{QStringLiteral("DocType"), QStringLiteral("EVL")}}, {}}, salesOrder("1011")});
+  writeOrderFile(
+      QStringLiteral("check.xml"),
+      {{QStringLiteral("E-9"), {{QStringLiteral("DocType"), QStringLiteral("EVL")}}, {}}, salesOrder("1011")});
   EXPECT_TRUE(gbImport());
   EXPECT_EQ(calls(), QStringList{QStringLiteral("SetShopOrderStatus(1011,10000)")});
   EXPECT_EQ(logLines().filter(QStringLiteral("gbBelegIDVorhanden")).size(), 1);
@@ -214,9 +217,12 @@ TEST_F(ImportRunTest, RaisedErrorIsLoggedAndTheFileHasErrors) {
     throw Error(5, QStringLiteral("Ungültiger Prozeduraufruf"));
   };
   gnErrorCount = 32767;
-  writeOrderFile(QStringLiteral("raise.xml"),
-                 {{QStringLiteral("E-4"), {{QStringLiteral("DocType"), QStringLiteral("EVL")}, {QStringLiteral("KredNo"), QStringLiteral("70000")}}, {}},
-                  salesOrder("1013")});
+  writeOrderFile(
+      QStringLiteral("raise.xml"),
+      {{QStringLiteral("E-4"),
+        {{QStringLiteral("DocType"), QStringLiteral("EVL")}, {QStringLiteral("KredNo"), QStringLiteral("70000")}},
+        {}},
+       salesOrder("1013")});
   EXPECT_TRUE(gbImport());
   EXPECT_NE(logFrom(QStringLiteral("FEHLER: gbImport-Function-Error:5-Ungültiger Prozeduraufruf")), QStringList());
   EXPECT_TRUE(hasLine(QStringLiteral("FEHLER: Beleganlage Fehlgeschlagen, Bestell-Nr: SHOP1E-4")));
@@ -232,9 +238,11 @@ TEST_F(ImportRunTest, EarlyEnds) {
     std::function<void()> arrange;
     QStringList lines;
   } cases[] = {
-      {"accounting login", [] { cfg.UseReweClient = true; },
+      {"accounting login",
+       [] { cfg.UseReweClient = true; },
        {"FEHLER: Office Line Anmeldung über Rechnungswesen, Belegimport nicht möglich"}},
-      {"template account", [] { cfg.OLTemplateDebNo = QStringLiteral("12345"); },
+      {"template account",
+       [] { cfg.OLTemplateDebNo = QStringLiteral("12345"); },
        {"FEHLER: Adressen/Kontokorrent-Vorlage nicht definiert", kEndLine}},
       {"one-time customer",
        [this] {
@@ -348,31 +356,67 @@ TEST_F(ImportRunTest, SecondRunFindsTheOrderFolderLocked) {
   EXPECT_EQ(filesIn(QStringLiteral("orders")), QStringList{QStringLiteral(".zamo-import.lock")});
 }
 
+// A file that its archive copy could not take stays in the order folder, and the run, which
+// lists the folder once, does not take it up again.
+TEST_F(ImportRunTest, FileKeptAfterAFailedArchiveIsTakenOnce) {
+  configure({QStringLiteral("SellOrderImport|XMLArchiveDir=") + path(QStringLiteral("missing"))});
+  writeOrderFile(QStringLiteral("a.xml"), {salesOrder("4101")});
+  EXPECT_TRUE(gbImport());
+  EXPECT_EQ(logLines().filter(QStringLiteral("XML-Datei Start")).size(), 1);
+  EXPECT_EQ(logLines().filter(QStringLiteral("FEHLER: Datei konnte nicht archiviert werden")).size(), 1);
+  EXPECT_EQ(storedSalesOrders(), QStringList{QStringLiteral("SHOP14101")});
+  EXPECT_TRUE(filesIn(QStringLiteral("orders")).contains(QStringLiteral("a.xml")));
+}
+
 // The CSV stage by mode: conversion of "*.csv" files (".txt" only when there is none), the CSV SQL
 // import over the sections' masks, and modes that take no file.
 TEST_F(ImportRunTest, CsvStageByMode) {
   const QString constants = path(QStringLiteral("constants.ini"));
-  writeBytes(constants, "[ImportUpdateCSV1]\r\nCSVImportFileMask=upd_*.csv\r\n[ImportUpdateCSV2]\r\n"
-                        "[ImportUpdateCSV3]\r\nCSVImportFileMask=*.dat\r\n");
+  writeBytes(constants,
+             "[ImportUpdateCSV1]\r\nCSVImportFileMask=upd_*.csv\r\n[ImportUpdateCSV2]\r\n"
+             "[ImportUpdateCSV3]\r\nCSVImportFileMask=*.dat\r\n");
   const struct {
     int mode;
-    QStringList files;      // written into the order folder
+    QStringList files;  // written into the order folder
     QStringList calls;
-    QStringList archived;   // in the archive
-    QStringList errors;     // in "ERRORS"
-    QStringList left;       // in the order folder
-    QString line;           // a line the stage writes
+    QStringList archived;  // in the archive
+    QStringList errors;    // in "ERRORS"
+    QStringList left;      // in the order folder
+    QString line;          // a line the stage writes
   } cases[] = {
-      {2, {"a.csv", "b.txt"}, {}, {"a.csv"}, {"a_001.xml"}, {"b.txt"}, "CSV-Datei wird in XML-Datei(en) konvertiert: a.csv"},
+      {2,
+       {"a.csv", "b.txt"},
+       {},
+       {"a.csv"},
+       {"a_001.xml"},
+       {"b.txt"},
+       "CSV-Datei wird in XML-Datei(en) konvertiert: a.csv"},
       {2, {"b.txt"}, {}, {"b.txt"}, {"b_001.xml"}, {}, "CSV-Datei archiviert: " + path(QStringLiteral("orders/b.txt"))},
       // A header line without data fails the conversion.
-      {1, {"head.csv"}, {}, {}, {"head.csv"}, {}, "CSV-Datei mit Fehlern archiviert unter '...\\ARCHIVE\\ERRORS\\' : " + path(QStringLiteral("orders/head.csv"))},
-      {11, {"upd_1.csv", "upd_bad.csv", "x.dat", "other.csv"},
-       {"ImportUpdateCSVFile(upd_1.csv,11,1)", "ImportUpdateCSVFile(upd_bad.csv,11,1)", "ImportUpdateCSVFile(x.dat,11,3)"},
-       {"upd_1.csv", "x.dat"}, {"upd_bad.csv"}, {"other.csv"}, "CSV-Datei Verarbeitung Import/Update SQL: upd_1.csv"},
+      {1,
+       {"head.csv"},
+       {},
+       {},
+       {"head.csv"},
+       {},
+       "CSV-Datei mit Fehlern archiviert unter '...\\ARCHIVE\\ERRORS\\' : " + path(QStringLiteral("orders/head.csv"))},
+      {11,
+       {"upd_1.csv", "upd_bad.csv", "x.dat", "other.csv"},
+       {"ImportUpdateCSVFile(upd_1.csv,11,1)", "ImportUpdateCSVFile(upd_bad.csv,11,1)",
+        "ImportUpdateCSVFile(x.dat,11,3)"},
+       {"upd_1.csv", "x.dat"},
+       {"upd_bad.csv"},
+       {"other.csv"},
+       "CSV-Datei Verarbeitung Import/Update SQL: upd_1.csv"},
       {10, {"a.csv"}, {}, {}, {}, {"a.csv"}, kNoFilesLine},
-      {15, {"a.csv"}, {}, {}, {}, {"a.csv"},
-       "FEHLER: CSV2XMLConvert=15 ist kein gültiger Modus für den CSV-Import (1 bis 9, 11 bis 14), CSV-Dateien werden nicht "
+      {15,
+       {"a.csv"},
+       {},
+       {},
+       {},
+       {"a.csv"},
+       "FEHLER: CSV2XMLConvert=15 ist kein gültiger Modus für den CSV-Import (1 bis 9, 11 bis 14), CSV-Dateien werden "
+       "nicht "
        "verarbeitet"},
   };
   for (const auto& c : cases) {
@@ -383,7 +427,8 @@ TEST_F(ImportRunTest, CsvStageByMode) {
     configure({QStringLiteral("SellOrderImport|CSV2XMLConvert=%1").arg(c.mode),
                QStringLiteral("SellOrderImport|ReplaceOrderConstantsFile=") + constants});
     for (const QString& file : c.files) {
-      writeBytes(path(QStringLiteral("orders/") + file), file == QLatin1String("head.csv") ? "Nr;Name\r\n" : "7001;x\r\n");
+      writeBytes(path(QStringLiteral("orders/") + file),
+                 file == QLatin1String("head.csv") ? "Nr;Name\r\n" : "7001;x\r\n");
     }
     clearCalls();
     gbImport();
@@ -415,7 +460,8 @@ TEST_F(ImportRunTest, StopInTheCsvStage) {
                QStringLiteral("SellOrderImport|ReplaceOrderConstantsFile=") + constants});
     if (c.mode == 2) {
       // STOP pressed while the run starts: seen at the first chance to let events run.
-      QMetaObject::invokeMethod(QCoreApplication::instance(), [] { gbStopRequested = true; }, Qt::QueuedConnection);
+      QMetaObject::invokeMethod(
+          QCoreApplication::instance(), [] { gbStopRequested = true; }, Qt::QueuedConnection);
     } else {
       importRunHooks().ImportUpdateCSVFile = [](const QString&, int, int) {
         gbStopRequested = true;
