@@ -80,12 +80,6 @@ struct OrderImportHooks {
   // DUMMY orders: updates the order's articles and answers the shop; true when handled. The
   // default writes "FEHLER: DUMMY-Beleg-Verarbeitung nicht verfügbar" and returns false.
   std::function<bool(QString& account, bool statusFeedback)> ImportDummyOrder;
-  // The taxation step; sets `deliveryAddressTaxation` when the delivery address decided the
-  // taxation. Default: nothing unless Taxation, EUCountryExternal or EUUstIDExternal is given,
-  // or TaxFromDeliveryAddress is on and DACountry is given.
-  std::function<void(ol::Document& document, bool& deliveryAddressTaxation)> SetBelegTaxation;
-  // The taxation warning after the save. Default: nothing unless TaxationWarning is 1 or 2.
-  std::function<void(ol::Document& document, bool deliveryAddressTaxation)> TaxationWarning;
   // The process link of the new document (`account`: the import's account argument); fills
   // `link`. Default: nothing but the open-process mode unless RefTransactionID is given or the
   // mode is 1 or 2.
@@ -103,9 +97,6 @@ struct OrderImportHooks {
   // nothing unless an element of that step is given or, at step 15, the document's currency is
   // not the Mandant's.
   std::function<void(ol::Document& document, int step)> SetBelegHeadFields;
-  // The document's addresses from the order. Default: nothing unless DAReferenceID is given or
-  // one of the address groups (main, DA, Inv) is complete.
-  std::function<void(ol::Document& document)> SetBelegAddresses;
   // Payment terms of the payment entries. Default: nothing unless NetDays or ValDate is given.
   std::function<void(ol::Document& document)> SetBelegPaymentTerms;
   // Card data of the payment entries. Default: nothing unless the document's payment condition

@@ -11,6 +11,7 @@
 #include "orderimport/orderimport_hooks.h"
 #include "orderimport/sales_document_state.h"
 #include "orderimport/sales_positions.h"
+#include "orderimport/sales_taxation.h"
 #include "partners/partner_support.h"
 #include "platform/officeline/document.h"
 #include "platform/officeline/stock_functions.h"
@@ -146,7 +147,7 @@ void SalesDocumentImport::afterStore() {
   ol::Document& document = *m_document;
   const QString number = QStringLiteral("%1-%2").arg(document.documentYear()).arg(document.documentNumber());
 
-  afterSaveStep(QStringLiteral("Besteuerung"), [&] { hooks.TaxationWarning(document, m_deliveryAddressTaxation); });
+  afterSaveStep(QStringLiteral("Besteuerung"), [&] { TaxationWarning(document, m_deliveryAddressTaxation); });
 
   QString lead = m_prospectAddress >= 1 ? QStringLiteral("Beleg (Vorverkaufsbeleg als Interessent) wurde angelegt/gespeichert")
                                         : QStringLiteral("Beleg wurde angelegt/gespeichert");

@@ -38,13 +38,6 @@ QStringList numbered(const QStringList& baseNames, int last) {
   return names;
 }
 
-bool completeGroup(const QString& prefix) {
-  for (const char* field : {"Name1", "Street", "ZIPCode", "City"}) {
-    if (!orderElementGiven(prefix + QString::fromLatin1(field))) return false;
-  }
-  return true;
-}
-
 // The head elements of each step of the import that the head-field piece handles.
 QStringList headFieldElements(int step) {
   switch (step) {
@@ -103,14 +96,6 @@ void setSalesDocumentHookDefaults(OrderImportHooks& hooks) {
     WriteLog(gsLogFile, QStringLiteral("FEHLER: DUMMY-Beleg-Verarbeitung nicht verfügbar"), true);
     return false;
   };
-  hooks.SetBelegTaxation = [](ol::Document&, bool&) {
-    refuseWhenGiven(QStringLiteral("SetBelegTaxation"),
-                    {QStringLiteral("Taxation"), QStringLiteral("EUCountryExternal"), QStringLiteral("EUUstIDExternal")});
-    if (cfg.TaxFromDeliveryAddress) refuseWhenGiven(QStringLiteral("SetBelegTaxation"), {QStringLiteral("DACountry")});
-  };
-  hooks.TaxationWarning = [](ol::Document&, bool) {
-    if (cfg.TaxationWarning == 1 || cfg.TaxationWarning == 2) notAvailable(QStringLiteral("TaxationWarning"));
-  };
   hooks.SetBelegProcessLink = [](ol::Document&, const QString&, ProcessLink& link) {
     link = ProcessLink{};
     link.openProcessMode = openProcessMode();
@@ -134,12 +119,6 @@ void setSalesDocumentHookDefaults(OrderImportHooks& hooks) {
     const QString piece = QStringLiteral("SetBelegHeadFields(%1)").arg(step);
     refuseWhenGiven(piece, headFieldElements(step));
     if (step == 15 && foreignCurrency(document)) notAvailable(piece);
-  };
-  hooks.SetBelegAddresses = [](ol::Document&) {
-    if (orderElementGiven(QStringLiteral("DAReferenceID")) || completeGroup(QString()) ||
-        completeGroup(QStringLiteral("DA")) || completeGroup(QStringLiteral("Inv"))) {
-      notAvailable(QStringLiteral("SetBelegAddresses"));
-    }
   };
   hooks.SetBelegPaymentTerms = [](ol::Document&) {
     refuseWhenGiven(QStringLiteral("SetBelegPaymentTerms"), {QStringLiteral("NetDays"), QStringLiteral("ValDate")});

@@ -10,10 +10,12 @@
 #include "foundation/payment_data_mask.h"
 #include "foundation/run_state.h"
 #include "foundation/settings.h"
+#include "orderimport/document_addresses.h"
 #include "orderimport/order_document.h"
 #include "orderimport/order_elements.h"
 #include "orderimport/orderimport_hooks.h"
 #include "orderimport/sales_document_state.h"
+#include "orderimport/sales_taxation.h"
 #include "orderimport/shop_order_id.h"
 #include "partners/partner_support.h"
 #include "platform/officeline/document.h"
@@ -128,10 +130,10 @@ bool SalesDocumentImport::buildHead() {
 
   OrderImportHooks& hooks = orderImportHooks();
   step(QStringLiteral("Adressen setzen"));
-  hooks.SetBelegAddresses(*m_document);
+  SetBelegAddresses(*m_document);
   hooks.SetBelegHeadFields(*m_document, 9);
   step(QStringLiteral("Besteuerung prüfen"));
-  hooks.SetBelegTaxation(*m_document, m_deliveryAddressTaxation);
+  SetBelegTaxation(*m_document, m_deliveryAddressTaxation);
 
   oBeleg = m_document;
   showOrderDocument(m_document);

@@ -224,18 +224,19 @@ TEST_F(SalesDocumentImportTest, AnErrorRaisedWhileBuildingEndsTheImport) {
 TEST_F(SalesDocumentImportTest, FailuresAfterTheSaveKeepTheDocumentAndTheResult) {
   cfg.ParkOnError = true;
   cfg.OLPrintProcess = QStringLiteral("AUTO");
-  cfg.TaxationWarning = 2;  // its piece is not there yet
+  // The order's country gives another taxation than the account's, and its name cannot be read.
+  cfg.TaxationWarning = 2;
+  erp.execute(QStringLiteral("DROP TABLE KHKBesteuerungsarten"));
   gsINIFile = path(QStringLiteral("missing/ZAMO.INI"));
   orderImportHooks().SetShopOrderStatus = [](const QString&, const QString&) -> bool {
     throw Error(-2147012889, QStringLiteral("Der Servername konnte nicht aufgelöst werden"));
   };
-  loadFailingOrder();
+  loadFailingOrder(QStringLiteral("7001"), {{QStringLiteral("Country"), QStringLiteral("CH")}});
 
   EXPECT_TRUE(import());
   EXPECT_EQ(rows(QStringLiteral("KHKVKBelege")), 1);
   const QStringList lines = logLines();
-  EXPECT_TRUE(lines.contains(QStringLiteral(
-      "FEHLER: Belegverarbeitung nach dem Speichern (Besteuerung), 429-TaxationWarning nicht verfügbar")));
+  EXPECT_EQ(lines.filter(QStringLiteral("FEHLER: Belegverarbeitung nach dem Speichern (Besteuerung), ")).size(), 1);
   EXPECT_TRUE(lines.contains(QStringLiteral("Beleg wurde in den Stapel gedruckt, Belegnummer: 2026-10001")));
   EXPECT_TRUE(lines.contains(QStringLiteral("FEHLER: LastOrderID '7001' konnte nicht in die Konfigurationsdatei '") +
                              gsINIFile + QStringLiteral("' geschrieben werden")));
@@ -279,11 +280,7 @@ TEST_F(SalesDocumentImportTest, PiecesNotBuiltYetRefuseOrdersThatNeedThem) {
     QString account;
     QString piece;
   } cases[] = {
-      {{{"Name1", "Anna Berger"}, {"Street", "Lindenweg 4"}, {"ZIPCode", "50667"}, {"City", "Köln"}}, "10000",
-       "SetBelegAddresses"},
-      {{{"DAReferenceID", "LA-7"}}, "10000", "SetBelegAddresses"},
       {{{"AspID", "1"}}, "10001", "SetBelegHeadFields(9)"},
-      {{{"Taxation", "1"}}, "10000", "SetBelegTaxation"},
       {{{"UseLastOpenVorID", "2"}}, "10000", "SetBelegProcessLink"},
       {{{"ProcessMatchcode", "Projekt"}}, "10000", "SetBelegHeadFields(13)"},
       {{{"Currency", "USD"}}, "10000", "SetBelegHeadFields(15)"},
@@ -401,7 +398,9 @@ TEST_F(SalesDocumentImportTest, LookupsSeeTheDocumentOnlyWhileItsOrderIsImported
     const auto view = orderDocumentView();
     seen << (view ? view->account() : QStringLiteral("-"));
   };
-  orderImportHooks().SetBelegAddresses = [&](ol::Document&) { look(); };
+  orderImportHooks().SetBelegHeadFields = [&](ol::Document&, int step) {
+    if (step == 9) look();  // before the document is shown
+  };
   orderImportHooks().SetBelegProcessLink = [&](ol::Document&, const QString&, ProcessLink&) { look(); };
   orderImportHooks().SetShopOrderStatus = [&](const QString&, const QString&) {
     look();

@@ -80,6 +80,44 @@ TEST_F(SalesImportEndToEndTest, OrdersOfKnownCustomersBecomeSavedDocumentsWithTh
   EXPECT_EQ(lastOrderId(), QStringLiteral("8002"));
 }
 
+TEST_F(SalesImportEndToEndTest, OrdersWithCompleteAddressesCarryThemIntoTheirDocuments) {
+  addShopOrderIdField();
+  cfg.SaveDeliveryAddress = true;
+  cfg.TaxFromDeliveryAddress = true;
+  cfg.TaxationWarning = 2;
+  EXPECT_EQ(importFile(QStringLiteral("addressed_orders.xml")),
+            (QStringList{QStringLiteral("SHOP18301 importiert"), QStringLiteral("SHOP18302 importiert"),
+                         QStringLiteral("SHOP18303 importiert")}));
+  EXPECT_EQ(errorLines(), QStringList());
+  EXPECT_EQ(logLines().filter(QStringLiteral("WARNUNG")), QStringList());
+
+  const QString address = QStringLiteral("%1Anrede, %1Name1, %1Name2, %1Zusatz, %1Strasse, %1PLZ, %1Ort, %1Land");
+  EXPECT_EQ(queryRows(QStringLiteral("SELECT USER_ZAMOWebCommerceID, %1, %2, A1AdressNr, Besteuerung, EULand, EUUStID "
+                                     "FROM KHKVKBelege ORDER BY BelID")
+                          .arg(address.arg(QStringLiteral("A0")), address.arg(QStringLiteral("A1")))),
+            (QStringList{
+                // The stored address, and the new delivery address kept with the customer.
+                QStringLiteral("SHOP18301|Frau|Anna Berger|||Lindenweg 4|50667|Köln|DE|"
+                               "Herr|Jan Schneider|||Lindenweg 6|50667|Köln|DE|15|1||"),
+                // The invoice address, and the stored delivery address the reference names.
+                QStringLiteral("SHOP18302||Müller & Co. KG|Buchhaltung||Postfach 1200|80001|München|DE|"
+                               "Firma|Müller & Co. KG|Warenannahme|Tor 3|Am Lager 1|85748|Garching|DE|12|1||"),
+                // Delivered to Germany: domestic taxation, no EU fields.
+                QStringLiteral("SHOP18303|Firma|Gasthof Alpenblick|Familie Huber||Dorfplatz 3|6020|Innsbruck|AT|"
+                               "|Alpenblick Einkauf|||Grenzweg 1|83022|Rosenheim|DE|16|1||"),
+            }));
+  EXPECT_EQ(queryRows(QStringLiteral("SELECT Verweis, Adresse FROM KHKAdressenVerweise WHERE Kategorie = 41 ORDER BY Verweis")),
+            (QStringList{QStringLiteral("10000.0001|15"), QStringLiteral("10001.0001|12"), QStringLiteral("10002.0001|16")}));
+  EXPECT_TRUE(logLines().contains(QStringLiteral("Besteuerung nach Lieferanschrift gesetzt (Inland)")));
+
+  // The customers order again to the same addresses: nothing is stored twice.
+  erp.execute(QStringLiteral("DELETE FROM KHKVKBelege"));
+  EXPECT_EQ(importFile(QStringLiteral("addressed_orders.xml")).filter(QStringLiteral("importiert")).size(), 3);
+  EXPECT_EQ(rows(QStringLiteral("KHKAdressen")), 16);
+  EXPECT_EQ(queryRows(QStringLiteral("SELECT A1AdressNr FROM KHKVKBelege ORDER BY BelID")),
+            (QStringList{QStringLiteral("15"), QStringLiteral("12"), QStringLiteral("16")}));
+}
+
 TEST_F(SalesImportEndToEndTest, ANewYearStartsItsNumbersAgain) {
   importFile(QStringLiteral("shop_orders.xml"));
   EXPECT_EQ(importFile(QStringLiteral("new_year_order.xml")), QStringList{QStringLiteral("SHOP18101 importiert")});
