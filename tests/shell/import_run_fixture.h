@@ -43,8 +43,7 @@ inline QStringList demoSettings(const QString& folder) {
           QStringLiteral("SellOrderImport|OLFirstDebNo=10000"),
           QStringLiteral("SellOrderImport|OLTemplateKredNo=89990"),
           QStringLiteral("SellOrderImport|OLFirstKredNo=70000"),
-          QStringLiteral("SellOrderImport|ProductImportXMLTemplateArtNo=999999"),
-          QStringLiteral("SellOrderImport|TaxationWarning=0")};
+          QStringLiteral("SellOrderImport|ProductImportXMLTemplateArtNo=999999")};
 }
 
 // A ShellTest on the demo company, with the shop order id fields of the start-up scripts, the

@@ -138,9 +138,6 @@ TEST_F(ImportRunTest, OneRunRoutesEveryKindOfOrder) {
        "archive"},
   };
   for (const auto& f : files) writeOrderFile(f.file, f.orders);
-  // The new customer's order carries an address, which the document's address step (not built
-  // yet) would take over.
-  orderImportHooks().SetBelegAddresses = [](ol::Document&) {};
 
   EXPECT_TRUE(gbImport()) << journal().join(u'\n').toStdString();
 
