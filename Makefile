@@ -2,9 +2,12 @@ BUILD_DIR ?= build
 BENCH_DIR ?= build-bench
 FUZZ_DIR ?= build-fuzz
 FUZZ_SECONDS ?= 30
+DEMO_DIR ?= build-demo
 JOBS ?= $(shell nproc)
+KILLS ?= 200
+KILL_ORDERS ?= 400
 
-.PHONY: test deps build bench fuzz clean
+.PHONY: test deps build bench fuzz clean demo killtest
 
 deps:
 	scripts/install-deps.sh
@@ -16,6 +19,15 @@ build: deps
 test: build
 	cd $(BUILD_DIR) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 		ctest --output-on-failure -j $(JOBS) --timeout 300
+
+# The embedded demo: a normal build in $(DEMO_DIR), the demo ERP and two runs on the sample orders.
+demo:
+	JOBS=$(JOBS) scripts/demo.sh --build-dir $(DEMO_DIR)
+
+# The kill test with a large count (make test runs it with a small one); KILLS=n KILL_ORDERS=n.
+killtest: build
+	cmake --build $(BUILD_DIR) --target zamo_kill_test
+	$(BUILD_DIR)/tests/system/zamo_kill_test --program $(BUILD_DIR)/src/zamo --kills $(KILLS) --orders $(KILL_ORDERS)
 
 bench: deps
 	cmake -S . -B $(BENCH_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DZAMO_BUILD_TESTS=OFF -DZAMO_BUILD_BENCH=ON
@@ -31,4 +43,4 @@ fuzz: deps
 	fuzz/run.sh $(FUZZ_DIR) $(FUZZ_SECONDS)
 
 clean:
-	rm -rf $(BUILD_DIR) $(BENCH_DIR) $(FUZZ_DIR)
+	rm -rf $(BUILD_DIR) $(BENCH_DIR) $(FUZZ_DIR) $(DEMO_DIR)

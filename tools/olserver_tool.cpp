@@ -4,12 +4,14 @@
 //   zamo-olserver [--catalogue FILE] add-user USER [--password TEXT] [--iterations N]
 //   zamo-olserver [--catalogue FILE] add-mandant DATABASE NUMBER NAME
 //   zamo-olserver [--catalogue FILE] load-demo DATABASE [SQLFILE]
+//   zamo-olserver [--catalogue FILE] documents DATABASE [MANDANT]
 //
 // The catalogue defaults to the file named by ZAMO_OLSERVER_INI, else OLServer.ini in the folder
 // named by ZAMO_ROOT, else beside this program. add-user takes the password from --password or,
 // better (it stays out of the process list), from the environment variable ZAMO_OL_PASSWORD.
 // load-demo without SQLFILE loads demo/erp/company-demo.sql from ZAMO_ROOT, this program's
-// folder or the source tree. Exit code 0 on success, 1 on a failure, 2 on wrong usage.
+// folder or the source tree. documents prints the documents of a Mandant (1 unless given) with
+// their positions (document_listing.h). Exit code 0 on success, 1 on a failure, 2 on wrong usage.
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -18,8 +20,10 @@
 #include <QTextStream>
 #include <cstdio>
 
+#include "document_listing.h"
 #include "platform/officeline/administration.h"
 #include "platform/officeline/catalogue.h"
+#include "platform/officeline/system_database.h"
 #include "platform/values/error.h"
 
 namespace {
@@ -73,7 +77,8 @@ int main(int argc, char** argv) {
       "  create-database NAME [--connection SPEC]\n"
       "  add-user USER [--password TEXT]   (or the password in ZAMO_OL_PASSWORD)\n"
       "  add-mandant DATABASE NUMBER NAME\n"
-      "  load-demo DATABASE [SQLFILE]"));
+      "  load-demo DATABASE [SQLFILE]\n"
+      "  documents DATABASE [MANDANT]"));
   parser.addHelpOption();
   const QCommandLineOption catalogueOption(QStringLiteral("catalogue"), QStringLiteral("The catalogue file."),
                                            QStringLiteral("file"));
@@ -120,6 +125,19 @@ int main(int argc, char** argv) {
       if (file.isEmpty()) return usage(parser, QStringLiteral("No demo data file found; name one."));
       zamo::ol::loadSqlFile(catalogue, args[1], file);
       out() << "Loaded " << file << " into '" << args[1] << "'" << Qt::endl;
+    } else if (command == QLatin1String("documents") && (args.size() == 2 || args.size() == 3)) {
+      std::int16_t mandant = 1;
+      if (args.size() == 3 && !readMandant(args[2], mandant)) {
+        return usage(parser, QStringLiteral("The Mandant number must be 1 to 32767."));
+      }
+      const auto connection = zamo::ol::Catalogue::load(catalogue).databaseConnection(args[1]);
+      if (!connection) {
+        err() << "zamo-olserver: database '" << args[1] << "' is not in " << catalogue << Qt::endl;
+        return 1;
+      }
+      zamo::db::Connection company = zamo::ol::openCompanyDatabase(*connection, true);
+      for (const QString& line : zamo::tools::documentListing(company, mandant)) out() << line << '\n';
+      out().flush();
     } else {
       return usage(parser, QStringLiteral("Unknown command or wrong arguments: %1").arg(args.join(u' ')));
     }

@@ -26,6 +26,8 @@ LineKind classify(const QString& message) {
   return LineKind::Plain;
 }
 
+std::uint64_t g_errorLines = 0;
+
 void countUp(std::int16_t& counter) {
   if (counter < std::numeric_limits<std::int16_t>::max()) ++counter;
 }
@@ -40,6 +42,7 @@ void WriteLog(const QString& logFile, const QString& message, bool showInList, b
     line.prepend(QStringLiteral("!! "));
     gbErrorSinceMail = true;
     countUp(gnErrorCount);
+    ++g_errorLines;
   } else if (kind == LineKind::Warning) {
     line.prepend(QStringLiteral("!  "));
     countUp(gnWarningCount);
@@ -62,6 +65,8 @@ void WriteLog(const QString& logFile, const QString& message, bool showInList, b
     }
   }
 }
+
+std::uint64_t errorLinesLogged() { return g_errorLines; }
 
 void WriteLogExtended(const QString& logFile, const QString& message, bool showInList) {
   WriteLog(logFile, message, showInList, true);

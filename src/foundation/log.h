@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <cstdint>
 
 namespace zamo {
 
@@ -28,6 +29,11 @@ QString extendedLogFileName(const QString& logFile);
 // as yymmddhhnn and ".LOG"; in XMLLogDir, or in the program's folder when that is empty. Sets
 // gdLogFileDate to the current time. The folder is not created.
 QString gsLogFileName(const QString& name = QString());
+
+// How many error lines (log or trace) were written since the program started. Unlike gnErrorCount
+// it never stops and is never reset, so the difference of two readings tells whether a step wrote
+// an error line, however many were written before.
+std::uint64_t errorLinesLogged();
 
 // Removes every row of the log list (through the window hooks).
 void ClearLogList();

@@ -2,12 +2,18 @@
 
 namespace zamo {
 
-// One import as every starter runs it: log in (not forced; under PermanentLogin only a dash line),
-// the import run (ShellHooks::gbImport), the status feedback rule (status_feedback_rule.h), log
-// out (not forced, with logging). When the login fails nothing else happens and the result is
-// false; the login has logged why. When the program was asked to end during the import
-// (program_end.h), the status feedback pass is left out: the program ends without starting
-// another run. True when the login succeeded. Errors of the import or the pass reach the caller.
+// One import as every starter runs it (the scheduler loop, run-once mode, the import button, the
+// HTTP servers): log in (not forced; under PermanentLogin only a dash line), the import run
+// (gbImport, import_run.h), the status feedback rule (status_feedback_rule.h), log out (not
+// forced, with logging). When the login fails nothing else happens and the result is false; the
+// login has logged why. When the program was asked to end during the import (program_end.h), the
+// status feedback pass is left out: the program ends without starting another run. True when the
+// login succeeded. Errors of the status pass reach the caller.
+//
+// gbJobRunning is set from before the login to after the logout, also where the import and the
+// status pass have cleared it at their ends: events run during the login's retries, the pass and
+// the logout, and no second run may start from them inside this one's login. The caller starts
+// the sequence only while gbJobRunning is clear; it is clear again when the sequence returns.
 bool runImportSequence();
 
 }  // namespace zamo

@@ -13,10 +13,6 @@ void unavailable(const char* what) {
 
 ShellHooks defaults() {
   ShellHooks hooks;
-  hooks.gbImport = [] {
-    unavailable("Import-Lauf");
-    return false;
-  };
   hooks.gbExport = [](bool stock) {
     unavailable(stock ? "Lager-Export-Lauf" : "Export-Lauf");
     return false;

@@ -7,8 +7,8 @@
 namespace zamo {
 
 // What the start procedure and the scheduler loop need of pieces that are built on top of them:
-// the export run, the import run itself, the status feedback passes, the windows, the service
-// control and the two HTTP servers. Those pieces install real handlers; until then every member
+// the export run, the status feedback passes, the windows, the service control and the two HTTP
+// servers. Those pieces install real handlers; until then every member
 // keeps its default, which suits a program without windows:
 // - a display member does nothing;
 // - a member that stands for work writes one "FEHLER: ... nicht verfügbar" line and reports
@@ -23,9 +23,6 @@ namespace zamo {
 struct ShellHooks {
   // --- Work ---
 
-  // The import run: fetches and imports the waiting orders under the caller's ERP login. True
-  // when it reached its summary. Default: "FEHLER: Import-Lauf nicht verfügbar", false.
-  std::function<bool()> gbImport;
   // The export run (stock false) or the stock export run (stock true); it logs in and out
   // itself. True when it ran through. Default: "FEHLER: Export-Lauf nicht verfügbar" (stock:
   // "FEHLER: Lager-Export-Lauf nicht verfügbar"), false.

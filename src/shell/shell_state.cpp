@@ -1,6 +1,8 @@
 #include "shell/shell_state.h"
 
 #include "shell/cleanup.h"
+#include "shell/fetch_hooks.h"
+#include "shell/import_run_hooks.h"
 #include "shell/program_end.h"
 #include "shell/schedule.h"
 #include "shell/shell_hooks.h"
@@ -9,6 +11,8 @@ namespace zamo {
 
 void resetShellState() {
   resetShellHooks();
+  resetImportRunHooks();
+  resetFetchHooks();
   resetProgramEnd();
   resetSchedule();
   setCleanupFileRemover(nullptr);

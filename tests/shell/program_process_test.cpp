@@ -61,8 +61,8 @@ class ProgramProcessTest : public test::ShellTest {
   }
 };
 
-// An empty order folder, run once. The import run, the export runs and the HTTP servers are built
-// by later pieces: until then their stand-ins write "FEHLER: ... nicht verfügbar" lines instead of
+// An empty order folder, run once. The export runs and the HTTP servers are built by later
+// pieces: until then their stand-ins write "FEHLER: ... nicht verfügbar" lines instead of
 // pretending to have worked, so this run ends with exit status 1 (ran, with error lines). Once
 // the runs exist, an empty order folder without exports must give 0.
 TEST_F(ProgramProcessTest, RunOnceOnAnEmptyOrderFolder) {
@@ -71,7 +71,7 @@ TEST_F(ProgramProcessTest, RunOnceOnAnEmptyOrderFolder) {
   EXPECT_EQ(finish(program), 1);
   EXPECT_EQ(isRunning(), QStringLiteral("0"));
   EXPECT_TRUE(logHas(QStringLiteral("Option RunOnce wurde gesetzt")));
-  EXPECT_TRUE(logHas(QStringLiteral("FEHLER: Import-Lauf nicht verfügbar")));
+  EXPECT_TRUE(logHas(QStringLiteral("Beleg-Import XML - Keine Dateien zur Verarbeitung vorhanden")));
   EXPECT_TRUE(logHas(QStringLiteral("Office Line Logout: OK")));
   EXPECT_FALSE(QFile::exists(path(QStringLiteral("ZAMO.ERR"))));
   // The start's update scripts made the program's table.

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "foundation/process_utils.h"
 #include "foundation/ui_hooks.h"
 #include "platform/values/date_text.h"
@@ -24,19 +26,24 @@ class SchedulerLoopTest : public test::ShellTest {
     cfg.PermanentLogin = true;
     cfg.ImportDays = cfg.ExportDays = cfg.ExportDaysStock = QStringLiteral("1111111");
     cfg.XMLLogDir = path(QStringLiteral("logs"));
+    cfg.XMLDir = path(QStringLiteral("orders"));
     gbProgramRunning = true;
     clock.set(at(3, 9, 10));
     gdLogFileDate = clock.now();
     ShellHooks& hooks = shellHooks();
-    hooks.gbImport = [this] {
-      imports.append(clock.now());
-      return record(QStringLiteral("gbImport"));
-    };
     hooks.gbExport = [this](bool stock) {
       (stock ? stockExports : exports).append(clock.now());
       return record(stock ? QStringLiteral("gbExport(stock)") : QStringLiteral("gbExport"));
     };
-    hooks.ShowNextImportTime = [this](const QString& text) { nextImport = text; };
+    hooks.ShowNextImportTime = [this](const QString& text) {
+      if (text != kImportRunning) {
+        nextImport = text;
+        return;
+      }
+      imports.append(clock.now());
+      record(QStringLiteral("gbImport"));
+      if (duringImport) duringImport();
+    };
     hooks.ShowNextExportTime = [this](const QString& text) { nextExport = text; };
     hooks.ShowNextStockExportTime = [this](const QString& text) { nextStockExport = text; };
     hooks.closeMainWindow = [this] {
@@ -44,6 +51,9 @@ class SchedulerLoopTest : public test::ShellTest {
       gbProgramRunning = false;
     };
   }
+
+  // The import runs need the ERP; under PermanentLogin the loop keeps this login.
+  void SetUp() override { login(); }
 
   void start() { state = prepareSchedulerLoop(); }
 
@@ -73,6 +83,8 @@ class SchedulerLoopTest : public test::ShellTest {
   QString nextExport;
   QString nextStockExport;
   int closes = 0;
+  // Called when an import run starts (it shows that it runs).
+  std::function<void()> duringImport;
 };
 
 TEST_F(SchedulerLoopTest, ImportIntervalsInSecondsAndMinutes) {
@@ -212,12 +224,7 @@ TEST_F(SchedulerLoopTest, NewLogFileOnlyAfterMidnightAndNeverDuringARun) {
   // An import that starts just before midnight and lasts past 01:00 leaves the old log file in use
   // for one more day.
   cfg.RepeatIntervalImport = 24 * 60;
-  shellHooks().gbImport = [this] {
-    gbJobRunning = true;
-    clock.set(at(5, 1, 5));
-    gbJobRunning = false;
-    return true;
-  };
+  duringImport = [this] { clock.set(at(5, 1, 5)); };
   gdLastImport = at(3, 23, 59, 59);
   idleUntil(at(4, 23, 59, 59, 500));
   EXPECT_EQ(clock.now().date(), QDate(2026, 2, 5));
@@ -333,7 +340,8 @@ TEST_F(SchedulerLoopTest, ScheduledImportLogsInAroundTheRunAndItsStatusPass) {
   start();
   runSchedulerPass(state);
   EXPECT_EQ(journalWith({QStringLiteral("Anmeldung"), QStringLiteral("Logout"), QStringLiteral("TEST: ")}),
-            (QStringList{"trace: Logout", "log: Office Line Logout: OK", "log: Office Line Anmeldung: OK",
+            (QStringList{"log: Office Line Anmeldung: OK", "trace: Logout", "log: Office Line Logout: OK",
+                         "log: Office Line Anmeldung: OK",
                          "log: TEST: gbImport", "log: TEST: gbSetBelegeStatusChange", "log: Office Line Logout: OK"}));
 
   cfg.OLPassword = QStringLiteral("falsch");
@@ -351,13 +359,10 @@ TEST_F(SchedulerLoopTest, ScheduledImportLogsInAroundTheRunAndItsStatusPass) {
 TEST_F(SchedulerLoopTest, StopDuringAScheduledImportEndsTheLoopAfterIt) {
   cfg.RepeatIntervalImport = cfg.RepeatIntervalExport = cfg.RepeatIntervalExportStock = 60;
   cfg.XMLHTTPStatusChangeDelivered = QStringLiteral("http://shop.invalid/status");
-  shellHooks().gbImport = [this] {
-    gbJobRunning = true;
+  duringImport = [this] {
     requestProgramEnd();
     DoEvents();
     EXPECT_EQ(closes, 0);
-    gbJobRunning = false;
-    return record(QStringLiteral("gbImport"));
   };
   start();
   runSchedulerLoop(state);

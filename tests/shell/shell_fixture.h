@@ -15,8 +15,10 @@
 namespace zamo::test {
 
 // An ErpTest with fresh shell state, a configuration file for the stand-in ERP in the test's
-// folder and recording shell hooks. Every hook that stands for work records its call in calls()
-// and writes a log line "TEST: " + its name, so that journal() shows it among the real lines.
+// folder, a debtor template account and recording shell hooks. Every hook that stands for work
+// records its call in calls() and writes a log line "TEST: " + its name, so that journal() shows
+// it among the real lines. The import run itself is real; its start, which it shows through
+// ShowNextImportTime, is recorded as "gbImport".
 class ShellTest : public ErpTest {
  protected:
   ShellTest() {
@@ -25,6 +27,8 @@ class ShellTest : public ErpTest {
     QDir(dir.path()).mkpath(QStringLiteral("logs"));
     iniFile = path(QStringLiteral("ZAMO.INI"));
     writeConfiguration({});
+    // The import run needs a template account for new customers before it looks at any order.
+    erp.execute(QStringLiteral("INSERT INTO KHKKontokorrent (Mandant, Kto, KtoArt, KtoTyp) VALUES (1, '99990', 'D', 2)"));
     recordWork();
   }
   ~ShellTest() override { resetShellState(); }
@@ -70,7 +74,9 @@ class ShellTest : public ErpTest {
 
   void recordWork() {
     ShellHooks& hooks = shellHooks();
-    hooks.gbImport = [this] { return record(QStringLiteral("gbImport")); };
+    hooks.ShowNextImportTime = [this](const QString& text) {
+      if (text == kImportRunning) record(QStringLiteral("gbImport"));
+    };
     hooks.gbExport = [this](bool stock) {
       return record(stock ? QStringLiteral("gbExport(stock)") : QStringLiteral("gbExport"));
     };
@@ -105,6 +111,8 @@ class ShellTest : public ErpTest {
   }
 
   QString iniFile;
+  // What the import run shows in the import status field while it runs.
+  static inline const QString kImportRunning = QStringLiteral("Beleg-Import läuft ...");
 
  private:
   QStringList m_calls;

@@ -155,7 +155,6 @@ TEST_F(StartProcedureTest, RunOnceExitStatusFollowsTheErrorLines) {
   resetFoundationState();
   setProgramFolderOverride(dir.path());
   EXPECT_EQ(runOnce(), ExitStatus::RanWithErrors);
-  EXPECT_TRUE(journal().contains(QStringLiteral("log: FEHLER: Import-Lauf nicht verfügbar")));
   EXPECT_TRUE(journal().contains(QStringLiteral("log: FEHLER: Export-Lauf nicht verfügbar")));
   EXPECT_TRUE(journal().contains(QStringLiteral("log: FEHLER: Lager-Export-Lauf nicht verfügbar")));
   EXPECT_EQ(isRunning(), QStringLiteral("0"));
@@ -164,13 +163,12 @@ TEST_F(StartProcedureTest, RunOnceExitStatusFollowsTheErrorLines) {
 // A stop during the import lets that run end, then skips the rest; the log is still mailed.
 TEST_F(StartProcedureTest, StopDuringRunOnceSkipsTheRemainingRuns) {
   writeConfiguration({QStringLiteral("SellOrderImport|XMLHTTPStatusChangeInvoiced=x")});
-  shellHooks().gbImport = [this] {
-    gbJobRunning = true;
+  shellHooks().ShowNextImportTime = [this](const QString& text) {
+    if (text != kImportRunning) return;
+    record(QStringLiteral("gbImport"));
     requestProgramEnd();
     EXPECT_FALSE(closeMainWindowWhenIdle());  // not while the run is in progress
     EXPECT_TRUE(gbAbortOnClose);
-    gbJobRunning = false;
-    return record(QStringLiteral("gbImport"));
   };
   EXPECT_EQ(runOnce(), ExitStatus::Ran);
   EXPECT_EQ(calls(), QStringList{QStringLiteral("gbImport")});

@@ -40,6 +40,9 @@ class Backend {
   virtual void rollback() = 0;
 };
 
+// Adds one to statementCount() (connection.h); every backend calls it for each statement it sends.
+void countStatement();
+
 // path: a file name (created when missing) or ":memory:". Raises zamo::Error with
 // errors::kConnectionFailed and SQLite's message when the file cannot be opened as a database.
 std::unique_ptr<Backend> openSqliteBackend(const QString& path);

@@ -77,6 +77,11 @@ class Connection {
   std::shared_ptr<ConnectionCore> m_core;
 };
 
+// The statements sent to a database by every connection of the process since it started: each
+// statement of a batch, each query, the writes of record sets and the layer's own catalogue
+// queries; on SQLite also BEGIN, COMMIT and ROLLBACK. For benchmarks and diagnostics; never reset.
+std::uint64_t statementCount();
+
 // Rolls back a transaction it began unless commit() was called, so every way out of a scope
 // (an exception among them) leaves the database as it was.
 class TransactionGuard {

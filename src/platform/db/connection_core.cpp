@@ -1,6 +1,7 @@
 #include "platform/db/connection_core.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "platform/db/db_errors.h"
 #include "platform/db/sql_tokenizer.h"
@@ -16,6 +17,15 @@ namespace {
 }
 
 }  // namespace
+
+namespace {
+// Relaxed: a count for reports, ordered with nothing else.
+std::atomic<std::uint64_t> g_statements{0};
+}  // namespace
+
+void countStatement() { g_statements.fetch_add(1, std::memory_order_relaxed); }
+
+std::uint64_t statementCount() { return g_statements.load(std::memory_order_relaxed); }
 
 int TableInfo::indexOf(const QString& column) const {
   for (std::size_t i = 0; i < columns.size(); ++i) {

@@ -261,6 +261,7 @@ class OdbcBackend final : public Backend {
   Dialect dialect() const override { return m_dialect; }
 
   std::int64_t execute(const QString& sql, std::span<const Variant> parameters) override {
+    countStatement();
     StatementHandle st(m_dbc, m_calls);
     std::vector<Parameter> buffers(parameters.size());
     run(st.get(), sql, parameters, buffers);
@@ -276,6 +277,7 @@ class OdbcBackend final : public Backend {
   }
 
   ResultSet query(const QString& sql, std::span<const Variant> parameters) override {
+    countStatement();
     StatementHandle st(m_dbc, m_calls);
     const SQLHSTMT s = st.get();
     std::vector<Parameter> buffers(parameters.size());

@@ -31,6 +31,7 @@ class SqliteBackend final : public Backend {
   Dialect dialect() const override { return Dialect::Sqlite; }
 
   std::int64_t execute(const QString& sql, std::span<const Variant> parameters) override {
+    countStatement();
     const QByteArray utf8 = sql.toUtf8();
     const sqlite3_int64 before = sqlite3_total_changes64(m_db);
     Statement st(prepare(sql, utf8));
@@ -43,6 +44,7 @@ class SqliteBackend final : public Backend {
   }
 
   ResultSet query(const QString& sql, std::span<const Variant> parameters) override {
+    countStatement();
     const QByteArray utf8 = sql.toUtf8();
     Statement st(prepare(sql, utf8));
     sqlite3_stmt* s = st.get();

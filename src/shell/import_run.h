@@ -1,0 +1,45 @@
+#pragma once
+
+namespace zamo {
+
+// The import run: one pass that brings every waiting shop order into the ERP, under the ERP login
+// of its caller (import_sequence.h logs in and out around it). Everything it reports goes to the
+// log; it shows no dialog.
+//
+// In this order: it empties gsRunLog; under UseReweClient it logs "FEHLER: Office Line Anmeldung
+// über Rechnungswesen, Belegimport nicht möglich" and returns false before touching any flag.
+// Otherwise it sets gbJobRunning (cleared at every end), clears gbStopRequested and forgets the
+// loaded order file; checks the debtor template account and, under UseOneCustomer, the
+// one-time-customer account; takes the order folder's lock; logs "Start Beleg-Import ---...",
+// reads LastOrderID afresh from gsINIFile, runs the pre-command, fetches (order_fetch.h), runs the
+// pre-import command, the CSV stage (CSV2XMLConvert 1 to 9: conversion of "*.csv" files, or
+// "*.txt" when there is none; 11 to 14: the CSV SQL import of the masks of the sections
+// "ImportUpdateCSV1" to "ImportUpdateCSV99" of ReplaceOrderConstantsFile; above 14 one "FEHLER:"
+// line naming the value and no file taken; else nothing), the order file loop over XMLDir and
+// XMLFiles, the post-command and the summary of counts; true when it reached the summary.
+//
+// The order folder's lock: an exclusive lock on the hidden file ".zamo-import.lock" in XMLDir,
+// held for the whole run, so that two importers on one folder (a service and a person's
+// instance) never import one order twice. A run that finds it held, or cannot take it, logs a
+// "FEHLER:" line and "Ende Beleg-Import  ---..." and returns false; so does a run without XMLDir.
+//
+// Each order of a file: a missing TransactionID is an error; DocType "UPDATE" or "EKUPDATE" (any
+// case) updates the document its RefTransactionID names and confirms that to the shop; an order
+// found imported before is skipped and confirmed again; a failing check of that is an error and
+// the order is neither imported nor confirmed; a purchase order (DocType, else OLDocType, begins
+// with "E" in any case) gets its supplier and a purchase document; any other order its customer
+// and a sales document (DocType "DUMMY" with NoDocImport only the answer to the shop). Each file is
+// then archived by ArchiveImportFile (import_archive.h), as a file with errors when an error line
+// (errorLinesLogged, log.h) was written while the run was at it; the folder is listed once per
+// loop, so a file kept in the folder is not taken again in the same run.
+//
+// Ends: STOP (gbStopRequested, tested before each CSV file, each order file, each order and after
+// the last file) ends at once with its "STOP Abbruch ..." line, without post-command and summary,
+// and leaves the order file in hand in the folder; closing (gbAbortOnClose, tested before each
+// CSV file and order file) ends the file loops and goes on to post-command and summary; an empty
+// order folder ends with "Beleg-Import XML - Keine Dateien zur Verarbeitung vorhanden". A failing
+// statement of the run is logged as "FEHLER: gbImport-Function-Error:" + number + "-" + text and
+// the run goes on with the next; the file in hand counts as a file with errors. Never raises.
+bool gbImport();
+
+}  // namespace zamo

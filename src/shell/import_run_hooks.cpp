@@ -1,0 +1,38 @@
+#include "shell/import_run_hooks.h"
+
+#include "foundation/convert_helper.h"
+#include "foundation/log.h"
+#include "foundation/run_state.h"
+#include "foundation/settings.h"
+
+namespace zamo {
+namespace {
+
+bool unavailable(const char* name) {
+  WriteLog(gsLogFile, QStringLiteral("FEHLER: ") + QString::fromUtf8(name) + QStringLiteral(" nicht verfügbar"));
+  return false;
+}
+
+ImportRunHooks defaults() {
+  ImportRunHooks hooks;
+  hooks.CreateEKBelegFromOrder = [](const QString&, bool) { return unavailable("CreateEKBelegFromOrder"); };
+  hooks.UpdateBelegFromOrder = [](bool) { return unavailable("UpdateBelegFromOrder"); };
+  hooks.ImportUpdateCSVFile = [](const QString&, int, int) { return unavailable("ImportUpdateCSVFile"); };
+  hooks.SetShopOrderStatusEK = [](const QString& orderNumber) {
+    if (oConvertHelper.isEmpty(cfg.XMLHTTPStatusChange) || oConvertHelper.isEmpty(orderNumber)) return false;
+    return unavailable("SetShopOrderStatusEK");
+  };
+  hooks.archiveCopyWritten = [](const QString&) {};
+  return hooks;
+}
+
+}  // namespace
+
+ImportRunHooks& importRunHooks() {
+  static ImportRunHooks hooks = defaults();
+  return hooks;
+}
+
+void resetImportRunHooks() { importRunHooks() = defaults(); }
+
+}  // namespace zamo

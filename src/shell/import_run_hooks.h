@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+
+namespace zamo {
+
+// What the import run (import_run.h) needs of pieces that are not built yet, and one moment at
+// which tests may act: one member per piece, named after the function it stands for, each
+// documenting its default. A member that stands for work fails visibly where its piece would do
+// work for the input at hand ("FEHLER: <name> nicht verfügbar" and false, so that the order or
+// file counts as failed); none reports success for work it did not do. Every member is callable
+// and is called on the user-interface thread inside the run; one that raises is logged by the run
+// as its own failing statement. The status feedback passes after the run are ShellHooks members;
+// the shop confirmation of sales orders is the one of the order document import
+// (orderimport_hooks.h).
+
+struct ImportRunHooks {
+  // The purchase document of the current order for the supplier account; true when it was saved
+  // or parked. Default: "FEHLER: CreateEKBelegFromOrder nicht verfügbar", false.
+  std::function<bool(const QString& account, bool statusFeedback)> CreateEKBelegFromOrder;
+  // Applies the current order of DocType "UPDATE" or "EKUPDATE" (purchase) to the document its
+  // RefTransactionID names; true when done. Default: "FEHLER: UpdateBelegFromOrder nicht
+  // verfügbar", false.
+  std::function<bool(bool purchase)> UpdateBelegFromOrder;
+  // The CSV SQL import of one file of the order folder with the templates of section
+  // "ImportUpdateCSV" + section; true when the whole file was processed. The run passes only
+  // files that exist and modes from 11 to 14. Default: "FEHLER: ImportUpdateCSVFile nicht
+  // verfügbar", false.
+  std::function<bool(const QString& path, int mode, int section)> ImportUpdateCSVFile;
+  // Confirms a purchase order to the shop; true when the confirmation counts as done. Default:
+  // false without a line while XMLHTTPStatusChange or the order number is empty (nothing would
+  // be sent), else "FEHLER: SetShopOrderStatusEK nicht verfügbar" and false.
+  std::function<bool(const QString& orderNumber)> SetShopOrderStatusEK;
+
+  // Reached when the archive copy of a file is complete and the file is still in the order
+  // folder, about to be deleted (`copy`: the copy's full path); for tests that end the process
+  // there. Default: nothing.
+  std::function<void(const QString& copy)> archiveCopyWritten;
+};
+
+// The installed hooks.
+ImportRunHooks& importRunHooks();
+
+// Puts the defaults back.
+void resetImportRunHooks();
+
+}  // namespace zamo

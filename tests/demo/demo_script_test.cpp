@@ -1,0 +1,103 @@
+// The embedded demo as `make demo` runs it (scripts/demo.sh), without installing packages and on
+// the programs of this build: two runs on the sample orders of demo/orders/.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QMap>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include "platform/db/connection.h"
+#include "support/qt_printers.h"
+
+namespace zamo {
+namespace {
+
+// The files of a folder, without hidden ones (the import run's lock file).
+QStringList filesIn(const QString& folder) { return QDir(folder).entryList(QDir::Files, QDir::Name); }
+
+class DemoScriptTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    s_dir = new QTemporaryDir;
+    QProcess script;
+    script.setProcessChannelMode(QProcess::MergedChannels);
+    script.start(QStringLiteral("bash"), {QStringLiteral(ZAMO_SOURCE_DIR "/scripts/demo.sh"), QStringLiteral("--no-deps"),
+                                          QStringLiteral("--no-build"), QStringLiteral("--build-dir"),
+                                          QStringLiteral(ZAMO_BUILD_DIR), QStringLiteral("--work"), work()});
+    script.waitForFinished(240000);
+    s_output = new QString(QString::fromUtf8(script.readAll()));
+    s_exitCode = script.exitStatus() == QProcess::NormalExit ? script.exitCode() : -1;
+  }
+  static void TearDownTestSuite() {
+    delete s_output;
+    delete s_dir;
+  }
+
+  static QString work() { return s_dir->filePath(QStringLiteral("run")); }
+  static QString output() { return *s_output; }
+
+  // Shop order id (flags cut off) -> account of each sales document.
+  static QMultiMap<QString, QString> documents() {
+    db::Connection company = db::Connection::open(QStringLiteral("sqlite:") + work() + QStringLiteral("/OLDemo.db"));
+    db::Recordset rows = company.openRecordset(
+        QStringLiteral("SELECT USER_ZAMOWebCommerceID AS Id, A0Empfaenger, A0Name1 FROM KHKVKBelege WHERE Mandant = 1"));
+    QMultiMap<QString, QString> result;
+    for (; !rows.isEOF(); rows.moveNext()) {
+      result.insert(rows.value(QStringLiteral("Id")).toText().section(u'|', 0, 0),
+                    rows.value(QStringLiteral("A0Empfaenger")).toText() + u' ' + rows.value(QStringLiteral("A0Name1")).toText());
+    }
+    return result;
+  }
+
+  static QTemporaryDir* s_dir;
+  static QString* s_output;
+  static int s_exitCode;
+};
+
+QTemporaryDir* DemoScriptTest::s_dir = nullptr;
+QString* DemoScriptTest::s_output = nullptr;
+int DemoScriptTest::s_exitCode = -1;
+
+TEST_F(DemoScriptTest, BothRunsRanAndTheScriptShowsWhatHappened) {
+  ASSERT_EQ(s_exitCode, 0) << output().toStdString();
+  // The order with the unknown article is an error line of each run.
+  EXPECT_EQ(output().count(QStringLiteral("exit status 1 ")), 2) << output().toStdString();
+  for (const QString& shown : {QStringLiteral(" - Verarbeitete Belege/Datensätze: 5"),
+                               QStringLiteral(" - Verarbeitete Belege/Datensätze: 0"),
+                               QStringLiteral("ERRORS/order-list.xml"), QStringLiteral("VPW 10001/2026 account 10000"),
+                               QStringLiteral("nothing was imported twice")}) {
+    EXPECT_TRUE(output().contains(shown)) << shown.toStdString() << "\n" << output().toStdString();
+  }
+}
+
+// Each good order once, on the right account; the one with the unknown article not at all, also
+// after the second run of the same files.
+TEST_F(DemoScriptTest, EveryGoodOrderIsInTheErpOnceOnItsAccount) {
+  const QMultiMap<QString, QString> byOrder = documents();
+  EXPECT_EQ(byOrder.keys(), (QStringList{QStringLiteral("DEMO-1001"), QStringLiteral("DEMO-1002"), QStringLiteral("DEMO-1003"),
+                                         QStringLiteral("DEMO-1005"), QStringLiteral("DEMO-1006")}));
+  EXPECT_EQ(byOrder.value(QStringLiteral("DEMO-1001")), QStringLiteral("10000 Anna Berger"));
+  EXPECT_EQ(byOrder.value(QStringLiteral("DEMO-1003")), QStringLiteral("10001 Müller & Co. KG"));
+  EXPECT_EQ(byOrder.value(QStringLiteral("DEMO-1005")), QStringLiteral("10001 Müller & Co. KG"));
+  // The new customer got an account of its own, beyond the demo company's customers.
+  const QString newCustomer = byOrder.value(QStringLiteral("DEMO-1002"));
+  EXPECT_TRUE(newCustomer.endsWith(QStringLiteral(" Lena Vogel"))) << newCustomer.toStdString();
+  EXPECT_GT(newCustomer.section(u' ', 0, 0).toInt(), 10003) << newCustomer.toStdString();
+}
+
+// Every file of both runs is archived; nothing waits in the pickup or order folder.
+TEST_F(DemoScriptTest, EveryOrderFileIsArchivedAndNoneIsLeft) {
+  EXPECT_EQ(filesIn(work() + QStringLiteral("/pickup")), QStringList());
+  EXPECT_EQ(filesIn(work() + QStringLiteral("/orders")), QStringList());
+  EXPECT_EQ(filesIn(work() + QStringLiteral("/archive")),
+            (QStringList{QStringLiteral("order-known-customer.xml"), QStringLiteral("order-new-customer.xml"),
+                         QStringLiteral("orders.csv"), QStringLiteral("orders_001.xml")}));
+  // The list with the unknown article went there twice: the older copy keeps its time stamp.
+  const QStringList errors = filesIn(work() + QStringLiteral("/archive/ERRORS"));
+  ASSERT_EQ(errors.size(), 2) << errors.join(u' ').toStdString();
+  EXPECT_TRUE(errors.contains(QStringLiteral("order-list.xml"))) << errors.join(u' ').toStdString();
+}
+
+}  // namespace
+}  // namespace zamo

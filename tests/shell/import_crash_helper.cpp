@@ -1,0 +1,49 @@
+// The import run in a process of its own that can end itself abruptly, for the tests of what the
+// next run makes of a run that was killed.
+//
+//   import_crash_helper <configuration file> <log file> [save|archive <k>]
+//
+// Reads the configuration, logs in to the ERP and runs the import. With "save k" the process is
+// killed right after the k-th document was stored (when the sales import confirms it); with
+// "archive k" right after the k-th archive copy was written, before its file leaves the order
+// folder. Exit status: 0 when the run reached its summary, 1 when it ended early, 2 when it could
+// not start.
+#include <QCoreApplication>
+#include <csignal>
+
+#include "erp/ol_login.h"
+#include "foundation/configuration.h"
+#include "foundation/run_state.h"
+#include "foundation/settings.h"
+#include "orderimport/orderimport_hooks.h"
+#include "shell/import_run.h"
+#include "shell/import_run_hooks.h"
+
+int main(int argc, char** argv) {
+  using namespace zamo;
+  QCoreApplication app(argc, argv);
+  const QStringList args = app.arguments();
+  if (args.size() < 3) return 2;
+  gsINIFile = args[1];
+  gsLogFile = args[2];
+  if (!gbReadConfiguration()) return 2;
+  if (!gbOLLogin(cfg.OLDB, cfg.OLMandant, cfg.OLUser, cfg.OLPassword, true)) return 2;
+
+  const QString killAt = args.value(3);
+  int left = args.value(4).toInt();
+  const auto countDown = [&left] {
+    // SIGKILL, not exit: nothing of the process may tidy up after itself.
+    if (--left == 0) std::raise(SIGKILL);
+  };
+  if (killAt == QLatin1String("save")) {
+    orderImportHooks().SetShopOrderStatus = [&](const QString&, const QString&) {
+      countDown();
+      return true;
+    };
+  } else if (killAt == QLatin1String("archive")) {
+    importRunHooks().archiveCopyWritten = [&](const QString&) { countDown(); };
+  }
+  const bool reachedSummary = gbImport();
+  gbOLLogout(true, false);
+  return reachedSummary ? 0 : 1;
+}

@@ -1,0 +1,502 @@
+#include "shell/import_run.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QMetaObject>
+#include <QRegularExpression>
+
+#include "erp/ol_login.h"
+#include "foundation/file_lock.h"
+#include "foundation/ui_hooks.h"
+#include "import_run_fixture.h"
+#include "orderimport/orderimport_hooks.h"
+#include "platform/values/error.h"
+#include "shell/import_run_hooks.h"
+#include "shell/import_sequence.h"
+
+namespace zamo {
+namespace {
+
+using test::salesOrder;
+using test::TestOrder;
+using test::writeBytes;
+
+const QString kStartLine = QStringLiteral("Start Beleg-Import ---------------------------------------------");
+const QString kEndLine = QStringLiteral("Ende Beleg-Import  ---------------------------------------------");
+const QString kSummaryLine = QStringLiteral("Zusammenfassung    ---------------------------------------------");
+const QString kStopLine = QStringLiteral("STOP Abbruch Beleg-Import --------------------------------");
+const QString kNoFilesLine = QStringLiteral("Beleg-Import XML - Keine Dateien zur Verarbeitung vorhanden");
+
+// The run on the demo company, with every seam of work it calls recording its calls.
+class ImportRunTest : public test::ImportRunTest {
+ protected:
+  void SetUp() override {
+    test::ImportRunTest::SetUp();
+    shellHooks().ShowNextImportTime = [](const QString&) {};
+    orderImportHooks().SetShopOrderStatus = [this](const QString& number, const QString& account) {
+      record(QStringLiteral("SetShopOrderStatus(%1,%2)").arg(number, account));
+      if (onConfirmation) onConfirmation();
+      return true;
+    };
+    orderImportHooks().ImportDummyOrder = [this](QString& account, bool) {
+      return record(QStringLiteral("ImportDummyOrder(%1)").arg(account));
+    };
+    ImportRunHooks& hooks = importRunHooks();
+    hooks.UpdateBelegFromOrder = [this](bool purchase) {
+      return record(QStringLiteral("UpdateBelegFromOrder(%1)").arg(purchase ? "true" : "false"));
+    };
+    hooks.CreateEKBelegFromOrder = [this](const QString& account, bool) {
+      return record(QStringLiteral("CreateEKBelegFromOrder(%1)").arg(account));
+    };
+    hooks.SetShopOrderStatusEK = [this](const QString& number) {
+      return record(QStringLiteral("SetShopOrderStatusEK(%1)").arg(number));
+    };
+    hooks.ImportUpdateCSVFile = [this](const QString& file, int mode, int section) {
+      record(QStringLiteral("ImportUpdateCSVFile(%1,%2,%3)").arg(QFileInfo(file).fileName()).arg(mode).arg(section));
+      return !file.contains(QLatin1String("bad"));
+    };
+  }
+  void TearDown() override { resetOrderImportHooks(); }
+
+  // The log lines from the line that begins with `first` on.
+  QStringList logFrom(const QString& first) const {
+    const QStringList lines = logLines();
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+      if (lines[i].startsWith(first)) return lines.mid(i);
+    }
+    return {};
+  }
+
+  bool hasLine(const QString& line) const { return logLines().contains(line); }
+
+  std::function<void()> onConfirmation;
+};
+
+// One order list as a routing table: each file holds the orders of one route; the run's calls,
+// counts and lines, and where each file goes.
+TEST_F(ImportRunTest, OneRunRoutesEveryKindOfOrder) {
+  // Imported before: a sales document with status flags behind its id, a purchase document.
+  erp.execute(QStringLiteral(
+      "INSERT INTO KHKVKBelege (Mandant, BelID, USER_ZAMOWebCommerceID) VALUES (1, 900, 'SHOP11001|0100000')"));
+  erp.execute(
+      QStringLiteral("INSERT INTO KHKEKBelege (Mandant, BelID, USER_ZAMOWebCommerceID) VALUES (1, 901, 'SHOP1E-2')"));
+  const TestOrder newCustomer{QStringLiteral("1010"),
+                              {{QStringLiteral("Name1"), QStringLiteral("Clara Neumann")},
+                               {QStringLiteral("Street"), QStringLiteral("Am Hang 3")},
+                               {QStringLiteral("ZIPCode"), QStringLiteral("53111")},
+                               {QStringLiteral("City"), QStringLiteral("Bonn")},
+                               {QStringLiteral("Country"), QStringLiteral("DE")}},
+                              salesOrder(QString()).positions};
+  const struct {
+    QString file;
+    QList<TestOrder> orders;
+    QStringList lines;  // lines of the run that the file's orders write, in this order
+    QString folder;     // where the file is afterwards
+  } files[] = {
+      {"01_no_id.xml",
+       {{QString(), {{"DebNo", "10000"}}, {}}},
+       {"FEHLER: Beleg fehlerhaft, TransactionID fehlt"},
+       "archive/ERRORS"},
+      {"02_update.xml",
+       {{"U-1", {{"DocType", "update"}, {"RefTransactionID", "SHOP11001"}}, {}}},
+       {"Beleg Update/Aktualisierung verarbeiten (DocType=update) , ID-Nr: SHOP1U-1 , ReferenzID: SHOP11001",
+        "Beleg Update/Aktualisierung erfolgreich, ReferenzID: SHOP11001"},
+       "archive"},
+      {"03_ekupdate.xml",
+       {{"U-2", {{"DocType", "EKUpdate"}, {"RefTransactionID", "R-2"}}, {}}},
+       {"Beleg Update/Aktualisierung verarbeiten (DocType=EKUpdate) , ID-Nr: SHOP1U-2 , ReferenzID: R-2",
+        "Beleg Update/Aktualisierung erfolgreich, ReferenzID: R-2"},
+       "archive"},
+      {"04_imported_sales.xml",
+       {salesOrder("1001")},
+       {"XML-Beleg übersprungen, wurde bereits verarbeitet, Bestell-Nr: SHOP11001"},
+       "archive"},
+      {"05_imported_purchase.xml",
+       {{"E-2", {{"DocType", "EVL"}}, {}}},
+       {"XML-Beleg (EK-Beleg) übersprungen, wurde bereits verarbeitet, ID-Nr: SHOP1E-2"},
+       "archive"},
+      {"06_purchase.xml",
+       {{"E-3", {{"DocType", "evl"}, {"KredNo", "70000"}}, {}}},
+       {"XML-Beleg (EK-Beleg) verarbeiten, ID-Nr: SHOP1E-3",
+        "XML-Beleg (EK-Beleg) verarbeitet OK, Bestell-Nr: SHOP1E-3"},
+       "archive"},
+      // Without NoDocImport a DUMMY order takes the road of every sales order.
+      {"07_dummy.xml",
+       {{"D-1", {{"DocType", "DUMMY"}, {"DebNo", "10000"}}, {}}},
+       {"XML-Beleg verarbeiten, Bestell-Nr: SHOP1D-1", "XML-Beleg verarbeitet OK, Bestell-Nr: SHOP1D-1"},
+       "archive"},
+      // A failing order does not keep the next one of its file from being imported.
+      {"08_failing.xml",
+       {salesOrder("1008", "NO-SUCH-ARTICLE"), salesOrder("1009")},
+       {"XML-Beleg verarbeiten, Bestell-Nr: SHOP11008", "FEHLER: Beleganlage Fehlgeschlagen, Bestell-Nr: SHOP11008",
+        "XML-Beleg verarbeiten, Bestell-Nr: SHOP11009", "XML-Beleg verarbeitet OK, Bestell-Nr: SHOP11009"},
+       "archive/ERRORS"},
+      {"09_new_customer.xml",
+       {newCustomer},
+       {"XML-Beleg verarbeiten, Bestell-Nr: SHOP11010", "XML-Beleg verarbeitet OK, Bestell-Nr: SHOP11010"},
+       "archive"},
+  };
+  for (const auto& f : files) writeOrderFile(f.file, f.orders);
+
+  EXPECT_TRUE(gbImport()) << journal().join(u'\n').toStdString();
+
+  const QStringList log = logLines();
+  qsizetype at = 0;
+  for (const auto& f : files) {
+    SCOPED_TRACE(f.file.toStdString());
+    EXPECT_TRUE(filesIn(f.folder).contains(f.file)) << filesIn(f.folder).join(u' ').toStdString();
+    for (const QString& line : f.lines) {
+      const qsizetype found = log.indexOf(line, at);
+      EXPECT_GE(found, 0) << line.toStdString();
+      if (found >= 0) at = found;
+    }
+  }
+  EXPECT_TRUE(filesIn(QStringLiteral("orders")).filter(QStringLiteral(".xml")).isEmpty());
+
+  const QString newAccount = calls().last().section(u',', 1).chopped(1);
+  EXPECT_FALSE(newAccount.isEmpty());
+  EXPECT_EQ(calls(),
+            (QStringList{"UpdateBelegFromOrder(false)", "SetShopOrderStatus(SHOP11001,)", "UpdateBelegFromOrder(true)",
+                         "SetShopOrderStatus(R-2,)", "SetShopOrderStatus(1001,10000)", "SetShopOrderStatusEK(E-2)",
+                         "CreateEKBelegFromOrder(70000)", "ImportDummyOrder(10000)", "SetShopOrderStatus(1009,10000)",
+                         "SetShopOrderStatus(1010," + newAccount + ")"}));
+  EXPECT_EQ(storedSalesOrders(), (QStringList{"SHOP11001|0100000", "SHOP11009", "SHOP11010"}));
+  EXPECT_EQ(logFrom(kSummaryLine),
+            (QStringList{kSummaryLine, " - Fehler: " + QString::number(gnErrorCount),
+                         " - Warnungen: " + QString::number(gnWarningCount), " - Anzahl Belege/Datensätze: 10",
+                         " - Verarbeitete Belege/Datensätze: 4", " - Neue Kunden: 1", kSummaryLine, kEndLine}));
+  EXPECT_FALSE(gbJobRunning);
+}
+
+// Under NoDocImport no sales document is made; a DUMMY order with KredNoCreate gets its supplier
+// (sharing the customer's address) and its answer, and counts as read only.
+TEST_F(ImportRunTest, NoDocImportAnswersDummyOrdersOnly) {
+  configure({QStringLiteral("SellOrderImport|NoDocImport=1")});
+  writeOrderFile(QStringLiteral("dummy.xml"), {{QStringLiteral("D-2"),
+                                                {{QStringLiteral("DocType"), QStringLiteral("DUMMY")},
+                                                 {QStringLiteral("DebNo"), QStringLiteral("10000")},
+                                                 {QStringLiteral("KredNoCreate"), QStringLiteral("1")},
+                                                 {QStringLiteral("KredNo"), QStringLiteral("70000")}},
+                                                {}},
+                                               salesOrder(QStringLiteral("1012"))});
+  EXPECT_TRUE(gbImport());
+  EXPECT_EQ(calls(), QStringList{QStringLiteral("ImportDummyOrder(10000)")});
+  EXPECT_TRUE(journal().contains(
+      QStringLiteral("trace: Kreditorenanlage/Update durch DocType=DUMMY und KredNoCreate=1 mit Angabe KredNo=70000")));
+  EXPECT_TRUE(hasLine(QStringLiteral("XML-DUMMY-Beleg Rückmeldung OK, Transaction-ID: D-2")));
+  EXPECT_TRUE(storedSalesOrders().isEmpty());
+  EXPECT_TRUE(hasLine(QStringLiteral(" - Anzahl Belege/Datensätze: 2")));
+  EXPECT_TRUE(hasLine(QStringLiteral(" - Verarbeitete Belege/Datensätze: 0")));
+  EXPECT_EQ(filesIn(QStringLiteral("archive")), QStringList{QStringLiteral("dummy.xml")});
+}
+
+// A failing already-imported check is an error of its order: it is neither imported nor
+// confirmed, and its file goes to "ERRORS"; the next order is imported.
+TEST_F(ImportRunTest, FailingCheckNeitherImportsNorConfirms) {
+  erp.execute(QStringLiteral("ALTER TABLE KHKEKBelege RENAME TO KHKEKBelegeWeg"));
+  writeOrderFile(
+      QStringLiteral("check.xml"),
+      {{QStringLiteral("E-9"), {{QStringLiteral("DocType"), QStringLiteral("EVL")}}, {}}, salesOrder("1011")});
+  EXPECT_TRUE(gbImport());
+  EXPECT_EQ(calls(), QStringList{QStringLiteral("SetShopOrderStatus(1011,10000)")});
+  EXPECT_EQ(logLines().filter(QStringLiteral("gbBelegIDVorhanden")).size(), 1);
+  EXPECT_FALSE(logLines().contains(QStringLiteral("XML-Beleg (EK-Beleg) verarbeiten, ID-Nr: SHOP1E-9")));
+  EXPECT_EQ(storedSalesOrders(), QStringList{QStringLiteral("SHOP11011")});
+  EXPECT_EQ(filesIn(QStringLiteral("archive/ERRORS")), QStringList{QStringLiteral("check.xml")});
+}
+
+// An error raised inside the run is logged in the export run's form and makes the file one with
+// errors; the run goes on. Whether a file had errors does not depend on the log's counter, which
+// stops at 32767.
+TEST_F(ImportRunTest, RaisedErrorIsLoggedAndTheFileHasErrors) {
+  importRunHooks().CreateEKBelegFromOrder = [](const QString&, bool) -> bool {
+    throw Error(5, QStringLiteral("Ungültiger Prozeduraufruf"));
+  };
+  gnErrorCount = 32767;
+  writeOrderFile(
+      QStringLiteral("raise.xml"),
+      {{QStringLiteral("E-4"),
+        {{QStringLiteral("DocType"), QStringLiteral("EVL")}, {QStringLiteral("KredNo"), QStringLiteral("70000")}},
+        {}},
+       salesOrder("1013")});
+  EXPECT_TRUE(gbImport());
+  EXPECT_NE(logFrom(QStringLiteral("FEHLER: gbImport-Function-Error:5-Ungültiger Prozeduraufruf")), QStringList());
+  EXPECT_TRUE(hasLine(QStringLiteral("FEHLER: Beleganlage Fehlgeschlagen, Bestell-Nr: SHOP1E-4")));
+  EXPECT_EQ(storedSalesOrders(), QStringList{QStringLiteral("SHOP11013")});
+  EXPECT_EQ(filesIn(QStringLiteral("archive/ERRORS")), QStringList{QStringLiteral("raise.xml")});
+}
+
+// The ends before any order: each writes its line (and but for the accounting login the end line),
+// clears the run flag and fetches nothing.
+TEST_F(ImportRunTest, EarlyEnds) {
+  const struct {
+    const char* state;
+    std::function<void()> arrange;
+    QStringList lines;
+  } cases[] = {
+      {"accounting login",
+       [] { cfg.UseReweClient = true; },
+       {"FEHLER: Office Line Anmeldung über Rechnungswesen, Belegimport nicht möglich"}},
+      {"template account",
+       [] { cfg.OLTemplateDebNo = QStringLiteral("12345"); },
+       {"FEHLER: Adressen/Kontokorrent-Vorlage nicht definiert", kEndLine}},
+      {"one-time customer",
+       [this] {
+         cfg.UseOneCustomer = true;
+         erp.execute(QStringLiteral("DELETE FROM KHKKontokorrent WHERE KtoTyp = 1"));
+       },
+       {"FEHLER: Konto Einmalkunde nicht angelegt/definiert", kEndLine}},
+  };
+  writeOrderFile(QStringLiteral("a.xml"), {salesOrder("1014")});
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.state);
+    configure({});
+    c.arrange();
+    const qsizetype before = logLines().size();
+    QStringList shown;
+    shellHooks().ShowNextImportTime = [&](const QString& text) { shown.append(text); };
+    EXPECT_FALSE(gbImport());
+    EXPECT_EQ(logLines().mid(before), c.lines);
+    EXPECT_FALSE(gbJobRunning);
+    // The refused accounting login leaves the status field as it was.
+    EXPECT_EQ(shown, cfg.UseReweClient ? QStringList() : QStringList{QString()});
+    EXPECT_EQ(filesIn(QStringLiteral("orders")).filter(QStringLiteral(".xml")), QStringList{QStringLiteral("a.xml")});
+  }
+  EXPECT_TRUE(storedSalesOrders().isEmpty());
+}
+
+// An empty order folder ends after the pre-command, the fetch, the pre-import command and the CSV
+// stage, without post-command and summary.
+TEST_F(ImportRunTest, EmptyOrderFolderEndsWithoutPostCommand) {
+  QDir(dir.path()).mkpath(QStringLiteral("pickup"));
+  configure({QStringLiteral("SellOrderImport|PreCommand=true"), QStringLiteral("SellOrderImport|PreImportCommand=true"),
+             QStringLiteral("SellOrderImport|PostCommand=true"), QStringLiteral("SellOrderImport|FTPAddress=COPY"),
+             QStringLiteral("SellOrderImport|FTPDir=") + path(QStringLiteral("pickup")),
+             QStringLiteral("SellOrderImport|CSV2XMLConvert=2")});
+  EXPECT_FALSE(gbImport());
+  EXPECT_EQ(journalWith({QStringLiteral("Command"), QStringLiteral("Dummy-FTP"), QStringLiteral("Beleg-Import")}),
+            (QStringList{"log: " + kStartLine, "trace: Pre-Command Import...", "trace: Beleg-Import...",
+                         "log: Dateien (Dummy-FTP) per COPY abholen (" + path(QStringLiteral("pickup")) + "/*.XML)",
+                         "trace: Pre-Import-Command...", "log: " + kNoFilesLine, "log: " + kEndLine}));
+  EXPECT_FALSE(gbJobRunning);
+}
+
+// STOP: seen before an order it ends the run at once and leaves the file in the order folder; seen
+// after the last order of the last file the file is archived first. Neither runs the post-command
+// or writes the summary. The next run imports what is left, and nothing twice.
+TEST_F(ImportRunTest, StopEndsTheRunAndTheNextRunGoesOn) {
+  configure({QStringLiteral("SellOrderImport|PostCommand=true")});
+  const struct {
+    const char* when;
+    QList<TestOrder> orders;
+    QString folder;  // where the file is after the stop
+  } cases[] = {
+      {"during the first of two orders", {salesOrder("2001"), salesOrder("2002")}, "orders"},
+      {"during the last order of the last file", {salesOrder("2003")}, "archive"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.when);
+    writeOrderFile(QStringLiteral("stop.xml"), c.orders);
+    onConfirmation = [] { gbStopRequested = true; };
+    const qsizetype before = journal().size();
+    EXPECT_FALSE(gbImport());
+    const QStringList written = journal().mid(before);
+    EXPECT_EQ(written.last(), "log: " + kStopLine);
+    EXPECT_FALSE(written.contains("log: " + kSummaryLine));
+    EXPECT_FALSE(written.contains("log: " + kEndLine));
+    EXPECT_FALSE(written.contains(QStringLiteral("trace: Post-Command Import...")));
+    EXPECT_FALSE(gbJobRunning);
+    EXPECT_TRUE(filesIn(c.folder).contains(QStringLiteral("stop.xml")));
+
+    onConfirmation = nullptr;
+    EXPECT_EQ(gbImport(), c.folder == QLatin1String("orders"));
+  }
+  EXPECT_EQ(storedSalesOrders(), (QStringList{"SHOP12001", "SHOP12002", "SHOP12003"}));
+  EXPECT_TRUE(hasLine(QStringLiteral("XML-Beleg übersprungen, wurde bereits verarbeitet, Bestell-Nr: SHOP12001")));
+}
+
+// Closing the main window during the first of two files: that file is finished with all its
+// orders, the second waits for the next run; post-command and summary follow.
+TEST_F(ImportRunTest, ClosingFinishesTheFileInHand) {
+  configure({QStringLiteral("SellOrderImport|PostCommand=true")});
+  writeOrderFile(QStringLiteral("a.xml"), {salesOrder("3001"), salesOrder("3002")});
+  writeOrderFile(QStringLiteral("b.xml"), {salesOrder("3003")});
+  onConfirmation = [] { gbAbortOnClose = true; };
+  EXPECT_TRUE(gbImport());
+  EXPECT_EQ(storedSalesOrders(), (QStringList{"SHOP13001", "SHOP13002"}));
+  EXPECT_EQ(filesIn(QStringLiteral("archive")), QStringList{QStringLiteral("a.xml")});
+  EXPECT_TRUE(filesIn(QStringLiteral("orders")).contains(QStringLiteral("b.xml")));
+  EXPECT_TRUE(journal().contains(QStringLiteral("trace: Post-Command Import...")));
+  EXPECT_TRUE(hasLine(QStringLiteral(" - Anzahl Belege/Datensätze: 2")));
+}
+
+// A second importer on the same order folder finds it locked and imports nothing; the lock file
+// itself is never taken for an order file.
+TEST_F(ImportRunTest, SecondRunFindsTheOrderFolderLocked) {
+  configure({QStringLiteral("SellOrderImport|XMLFiles=*.*")});
+  writeOrderFile(QStringLiteral("a.xml"), {salesOrder("4001")});
+  {
+    ExclusiveFileLock other(path(QStringLiteral("orders/.zamo-import.lock")));
+    ASSERT_EQ(other.state(), ExclusiveFileLock::State::Held);
+    const qsizetype before = logLines().size();
+    EXPECT_FALSE(gbImport());
+    EXPECT_EQ(logLines().mid(before),
+              (QStringList{"FEHLER: Import-Verzeichnis wird bereits von einem anderen Beleg-Import verwendet: " +
+                               path(QStringLiteral("orders")),
+                           kEndLine}));
+    EXPECT_FALSE(gbJobRunning);
+    EXPECT_TRUE(storedSalesOrders().isEmpty());
+  }
+  EXPECT_TRUE(gbImport());
+  EXPECT_EQ(storedSalesOrders(), QStringList{QStringLiteral("SHOP14001")});
+  EXPECT_EQ(filesIn(QStringLiteral("orders")), QStringList{QStringLiteral(".zamo-import.lock")});
+}
+
+// A file that its archive copy could not take stays in the order folder, and the run, which
+// lists the folder once, does not take it up again.
+TEST_F(ImportRunTest, FileKeptAfterAFailedArchiveIsTakenOnce) {
+  configure({QStringLiteral("SellOrderImport|XMLArchiveDir=") + path(QStringLiteral("missing"))});
+  writeOrderFile(QStringLiteral("a.xml"), {salesOrder("4101")});
+  EXPECT_TRUE(gbImport());
+  EXPECT_EQ(logLines().filter(QStringLiteral("XML-Datei Start")).size(), 1);
+  EXPECT_EQ(logLines().filter(QStringLiteral("FEHLER: Datei konnte nicht archiviert werden")).size(), 1);
+  EXPECT_EQ(storedSalesOrders(), QStringList{QStringLiteral("SHOP14101")});
+  EXPECT_TRUE(filesIn(QStringLiteral("orders")).contains(QStringLiteral("a.xml")));
+}
+
+// The CSV stage by mode: conversion of "*.csv" files (".txt" only when there is none), the CSV SQL
+// import over the sections' masks, and modes that take no file.
+TEST_F(ImportRunTest, CsvStageByMode) {
+  const QString constants = path(QStringLiteral("constants.ini"));
+  writeBytes(constants,
+             "[ImportUpdateCSV1]\r\nCSVImportFileMask=upd_*.csv\r\n[ImportUpdateCSV2]\r\n"
+             "[ImportUpdateCSV3]\r\nCSVImportFileMask=*.dat\r\n");
+  const struct {
+    int mode;
+    QStringList files;  // written into the order folder
+    QStringList calls;
+    QStringList archived;  // in the archive
+    QStringList errors;    // in "ERRORS"
+    QStringList left;      // in the order folder
+    QString line;          // a line the stage writes
+  } cases[] = {
+      {2,
+       {"a.csv", "b.txt"},
+       {},
+       {"a.csv"},
+       {"a_001.xml"},
+       {"b.txt"},
+       "CSV-Datei wird in XML-Datei(en) konvertiert: a.csv"},
+      {2, {"b.txt"}, {}, {"b.txt"}, {"b_001.xml"}, {}, "CSV-Datei archiviert: " + path(QStringLiteral("orders/b.txt"))},
+      // A header line without data fails the conversion.
+      {1,
+       {"head.csv"},
+       {},
+       {},
+       {"head.csv"},
+       {},
+       "CSV-Datei mit Fehlern archiviert unter '...\\ARCHIVE\\ERRORS\\' : " + path(QStringLiteral("orders/head.csv"))},
+      {11,
+       {"upd_1.csv", "upd_bad.csv", "x.dat", "other.csv"},
+       {"ImportUpdateCSVFile(upd_1.csv,11,1)", "ImportUpdateCSVFile(upd_bad.csv,11,1)",
+        "ImportUpdateCSVFile(x.dat,11,3)"},
+       {"upd_1.csv", "x.dat"},
+       {"upd_bad.csv"},
+       {"other.csv"},
+       "CSV-Datei Verarbeitung Import/Update SQL: upd_1.csv"},
+      {10, {"a.csv"}, {}, {}, {}, {"a.csv"}, kNoFilesLine},
+      {15,
+       {"a.csv"},
+       {},
+       {},
+       {},
+       {"a.csv"},
+       "FEHLER: CSV2XMLConvert=15 ist kein gültiger Modus für den CSV-Import (1 bis 9, 11 bis 14), CSV-Dateien werden "
+       "nicht "
+       "verarbeitet"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.mode);
+    for (const char* folder : {"orders", "archive"}) QDir(path(QString::fromLatin1(folder))).removeRecursively();
+    QDir(dir.path()).mkpath(QStringLiteral("orders"));
+    QDir(dir.path()).mkpath(QStringLiteral("archive/ERRORS"));
+    configure({QStringLiteral("SellOrderImport|CSV2XMLConvert=%1").arg(c.mode),
+               QStringLiteral("SellOrderImport|ReplaceOrderConstantsFile=") + constants});
+    for (const QString& file : c.files) {
+      writeBytes(path(QStringLiteral("orders/") + file),
+                 file == QLatin1String("head.csv") ? "Nr;Name\r\n" : "7001;x\r\n");
+    }
+    clearCalls();
+    gbImport();
+    EXPECT_EQ(calls(), c.calls);
+    EXPECT_EQ(filesIn(QStringLiteral("archive")), c.archived);
+    EXPECT_EQ(filesIn(QStringLiteral("archive/ERRORS")), c.errors);
+    EXPECT_EQ(filesIn(QStringLiteral("orders")).filter(QRegularExpression(QStringLiteral("^[^.]"))), c.left);
+    EXPECT_TRUE(logLines().contains(c.line));
+    EXPECT_EQ(logLines().filter(QStringLiteral("CSV2XMLConvert=")).size(), c.mode == 15 ? 1 : 0);
+  }
+}
+
+// STOP in the CSV stage: before a file of the conversion, and after a CSV SQL import that the
+// stop ended; the file in hand stays in the order folder.
+TEST_F(ImportRunTest, StopInTheCsvStage) {
+  const QString constants = path(QStringLiteral("constants.ini"));
+  writeBytes(constants, "[ImportUpdateCSV1]\r\nCSVImportFileMask=*.csv\r\n");
+  writeBytes(path(QStringLiteral("orders/a.csv")), "7001;x\r\n");
+  const struct {
+    int mode;
+    QString line;
+  } cases[] = {
+      {2, QStringLiteral("STOP Abbruch Beleg-Import CSV2XML -------------------------")},
+      {11, QStringLiteral("STOP Abbruch Import/Update SQL -------------------------")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.mode);
+    configure({QStringLiteral("SellOrderImport|CSV2XMLConvert=%1").arg(c.mode),
+               QStringLiteral("SellOrderImport|ReplaceOrderConstantsFile=") + constants});
+    if (c.mode == 2) {
+      // STOP pressed while the run starts: seen at the first chance to let events run.
+      QMetaObject::invokeMethod(
+          QCoreApplication::instance(), [] { gbStopRequested = true; }, Qt::QueuedConnection);
+    } else {
+      importRunHooks().ImportUpdateCSVFile = [](const QString&, int, int) {
+        gbStopRequested = true;
+        return false;
+      };
+    }
+    EXPECT_FALSE(gbImport());
+    EXPECT_EQ(logLines().last(), c.line);
+    EXPECT_FALSE(gbJobRunning);
+    EXPECT_TRUE(filesIn(QStringLiteral("orders")).contains(QStringLiteral("a.csv")));
+  }
+}
+
+class ImportSequenceTest : public test::ShellTest {};
+
+// The sequence holds gbJobRunning from the login to the logout, also where the import and the
+// status pass have cleared it, so that no run starts from the events inside it.
+TEST_F(ImportSequenceTest, HoldsTheBusyFlagFromLoginToLogout) {
+  cfg.XMLDir = path(QStringLiteral("orders"));
+  cfg.XMLHTTPStatusChangeDelivered = QStringLiteral("http://shop.invalid/status");
+  gbProgramRunning = true;
+  QStringList seen;
+  uiHooks().addLogRow = [&](const QString&, const QString& message) {
+    if (message.contains(QLatin1String("Anmeldung: OK")) || message.contains(QLatin1String("Logout: OK")) ||
+        message == kNoFilesLine) {
+      seen.append(message + (gbJobRunning ? " (busy)" : " (idle)"));
+    }
+  };
+  shellHooks().gbSetBelegeStatusChange = [&] {
+    seen.append(gbJobRunning ? QStringLiteral("pass (busy)") : QStringLiteral("pass (idle)"));
+    gbJobRunning = false;  // as the pass does at its end
+    return true;
+  };
+  EXPECT_TRUE(runImportSequence());
+  EXPECT_EQ(seen, (QStringList{"Office Line Anmeldung: OK (busy)", kNoFilesLine + " (busy)", "pass (busy)",
+                               "Office Line Logout: OK (busy)"}));
+  EXPECT_FALSE(gbJobRunning);
+}
+
+}  // namespace
+}  // namespace zamo
