@@ -87,24 +87,6 @@ struct OrderImportHooks {
   // After the save: a fulfilled process that the reference found is set back to not fulfilled.
   // Default: nothing unless RefTransactionID is given and link.vorId is 1 or more.
   std::function<void(const ProcessLink& link)> ResetReferencedProcess;
-  // Document discounts 1 to 3. Default: nothing unless one of Discount<n>, DiscountAbsolut<n>,
-  // DiscountAbsolutGross<n> or DiscountAbsolutNet<n> is given.
-  std::function<void(ol::Document& document)> SetBelegDiscounts;
-  // The head fields taken from order elements at one step of the import (9 contacts; 13 process
-  // matchcode; 15 currency and rate, gross prices, invoice recipient; 16 reference, texts and
-  // memo; 17 shipping, delivery date, language, form variant; 18 representative; 19 analysis
-  // flag, cost centre and objective, journal, intra-trade types; 20 payment condition). Default:
-  // nothing unless an element of that step is given or, at step 15, the document's currency is
-  // not the Mandant's.
-  std::function<void(ol::Document& document, int step)> SetBelegHeadFields;
-  // Payment terms of the payment entries. Default: nothing unless NetDays or ValDate is given.
-  std::function<void(ol::Document& document)> SetBelegPaymentTerms;
-  // Card data of the payment entries. Default: nothing unless the document's payment condition
-  // is a credit card condition.
-  std::function<void(ol::Document& document)> SetBelegCreditCard;
-  // Shipping costs and further charges. Default: nothing unless DeliveryPrice, or Surcharge<n>
-  // with SurchargePrice<n>, is given.
-  std::function<void(ol::Document& document, bool deliveryAddressTaxation)> AddZuschlaege;
   // User-defined fields of the document head. Default: nothing unless a head element is named
   // like a user field of the class ("EKBeleg" with `purchase`, else "VKBeleg").
   std::function<void(ol::Document& document, bool purchase)> SetBelegUserFields;

@@ -7,6 +7,8 @@
 #include "foundation/run_state.h"
 #include "foundation/settings.h"
 #include "orderimport/batch_print.h"
+#include "orderimport/document_discounts.h"
+#include "orderimport/document_surcharges.h"
 #include "orderimport/order_document.h"
 #include "orderimport/orderimport_hooks.h"
 #include "orderimport/sales_document_state.h"
@@ -55,12 +57,12 @@ bool SalesDocumentImport::complete() {
   document.recalculate();
   step(QStringLiteral("Rabatte prüfen"));
   step(QStringLiteral("Rabatte"));
-  hooks.SetBelegDiscounts(document);
+  SetBelegDiscounts(document);
   step(QStringLiteral("User-Felder"));
   hooks.SetBelegUserFields(document, false);
   document.recalculate();
   step(QStringLiteral("Zuschläge"));
-  if (m_link.vorId < 1 || m_link.openProcessMode <= 1) hooks.AddZuschlaege(document, m_deliveryAddressTaxation);
+  if (m_link.vorId < 1 || m_link.openProcessMode <= 1) AddZuschlaege(document, m_deliveryAddressTaxation);
   document.recalculate();
 
   if (!store()) return false;

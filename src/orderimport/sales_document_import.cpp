@@ -11,9 +11,11 @@
 #include "foundation/run_state.h"
 #include "foundation/settings.h"
 #include "orderimport/document_addresses.h"
+#include "orderimport/document_head_fields.h"
 #include "orderimport/order_document.h"
 #include "orderimport/order_elements.h"
 #include "orderimport/orderimport_hooks.h"
+#include "orderimport/payment_terms.h"
 #include "orderimport/sales_document_state.h"
 #include "orderimport/sales_taxation.h"
 #include "orderimport/shop_order_id.h"
@@ -131,7 +133,7 @@ bool SalesDocumentImport::buildHead() {
   OrderImportHooks& hooks = orderImportHooks();
   step(QStringLiteral("Adressen setzen"));
   SetBelegAddresses(*m_document);
-  hooks.SetBelegHeadFields(*m_document, 9);
+  SetVKBelegContacts(*m_document);
   step(QStringLiteral("Besteuerung prüfen"));
   SetBelegTaxation(*m_document, m_deliveryAddressTaxation);
 
@@ -140,23 +142,26 @@ bool SalesDocumentImport::buildHead() {
 
   setMatchcode();
   hooks.SetBelegProcessLink(*m_document, m_account, m_link);
-  hooks.SetBelegHeadFields(*m_document, 13);
+  SetVKBelegProcessMatchcode(*m_document);
   step(QStringLiteral("Autotexte setzen"));
   m_document->applyAutoTexts();
-  hooks.SetBelegHeadFields(*m_document, 15);
+  SetBelegCurrency(*m_document, true);
+  SetBelegPriceMode(*m_document);
+  SetVKBelegInvoiceRecipient(*m_document);
   SetVKBelegShopOrderId(*m_document);
   step(QStringLiteral("Belegkopfdaten eintragen"));
-  hooks.SetBelegHeadFields(*m_document, 16);
+  SetVKBelegTexts(*m_document);
   step(QStringLiteral("Versandart setzen"));
-  hooks.SetBelegHeadFields(*m_document, 17);
+  SetBelegShipping(*m_document);
+  SetVKBelegFormVariant(*m_document);
   step(QStringLiteral("Vertreter prüfen"));
-  hooks.SetBelegHeadFields(*m_document, 18);
+  SetVKBelegRepresentative(*m_document);
   step(QStringLiteral("AuswertungsKZ, Kostenstelle, kostenträger, Buchungskreis setzen"));
-  hooks.SetBelegHeadFields(*m_document, 19);
+  SetVKBelegBookingFields(*m_document);
   step(QStringLiteral("ZKD setzen"));
-  hooks.SetBelegHeadFields(*m_document, 20);
-  hooks.SetBelegPaymentTerms(*m_document);
-  hooks.SetBelegCreditCard(*m_document);
+  SetBelegPayCond(*m_document);
+  SetBelegPaymentTerms(*m_document);
+  SetBelegCreditCard(*m_document);
   m_document->recalculate();
   return true;
 }

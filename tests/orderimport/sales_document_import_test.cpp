@@ -280,21 +280,8 @@ TEST_F(SalesDocumentImportTest, PiecesNotBuiltYetRefuseOrdersThatNeedThem) {
     QString account;
     QString piece;
   } cases[] = {
-      {{{"AspID", "1"}}, "10001", "SetBelegHeadFields(9)"},
       {{{"UseLastOpenVorID", "2"}}, "10000", "SetBelegProcessLink"},
-      {{{"ProcessMatchcode", "Projekt"}}, "10000", "SetBelegHeadFields(13)"},
-      {{{"Currency", "USD"}}, "10000", "SetBelegHeadFields(15)"},
-      {{}, "10003", "SetBelegHeadFields(15)"},  // a Swiss franc account needs its exchange rate
-      {{{"HeaderText", "Danke"}}, "10000", "SetBelegHeadFields(16)"},
-      {{{"CarrierCode", "UPS"}}, "10000", "SetBelegHeadFields(17)"},
-      {{{"Representative", "V00001"}}, "10000", "SetBelegHeadFields(18)"},
-      {{{"CostCentre", "1000"}}, "10000", "SetBelegHeadFields(19)"},
-      {{{"BelOLPayCond", "KK"}}, "10000", "SetBelegHeadFields(20)"},
-      {{{"ValDate", "15.02.2026"}}, "10000", "SetBelegPaymentTerms"},
-      {{{"Discount2", "5"}}, "10000", "SetBelegDiscounts"},
       {{{"USER_Bonus", "Gold"}}, "10000", "SetBelegUserFields"},
-      {{{"DeliveryPrice", "4.90"}}, "10000", "AddZuschlaege"},
-      {{{"Surcharge3", "Nachnahme"}, {"SurchargePrice3", "2"}}, "10000", "AddZuschlaege"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.piece.toStdString());
@@ -306,9 +293,7 @@ TEST_F(SalesDocumentImportTest, PiecesNotBuiltYetRefuseOrdersThatNeedThem) {
   }
 
   // Elements that change nothing by themselves pass.
-  loadFailingOrder(QStringLiteral("7001"), {{QStringLiteral("DiscountText1"), QStringLiteral("Treue")},
-                                            {QStringLiteral("Surcharge1"), QStringLiteral("Porto")},
-                                            {QStringLiteral("ForceDATaxationCheck"), QStringLiteral("1")},
+  loadFailingOrder(QStringLiteral("7001"), {{QStringLiteral("ForceDATaxationCheck"), QStringLiteral("1")},
                                             {QStringLiteral("DACountry"), QStringLiteral("AT")}});
   EXPECT_TRUE(import());
 }
@@ -398,17 +383,21 @@ TEST_F(SalesDocumentImportTest, LookupsSeeTheDocumentOnlyWhileItsOrderIsImported
     const auto view = orderDocumentView();
     seen << (view ? view->account() : QStringLiteral("-"));
   };
-  orderImportHooks().SetBelegHeadFields = [&](ol::Document&, int step) {
-    if (step == 9) look();  // before the document is shown
-  };
+  // The contacts are read before the document is shown, so the contact's mapping runs without a
+  // view and its placeholder stays as written: contact 1. The stale view (ALT), or this order's
+  // document shown too early (10001), would turn it into none.
+  cfg.ReplaceOrderConstantsFile = path(QStringLiteral("Constants.INI"));
+  writeBytes(cfg.ReplaceOrderConstantsFile,
+             QByteArray("[AspID]\r\n*=SELECT CASE '$A0Empfaenger' WHEN 'ALT' THEN 0 WHEN '10001' THEN 0 ELSE 1 END\r\n"));
   orderImportHooks().SetBelegProcessLink = [&](ol::Document&, const QString&, ProcessLink&) { look(); };
   orderImportHooks().SetShopOrderStatus = [&](const QString&, const QString&) {
     look();
     return true;
   };
-  loadFailingOrder();
+  loadFailingOrder(QStringLiteral("7001"), {{QStringLiteral("AspID"), QStringLiteral("1")}});
   EXPECT_TRUE(import(QStringLiteral("10001")));
-  EXPECT_EQ(seen, (QStringList{QStringLiteral("-"), QStringLiteral("10001"), QStringLiteral("10001")}));
+  EXPECT_EQ(stored(QStringLiteral("A0Ansprechpartner")), QStringLiteral("1"));
+  EXPECT_EQ(seen, (QStringList{QStringLiteral("10001"), QStringLiteral("10001")}));
   EXPECT_FALSE(orderDocumentView());
   EXPECT_TRUE(oBeleg);
 }

@@ -28,6 +28,7 @@ class SalesImportTest : public OrderLookupTest {
     // The demo company brings its own Mandant properties.
     erp.execute(QStringLiteral("DELETE FROM KHKMandanten"));
     erp.loadSqlFile(QStringLiteral(ZAMO_DEMO_COMPANY_SQL));
+    seedSurchargeTypes();
     resetOrderImportState();
     cfg.ShopID = QStringLiteral("SHOP1");
     cfg.Shopname = QStringLiteral("Webshop");
@@ -49,6 +50,25 @@ class SalesImportTest : public OrderLookupTest {
   // Loads an order file of tests/fixtures/orders/sales/.
   void loadOrderFile(const QString& name) {
     ASSERT_TRUE(XMLInit(fixturePath(QStringLiteral("orders/sales/") + name), name));
+  }
+
+  // Surcharge types of web-shop orders and the service article whose tax class and revenue
+  // account their lines take: 1 Expressversand, 2 Versandkosten (the obligatory type) and
+  // 3 Nachnahmegebühr, all taxed by VERSAND (tax class 1, revenue account 8400, revenue code 1).
+  void seedSurchargeTypes() {
+    erp.execute(QStringLiteral(
+        "INSERT INTO KHKArtikel (Mandant, Artikelnummer, Matchcode, Bezeichnung1, Basismengeneinheit, "
+        "Verkaufsmengeneinheit, Lagermengeneinheit, Lagerfuehrung, Steuerklasse, SachkontoVK, Erloescode, "
+        "IstVerkaufsartikel, IstVorlage, Aktiv) VALUES (1, 'VERSAND', 'Versand und Nebenkosten', "
+        "'Versand und Nebenkosten', 'Stk', 'Stk', 'Stk', 0, 1, '8400', 1, 0, 0, -1)"));
+    erp.execute(QStringLiteral(
+        "INSERT INTO KHKArtikelVarianten (Mandant, Artikelnummer, AuspraegungID, EANNummer, Gewicht, "
+        "KalkulatorischerEK, LetzterEK, MittlererEK, Lagerbestand, LagerbestandOhneDispo, LagerbestandVerfuegbar, "
+        "Hauptlieferant, Dispoformel) VALUES (1, 'VERSAND', 0, NULL, 0, 0, 0, 0, 0, 0, 0, NULL, 0)"));
+    erp.execute(QStringLiteral(
+        "INSERT INTO KHKZuschlagsarten (Mandant, ZuschlagID, Zuschlagsart, Obligatorisch, Artikelnummer) VALUES "
+        "(1, 1, 'Expressversand', 0, 'VERSAND'), (1, 2, 'Versandkosten', -1, 'VERSAND'), "
+        "(1, 3, 'Nachnahmegebühr', 0, 'VERSAND')"));
   }
 
   // Registers the user field USER_ZAMOWebCommerceID as the start-up scripts do.

@@ -75,6 +75,10 @@ bool Document::initialize(std::shared_ptr<Mandant> mandant, int documentClass) {
   m_documentId = 0;
   m_documentNumber = 0;
   m_positions.clear();
+  m_paymentEntries.m_items.clear();
+  m_paymentEntries.m_condition.clear();
+  m_paymentEntries.m_built = false;
+  m_surcharges.clear();
   m_discountBases = {};
   m_netTotal = m_taxTotal = m_grossTotal = Currency();
   m_taxLines.clear();
@@ -177,6 +181,11 @@ CurrencyObject Document::currency() const {
   requireInitialized();
   if (!m_head.currencyCode.isEmpty()) return m_mandant->currencyByCode(m_head.currencyCode);
   return m_mandant->currency(effectivePeriod());
+}
+
+void Document::setCurrency(const QString& code) {
+  requireChangeable();
+  fillCurrency(code);
 }
 
 void Document::fillCurrency(const QString& code) {

@@ -13,6 +13,8 @@
 #include "platform/officeline/document_positions.h"
 #include "platform/officeline/document_type.h"
 #include "platform/officeline/error_collection.h"
+#include "platform/officeline/payment_entries.h"
+#include "platform/officeline/surcharges.h"
 #include "platform/officeline/user_field_values.h"
 #include "platform/values/variant.h"
 
@@ -31,6 +33,8 @@ struct DocumentTables;
 //   doc.head()... ; doc.applyAutoTexts(); doc.setUserField(...); process links ...
 //   positions (DocumentPosition: attach, initialize, bSetArtikel, fields(), then
 //   doc.positions().append(position));  doc.recalculate();
+//   payment entries (doc.paymentEntries().item(i)..., doc.takeOverPaymentEntries(true, true));
+//   surcharges (Surcharge: initialize(doc), fields(), then doc.surcharges().add(surcharge));
 //   doc.check();  doc.park() or not;  doc.save();
 //   doc.documentId(), documentNumber(), documentYear(), typeCode(), recipientAccount()
 //
@@ -119,6 +123,31 @@ class Document {
   DocumentPositions& positions() { return m_positions; }
   const DocumentPositions& positions() const { return m_positions; }
 
+  // The payment entries. Whenever head().paymentCondition differs from the condition they were
+  // last built for, they are built anew (entries changed or added before are dropped, as the ERP
+  // resets them when the condition changes): one flagged entry with the condition's code, its net
+  // and discount days as day texts ("1;" and the days) and its discount percentage, the value date
+  // left open; no entry for an empty condition or one that KHKZahlungskonditionen does not hold.
+  // Failures of the database raise zamo::Error.
+  PaymentEntries& paymentEntries();
+  // Takes changed payment entries over: checks the day texts of every entry and computes the due
+  // dates of the flagged ones (net and discount days after the value date, or after the document
+  // date where the entry has none; no discount due date without discount days). A day text of
+  // another form than "<kind>;<days>" raises errors::kInvalidArgument, naming it, and changes
+  // nothing. The two flags are the ERP's further arguments and change nothing here. A test hook
+  // can make it raise (FaultPoint::TakeOverPaymentEntries).
+  void takeOverPaymentEntries(bool flag1, bool flag2);
+
+  // The surcharge lines (shipping costs, further charges).
+  DocumentSurcharges& surcharges() { return m_surcharges; }
+  const DocumentSurcharges& surcharges() const { return m_surcharges; }
+
+  // Sets the document's currency code (the Mandant's own of the document period for an empty
+  // code) and with it the exchange rate: 1 for the Mandant's own currency, else the newest rate
+  // stored for the currency up to the document period (1 when there is none), as setting the
+  // account does. An unknown code is kept as given; check() refuses it.
+  void setCurrency(const QString& code);
+
   // The document's currency: that of its currency code, else the Mandant's own of the document
   // period. Raises errors::kCurrencyNotFound when there is neither.
   CurrencyObject currency() const;
@@ -127,17 +156,20 @@ class Document {
   // sums; the three document discounts, each on what the ones before it left (a percentage gives
   // its amount, rounded to the currency's amount decimals; an amount is taken as set); the taxes
   // per tax code, after the discounts were shared among the tax codes in proportion to their
-  // lines: on a net document tax on the net sum, on a gross document the tax contained in the
-  // gross sum, each rounded to the amount decimals; and the totals. The flag is the ERP's and
-  // changes nothing. False (with an entry) for a position whose tax code has no rate, and when a
-  // test hook refuses; the totals of the last recalculation stay then.
+  // lines and each surcharge line's amount (in the document's price mode; surcharges take no
+  // discount) was added to the sum of its tax code: on a net document tax on the net sum, on a
+  // gross document the tax contained in the gross sum, each rounded to the amount decimals; and
+  // the totals. The flag is the ERP's and changes nothing. False (with an entry) for a position
+  // or surcharge whose tax code has no rate, and when a test hook refuses; the totals of the last
+  // recalculation stay then.
   bool recalculate(bool flag = true);
   // The base discount n (1 to 3) applied to, as of the last recalculation; 0 for another n.
   Currency discountBase(int n) const;
   Currency netTotal() const { return m_netTotal; }
   Currency taxTotal() const { return m_taxTotal; }
   Currency grossTotal() const { return m_grossTotal; }
-  // The taxes of the last recalculation, one line per tax code of the article positions, by code.
+  // The taxes of the last recalculation, one line per tax code of the article positions and
+  // surcharges, by code.
   struct TaxLine {
     std::int16_t code = 0;
     double rate = 0;
@@ -160,8 +192,10 @@ class Document {
   // new one with its row, or the linked one), the link row, the head row with its totals and user
   // fields, the positions with theirs, and the process positions: a new one for each article line
   // the document opens (ordered: its quantity; delivered: the same on a delivering type, else 0),
-  // and on a delivering type the delivered quantity of a taken-over line raised by its quantity.
-  // Parked documents are stored alike. False when the check refuses, when the document was stored
+  // and on a delivering type the delivered quantity of a taken-over line raised by its quantity;
+  // the payment entries with their due dates (as takeOverPaymentEntries computes them; a day text
+  // it refuses refuses the save) and the surcharge lines, each with the document's id. Parked
+  // documents are stored alike. False when the check refuses, when the document was stored
   // before, or when the database fails (an entry with the database's text); then nothing of it
   // is stored. A call inside a transaction the caller opened joins it.
   bool save();
@@ -181,6 +215,7 @@ class Document {
  private:
   friend class DocumentPosition;
   friend class DocumentPositions;
+  friend class DocumentSurcharges;
 
   const DocumentTables& tables() const;
   void requireInitialized() const;
@@ -193,6 +228,10 @@ class Document {
   void checkPositions();
   void store();
   void storePositions(std::int32_t documentId);
+  void storePaymentEntries(std::int32_t documentId);
+  void storeSurcharges(std::int32_t documentId);
+  void buildPaymentEntries();
+  void computeDueDates();
   void appendSourcePositions(std::int32_t sourceDocumentId);
   std::int32_t effectivePeriod() const;
 
@@ -205,6 +244,8 @@ class Document {
   std::int32_t m_documentId = 0;
   std::int32_t m_documentNumber = 0;
   DocumentPositions m_positions{*this};
+  PaymentEntries m_paymentEntries;
+  DocumentSurcharges m_surcharges{*this};
   std::array<Currency, 3> m_discountBases;
   Currency m_netTotal;
   Currency m_taxTotal;

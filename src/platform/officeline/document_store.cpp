@@ -169,6 +169,13 @@ bool Document::save() {
   const OLErrorCollection warnings = m_errors;
   if (!recalculate()) return false;
   m_errors = warnings;
+  try {
+    paymentEntries();
+    computeDueDates();
+  } catch (const Error& e) {
+    m_errors.add(e.description());
+    return false;
+  }
   const DocumentHead unsaved = m_head;
   try {
     store();
@@ -230,6 +237,8 @@ void Document::store() {
   m_userFields.writeTo(row);
   row.update();
   storePositions(id);
+  storePaymentEntries(id);
+  storeSurcharges(id);
 
   if (transaction) transaction->commit();
   m_documentId = id;

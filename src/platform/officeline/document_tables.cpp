@@ -15,7 +15,9 @@ const DocumentTables* DocumentTables::forClass(int documentClass) {
                                     QStringLiteral("VKBeleg"),
                                     QStringLiteral("VKBelegPosition"),
                                     QStringLiteral("D"),
-                                    QStringLiteral("WebCommerceID")};
+                                    QStringLiteral("WebCommerceID"),
+                                    QStringLiteral("KHKVKBelegeZKD"),
+                                    QStringLiteral("KHKVKBelegeZuschlaege")};
   static const DocumentTables purchase{kPurchaseDocument,
                                        QStringLiteral("KHKEKBelege"),
                                        QStringLiteral("KHKEKVorgaenge"),
@@ -26,7 +28,9 @@ const DocumentTables* DocumentTables::forClass(int documentClass) {
                                        QStringLiteral("EKBeleg"),
                                        QStringLiteral("EKBelegPosition"),
                                        QStringLiteral("K"),
-                                       QStringLiteral("Zessionar")};
+                                       QStringLiteral("Zessionar"),
+                                       QStringLiteral("KHKEKBelegeZKD"),
+                                       QStringLiteral("KHKEKBelegeZuschlaege")};
   if (documentClass == kSalesDocument) return &sales;
   if (documentClass == kPurchaseDocument) return &purchase;
   return nullptr;

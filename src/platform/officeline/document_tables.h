@@ -18,6 +18,8 @@ struct DocumentTables {
   QString positionUserFieldClass;  // "VKBelegPosition"
   QString accountKind;       // KtoArt of the accounts a document of the class is made for: "D" or "K"
   QString shopOrderIdColumn;  // the head column only this class has: WebCommerceID or Zessionar
+  QString paymentEntries;    // KHKVKBelegeZKD
+  QString surcharges;        // KHKVKBelegeZuschlaege
 
   // The tables of a class; nullptr for a class other than 4000 and 4100.
   static const DocumentTables* forClass(int documentClass);

@@ -63,12 +63,12 @@ bool Document::recalculate(bool /*flag*/) {
   }
 
   // Each discount on what the ones before it left.
-  std::array<Currency, 3> bases;
+  std::array<Currency, 3> discountBases;
   std::array<Currency, 3> amounts;
   Currency remaining = lines;
   for (int n = 0; n < 3; ++n) {
     const DocumentDiscount& discount = m_head.discounts.at(n);
-    bases.at(n) = remaining;
+    discountBases.at(n) = remaining;
     amounts.at(n) = discount.isAmount ? discount.amount : money.round(remaining * discount.percent / kHundred);
     remaining -= amounts.at(n);
   }
@@ -76,7 +76,7 @@ bool Document::recalculate(bool /*flag*/) {
   // The discounts shared among the tax codes by their lines; the last code takes what rounding
   // left over, so that the shares add up to the whole discount.
   const Currency discountTotal = lines - remaining;
-  QList<TaxLine> taxLines;
+  QMap<std::int16_t, Currency> bases;
   Currency shared;
   const QList<std::int16_t> codes = byTaxCode.keys();
   for (qsizetype i = 0; i < codes.size(); ++i) {
@@ -85,18 +85,28 @@ bool Document::recalculate(bool /*flag*/) {
     const Currency codeDiscount =
         i + 1 < codes.size() ? share(money, discountTotal, sum, lines) : discountTotal - shared;
     shared += codeDiscount;
+    bases[code] = sum - codeDiscount;
+  }
+  // Surcharges take no discount: each adds its amount to the sum of its tax code.
+  for (int i = 1; i <= m_surcharges.count(); ++i) {
+    const SurchargeFields& surcharge = m_surcharges.item(i);
+    bases[surcharge.taxCode] += surcharge.amount;
+  }
+
+  QList<TaxLine> taxLines;
+  for (auto it = bases.cbegin(); it != bases.cend(); ++it) {
     std::optional<TaxRateObject> rate;
     try {
-      rate.emplace(m_mandant->taxRate(code, money.code()));
+      rate.emplace(m_mandant->taxRate(it.key(), money.code()));
     } catch (const Error& e) {
       if (e.number() != errors::kTaxCodeNotFound) throw;
       m_errors.add(e.description());
       return false;
     }
     TaxLine line;
-    line.code = code;
+    line.code = it.key();
     line.rate = rate->rate();
-    const Currency amount = sum - codeDiscount;
+    const Currency amount = it.value();
     if (m_head.pricesIncludeTax) {
       line.gross = amount;
       line.tax = money.round(rate->taxInGross(amount));
@@ -110,7 +120,7 @@ bool Document::recalculate(bool /*flag*/) {
   }
 
   for (int n = 0; n < 3; ++n) m_head.discounts.at(n).amount = amounts.at(n);
-  m_discountBases = bases;
+  m_discountBases = discountBases;
   m_taxLines = taxLines;
   m_netTotal = m_taxTotal = m_grossTotal = Currency();
   for (const TaxLine& line : m_taxLines) {

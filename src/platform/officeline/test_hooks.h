@@ -29,6 +29,8 @@ enum class FaultPoint {
   RecalculateDocument,  // Document::recalculate (also the recalculation that save runs)
   RecalculatePosition,  // DocumentPosition::recalculate
   ResetStockAllocation,  // DocumentPosition::resetStockAllocation (raises only)
+  TakeOverPaymentEntries,  // Document::takeOverPaymentEntries (raises only)
+  AddSurcharge,            // DocumentSurcharges::add (raises only)
 };
 
 struct Fault {
