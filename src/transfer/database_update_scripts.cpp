@@ -18,6 +18,7 @@ using db::Dialect;
 
 const QString kTable = QString::fromLatin1(kUploadCacheTable);
 const QString kField = QStringLiteral("USER_ZAMOWebCommerceID");
+const QString kSeekSuffix = QStringLiteral("_Mandant");
 
 // The objects of the user field for one document class.
 struct DocumentClass {
@@ -160,14 +161,19 @@ void addWebCommerceIdObjects(ol::OLDatabase& database, const DocumentClass& c, i
                          .arg(QString::fromLatin1(c.className), kField, QString::fromLatin1(c.description)));
     ++created;
   }
-  if (!indexExists(index, documents)) {
+  const auto addIndex = [&](const QString& name, const QString& columns) {
+    if (indexExists(name, documents)) return;
     database.execute(
-        QStringLiteral("CREATE NONCLUSTERED INDEX [%1] ON [dbo].[%2] ([BelID] ASC, [Mandant] ASC, [%3] Asc) WITH "
+        QStringLiteral("CREATE NONCLUSTERED INDEX [%1] ON [dbo].[%2] (%3) WITH "
                        "(PAD_INDEX  = OFF, STATISTICS_NORECOMPUTE  = OFF, SORT_IN_TEMPDB = OFF,IGNORE_DUP_KEY = OFF, "
                        "DROP_EXISTING = OFF, ONLINE = OFF, ALLOW_ROW_LOCKS  = ON,ALLOW_PAGE_LOCKS  = ON) ON [PRIMARY]")
-            .arg(index, documents, kField));
+            .arg(name, documents, columns));
     ++created;
-  }
+  };
+  addIndex(index, QStringLiteral("[BelID] ASC, [Mandant] ASC, [%1] Asc").arg(kField));
+  // The index above leads with BelID, so the already-imported check before every order would read
+  // every document of the Mandant; this one lets it seek on the shop order id.
+  addIndex(index + kSeekSuffix, QStringLiteral("[Mandant] ASC, [%1] ASC, [BelID] ASC").arg(kField));
   addColumn(c.print);
 }
 

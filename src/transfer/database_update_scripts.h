@@ -36,9 +36,10 @@ bool gbCreateFTPFilesTable(int mode, QString* error = nullptr);
 
 // Makes what is missing of the user field USER_ZAMOWebCommerceID for sales documents (purchase
 // false: KHKVKBelege, KHKArchivVKBelege, the USysClassFields row of class "VKBeleg", the index
-// ZZZ_ZAMOWebCommerceID on KHKVKBelege, tKHKPrintBelegKopfVK) or purchase documents (KHKEKBelege,
-// KHKArchivEKBelege, class "EKBeleg", index ZZZEK_ZAMOWebCommerceID, tKHKPrintBelegKopfEK), in
-// that order. True when every object is in place afterwards; *created (when given) then counts
+// ZZZ_ZAMOWebCommerceID on KHKVKBelege and the seek index ZZZ_ZAMOWebCommerceID_Mandant on
+// (Mandant, USER_ZAMOWebCommerceID, BelID), tKHKPrintBelegKopfVK) or purchase documents
+// (KHKEKBelege, KHKArchivEKBelege, class "EKBeleg", indexes ZZZEK_ZAMOWebCommerceID and
+// ZZZEK_ZAMOWebCommerceID_Mandant, tKHKPrintBelegKopfEK), in that order. True when every object is in place afterwards; *created (when given) then counts
 // the objects made now. False when a statement failed, with the error in *error when given;
 // nothing of this call stays applied then. Logs nothing.
 bool gbAddWebCommerceIDField(bool purchase, int* created = nullptr, QString* error = nullptr);

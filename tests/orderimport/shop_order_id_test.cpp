@@ -92,20 +92,31 @@ TEST_F(AlreadyImportedTest, AFailedCheckIsAnOutcomeOfItsOwn) {
 }
 
 // The check runs once per order against every document ever imported: both of its halves must be
-// index seeks on the shop order id column, never a scan of the Mandant's documents.
+// index seeks on the shop order id column, never a scan of the Mandant's documents; first on the
+// ERP's own columns, then on the user field that the start-up scripts add.
 TEST_F(AlreadyImportedTest, AnIndexServesTheCheck) {
-  for (const bool purchase : {false, true}) {
-    SCOPED_TRACE(purchase);
-    const AlreadyImportedQuery query =
-        alreadyImportedQuery(shopOrderIdColumn(purchase), QStringLiteral("SHOP14711"), 1, db::Dialect::Sqlite);
-    db::Recordset plan = erp.company().openRecordset(QStringLiteral("EXPLAIN QUERY PLAN ") + query.sql, query.parameters);
-    QStringList steps;
-    for (; !plan.isEOF(); plan.moveNext()) steps << plan.value(QStringLiteral("detail")).toText();
-    const QString column = purchase ? QStringLiteral("Zessionar") : QStringLiteral("WebCommerceID");
-    EXPECT_EQ(steps.filter(QStringLiteral("(Mandant=? AND %1=?)").arg(column)).size(), 1) << steps.join(u'\n').toStdString();
-    EXPECT_EQ(steps.filter(QStringLiteral("(Mandant=? AND %1>? AND %1<?)").arg(column)).size(), 1)
-        << steps.join(u'\n').toStdString();
-    EXPECT_EQ(steps.filter(QStringLiteral("SCAN")).size(), 0) << steps.join(u'\n').toStdString();
+  for (const bool userField : {false, true}) {
+    if (userField) {
+      addShopOrderIdField();
+      ASSERT_TRUE(gbAddWebCommerceIDField(true));
+    }
+    for (const bool purchase : {false, true}) {
+      SCOPED_TRACE(testing::Message() << "user field " << userField << ", purchase " << purchase);
+      const ShopOrderIdColumn where = shopOrderIdColumn(purchase);
+      ASSERT_EQ(where.userField, userField);
+      const AlreadyImportedQuery query =
+          alreadyImportedQuery(where, QStringLiteral("SHOP14711"), 1, db::Dialect::Sqlite);
+      db::Recordset plan =
+          erp.company().openRecordset(QStringLiteral("EXPLAIN QUERY PLAN ") + query.sql, query.parameters);
+      QStringList steps;
+      for (; !plan.isEOF(); plan.moveNext()) steps << plan.value(QStringLiteral("detail")).toText();
+      const QString column = where.column;
+      EXPECT_EQ(steps.filter(QStringLiteral("(Mandant=? AND %1=?)").arg(column)).size(), 1)
+          << steps.join(u'\n').toStdString();
+      EXPECT_EQ(steps.filter(QStringLiteral("(Mandant=? AND %1>? AND %1<?)").arg(column)).size(), 1)
+          << steps.join(u'\n').toStdString();
+      EXPECT_EQ(steps.filter(QStringLiteral("SCAN")).size(), 0) << steps.join(u'\n').toStdString();
+    }
   }
 }
 

@@ -64,8 +64,11 @@ class ScriptsFixture : public test::CompanyDatabaseTest {
     const QStringList indexed{"BelID", "Mandant", "USER_ZAMOWebCommerceID"};
     EXPECT_EQ(indexColumns(QStringLiteral("ZZZ_ZAMOWebCommerceID")), indexed);
     EXPECT_EQ(indexColumns(QStringLiteral("ZZZEK_ZAMOWebCommerceID")), indexed);
+    const QStringList seek{"Mandant", "USER_ZAMOWebCommerceID", "BelID"};
+    EXPECT_EQ(indexColumns(QStringLiteral("ZZZ_ZAMOWebCommerceID_Mandant")), seek);
+    EXPECT_EQ(indexColumns(QStringLiteral("ZZZEK_ZAMOWebCommerceID_Mandant")), seek);
     EXPECT_EQ(rows(QStringLiteral("SELECT tbl_name FROM sqlite_master WHERE name LIKE 'ZZZ%' ORDER BY name")),
-              (QStringList{"KHKEKBelege", "KHKVKBelege"}));
+              (QStringList{"KHKEKBelege", "KHKEKBelege", "KHKVKBelege", "KHKVKBelege"}));
   }
 
   // Logs in and runs the scripts; journal() then holds the lines of this run alone.
@@ -217,9 +220,20 @@ const HalfState kHalfStates[] = {
       "ALTER TABLE KHKArchivVKBelege ADD USER_ZAMOWebCommerceID varchar(250)",
       "ALTER TABLE tKHKPrintBelegKopfVK ADD USER_ZAMOWebCommerceID varchar(250)",
       "CREATE INDEX ZZZ_ZAMOWebCommerceID ON KHKVKBelege (BelID, Mandant, USER_ZAMOWebCommerceID)",
+      "CREATE INDEX ZZZ_ZAMOWebCommerceID_Mandant ON KHKVKBelege (Mandant, USER_ZAMOWebCommerceID, BelID)",
       "ALTER TABLE KHKEKBelege ADD USER_ZAMOWebCommerceID varchar(250)",
       "ALTER TABLE KHKArchivEKBelege ADD USER_ZAMOWebCommerceID varchar(250)", kBothRegistrations},
      false,
+     true,
+     {}},
+    // A database set up by an earlier version has the sales objects but for the seek index.
+    {"SalesLacksOnlyTheSeekIndex",
+     {"ALTER TABLE KHKVKBelege ADD USER_ZAMOWebCommerceID varchar(250)",
+      "ALTER TABLE KHKArchivVKBelege ADD USER_ZAMOWebCommerceID varchar(250)",
+      "ALTER TABLE tKHKPrintBelegKopfVK ADD USER_ZAMOWebCommerceID varchar(250)",
+      "CREATE INDEX ZZZ_ZAMOWebCommerceID ON KHKVKBelege (BelID, Mandant, USER_ZAMOWebCommerceID)",
+      kBothRegistrations},
+     true,
      true,
      {}},
 };
