@@ -62,7 +62,7 @@ std::vector<TranslatedStatement> ConnectionCore::checkedStatements(const QString
     markers = sql::countParameters(sql);
     statements.push_back({sql, markers, false});
   } else {
-    statements = translateToSqlite(sql);
+    statements = translated(sql);
     for (const TranslatedStatement& s : statements) {
       markers += s.parameters;
       if (s.changesSchema) m_tables.clear();
@@ -70,6 +70,13 @@ std::vector<TranslatedStatement> ConnectionCore::checkedStatements(const QString
   }
   if (markers != given) parameterMismatch(sql, markers, given);
   return statements;
+}
+
+const std::vector<TranslatedStatement>& ConnectionCore::translated(const QString& sql) {
+  if (auto it = m_translations.constFind(sql); it != m_translations.constEnd()) return *it;
+  // Texts that carry their values inline never repeat; forgetting all at once keeps it simple.
+  if (m_translations.size() >= kTranslationCapacity) m_translations.clear();
+  return *m_translations.insert(sql, translateToSqlite(sql));
 }
 
 std::int64_t ConnectionCore::execute(const QString& sql, const QList<Variant>& parameters) {

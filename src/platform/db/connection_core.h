@@ -56,12 +56,17 @@ class ConnectionCore {
   // forgetting cached tables when one may change the schema. Raises when the "?" markers are not
   // as many as the parameters given, and for SQL text holding a NUL character.
   std::vector<TranslatedStatement> checkedStatements(const QString& sql, qsizetype given);
+  // The SQLite form of a statement text. The program sends the same few hundred texts again and
+  // again, and translating them took a sixth of an order's import.
+  const std::vector<TranslatedStatement>& translated(const QString& sql);
   std::shared_ptr<const TableInfo> loadSqliteTable(const QString& name);
   std::shared_ptr<const TableInfo> loadSqlServerTable(const QString& name);
 
   std::unique_ptr<Backend> m_backend;
   Dialect m_dialect;
   QHash<QString, std::shared_ptr<const TableInfo>> m_tables;
+  static constexpr qsizetype kTranslationCapacity = 1024;
+  QHash<QString, std::vector<TranslatedStatement>> m_translations;
 };
 
 }  // namespace zamo::db

@@ -2,6 +2,8 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <cstdint>
+#include <memory>
 
 #include "platform/db/backend.h"
 #include "platform/db/db_errors.h"
@@ -10,31 +12,110 @@
 namespace zamo::db {
 namespace {
 
+// Prepared statements by their text. The import runs the same few hundred statements for every
+// order, and parsing them anew took a fifth of its time. A statement is leased while it runs and
+// reset when it is given back, so it holds no lock between calls; a statement that is leased
+// already (a query inside a query) is prepared once more for that call alone. Statements prepared
+// with sqlite3_prepare_v2 prepare themselves again after a change of the schema.
+class StatementCache {
+ public:
+  explicit StatementCache(sqlite3* db) : m_db(db) {}
+  StatementCache(const StatementCache&) = delete;
+  StatementCache& operator=(const StatementCache&) = delete;
+  ~StatementCache() {
+    for (const Entry& entry : std::as_const(m_entries)) sqlite3_finalize(entry.stmt);
+  }
+
+  // The statement for `utf8`, leased; nullptr with SQLite's error when it cannot be prepared.
+  sqlite3_stmt* lease(const QByteArray& utf8, bool* cached) {
+    auto it = m_entries.find(utf8);
+    if (it != m_entries.end() && !it->leased) {
+      it->leased = true;
+      it->lastUse = ++m_clock;
+      *cached = true;
+      return it->stmt;
+    }
+    sqlite3_stmt* s = nullptr;
+    if (sqlite3_prepare_v2(m_db, utf8.constData(), static_cast<int>(utf8.size()), &s, nullptr) != SQLITE_OK) {
+      sqlite3_finalize(s);
+      return nullptr;
+    }
+    *cached = it == m_entries.end() && s != nullptr;
+    if (*cached) {
+      if (m_entries.size() >= kCapacity) evictOldest();
+      m_entries.insert(utf8, Entry{s, true, ++m_clock});
+    }
+    return s;
+  }
+
+  void giveBack(const QByteArray& utf8, sqlite3_stmt* s, bool cached) {
+    if (!cached) {
+      sqlite3_finalize(s);
+      return;
+    }
+    sqlite3_reset(s);
+    sqlite3_clear_bindings(s);
+    m_entries[utf8].leased = false;
+  }
+
+ private:
+  struct Entry {
+    sqlite3_stmt* stmt = nullptr;
+    bool leased = false;
+    std::uint64_t lastUse = 0;
+  };
+  static constexpr qsizetype kCapacity = 256;
+
+  void evictOldest() {
+    auto oldest = m_entries.end();
+    for (auto it = m_entries.begin(); it != m_entries.end(); ++it) {
+      if (!it->leased && (oldest == m_entries.end() || it->lastUse < oldest->lastUse)) oldest = it;
+    }
+    if (oldest == m_entries.end()) return;
+    sqlite3_finalize(oldest->stmt);
+    m_entries.erase(oldest);
+  }
+
+  sqlite3* m_db;
+  QHash<QByteArray, Entry> m_entries;
+  std::uint64_t m_clock = 0;
+};
+
+// A statement of the cache for the length of one call.
 class Statement {
  public:
-  Statement() = default;
-  explicit Statement(sqlite3_stmt* s) : m_stmt(s) {}
+  Statement(StatementCache& cache, QByteArray utf8) : m_cache(cache), m_utf8(std::move(utf8)) {
+    m_stmt = m_cache.lease(m_utf8, &m_cached);
+  }
   Statement(const Statement&) = delete;
   Statement& operator=(const Statement&) = delete;
-  ~Statement() { sqlite3_finalize(m_stmt); }
+  ~Statement() {
+    if (m_stmt) m_cache.giveBack(m_utf8, m_stmt, m_cached);
+  }
   sqlite3_stmt* get() const { return m_stmt; }
 
  private:
+  StatementCache& m_cache;
+  QByteArray m_utf8;
   sqlite3_stmt* m_stmt = nullptr;
+  bool m_cached = false;
 };
 
 class SqliteBackend final : public Backend {
  public:
-  explicit SqliteBackend(sqlite3* db) : m_db(db) {}
-  ~SqliteBackend() override { sqlite3_close_v2(m_db); }
+  explicit SqliteBackend(sqlite3* db) : m_db(db), m_statements(std::make_unique<StatementCache>(db)) {}
+  ~SqliteBackend() override {
+    m_statements.reset();
+    sqlite3_close_v2(m_db);
+  }
 
   Dialect dialect() const override { return Dialect::Sqlite; }
 
   std::int64_t execute(const QString& sql, std::span<const Variant> parameters) override {
     countStatement();
-    const QByteArray utf8 = sql.toUtf8();
     const sqlite3_int64 before = sqlite3_total_changes64(m_db);
-    Statement st(prepare(sql, utf8));
+    Statement st(*m_statements, sql.toUtf8());
+    if (!st.get()) fail(sql);
     bind(st.get(), parameters, sql);
     int rc;
     while ((rc = sqlite3_step(st.get())) == SQLITE_ROW) {
@@ -45,10 +126,13 @@ class SqliteBackend final : public Backend {
 
   ResultSet query(const QString& sql, std::span<const Variant> parameters) override {
     countStatement();
-    const QByteArray utf8 = sql.toUtf8();
-    Statement st(prepare(sql, utf8));
+    Statement st(*m_statements, sql.toUtf8());
+    if (!st.get()) fail(sql);
     sqlite3_stmt* s = st.get();
     bind(s, parameters, sql);
+    // The first step comes before the columns are read: a statement from the cache that the
+    // schema has changed under prepares itself again there, with the columns of the new schema.
+    int rc = sqlite3_step(s);
     const int n = sqlite3_column_count(s);
     ResultSet result{{}, RowBuffer(n)};
     std::vector<ValueKind> kinds;
@@ -60,8 +144,7 @@ class SqliteBackend final : public Backend {
       result.columns.push_back(std::move(info));
     }
     RowBuffer& rows = result.rows;
-    int rc;
-    while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+    for (; rc == SQLITE_ROW; rc = sqlite3_step(s)) {
       const std::uint32_t row = rows.appendRow();
       for (int c = 0; c < n; ++c) {
         switch (sqlite3_column_type(s, c)) {
@@ -111,14 +194,6 @@ class SqliteBackend final : public Backend {
     throw DatabaseError(sqlite3_errcode(m_db), QString::fromUtf8(sqlite3_errmsg(m_db)), sql);
   }
 
-  sqlite3_stmt* prepare(const QString& sql, const QByteArray& utf8) const {
-    sqlite3_stmt* s = nullptr;
-    if (sqlite3_prepare_v2(m_db, utf8.constData(), static_cast<int>(utf8.size()), &s, nullptr) != SQLITE_OK) {
-      fail(sql);
-    }
-    return s;
-  }
-
   void bind(sqlite3_stmt* s, std::span<const Variant> parameters, const QString& sql) const {
     int i = 1;
     for (const Variant& v : parameters) {
@@ -158,6 +233,7 @@ class SqliteBackend final : public Backend {
   }
 
   sqlite3* m_db;
+  std::unique_ptr<StatementCache> m_statements;
   QHash<QByteArray, ColumnType> m_declaredTypes;
 };
 

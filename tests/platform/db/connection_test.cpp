@@ -216,6 +216,34 @@ TEST_P(Connecting, AClosedConnectionRefusesWorkAndItsSetsKeepTheirRows) {
   EXPECT_EQ(errorOf([&] { rs.update(); }), errors::kClosed);
 }
 
+// The program sends the same texts again and again, so the database layer keeps them ready; each
+// call must still see the schema, the parameters and the data of its own moment.
+TEST_P(Connecting, ARepeatedTextSeesTheSchemaParametersAndDataOfItsCall) {
+  const QString select = QStringLiteral("SELECT * FROM Text WHERE Nr >= ?");
+  const QString insert = QStringLiteral("INSERT INTO Text (Nr, Wert) VALUES (?, ?)");
+  db.execute(insert, {Variant(1), Variant("a")});
+  EXPECT_EQ(errorOf([&] { db.execute(insert, {Variant(1), Variant("b")}); }), 19);
+  db.execute(insert, {Variant(2), Variant("b")});  // the text that failed runs again
+  EXPECT_EQ(rows(), 2);
+
+  Recordset before = db.openRecordset(select, {Variant(2)});
+  EXPECT_EQ(before.fields().count(), 4);
+  EXPECT_EQ(before.value(QStringLiteral("Wert")), Variant("b"));
+
+  db.execute(QStringLiteral("ALTER TABLE Text ADD Extra int NOT NULL DEFAULT 7"));
+  Recordset after = db.openRecordset(select, {Variant(1)});
+  ASSERT_EQ(after.fields().count(), 5);
+  EXPECT_EQ(after.value(QStringLiteral("Extra")), Variant(7));
+  EXPECT_EQ(after.recordCount(), 2);
+  EXPECT_TRUE(db.openRecordset(select, {Variant(3)}).isEOF());
+
+  // A reader left open does not hold the file: another connection can write.
+  Recordset open = db.openRecordset(select, {Variant(1)});
+  Connection other = Connection::open(target(path(QStringLiteral("test.db"))));
+  other.execute(insert, {Variant(3), Variant("c")});
+  EXPECT_EQ(db.openRecordset(select, {Variant(1)}).recordCount(), 3);
+}
+
 TEST(ConnectionTarget, AnUnknownKindIsAFailedConnection) {
   EXPECT_EQ(errorOf([] { Connection::open(QStringLiteral("mysql:server")); }), errors::kConnectionFailed);
   EXPECT_EQ(errorOf([] { Connection().execute(QStringLiteral("SELECT 1")); }), errors::kClosed);
