@@ -179,8 +179,12 @@ std::int32_t Document::effectivePeriod() const {
 
 CurrencyObject Document::currency() const {
   requireInitialized();
-  if (!m_head.currencyCode.isEmpty()) return m_mandant->currencyByCode(m_head.currencyCode);
-  return m_mandant->currency(effectivePeriod());
+  if (m_head.currencyCode.isEmpty()) return m_mandant->currency(effectivePeriod());
+  // Every line and every total asks for it; the code changes only when the head is filled.
+  if (!m_currency || m_currency->code().compare(m_head.currencyCode, Qt::CaseInsensitive) != 0) {
+    m_currency = m_mandant->currencyByCode(m_head.currencyCode);
+  }
+  return *m_currency;
 }
 
 void Document::setCurrency(const QString& code) {

@@ -239,6 +239,8 @@ class Document {
   int m_documentClass = 0;
   std::optional<DocumentType> m_type;
   DocumentHead m_head;
+  // The currency of m_head.currencyCode, read once (currency()).
+  mutable std::optional<CurrencyObject> m_currency;
   UserFieldValues m_userFields;
   OLErrorCollection m_errors;
   std::int32_t m_documentId = 0;
