@@ -1,6 +1,10 @@
 #include "foundation/configuration.h"
 
+#include <sys/stat.h>
+#include <time.h>
+
 #include <QCoreApplication>
+#include <QFile>
 
 #include "foundation/convert_helper.h"
 #include "foundation/error_file.h"
@@ -11,6 +15,7 @@
 #include "foundation/settings.h"
 #include "foundation/settings_registry.h"
 #include "foundation/text_utils.h"
+#include "platform/text/paths.h"
 
 namespace zamo {
 namespace {
@@ -27,6 +32,46 @@ QString withoutEnclosingQuotes(QString text) {
   if (text.startsWith(u'"')) text.remove(0, 1);
   if (text.endsWith(u'"')) text.chop(1);
   return text;
+}
+
+// The reading of an INI file as it is now. The order constants read their file for every field of
+// every order, so a reading is kept until the file is another one (a write replaces it by a new
+// file) or its size or times change; a missing file reads as empty without being opened. File
+// times move in steps of a few milliseconds, so a file written in the last two seconds could
+// change again unseen: it is read afresh every time.
+const IniDocument& currentReading(const QString& file) {
+  struct Reading {
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    timespec modified{};
+    timespec changed{};
+    IniDocument doc;
+  };
+  static const IniDocument kEmpty;
+  thread_local QHash<QString, Reading> readings;
+  struct stat st {};
+  if (file.isEmpty() || ::stat(QFile::encodeName(text::normalizePath(file)).constData(), &st) != 0) {
+    readings.remove(file);
+    return kEmpty;
+  }
+  const auto same = [](const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; };
+  auto it = readings.find(file);
+  if (it != readings.end() && it->device == st.st_dev && it->inode == st.st_ino && it->size == st.st_size &&
+      same(it->modified, st.st_mtim) && same(it->changed, st.st_ctim)) {
+    return it->doc;
+  }
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  if (now.tv_sec - st.st_mtim.tv_sec < 2) {
+    readings.remove(file);
+    thread_local IniDocument fresh;
+    fresh = IniDocument::load(file);
+    return fresh;
+  }
+  if (readings.size() >= 64) readings.clear();
+  return readings.insert(file, Reading{st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim, IniDocument::load(file)})
+      ->doc;
 }
 
 }  // namespace
@@ -81,7 +126,7 @@ bool gbReadConfiguration() {
 }
 
 QString gsReadINI(const QString& file, const QString& section, const QString& key) {
-  return valueFrom(IniDocument::load(file), section, key);
+  return valueFrom(currentReading(file), section, key);
 }
 
 bool gbWriteINI(const QString& file, const QString& section, const QString& key, const QString& value,

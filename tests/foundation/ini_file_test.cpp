@@ -7,6 +7,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <csignal>
@@ -104,6 +105,31 @@ TEST_F(IniFileTest, ReadsTheFileAnewEachTime) {
   EXPECT_EQ(gsReadINI(ini, QStringLiteral("Other"), QStringLiteral("Key")), QStringLiteral("other"));
   test::writeBytes(ini, "[Other]\r\nKey=changed underneath\r\n");
   EXPECT_EQ(gsReadINI(ini, QStringLiteral("Other"), QStringLiteral("Key")), QStringLiteral("changed underneath"));
+}
+
+// A file that has not changed for a while is kept read between calls; every kind of change must
+// still be seen at the next call.
+TEST_F(IniFileTest, AFileUnchangedForAWhileIsReadAgainWhenItChanges) {
+  // Every version gets the same modification time, so that only the other marks tell them apart.
+  const QDateTime old = QDateTime::currentDateTime().addSecs(-3600);
+  const auto writeOld = [&old](const QString& file, const char* bytes) {
+    test::writeBytes(file, bytes);
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(f.setFileTime(old, QFileDevice::FileModificationTime));
+  };
+  const auto read = [&] { return gsReadINI(ini, QStringLiteral("S"), QStringLiteral("Key")); };
+  writeOld(ini, "[S]\r\nKey=one\r\n");
+  EXPECT_EQ(read(), QStringLiteral("one"));
+  EXPECT_EQ(read(), QStringLiteral("one"));
+  writeOld(ini, "[S]\r\nKey=three\r\n");  // in place, with an old time again
+  EXPECT_EQ(read(), QStringLiteral("three"));
+  const QString replacement = path(QStringLiteral("replacement.ini"));
+  writeOld(replacement, "[S]\r\nKey=seven\r\n");  // the same size, put in its place
+  ASSERT_EQ(::rename(QFile::encodeName(replacement).constData(), QFile::encodeName(ini).constData()), 0);
+  EXPECT_EQ(read(), QStringLiteral("seven"));
+  ASSERT_TRUE(QFile::remove(ini));
+  EXPECT_EQ(read(), QString());
 }
 
 TEST_F(IniFileTest, WritesKeepingEveryOtherLine) {
