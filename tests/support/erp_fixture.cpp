@@ -1,13 +1,7 @@
 #include "support/erp_fixture.h"
 
 #include <QDir>
-#include <QFile>
-#include <QCryptographicHash>
-#include <QFileInfo>
-#include <QLockFile>
-#include <QTemporaryDir>
 
-#include <stdexcept>
 
 #include "erp/erp_state.h"
 #include "erp/ol_login.h"
@@ -15,7 +9,8 @@
 #include "foundation/run_state.h"
 #include "foundation/settings.h"
 #include "platform/officeline/administration.h"
-#include "platform/officeline/migrations.h"
+#include "support/fresh_setup.h"
+#include "support/migrations_key.h"
 
 namespace zamo::test {
 namespace {
@@ -24,21 +19,6 @@ constexpr const char* kCatalogueVariable = "ZAMO_OLSERVER_INI";
 
 // "dd.mm.yy hh:nn:ss - " that begins every log line.
 constexpr int kTimePrefixLength = 20;
-
-const char* const kFixtureFiles[] = {"OLServer.ini", "OLTest.db", "OLSystem.db"};
-
-// The migrations decide what a fresh stand-in holds: a change to them makes a new template.
-QString schemaKey() {
-  QCryptographicHash hash(QCryptographicHash::Sha256);
-  for (const ol::Schema schema : {ol::Schema::Company, ol::Schema::System}) {
-    for (const ol::Migration& migration : ol::builtInMigrations(schema)) {
-      hash.addData(migration.name.toUtf8());
-      hash.addData(migration.sql.toUtf8());
-    }
-  }
-  hash.addData(QByteArray::number(ErpFixture::kIterations));
-  return QString::fromLatin1(hash.result().toHex().left(16));
-}
 
 void buildFreshErp(const QString& folder) {
   const QDir dir(folder);
@@ -53,29 +33,6 @@ void buildFreshErp(const QString& folder) {
                   {Variant::fromInt16(ErpFixture::kMandant), Variant(QString::fromUtf8(ErpFixture::kMandantName))});
 }
 
-// Migrating a fresh company database is most of what a test of the ERP costs, and every test runs
-// in a process of its own. So the fresh stand-in is built once per schema into the build tree's
-// test cache (under a lock, since tests run in parallel) and every fixture copies its files. The
-// catalogue names its databases relative to itself, so the copies are independent.
-QString freshErpFolder() {
-  static const QString folder = [] {
-    const QDir cache(QStringLiteral(ZAMO_TEST_CACHE_DIR));
-    if (!cache.mkpath(QStringLiteral("."))) throw std::runtime_error("cannot create the test cache folder");
-    const QString target = cache.filePath(QStringLiteral("fresh-erp-") + schemaKey());
-    QLockFile lock(cache.filePath(QStringLiteral("fresh-erp.lock")));
-    lock.setStaleLockTime(0);
-    if (!lock.lock()) throw std::runtime_error("cannot lock the test cache folder");
-    if (!QFileInfo::exists(target)) {
-      QTemporaryDir building(cache.filePath(QStringLiteral("building-XXXXXX")));
-      building.setAutoRemove(true);
-      if (!building.isValid()) throw std::runtime_error("cannot create a folder in the test cache");
-      buildFreshErp(building.path());
-      if (!QDir().rename(building.path(), target)) throw std::runtime_error("cannot complete the fresh stand-in ERP");
-    }
-    return target;
-  }();
-  return folder;
-}
 }  // namespace
 
 ErpFixture::ErpFixture(const QString& folder) : m_folder(folder) {
@@ -83,13 +40,9 @@ ErpFixture::ErpFixture(const QString& folder) : m_folder(folder) {
   m_previousCatalogueVariable = qgetenv(kCatalogueVariable);
   qputenv(kCatalogueVariable, catalogueFile().toUtf8());
 
-  const QDir fresh(freshErpFolder());
-  for (const char* name : kFixtureFiles) {
-    const QString file = QString::fromLatin1(name);
-    if (!QFile::copy(fresh.filePath(file), QDir(m_folder).filePath(file))) {
-      throw std::runtime_error("cannot copy the fresh stand-in ERP into the test folder");
-    }
-  }
+  // The catalogue names its databases relative to itself, so the copies are independent.
+  copyFreshSetup(QStringLiteral("fresh-erp"), migrationsKey(QByteArray::number(kIterations)), buildFreshErp,
+                 {QStringLiteral("OLServer.ini"), QStringLiteral("OLTest.db"), QStringLiteral("OLSystem.db")}, m_folder);
   m_company = db::Connection::open(QStringLiteral("sqlite:") + companyFile());
   m_system = db::Connection::open(QStringLiteral("sqlite:") + systemFile());
 }

@@ -12,6 +12,8 @@
 #include "platform/officeline/mandant.h"
 #include "platform/officeline/ol_database.h"
 #include "platform/officeline/test_hooks.h"
+#include "support/fresh_setup.h"
+#include "support/migrations_key.h"
 
 namespace zamo::ol::test {
 
@@ -22,14 +24,21 @@ inline void writeText(const QString& path, const QByteArray& text) {
 }
 
 // A catalogue with database "OLTest" (Mandant 1 "Testfirma GmbH") and user "tester" in a temp
-// folder, plus a Mandant object over it without a login.
+// folder, plus a Mandant object over it without a login. The fresh files are built once per schema
+// and copied for each test.
 class OfficeLineTest : public ::testing::Test {
  protected:
   OfficeLineTest() {
     resetTestHooks();
-    createDatabase(catalogue(), QStringLiteral("OLTest"));
-    setUser(catalogue(), QStringLiteral("tester"), QStringLiteral("geheim"), 1000);
-    setMandant(catalogue(), QStringLiteral("OLTest"), 1, QStringLiteral("Testfirma GmbH"));
+    zamo::test::copyFreshSetup(
+        QStringLiteral("fresh-officeline"), zamo::test::migrationsKey("tester/geheim/1000"),
+        [](const QString& folder) {
+          const QString catalogue = QDir(folder).filePath(QStringLiteral("OLServer.ini"));
+          createDatabase(catalogue, QStringLiteral("OLTest"));
+          setUser(catalogue, QStringLiteral("tester"), QStringLiteral("geheim"), 1000);
+          setMandant(catalogue, QStringLiteral("OLTest"), 1, QStringLiteral("Testfirma GmbH"));
+        },
+        {QStringLiteral("OLServer.ini"), QStringLiteral("OLTest.db"), QStringLiteral("OLSystem.db")}, dir.path());
     company = db::Connection::open(QStringLiteral("sqlite:") + companyFile());
   }
   ~OfficeLineTest() override { resetTestHooks(); }
