@@ -9,6 +9,7 @@
 #include "platform/officeline/document_position.h"
 #include "platform/officeline/mandant.h"
 #include "platform/values/error.h"
+#include "transfer/order_fields.h"
 
 namespace zamo {
 
@@ -53,6 +54,11 @@ void addSalesPositionDefaults(OrderImportHooks& hooks) {
   };
   hooks.UpdateXMLArticle = [](QString& articleNo, std::int32_t&) -> bool {
     throw Error(kPieceNotAvailable, QStringLiteral("Artikelupdate XML nicht verfügbar: ") + articleNo);
+  };
+  hooks.ImportUpdateArticles = [] {
+    if (!XMLFirstPos()) return true;
+    WriteLog(gsLogFile, QStringLiteral("FEHLER: ImportUpdateArticles nicht verfügbar"), true);
+    return false;
   };
   hooks.PKConfigureArticle = [](ol::Document&, ol::DocumentPosition&) {
     WriteLog(gsLogFile, QStringLiteral("FEHLER: Produktkonfigurator nicht verfügbar"), true);

@@ -39,6 +39,11 @@ struct OrderImportHooks {
   // id may be replaced. True when it did. Called only when an update is asked for. Default:
   // raises "Artikelupdate XML nicht verfügbar: " + article number.
   std::function<bool(QString& articleNo, std::int32_t& variantId)> UpdateXMLArticle;
+  // Creates or updates the ERP articles named by the positions of the current order (a DUMMY
+  // order); true on success, false after a failure that it logged. Default: true when the order
+  // has no positions; otherwise logs "FEHLER: ImportUpdateArticles nicht verfügbar" and returns
+  // false, so the DUMMY order fails and the shop is not answered.
+  std::function<bool()> ImportUpdateArticles;
   // Runs the product configurator for the current order position with the document and the
   // position; true when the run succeeded. Called only for a PKExecute position whose article is
   // missing. Default: logs "FEHLER: Produktkonfigurator nicht verfügbar" and returns false, so
@@ -77,8 +82,8 @@ struct OrderImportHooks {
   // the import logs the line and goes on. Where the piece would do nothing, the default does
   // nothing.
   //
-  // DUMMY orders: updates the order's articles and answers the shop; true when handled. The
-  // default writes "FEHLER: DUMMY-Beleg-Verarbeitung nicht verfügbar" and returns false.
+  // DUMMY orders: updates the order's articles and answers the shop; true when handled. Default:
+  // ImportDummyOrder of dummy_orders.h.
   std::function<bool(QString& account, bool statusFeedback)> ImportDummyOrder;
   // The process link of the new document (`account`: the import's account argument); fills
   // `link`. Default: nothing but the open-process mode unless RefTransactionID is given or the

@@ -9,6 +9,7 @@
 #include "foundation/log.h"
 #include "foundation/run_state.h"
 #include "foundation/settings.h"
+#include "orderimport/dummy_orders.h"
 #include "orderimport/order_elements.h"
 #include "orderimport/orderimport_hooks.h"
 #include "partners/partner_support.h"
@@ -44,10 +45,7 @@ bool userFieldGiven(bool purchase) {
 }  // namespace
 
 void setSalesDocumentHookDefaults(OrderImportHooks& hooks) {
-  hooks.ImportDummyOrder = [](QString&, bool) {
-    WriteLog(gsLogFile, QStringLiteral("FEHLER: DUMMY-Beleg-Verarbeitung nicht verfügbar"), true);
-    return false;
-  };
+  hooks.ImportDummyOrder = [](QString& account, bool statusFeedback) { return ImportDummyOrder(account, statusFeedback); };
   hooks.SetBelegProcessLink = [](ol::Document&, const QString&, ProcessLink& link) {
     link = ProcessLink{};
     link.openProcessMode = openProcessMode();

@@ -87,8 +87,9 @@ TEST_F(SalesDocumentImportTest, UnknownTypesAndAccountsStopBeforeAnythingIsWritt
 
 TEST_F(SalesDocumentImportTest, ADummyOrderMakesNoDocument) {
   loadSalesOrder(QStringLiteral("7001"), {{QStringLiteral("DocType"), QStringLiteral("DUMMY")}});
-  EXPECT_FALSE(import());
-  EXPECT_EQ(errorLines(), QStringList{QStringLiteral("log: FEHLER: DUMMY-Beleg-Verarbeitung nicht verfügbar")});
+  // Without positions there are no articles to update, and without a reply template nothing to send.
+  EXPECT_TRUE(import());
+  EXPECT_TRUE(errorLines().isEmpty());
 
   QString seen;
   orderImportHooks().ImportDummyOrder = [&](QString& account, bool statusFeedback) {
