@@ -27,23 +27,6 @@ bool handledType(int type) {
   return type == kBoolean || type == kInteger || type == kLong || type == kCurrency || type == kDate || type == kText;
 }
 
-struct UserField {
-  QString name;
-  int type = 0;
-  int size = 0;
-};
-
-QList<UserField> fieldList(const QString& className) {
-  db::Recordset rs = mandantDatabase().openRecordset(
-      QStringLiteral("SELECT Field, Type, Size FROM USysClassFields WHERE Class = ?"), {Variant(className)},
-      ol::kOpenStatic, ol::kLockReadOnly);
-  QList<UserField> fields;
-  for (; !rs.isEOF(); rs.moveNext()) {
-    fields.append({oConvertHelper.toText(rs.value(0)), oConvertHelper.toInt(rs.value(1)), oConvertHelper.toLong(rs.value(2))});
-  }
-  return fields;
-}
-
 // The row the caller's filter names, within the current Mandant.
 db::Recordset openTarget(const QString& table, const QString& filter, int lockType) {
   requirePlainName(table);
@@ -65,19 +48,6 @@ Currency currencyOf(const QString& text) {
   return oConvertHelper.toCurrency(Variant(text));
 }
 
-// The order value as the column receives it; nothing for a type code that is not written.
-std::optional<Variant> columnValue(const UserField& field, const QString& value) {
-  switch (field.type) {
-    case kBoolean: return Variant::fromInt16(oConvertHelper.toBool(Variant(value)) ? -1 : 0);
-    case kInteger: return Variant::fromInt16(oConvertHelper.toInt(Variant(value)));
-    case kLong: return Variant(oConvertHelper.toLong(Variant(value)));
-    case kCurrency: return Variant(currencyOf(value));
-    case kDate: return Variant(oDateHelper.toDate(Variant(value)));
-    case kText: return Variant(oConvertHelper.toText(Variant(value)).left(field.size));
-    default: return std::nullopt;
-  }
-}
-
 bool differs(const UserField& field, const Variant& stored, const QString& value) {
   const Variant order(value);
   switch (field.type) {
@@ -96,13 +66,36 @@ bool differs(const UserField& field, const Variant& stored, const QString& value
 
 }  // namespace
 
+QList<UserField> userFieldList(const QString& className) {
+  db::Recordset rs = mandantDatabase().openRecordset(
+      QStringLiteral("SELECT Field, Type, Size FROM USysClassFields WHERE Class = ?"), {Variant(className)},
+      ol::kOpenStatic, ol::kLockReadOnly);
+  QList<UserField> fields;
+  for (; !rs.isEOF(); rs.moveNext()) {
+    fields.append({oConvertHelper.toText(rs.value(0)), oConvertHelper.toInt(rs.value(1)), oConvertHelper.toLong(rs.value(2))});
+  }
+  return fields;
+}
+
+std::optional<Variant> userFieldValue(const UserField& field, const QString& value) {
+  switch (field.type) {
+    case kBoolean: return Variant::fromInt16(oConvertHelper.toBool(Variant(value)) ? -1 : 0);
+    case kInteger: return Variant::fromInt16(oConvertHelper.toInt(Variant(value)));
+    case kLong: return Variant(oConvertHelper.toLong(Variant(value)));
+    case kCurrency: return Variant(currencyOf(value));
+    case kDate: return Variant(oDateHelper.toDate(Variant(value)));
+    case kText: return Variant(oConvertHelper.toText(Variant(value)).left(field.size));
+    default: return std::nullopt;
+  }
+}
+
 bool UserFieldsClass(const QString& className, const QString& table, const QString& filter) {
   WriteLogExtended(gsLogFile, QStringLiteral("Benutzerdefinierte Felder verarbeiten: Klasse=") + className +
                                   QStringLiteral(" / Tabelle=") + table + QStringLiteral(" / Filter=") + filter);
   QString field;
   QString value;
   try {
-    const QList<UserField> fields = fieldList(className);
+    const QList<UserField> fields = userFieldList(className);
     if (fields.isEmpty()) return false;
     db::Recordset target = openTarget(table, filter, ol::kLockOptimistic);
     if (target.isEOF()) return false;
@@ -110,7 +103,7 @@ bool UserFieldsClass(const QString& className, const QString& table, const QStri
       field = f.name;
       value = orderValue(className, f.name);
       if (oConvertHelper.isEmpty(Variant(value))) continue;
-      if (const std::optional<Variant> v = columnValue(f, value)) target[f.name] = *v;
+      if (const std::optional<Variant> v = userFieldValue(f, value)) target[f.name] = *v;
     }
     target.update();
     return true;
@@ -125,7 +118,7 @@ bool UserFieldsClass(const QString& className, const QString& table, const QStri
 }
 
 bool gbUserFieldsChanged(const QString& className, const QString& table, const QString& filter) {
-  const QList<UserField> fields = fieldList(className);
+  const QList<UserField> fields = userFieldList(className);
   if (fields.isEmpty()) return false;
   db::Recordset row = openTarget(table, filter, ol::kLockReadOnly);
   if (row.isEOF()) return false;

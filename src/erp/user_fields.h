@@ -1,6 +1,10 @@
 #pragma once
 
+#include <QList>
 #include <QString>
+#include <optional>
+
+#include "platform/values/variant.h"
 
 namespace zamo {
 
@@ -34,6 +38,21 @@ bool UserFieldsClass(const QString& className, const QString& table, const QStri
 // with gbFieldChanged on the order value cut to Size. False when the class has no fields or no row
 // matches. Failures raise zamo::Error to the caller.
 bool gbUserFieldsChanged(const QString& className, const QString& table, const QString& filter);
+
+// A user-defined field as USysClassFields registers it.
+struct UserField {
+  QString name;
+  int type = 0;
+  int size = 0;
+};
+
+// The fields USysClassFields registers for `className`, in the order the database returns them.
+// Failures raise zamo::Error.
+QList<UserField> userFieldList(const QString& className);
+
+// An order value as a field of that type receives it (the conversions above); nothing for a type
+// code that is not written. A value the conversion refuses raises its zamo::Error.
+std::optional<Variant> userFieldValue(const UserField& field, const QString& value);
 
 // Whether USysClassFields registers `field` for `className`. Failures raise zamo::Error.
 bool gbUserFieldExists(const QString& className, const QString& field);

@@ -1,13 +1,10 @@
 #include "orderimport/orderimport_hooks.h"
 
-#include "erp/import_state.h"
-#include "erp/lookup_support.h"
 #include "foundation/log.h"
 #include "foundation/run_state.h"
 #include "orderimport/position_support.h"
 #include "orderimport/sales_document_hooks.h"
 #include "platform/officeline/document_position.h"
-#include "platform/officeline/mandant.h"
 #include "platform/values/error.h"
 #include "transfer/order_fields.h"
 
@@ -16,26 +13,6 @@ namespace zamo {
 namespace {
 
 // --- Defaults of the sales positions' members.
-
-// The user field types that the position user fields write (Boolean, Integer, Long, Currency,
-// Date, Text); fields of other types are never written.
-bool isWrittenType(std::int32_t type) {
-  return type == 1 || type == 3 || type == 4 || type == 5 || type == 8 || type == 10;
-}
-
-// The first position user field that the current order position gives a value for; empty when
-// there is none.
-QString firstPositionUserField() {
-  const QString className = gbEKBeleg ? QStringLiteral("EKBelegPosition") : QStringLiteral("VKBelegPosition");
-  db::Recordset fields = mandantDatabase().openRecordset(
-      QStringLiteral("SELECT Field, Type FROM USysClassFields WHERE Class = ?"), {Variant(className)}, ol::kOpenStatic,
-      ol::kLockReadOnly);
-  for (; !fields.isEOF(); fields.moveNext()) {
-    const QString field = fields.value(0).toText();
-    if (isWrittenType(fields.value(1).toInt32()) && positions::isGiven(positions::posElement(field))) return field;
-  }
-  return QString();
-}
 
 bool stockAssignmentUnavailable(const QString& what, ol::DocumentPosition& position, QString& errorText) {
   errorText = what + QStringLiteral(" nicht verfügbar: ") + position.fields().positionNumber + u'/' +
@@ -80,11 +57,6 @@ void addSalesPositionDefaults(OrderImportHooks& hooks) {
       return true;
     }
     return stockAssignmentUnavailable(QStringLiteral("Chargen zuordnen"), position, errorText);
-  };
-  hooks.SetPositionUserFields = [](ol::DocumentPosition&) {
-    const QString field = firstPositionUserField();
-    if (field.isEmpty()) return;
-    throw Error(kPieceNotAvailable, QStringLiteral("Positions-User-Felder nicht verfügbar: ") + field);
   };
   hooks.AddAutomaticAccessories = [](ol::Document&, ol::DocumentPosition& position, bool suppress) {
     if (suppress || position.fields().kind != ol::kArticlePosition) return;

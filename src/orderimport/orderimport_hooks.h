@@ -26,9 +26,9 @@ struct ProcessLink {
 // work would be done for the order at hand; none reports success for work it did not do. Every
 // member is callable; tests reset them.
 struct OrderImportHooks {
-  // --- Sales positions: article import, product configurator, stock, position user fields and
-  // accessories. A default that cannot report failure through its result raises zamo::Error
-  // kPieceNotAvailable, which the position import reports as its unexpected error: the order fails.
+  // --- Sales positions: article import, product configurator, stock and accessories. A default
+  // that cannot report failure through its result raises zamo::Error kPieceNotAvailable, which the
+  // position import reports as its unexpected error: the order fails.
 
   // Creates an article from the current order position (copy of the template article) and
   // returns its number; empty after a failure that it logged. Called only when ProductImportXML
@@ -64,11 +64,6 @@ struct OrderImportHooks {
   // position number + "/" + article number, and return false.
   std::function<bool(ol::DocumentPosition& position, bool stockFlag, QString& errorText)> AssignSerialNumbers;
   std::function<bool(ol::DocumentPosition& position, bool stockFlag, QString& errorText)> AssignBatch;
-  // Copies the current order position's values of the position user fields (USysClassFields,
-  // class "VKBelegPosition", "EKBelegPosition" for purchase orders) into the position. Default:
-  // nothing when no such field has a value in the order position; otherwise raises
-  // "Positions-User-Felder nicht verfügbar: " + the first such field.
-  std::function<void(ol::DocumentPosition& position)> SetPositionUserFields;
   // Appends the automatic accessories of the position's article after it. Called only when the
   // order position asks for accessories; `suppress` set means the routine adds nothing. Default:
   // nothing when suppressed or when the position holds no article; otherwise raises
@@ -92,9 +87,6 @@ struct OrderImportHooks {
   // After the save: a fulfilled process that the reference found is set back to not fulfilled.
   // Default: nothing unless RefTransactionID is given and link.vorId is 1 or more.
   std::function<void(const ProcessLink& link)> ResetReferencedProcess;
-  // User-defined fields of the document head. Default: nothing unless a head element is named
-  // like a user field of the class ("EKBeleg" with `purchase`, else "VKBeleg").
-  std::function<void(ol::Document& document, bool purchase)> SetBelegUserFields;
   // Confirms an imported sales order to the shop (also called by the import run); true when the
   // confirmation counts as done. Default: true without a line while XMLHTTPStatusChange is empty,
   // else "FEHLER: SetShopOrderStatus nicht verfügbar" and false.

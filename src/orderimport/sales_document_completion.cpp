@@ -14,6 +14,7 @@
 #include "orderimport/sales_document_state.h"
 #include "orderimport/sales_positions.h"
 #include "orderimport/sales_taxation.h"
+#include "orderimport/user_fields_import.h"
 #include "partners/partner_support.h"
 #include "platform/officeline/document.h"
 #include "platform/officeline/stock_functions.h"
@@ -45,7 +46,6 @@ void afterSaveStep(const QString& name, Step&& run) {
 }  // namespace
 
 bool SalesDocumentImport::complete() {
-  OrderImportHooks& hooks = orderImportHooks();
   ol::Document& document = *m_document;
 
   step(QStringLiteral("Positionen anfügen"));
@@ -59,7 +59,7 @@ bool SalesDocumentImport::complete() {
   step(QStringLiteral("Rabatte"));
   SetBelegDiscounts(document);
   step(QStringLiteral("User-Felder"));
-  hooks.SetBelegUserFields(document, false);
+  SetBelegUserFields(document, false);
   document.recalculate();
   step(QStringLiteral("Zuschläge"));
   if (m_link.vorId < 1 || m_link.openProcessMode <= 1) AddZuschlaege(document, m_deliveryAddressTaxation);

@@ -32,16 +32,6 @@ std::int16_t openProcessMode() {
   return cfg.UseLastOpenVorID;
 }
 
-bool userFieldGiven(bool purchase) {
-  db::Recordset fields = mandantDatabase().openRecordset(
-      QStringLiteral("SELECT Field FROM USysClassFields WHERE Class = ?"),
-      {Variant(purchase ? QStringLiteral("EKBeleg") : QStringLiteral("VKBeleg"))}, ol::kOpenStatic, ol::kLockReadOnly);
-  for (; !fields.isEOF(); fields.moveNext()) {
-    if (orderElementGiven(fields.value(0).toText())) return true;
-  }
-  return false;
-}
-
 }  // namespace
 
 void setSalesDocumentHookDefaults(OrderImportHooks& hooks) {
@@ -58,9 +48,6 @@ void setSalesDocumentHookDefaults(OrderImportHooks& hooks) {
     if (link.vorId >= 1 && orderElementGiven(QStringLiteral("RefTransactionID"))) {
       notAvailable(QStringLiteral("ResetReferencedProcess"));
     }
-  };
-  hooks.SetBelegUserFields = [](ol::Document&, bool purchase) {
-    if (userFieldGiven(purchase)) notAvailable(QStringLiteral("SetBelegUserFields"));
   };
   hooks.SetShopOrderStatus = [](const QString&, const QString&) {
     if (oConvertHelper.isEmpty(Variant(cfg.XMLHTTPStatusChange))) return true;

@@ -11,6 +11,7 @@
 #include "orderimport/position_article.h"
 #include "orderimport/position_article_data.h"
 #include "orderimport/position_support.h"
+#include "orderimport/user_fields_import.h"
 #include "platform/officeline/document.h"
 #include "platform/officeline/document_position.h"
 #include "platform/officeline/ol_errors.h"
@@ -143,7 +144,7 @@ bool addNewPosition(ol::Document& document, OrderPosition& current, QString& err
 void completePosition(ol::Document& document, const OrderPosition& current) {
   ol::DocumentPosition& position = *current.position;
   trace(QStringLiteral("User-Felder"));
-  orderImportHooks().SetPositionUserFields(position);
+  SetPositionUserFields(position);
   if (!current.matched && !current.appendedByConfigurator) {
     trace(QStringLiteral("Pos-Add"));
     if (!document.positions().append(current.position)) {

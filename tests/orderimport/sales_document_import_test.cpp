@@ -274,15 +274,12 @@ TEST_F(SalesDocumentImportTest, TheStatusFeedbackFlagWritesLastOrderIdAndConfirm
 // Until their pieces are built, an order that needs them is refused with nothing stored.
 TEST_F(SalesDocumentImportTest, PiecesNotBuiltYetRefuseOrdersThatNeedThem) {
   cfg.ParkOnError = true;
-  erp.execute(QStringLiteral("ALTER TABLE KHKVKBelege ADD USER_Bonus varchar(20)"));
-  erp.execute(QStringLiteral("INSERT INTO USysClassFields (Class, Field, Type, Size) VALUES ('VKBeleg', 'USER_Bonus', 10, 20)"));
   const struct {
     Elements head;
     QString account;
     QString piece;
   } cases[] = {
       {{{"UseLastOpenVorID", "2"}}, "10000", "SetBelegProcessLink"},
-      {{{"USER_Bonus", "Gold"}}, "10000", "SetBelegUserFields"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.piece.toStdString());

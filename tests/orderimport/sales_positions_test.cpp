@@ -178,8 +178,10 @@ TEST_F(SalesPositionsTest, AccessoriesOnlyWhenAskedForAndAllowed) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string("WithAccessory ") + c.withAccessory + " block " + std::to_string(c.accessoryBlock));
     QString calls;
-    orderImportHooks().SetPositionUserFields = [&](ol::DocumentPosition& position) {
+    // The stand-in's articles have no matrix: a step before the accessories marks the position.
+    orderImportHooks().AssignSerialNumbers = [&](ol::DocumentPosition& position, bool, QString&) {
       position.fields().accessoryBlock = c.accessoryBlock;
+      return true;
     };
     orderImportHooks().AddAutomaticAccessories = [&](ol::Document& document, ol::DocumentPosition& position, bool suppress) {
       EXPECT_EQ(document.positions().item(document.positions().count()).get(), &position);
@@ -219,7 +221,6 @@ TEST_F(SalesPositionsTest, VariantRunsAreMarkedWhileTheMandantOptionIsOff) {
 // Where a later piece must do work for the order, its stand-in fails the order visibly; where that
 // piece would do nothing, the order goes through.
 TEST_F(SalesPositionsTest, MissingPiecesFailOnlyWhereTheyWouldWork) {
-  erp.execute(QStringLiteral("INSERT INTO USysClassFields (Class, Field, Type, Size) VALUES ('VKBelegPosition', 'USER_Farbe', 10, 20)"));
   struct Case {
     const char* name;
     Elements position;
@@ -239,9 +240,6 @@ TEST_F(SalesPositionsTest, MissingPiecesFailOnlyWhereTheyWouldWork) {
       {"batch article without BatchNo", {{u8("ArticleNo"), u8("100060")}}, true, false, nullptr},
       {"batch", {{u8("ArticleNo"), u8("100060")}, {u8("BatchNo"), u8("CH-7")}}, true, false,
        "Chargen zuordnen nicht verfügbar: 1/100060"},
-      {"position user field", {{u8("ArticleNo"), u8("100001")}, {u8("USER_Farbe"), u8("blau")}}, false, false,
-       "Unbekannter Fehler: Artikelposition an Beleg anfügen ('100001') , 429-Positions-User-Felder nicht verfügbar: "
-       "USER_Farbe"},
       {"accessories", {{u8("ArticleNo"), u8("100001")}, {u8("WithAccessory"), u8("1")}}, false, false,
        "Unbekannter Fehler: Artikelposition an Beleg anfügen ('100001') , 429-Zubehör-Artikel anfügen nicht verfügbar: "
        "100001"},
