@@ -15,9 +15,15 @@ namespace {
 
 // Sets each registered field of the class that the order gives a value for on the target, which
 // is a document or a position: both offer setUserField(name, value).
+// The field in which the import keeps the shop order id (ShopID + TransactionID). An order
+// element of that name would replace the id, and the already-imported check would no longer find
+// the document: the order would be imported again by the next run.
+const QString kShopOrderIdField = QStringLiteral("USER_ZAMOWebCommerceID");
+
 template <class Target>
 void setUserFields(Target& target, const QString& className, const std::function<QString(const QString&)>& element) {
   for (const UserField& field : userFieldList(className)) {
+    if (field.name.compare(kShopOrderIdField, Qt::CaseInsensitive) == 0) continue;
     const QString value = element(field.name);
     if (!positions::isGiven(value)) continue;
     const std::optional<Variant> converted = userFieldValue(field, value);

@@ -6,6 +6,7 @@
 #include "erp/erp_state.h"
 #include "erp/import_state.h"
 #include "orderimport/sales_document_import.h"
+#include "orderimport/shop_order_id.h"
 #include "orderimport/user_fields_import.h"
 #include "platform/officeline/document.h"
 #include "platform/officeline/document_position.h"
@@ -167,13 +168,18 @@ TEST_F(UserFieldsImportTest, TheSalesImportStoresTheFieldsWithTheDocument) {
   registerField("VKBeleg", "USER_Pakete", 3);
   registerField("VKBelegPosition", "USER_Farbe", 10, 20);
 
-  loadSalesOrder(QStringLiteral("7001"), {{QStringLiteral("USER_Bonus"), QStringLiteral("Gold")}},
+  // The shop order id field belongs to the import: an order element of that name must not replace
+  // the id, or the next run would import the order again.
+  loadSalesOrder(QStringLiteral("7001"),
+                 {{QStringLiteral("USER_Bonus"), QStringLiteral("Gold")},
+                  {QStringLiteral("USER_ZAMOWebCommerceID"), QStringLiteral("ANDERE-ID")}},
                  {{{QStringLiteral("ArticleNo"), QStringLiteral("100001")}, {QStringLiteral("USER_Farbe"), QStringLiteral("blau")}},
                   {{QStringLiteral("ArticleNo"), QStringLiteral("100002")}}});
   QString account = QStringLiteral("10000");
   ASSERT_TRUE(CreateVKBelegFromOrder(account, false, false, false)) << errorLines().join(u'\n').toStdString();
   EXPECT_EQ(queryRows(QStringLiteral("SELECT USER_Bonus, USER_Pakete FROM KHKVKBelege")),
             QStringList{QStringLiteral("Gold|")});
+  EXPECT_EQ(gbBelegIDVorhanden(cfg.ShopID + QStringLiteral("7001")), AlreadyImported::Yes);
   EXPECT_EQ(queryRows(QStringLiteral("SELECT Artikelnummer, USER_Farbe FROM KHKVKBelegePositionen ORDER BY BelPosID")),
             (QStringList{QStringLiteral("100001|blau"), QStringLiteral("100002|")}));
 
