@@ -24,13 +24,6 @@ namespace {
   throw Error(kPieceNotAvailable, piece + QStringLiteral(" nicht verfügbar"));
 }
 
-std::int16_t openProcessMode() {
-  if (orderElementGiven(QStringLiteral("UseLastOpenVorID"))) {
-    return oConvertHelper.toInt(Variant(orderValue(QStringLiteral("UseLastOpenVorID"))));
-  }
-  return cfg.UseLastOpenVorID;
-}
-
 bool userFieldGiven(bool purchase) {
   db::Recordset fields = mandantDatabase().openRecordset(
       QStringLiteral("SELECT Field FROM USysClassFields WHERE Class = ?"),
@@ -47,19 +40,6 @@ void setSalesDocumentHookDefaults(OrderImportHooks& hooks) {
   hooks.ImportDummyOrder = [](QString&, bool) {
     WriteLog(gsLogFile, QStringLiteral("FEHLER: DUMMY-Beleg-Verarbeitung nicht verfügbar"), true);
     return false;
-  };
-  hooks.SetBelegProcessLink = [](ol::Document&, const QString&, ProcessLink& link) {
-    link = ProcessLink{};
-    link.openProcessMode = openProcessMode();
-    if (orderElementGiven(QStringLiteral("RefTransactionID")) || link.openProcessMode == 1 ||
-        link.openProcessMode == 2) {
-      notAvailable(QStringLiteral("SetBelegProcessLink"));
-    }
-  };
-  hooks.ResetReferencedProcess = [](const ProcessLink& link) {
-    if (link.vorId >= 1 && orderElementGiven(QStringLiteral("RefTransactionID"))) {
-      notAvailable(QStringLiteral("ResetReferencedProcess"));
-    }
   };
   hooks.SetBelegUserFields = [](ol::Document&, bool purchase) {
     if (userFieldGiven(purchase)) notAvailable(QStringLiteral("SetBelegUserFields"));

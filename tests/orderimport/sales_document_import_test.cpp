@@ -280,7 +280,6 @@ TEST_F(SalesDocumentImportTest, PiecesNotBuiltYetRefuseOrdersThatNeedThem) {
     QString account;
     QString piece;
   } cases[] = {
-      {{{"UseLastOpenVorID", "2"}}, "10000", "SetBelegProcessLink"},
       {{{"USER_Bonus", "Gold"}}, "10000", "SetBelegUserFields"},
   };
   for (const auto& c : cases) {
@@ -385,19 +384,22 @@ TEST_F(SalesDocumentImportTest, LookupsSeeTheDocumentOnlyWhileItsOrderIsImported
   };
   // The contacts are read before the document is shown, so the contact's mapping runs without a
   // view and its placeholder stays as written: contact 1. The stale view (ALT), or this order's
-  // document shown too early (10001), would turn it into none.
+  // document shown too early (10001), would turn it into none. The process matchcode is read
+  // after the document is shown: its mapping sees this order's account.
   cfg.ReplaceOrderConstantsFile = path(QStringLiteral("Constants.INI"));
   writeBytes(cfg.ReplaceOrderConstantsFile,
-             QByteArray("[AspID]\r\n*=SELECT CASE '$A0Empfaenger' WHEN 'ALT' THEN 0 WHEN '10001' THEN 0 ELSE 1 END\r\n"));
-  orderImportHooks().SetBelegProcessLink = [&](ol::Document&, const QString&, ProcessLink&) { look(); };
+             QByteArray("[AspID]\r\n*=SELECT CASE '$A0Empfaenger' WHEN 'ALT' THEN 0 WHEN '10001' THEN 0 ELSE 1 END\r\n"
+                        "[ProcessMatchcode]\r\n*=SELECT 'gesehen: ' || '$A0Empfaenger'\r\n"));
   orderImportHooks().SetShopOrderStatus = [&](const QString&, const QString&) {
     look();
     return true;
   };
-  loadFailingOrder(QStringLiteral("7001"), {{QStringLiteral("AspID"), QStringLiteral("1")}});
+  loadFailingOrder(QStringLiteral("7001"), {{QStringLiteral("AspID"), QStringLiteral("1")},
+                                            {QStringLiteral("ProcessMatchcode"), QStringLiteral("Vorgang")}});
   EXPECT_TRUE(import(QStringLiteral("10001")));
   EXPECT_EQ(stored(QStringLiteral("A0Ansprechpartner")), QStringLiteral("1"));
-  EXPECT_EQ(seen, (QStringList{QStringLiteral("10001"), QStringLiteral("10001")}));
+  EXPECT_EQ(valueOf(QStringLiteral("SELECT Matchcode FROM KHKVKVorgaenge")), QStringLiteral("gesehen: 10001"));
+  EXPECT_EQ(seen, QStringList{QStringLiteral("10001")});
   EXPECT_FALSE(orderDocumentView());
   EXPECT_TRUE(oBeleg);
 }
