@@ -11,16 +11,6 @@ class Document;
 class DocumentPosition;
 }  // namespace ol
 
-// The process link of a sales document, as the link step leaves it for the steps after it.
-struct ProcessLink {
-  // The earlier document that the order's reference found; 0 when none.
-  std::int32_t belId = 0;
-  // The process the document joins (or that the reference found); 0 when none.
-  std::int32_t vorId = 0;
-  // The open-process mode that applies to the order (its UseLastOpenVorID, else the setting).
-  std::int16_t openProcessMode = 0;
-};
-
 // What the order document import needs from pieces that are not built yet: one member per piece,
 // named after the function it stands for. A member that stands for work fails visibly where that
 // work would be done for the order at hand; none reports success for work it did not do. Every
@@ -80,13 +70,6 @@ struct OrderImportHooks {
   // DUMMY orders: updates the order's articles and answers the shop; true when handled. Default:
   // ImportDummyOrder of dummy_orders.h.
   std::function<bool(QString& account, bool statusFeedback)> ImportDummyOrder;
-  // The process link of the new document (`account`: the import's account argument); fills
-  // `link`. Default: nothing but the open-process mode unless RefTransactionID is given or the
-  // mode is 1 or 2.
-  std::function<void(ol::Document& document, const QString& account, ProcessLink& link)> SetBelegProcessLink;
-  // After the save: a fulfilled process that the reference found is set back to not fulfilled.
-  // Default: nothing unless RefTransactionID is given and link.vorId is 1 or more.
-  std::function<void(const ProcessLink& link)> ResetReferencedProcess;
   // Confirms an imported sales order to the shop (also called by the import run); true when the
   // confirmation counts as done. Default: true without a line while XMLHTTPStatusChange is empty,
   // else "FEHLER: SetShopOrderStatus nicht verfügbar" and false.

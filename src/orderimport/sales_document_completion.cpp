@@ -11,6 +11,7 @@
 #include "orderimport/document_surcharges.h"
 #include "orderimport/order_document.h"
 #include "orderimport/orderimport_hooks.h"
+#include "orderimport/process_link.h"
 #include "orderimport/sales_document_state.h"
 #include "orderimport/sales_positions.h"
 #include "orderimport/sales_taxation.h"
@@ -62,7 +63,7 @@ bool SalesDocumentImport::complete() {
   SetBelegUserFields(document, false);
   document.recalculate();
   step(QStringLiteral("Zuschläge"));
-  if (m_link.vorId < 1 || m_link.openProcessMode <= 1) AddZuschlaege(document, m_deliveryAddressTaxation);
+  if (processLinkAllowsSurcharges(m_link)) AddZuschlaege(document, m_deliveryAddressTaxation);
   document.recalculate();
 
   if (!store()) return false;
@@ -159,7 +160,7 @@ void SalesDocumentImport::afterStore() {
                QStringLiteral("), Belegnummer: ") + number,
            true);
 
-  afterSaveStep(QStringLiteral("Vorgang"), [&] { hooks.ResetReferencedProcess(m_link); });
+  afterSaveStep(QStringLiteral("Vorgang"), [&] { ResetReferencedProcess(m_link); });
 
   if (PrintBelegToBatch(document.documentId(), document.typeCode(), true)) {
     WriteLog(gsLogFile, QStringLiteral("Beleg wurde in den Stapel gedruckt, Belegnummer: ") + number, true);

@@ -16,6 +16,7 @@
 #include "orderimport/order_elements.h"
 #include "orderimport/orderimport_hooks.h"
 #include "orderimport/payment_terms.h"
+#include "orderimport/process_link.h"
 #include "orderimport/sales_document_state.h"
 #include "orderimport/sales_taxation.h"
 #include "orderimport/shop_order_id.h"
@@ -130,7 +131,6 @@ bool SalesDocumentImport::buildHead() {
   step(QStringLiteral("Kunde setzen"));
   if (!setRecipient()) return false;
 
-  OrderImportHooks& hooks = orderImportHooks();
   step(QStringLiteral("Adressen setzen"));
   SetBelegAddresses(*m_document);
   SetVKBelegContacts(*m_document);
@@ -141,7 +141,7 @@ bool SalesDocumentImport::buildHead() {
   showOrderDocument(m_document);
 
   setMatchcode();
-  hooks.SetBelegProcessLink(*m_document, m_account, m_link);
+  SetBelegProcessLink(*m_document, m_account, m_link);
   SetVKBelegProcessMatchcode(*m_document);
   step(QStringLiteral("Autotexte setzen"));
   m_document->applyAutoTexts();

@@ -9,7 +9,7 @@
 #include <memory>
 #include <optional>
 
-#include "orderimport/orderimport_hooks.h"
+#include "orderimport/process_link.h"
 #include "platform/officeline/document_type.h"
 
 namespace zamo {

@@ -271,26 +271,9 @@ TEST_F(SalesDocumentImportTest, TheStatusFeedbackFlagWritesLastOrderIdAndConfirm
   EXPECT_EQ(lastOrderId(), QStringLiteral("7003"));
 }
 
-// Until their pieces are built, an order that needs them is refused with nothing stored.
-TEST_F(SalesDocumentImportTest, PiecesNotBuiltYetRefuseOrdersThatNeedThem) {
+// Elements that change nothing by themselves let the order through.
+TEST_F(SalesDocumentImportTest, ElementsThatChangeNothingByThemselvesPass) {
   cfg.ParkOnError = true;
-  const struct {
-    Elements head;
-    QString account;
-    QString piece;
-  } cases[] = {
-      {{{"UseLastOpenVorID", "2"}}, "10000", "SetBelegProcessLink"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.piece.toStdString());
-    loadFailingOrder(QStringLiteral("7001"), c.head);
-    EXPECT_FALSE(import(c.account));
-    EXPECT_EQ(errorLines().last(),
-              QStringLiteral("log: FEHLER: Belegverarbeitung, 429-") + c.piece + QStringLiteral(" nicht verfügbar"));
-    EXPECT_EQ(rows(QStringLiteral("KHKVKBelege")), 0);
-  }
-
-  // Elements that change nothing by themselves pass.
   loadFailingOrder(QStringLiteral("7001"), {{QStringLiteral("ForceDATaxationCheck"), QStringLiteral("1")},
                                             {QStringLiteral("DACountry"), QStringLiteral("AT")}});
   EXPECT_TRUE(import());
@@ -383,19 +366,22 @@ TEST_F(SalesDocumentImportTest, LookupsSeeTheDocumentOnlyWhileItsOrderIsImported
   };
   // The contacts are read before the document is shown, so the contact's mapping runs without a
   // view and its placeholder stays as written: contact 1. The stale view (ALT), or this order's
-  // document shown too early (10001), would turn it into none.
+  // document shown too early (10001), would turn it into none. The process matchcode is read
+  // after the document is shown: its mapping sees this order's account.
   cfg.ReplaceOrderConstantsFile = path(QStringLiteral("Constants.INI"));
   writeBytes(cfg.ReplaceOrderConstantsFile,
-             QByteArray("[AspID]\r\n*=SELECT CASE '$A0Empfaenger' WHEN 'ALT' THEN 0 WHEN '10001' THEN 0 ELSE 1 END\r\n"));
-  orderImportHooks().SetBelegProcessLink = [&](ol::Document&, const QString&, ProcessLink&) { look(); };
+             QByteArray("[AspID]\r\n*=SELECT CASE '$A0Empfaenger' WHEN 'ALT' THEN 0 WHEN '10001' THEN 0 ELSE 1 END\r\n"
+                        "[ProcessMatchcode]\r\n*=SELECT 'gesehen: ' || '$A0Empfaenger'\r\n"));
   orderImportHooks().SetShopOrderStatus = [&](const QString&, const QString&) {
     look();
     return true;
   };
-  loadFailingOrder(QStringLiteral("7001"), {{QStringLiteral("AspID"), QStringLiteral("1")}});
+  loadFailingOrder(QStringLiteral("7001"), {{QStringLiteral("AspID"), QStringLiteral("1")},
+                                            {QStringLiteral("ProcessMatchcode"), QStringLiteral("Vorgang")}});
   EXPECT_TRUE(import(QStringLiteral("10001")));
   EXPECT_EQ(stored(QStringLiteral("A0Ansprechpartner")), QStringLiteral("1"));
-  EXPECT_EQ(seen, (QStringList{QStringLiteral("10001"), QStringLiteral("10001")}));
+  EXPECT_EQ(valueOf(QStringLiteral("SELECT Matchcode FROM KHKVKVorgaenge")), QStringLiteral("gesehen: 10001"));
+  EXPECT_EQ(seen, QStringList{QStringLiteral("10001")});
   EXPECT_FALSE(orderDocumentView());
   EXPECT_TRUE(oBeleg);
 }

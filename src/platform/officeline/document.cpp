@@ -255,6 +255,11 @@ bool Document::linkToProcess(std::int32_t sourceDocumentId, const QString& /*typ
                              std::int32_t /*year*/, int /*mode*/, bool takeOverPositions) {
   requireChangeable();
   m_errors.clear();
+  if (auto refusal = enterFaultPoint(FaultPoint::LinkToProcess,
+                                     QStringLiteral("LinkToProcess(%1)").arg(sourceDocumentId), true)) {
+    reportRefusal(*refusal, m_errors);
+    return false;
+  }
   db::Recordset link = m_mandant->database().connection().openRecordset(
       QStringLiteral("SELECT TOP 1 VorID FROM %1 WHERE Mandant = ? AND BelID = ? ORDER BY VorID DESC")
           .arg(tables().processLinks),

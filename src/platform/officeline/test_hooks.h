@@ -31,6 +31,7 @@ enum class FaultPoint {
   ResetStockAllocation,  // DocumentPosition::resetStockAllocation (raises only)
   TakeOverPaymentEntries,  // Document::takeOverPaymentEntries (raises only)
   AddSurcharge,            // DocumentSurcharges::add (raises only)
+  LinkToProcess,           // Document::linkToProcess
 };
 
 struct Fault {

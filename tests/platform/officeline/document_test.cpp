@@ -299,6 +299,13 @@ TEST_F(DocumentTest, AFollowUpDocumentJoinsTheProcessOfItsSource) {
   EXPECT_FALSE(followUp->linkToProcess(999, QStringLiteral("VVA"), day(2026, 2, 3), 2026, 0, true));
   EXPECT_EQ(errorsOf(*followUp), QStringList{QStringLiteral("Beleg 999 gehört zu keinem Vorgang")});
   EXPECT_FALSE(followUp->connectToDocument(999, 0));
+  // A refusal of the ERP leaves the document outside the process.
+  injectFault(FaultPoint::LinkToProcess, Fault::refusing({QStringLiteral("Vorgang gesperrt")}));
+  EXPECT_FALSE(followUp->linkToProcess(source->documentId(), QStringLiteral("VVA"), day(2026, 2, 3), 2026, 0, true));
+  EXPECT_EQ(errorsOf(*followUp), QStringList{QStringLiteral("Vorgang gesperrt")});
+  EXPECT_EQ(followUp->head().processId, 0);
+  EXPECT_EQ(callJournal().filter(QStringLiteral("LinkToProcess")).last(),
+            QStringLiteral("LinkToProcess(%1)").arg(source->documentId()));
   ASSERT_TRUE(followUp->linkToProcess(source->documentId(), QStringLiteral("VVA"), day(2026, 2, 3), 2026, 0, true));
   ASSERT_TRUE(followUp->connectToDocument(source->documentId(), 0));
   DocumentHead& h = followUp->head();
