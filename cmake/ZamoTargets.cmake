@@ -1,6 +1,11 @@
 # Build options every target of the project shares: warnings and, when asked for, sanitizers.
 add_library(zamo_build_options INTERFACE)
 target_compile_options(zamo_build_options INTERFACE -Wall -Wextra)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  # Table-driven tests initialise structs derived from an input struct without inner braces, which
+  # C++17 allows; only clang asks for the braces.
+  target_compile_options(zamo_build_options INTERFACE -Wno-missing-braces)
+endif()
 target_compile_definitions(zamo_build_options INTERFACE QT_NO_KEYWORDS)
 if(ZAMO_SANITIZE)
   target_compile_options(zamo_build_options INTERFACE

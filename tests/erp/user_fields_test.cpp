@@ -42,8 +42,8 @@ const char* const kSchema[] = {
     "INSERT INTO KHKAnsprechpartner (Mandant, Nummer, Adresse, USER_Funktion) VALUES (1, 7, 1, 'alt')",
     "INSERT INTO KHKKontokorrent (Mandant, Kto, KtoArt, Adresse, USER_Limit) VALUES (1, '10000', 'D', 1, 1)",
     "INSERT INTO KHKArtikel (Mandant, Artikelnummer, USER_Farbe, USER_Gewicht) VALUES (1, '100001', 'alt', 0)",
-    "INSERT INTO KHKArtikelBezeichnung (Mandant, Artikelnummer, Sprache, USER_Kurztext) VALUES "
-    "(1, '100001', 'D', 'alt'), (1, '100001', 'E', 'old')",
+    ("INSERT INTO KHKArtikelBezeichnung (Mandant, Artikelnummer, Sprache, USER_Kurztext) VALUES "
+     "(1, '100001', 'D', 'alt'), (1, '100001', 'E', 'old')"),
 };
 
 class UserFieldsTest : public test::OrderLookupTest {
