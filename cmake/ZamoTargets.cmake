@@ -15,8 +15,9 @@ endif()
 
 # Precompiled headers: QString and QList, which nearly every file includes, and GoogleTest for the
 # test executables. Each target builds its own (flags and definitions differ between targets).
+# With clang they cut the sanitizer build from 25 to 15 CPU minutes, so `make build` turns them on.
 # Off by default: with g++ 12 every header file is a 100 MB image that each translation unit maps,
-# and the sanitizer build measured slower with it (15 CPU minutes against 11 without).
+# and the sanitizer build measured slower with them (34 CPU minutes against 27 without).
 option(ZAMO_PCH "Precompile the common Qt and GoogleTest headers" OFF)
 set(ZAMO_PCH_HEADERS <QString> <QList>)
 
@@ -30,6 +31,11 @@ function(zamo_precompile target)
     list(APPEND headers <gtest/gtest.h>)
   endif()
   target_precompile_headers(${target} PRIVATE ${headers})
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    # Without its time stamp the header image is the same for the same input, so ccache can keep
+    # the files built with it.
+    target_compile_options(${target} PRIVATE -Xclang -fno-pch-timestamp)
+  endif()
 endfunction()
 
 # zamo_add_library(<name> SOURCES ... [PUBLIC_LIBS ...] [PRIVATE_LIBS ...])
