@@ -56,39 +56,28 @@ class BatchPrintingTest : public test::OrderLookupTest {
     OrderLookupTest::SetUp();
   }
 
-  // The rows of a query, columns joined by "|".
-  QStringList rowsOf(const QString& sql) {
-    QStringList rows;
-    db::Recordset rs = erp.company().openRecordset(sql);
-    for (; !rs.isEOF(); rs.moveNext()) {
-      QStringList columns;
-      for (int i = 0; i < rs.fields().count(); ++i) columns << rs.value(i).toText();
-      rows << columns.join(u'|');
-    }
-    return rows;
-  }
   // The queue of sales document 500 of Mandant 1.
   QStringList queue() {
-    return rowsOf(QStringLiteral("SELECT DruckbelegTAN, Berichtname, Druckindex, Druckkennzeichen, Warten, Exemplare, "
+    return queryRows(QStringLiteral("SELECT DruckbelegTAN, Berichtname, Druckindex, Druckkennzeichen, Warten, Exemplare, "
                                  "Datum, Mitarbeiter FROM KHKDruckbelegeKennzeichen WHERE Mandant = 1 AND Typ = 4000 "
                                  "AND BelId = 500 ORDER BY Druckindex"));
   }
   QString flags() {
-    return rowsOf(QStringLiteral("SELECT Druckkennzeichen FROM KHKDruckbelegeKennzeichen WHERE Mandant = 1 AND Typ = 4000 "
+    return queryRows(QStringLiteral("SELECT Druckkennzeichen FROM KHKDruckbelegeKennzeichen WHERE Mandant = 1 AND Typ = 4000 "
                                  "AND BelId = 500 ORDER BY Druckindex"))
         .join(u',');
   }
   QString salesDocument() {
-    return rowsOf(QStringLiteral("SELECT Status, Druckprozess, StatusDatum, StatusBearbeiter FROM KHKVKBelege "
+    return queryRows(QStringLiteral("SELECT Status, Druckprozess, StatusDatum, StatusBearbeiter FROM KHKVKBelege "
                                  "WHERE Mandant = 1 AND BelID = 500"))
         .join(u';');
   }
   QStringList othersRows() {
-    return rowsOf(QStringLiteral("SELECT Mandant, Typ, DruckbelegTAN, Druckkennzeichen FROM KHKDruckbelegeKennzeichen "
+    return queryRows(QStringLiteral("SELECT Mandant, Typ, DruckbelegTAN, Druckkennzeichen FROM KHKDruckbelegeKennzeichen "
                                  "WHERE NOT (Mandant = 1 AND Typ = 4000) ORDER BY Mandant, Typ"));
   }
   QStringList turnoverDates() {
-    return rowsOf(QStringLiteral("SELECT Mandant, Kto, KtoArt, LetzterUmsatz FROM KHKKontokorrent ORDER BY Mandant, Kto, KtoArt"));
+    return queryRows(QStringLiteral("SELECT Mandant, Kto, KtoArt, LetzterUmsatz FROM KHKKontokorrent ORDER BY Mandant, Kto, KtoArt"));
   }
   void setQueue(const QList<std::pair<int, int>>& flagsAndWaits) {
     erp.execute(QStringLiteral("DELETE FROM KHKDruckbelegeKennzeichen WHERE Mandant = 1 AND Typ = 4000"));
@@ -218,15 +207,15 @@ TEST_F(BatchPrintingTest, PreparingInsideTheCallersTransactionJoinsIt) {
 
 TEST_F(BatchPrintingTest, APurchaseDocumentOrAMissingOneIsPrepared) {
   EXPECT_TRUE(gbPrepareBatchPrint(500, 5, false, true));
-  EXPECT_EQ(rowsOf(QStringLiteral("SELECT Status, Druckprozess FROM KHKEKBelege WHERE BelID = 500")),
+  EXPECT_EQ(queryRows(QStringLiteral("SELECT Status, Druckprozess FROM KHKEKBelege WHERE BelID = 500")),
             QStringList{QStringLiteral("1|5")});
-  EXPECT_EQ(rowsOf(QStringLiteral("SELECT Mandant, Typ, DruckbelegTAN, Druckkennzeichen FROM KHKDruckbelegeKennzeichen "
+  EXPECT_EQ(queryRows(QStringLiteral("SELECT Mandant, Typ, DruckbelegTAN, Druckkennzeichen FROM KHKDruckbelegeKennzeichen "
                                   "WHERE Typ = 4100")),
             QStringList{QStringLiteral("1|4100|501|3")});
   EXPECT_EQ(salesDocument(), QStringLiteral("0|0||"));
 
   EXPECT_TRUE(gbPrepareBatchPrint(4711, 4, true, true));
-  EXPECT_EQ(rowsOf(QStringLiteral("SELECT DruckbelegTAN FROM KHKDruckbelegeKennzeichen WHERE BelId = 4711")),
+  EXPECT_EQ(queryRows(QStringLiteral("SELECT DruckbelegTAN FROM KHKDruckbelegeKennzeichen WHERE BelId = 4711")),
             QStringList{QStringLiteral("401")});
 }
 
@@ -274,7 +263,7 @@ TEST_F(BatchPrintingTest, ClosingThePrintStatusBooksTheTurnoverDateForTurnoverKi
                 {Variant(QString::fromUtf8(c.docType))});
     erp.execute(QStringLiteral("DELETE FROM KHKDruckbelegeKennzeichen"));
     EXPECT_FALSE(gbAdvancePrintState(500, c.sales)) << c.docType;
-    EXPECT_EQ(rowsOf(QStringLiteral("SELECT Status, StatusDatum, StatusBearbeiter FROM %1 WHERE Mandant = 1 AND BelID = 500")
+    EXPECT_EQ(queryRows(QStringLiteral("SELECT Status, StatusDatum, StatusBearbeiter FROM %1 WHERE Mandant = 1 AND BelID = 500")
                          .arg(c.sales ? QStringLiteral("KHKVKBelege") : QStringLiteral("KHKEKBelege"))),
               QStringList{QStringLiteral("2|03.02.2026|tester")})
         << c.docType;
@@ -286,7 +275,7 @@ TEST_F(BatchPrintingTest, ClosingThePrintStatusBooksTheTurnoverDateForTurnoverKi
     EXPECT_EQ(turnoverDates(), expected) << c.docType;
   }
   // Mandant 2's document is never closed; a missing document changes nothing.
-  EXPECT_EQ(rowsOf(QStringLiteral("SELECT Status FROM KHKVKBelege WHERE Mandant = 2")), QStringList{QStringLiteral("0")});
+  EXPECT_EQ(queryRows(QStringLiteral("SELECT Status FROM KHKVKBelege WHERE Mandant = 2")), QStringList{QStringLiteral("0")});
   EXPECT_FALSE(gbAdvancePrintState(4711, true));
 }
 

@@ -53,18 +53,7 @@ class PartnerTest : public OrderLookupTest {
   QStringList linesWith(const QString& part) const { return journal().filter(part); }
 
   // The rows of a query on the company database, columns joined by "|" (NULL as "NULL").
-  QStringList rowsOf(const QString& sql) {
-    QStringList rows;
-    db::Recordset rs = erp.company().openRecordset(sql);
-    for (; !rs.isEOF(); rs.moveNext()) {
-      QStringList columns;
-      for (int i = 0; i < rs.fields().count(); ++i) {
-        columns << (rs.value(i).isNull() ? QStringLiteral("NULL") : rs.value(i).toText());
-      }
-      rows << columns.join(u'|');
-    }
-    return rows;
-  }
+  QStringList rowsOf(const QString& sql) { return queryRows(sql, QStringLiteral("NULL")); }
 };
 
 }  // namespace zamo::test

@@ -79,13 +79,16 @@ class OrderLookupTest : public ErpTest {
     return xml + QStringLiteral("</OrderPositions></OLWebOrder>\n");
   }
 
-  // The rows of a query on the company database, each column in its text form, joined by "|".
-  QStringList queryRows(const QString& sql) {
+  // The rows of a query on the company database, each column in its text form (NULL as
+  // `nullText`), joined by "|".
+  QStringList queryRows(const QString& sql, const QString& nullText = QString()) {
     QStringList rows;
     db::Recordset rs = erp.company().openRecordset(sql);
     for (; !rs.isEOF(); rs.moveNext()) {
       QStringList columns;
-      for (int i = 0; i < rs.fields().count(); ++i) columns << rs.value(i).toText();
+      for (int i = 0; i < rs.fields().count(); ++i) {
+        columns << (rs.value(i).isNull() ? nullText : rs.value(i).toText());
+      }
       rows << columns.join(u'|');
     }
     return rows;
