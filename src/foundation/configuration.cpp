@@ -39,7 +39,7 @@ QString withoutEnclosingQuotes(QString text) {
 // file) or its size or times change; a missing file reads as empty without being opened. File
 // times move in steps of a few milliseconds, so a file written in the last two seconds could
 // change again unseen: it is read afresh every time.
-const IniDocument& currentReading(const QString& file) {
+IniDocument currentReading(const QString& file) {
   struct Reading {
     dev_t device = 0;
     ino_t inode = 0;
@@ -48,12 +48,11 @@ const IniDocument& currentReading(const QString& file) {
     timespec changed{};
     IniDocument doc;
   };
-  static const IniDocument kEmpty;
   thread_local QHash<QString, Reading> readings;
   struct stat st {};
   if (file.isEmpty() || ::stat(QFile::encodeName(text::normalizePath(file)).constData(), &st) != 0) {
     readings.remove(file);
-    return kEmpty;
+    return IniDocument();
   }
   const auto same = [](const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; };
   auto it = readings.find(file);
@@ -65,9 +64,7 @@ const IniDocument& currentReading(const QString& file) {
   clock_gettime(CLOCK_REALTIME, &now);
   if (now.tv_sec - st.st_mtim.tv_sec < 2) {
     readings.remove(file);
-    thread_local IniDocument fresh;
-    fresh = IniDocument::load(file);
-    return fresh;
+    return IniDocument::load(file);
   }
   if (readings.size() >= 64) readings.clear();
   return readings.insert(file, Reading{st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim, IniDocument::load(file)})

@@ -20,8 +20,8 @@ extern std::shared_ptr<ol::Document> oBeleg;
 void showOrderDocument(const std::shared_ptr<ol::Document>& document);
 
 // Takes the document away from the order field mapping (oBeleg stays as it is). The document
-// import calls it when it releases its document, and the import run when an order starts, so
-// that no lookup of an order ever reads the document of the order before.
+// import calls it when it starts and on every way out, so that no lookup of an order ever reads
+// the document of the order before.
 void releaseOrderDocumentView();
 
 // oBeleg null, the view released and the order import's hooks back to their defaults. For tests.

@@ -7,7 +7,6 @@
 #include "foundation/process_utils.h"
 #include "foundation/run_state.h"
 #include "foundation/settings.h"
-#include "orderimport/order_document.h"
 #include "orderimport/orderimport_hooks.h"
 #include "orderimport/sales_document_import.h"
 #include "orderimport/shop_order_id.h"
@@ -175,9 +174,6 @@ bool importOrdersOfFile(ImportRunCounts& counts) {
     if (gbStopRequested) return false;
     importLog(QStringLiteral("XML-Beleg Start ------------------------------------------"));
     ++counts.ordersRead;
-    // The resolutions of this order read the order constants, which must never see the document
-    // of the order before.
-    releaseOrderDocumentView();
     importStatement([&] { importOrder(counts); });
     importLog(QStringLiteral("XML-Beleg Ende  ------------------------------------------"));
     if (!importValue(false, [] { return XMLNextOrder(); })) return true;
