@@ -6,6 +6,7 @@
 #include "shell/program_end.h"
 #include "shell/schedule.h"
 #include "shell/shell_hooks.h"
+#include "transfer/connector_hooks.h"
 
 namespace zamo {
 
@@ -13,6 +14,7 @@ void resetShellState() {
   resetShellHooks();
   resetImportRunHooks();
   resetFetchHooks();
+  resetConnectorHooks();
   resetProgramEnd();
   resetSchedule();
   setCleanupFileRemover(nullptr);
