@@ -201,8 +201,8 @@ TEST_F(DocumentTest, NumbersFollowTheRangeOfTheirTypeAndYear) {
             Variant(10003));
 }
 
-// A save refused before the database is written: the document keeps no id, its entries name the
-// cause, and every table stays as it was.
+// A refused save: the document keeps no id, its entries name the cause, and every table stays as it
+// was.
 struct RefusedSave {
   const char* cause;
   const char* arrangeSql;  // run before the snapshot; nullptr: none
