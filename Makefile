@@ -6,6 +6,7 @@ DEMO_DIR ?= build-demo
 JOBS ?= $(shell nproc)
 KILLS ?= 200
 KILL_ORDERS ?= 400
+KILL_SEED ?=
 
 .PHONY: test deps build bench fuzz clean demo killtest
 
@@ -27,10 +28,12 @@ test: build
 demo:
 	JOBS=$(JOBS) scripts/demo.sh --build-dir $(DEMO_DIR)
 
-# The kill test with a large count (make test runs it with a small one); KILLS=n KILL_ORDERS=n.
+# The kill test with a large count and a new seed each time, which it prints (make test runs it
+# with a small count and a fixed seed); KILLS=n KILL_ORDERS=n, KILL_SEED=n replays a seed.
 killtest: build
 	cmake --build $(BUILD_DIR) --target zamo_kill_test
-	$(BUILD_DIR)/tests/system/zamo_kill_test --program $(BUILD_DIR)/src/zamo --kills $(KILLS) --orders $(KILL_ORDERS)
+	$(BUILD_DIR)/tests/system/zamo_kill_test --program $(BUILD_DIR)/src/zamo --kills $(KILLS) --orders $(KILL_ORDERS) \
+		$(if $(KILL_SEED),--seed $(KILL_SEED))
 
 bench: deps
 	cmake -S . -B $(BENCH_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DZAMO_BUILD_TESTS=OFF -DZAMO_BUILD_BENCH=ON

@@ -82,28 +82,42 @@ TEST_F(ReplacePatternsTest, EmptyNameMeansTheDefaultFileInTheProgramFolder) {
   EXPECT_EQ(file, m_dir.path() + QStringLiteral("/ReplacePatterns.INI"));
 }
 
-TEST_F(ReplacePatternsTest, AChangedFileIsReadAgain) {
-  QString file = writePatterns(QStringLiteral("p.INI"), QStringLiteral("a=b"));
-  EXPECT_EQ(gsApplyReplacePatterns(QStringLiteral("a"), false, file), QStringLiteral("b"));
-  writePatterns(QStringLiteral("p.INI"), QStringLiteral("a=cd"));
-  EXPECT_EQ(gsApplyReplacePatterns(QStringLiteral("a"), false, file), QStringLiteral("cd"));
-  QFile::remove(file);
-  EXPECT_FALSE(gbLoadReplacePatterns(file));
-  EXPECT_EQ(gnPatternCount, 0);
-  EXPECT_EQ(gsApplyReplacePatterns(QStringLiteral("a"), false, file), QStringLiteral("a"));
-}
-
-// Nothing is cached: a rewrite that keeps the size and the time stamp applies at once.
-TEST_F(ReplacePatternsTest, ARewriteOfTheSameSizeWithinOneSecondApplies) {
-  QString file = writePatterns(QStringLiteral("p.INI"), QStringLiteral("a=b"));
-  const QDateTime stamp = QFileInfo(file).lastModified();
-  EXPECT_EQ(gsApplyReplacePatterns(QStringLiteral("a"), false, file), QStringLiteral("b"));
-  writePatterns(QStringLiteral("p.INI"), QStringLiteral("a=c"));
-  QFile rewritten(file);
-  ASSERT_TRUE(rewritten.open(QIODevice::ReadWrite));
-  ASSERT_TRUE(rewritten.setFileTime(stamp, QFileDevice::FileModificationTime));
-  rewritten.close();
-  EXPECT_EQ(gsApplyReplacePatterns(QStringLiteral("a"), false, file), QStringLiteral("c"));
+// Nothing is cached: every change of the file applies at once, even a rewrite that keeps its
+// size and time stamp.
+TEST_F(ReplacePatternsTest, EveryChangeOfTheFileAppliesAtOnce) {
+  struct Case {
+    const char* change;
+    const char* rewrite;  // the file's new content; nullptr: it is removed
+    bool keepTimeStamp;
+    const char* expected;  // "a" with the patterns of the changed file
+    bool loads;            // whether loading the table afterwards finds the file
+    std::int16_t pairs;    // in that table
+  } cases[] = {
+      {"rewritten", "a=cd", false, "cd", true, 1},
+      {"rewritten with its size and time stamp", "a=c", true, "c", true, 1},
+      {"removed", nullptr, false, "a", false, 0},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.change);
+    const QString name = QStringLiteral("p%1.INI").arg(++n);
+    QString file = writePatterns(name, QStringLiteral("a=b"));
+    const QDateTime stamp = QFileInfo(file).lastModified();
+    EXPECT_EQ(gsApplyReplacePatterns(QStringLiteral("a"), false, file), QStringLiteral("b"));
+    if (c.rewrite) {
+      writePatterns(name, QString::fromLatin1(c.rewrite));
+    } else {
+      ASSERT_TRUE(QFile::remove(file));
+    }
+    if (c.keepTimeStamp) {
+      QFile rewritten(file);
+      ASSERT_TRUE(rewritten.open(QIODevice::ReadWrite));
+      ASSERT_TRUE(rewritten.setFileTime(stamp, QFileDevice::FileModificationTime));
+    }
+    EXPECT_EQ(gsApplyReplacePatterns(QStringLiteral("a"), false, file), QString::fromLatin1(c.expected));
+    EXPECT_EQ(gbLoadReplacePatterns(file), c.loads);
+    EXPECT_EQ(gnPatternCount, c.pairs);
+  }
 }
 
 }  // namespace

@@ -105,26 +105,28 @@ TEST_F(PositionArticleTest, PreparationChecksTheArticle) {
   struct Case {
     const char* name;
     const char* articleNo;
+    std::int32_t variant;
     bool ok;
     const char* result;     // article|variant|kind on success, the error text on failure
     const char* line;       // the line written, "log: " or "trace: " in front
   } cases[] = {
-      {"usable", "100010", true, "100010|2|1", nullptr},
-      {"not in the ERP", "555555", false, "Belegpositionen, Artikelnummer nicht vorhanden oder nicht Aktiv: 555555",
+      {"usable", "100010", 2, true, "100010|2|1", nullptr},
+      {"not in the ERP", "555555", 5, false, "Belegpositionen, Artikelnummer nicht vorhanden oder nicht Aktiv: 555555",
        "log: FEHLER: Belegpositionen, Artikelnummer ist nicht vorhanden oder nicht Aktiv: 555555"},
-      {"inactive", "100020", false, "Belegpositionen, Artikelnummer nicht vorhanden oder nicht Aktiv: 100020",
+      {"inactive", "100020", 5, false, "Belegpositionen, Artikelnummer nicht vorhanden oder nicht Aktiv: 100020",
        "log: FEHLER: Belegpositionen, Artikelnummer ist nicht vorhanden oder nicht Aktiv: 100020"},
-      {"not sold, no replacement", "100040", false,
+      {"not sold, no replacement", "100040", 5, false,
        "Belegpositionen, kein Verkaufsartikel und Ersatzartikelnummer nicht definiert: 100040",
        "trace: FEHLER: Belegpositionen, Artikelnummer ist kein Verkaufsartikel (mehr) und hat keine Ersatzartikelnummer "
        "definiert: 100040"},
-      {"replaced", "100003", true, "100001|0|1",
+      // The replacement comes with variant 0, whatever variant the order named.
+      {"replaced", "100003", 5, true, "100001|0|1",
        "log: WARNUNG: Belegpositionen (Artikel-Nr:100003), verwende Ersatz-Artikelnummer: 100001"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const qsizetype before = journal().size();
-    EXPECT_EQ(prepare({{u8("ArticleNo"), u8(c.articleNo)}}, u8(c.articleNo) == QStringLiteral("100010") ? 2 : 5), c.ok);
+    EXPECT_EQ(prepare({{u8("ArticleNo"), u8(c.articleNo)}}, c.variant), c.ok);
     if (c.ok) {
       EXPECT_EQ(QStringLiteral("%1|%2|%3").arg(position->article().articleNumber).arg(variantId).arg(position->fields().kind),
                 u8(c.result));
@@ -196,16 +198,16 @@ TEST_F(ArticleCreationTest, MissingArticleIsCreatedWithItsNewNumber) {
 TEST_F(ArticleCreationTest, ConfiguratorBuildsAMissingArticle) {
   struct Case {
     const char* name;
+    const char* articleNo;  // not in the ERP before
     bool creates;
     bool appendsItself;
     bool ok;
-  } cases[] = {{"appended by the configurator", true, true, true},
-               {"appended by the import", true, false, true},
-               {"article still missing", false, false, false}};
-  int run = 0;
+  } cases[] = {{"appended by the configurator", "PK-1", true, true, true},
+               {"appended by the import", "PK-2", true, false, true},
+               {"article still missing", "PK-3", false, false, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const QString number = QStringLiteral("PK-%1").arg(++run);
+    const QString number = u8(c.articleNo);
     orderImportHooks().PKConfigureArticle = [&](ol::Document& doc, ol::DocumentPosition& pos) {
       EXPECT_EQ(&doc, document.get());
       EXPECT_EQ(&pos, position.get());

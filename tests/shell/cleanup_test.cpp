@@ -72,33 +72,32 @@ TEST_F(CleanupTest, RunsOnlyInItsMinuteOnItsDays) {
   struct Case {
     const char* cleanupTime;
     QDateTime now;
-    bool runs;
+    const char* shown;  // time and day flags of the start line; nullptr: it does not run
   } cases[] = {
-      {"02:30", at(3, 2, 30, 40), true},
-      {"02:30", at(3, 2, 31, 0), false},
-      {"02:30", at(3, 14, 30, 0), false},
-      {"02:30;1000000", at(2, 2, 30, 0), true},  // Monday
-      {"02:30;1000000", at(3, 2, 30, 0), false},
-      {"02:30;10", at(3, 2, 30, 0), true},  // not seven flags: every day
-      {"02:30;", at(8, 2, 30, 0), true},
-      {"2:30;0111111", at(8, 2, 30, 0), true},  // Sunday
-      {"", at(3, 2, 30, 0), false},
+      {"02:30", at(3, 2, 30, 40), "02:30 , Tage:1111111"},
+      {"02:30", at(3, 2, 31, 0), nullptr},
+      {"02:30", at(3, 14, 30, 0), nullptr},
+      {"02:30;1000000", at(2, 2, 30, 0), "02:30 , Tage:1000000"},  // Monday
+      {"02:30;1000000", at(3, 2, 30, 0), nullptr},
+      {"02:30;10", at(3, 2, 30, 0), "02:30 , Tage:1111111"},  // not seven flags: every day
+      {"02:30;", at(8, 2, 30, 0), "02:30 , Tage:1111111"},
+      {"2:30;0111111", at(8, 2, 30, 0), "2:30 , Tage:0111111"},  // Sunday
+      {"", at(3, 2, 30, 0), nullptr},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(QStringLiteral("%1 at %2").arg(QLatin1String(c.cleanupTime), formatDateText(c.now)).toStdString());
     QFile::remove(gsLogFile);
     cfg.CleanupTime = QString::fromLatin1(c.cleanupTime);
     clock.set(c.now);
     gbCleanup();
     const QStringList lines = logLines();
-    EXPECT_EQ(!lines.isEmpty(), c.runs) << c.cleanupTime << " " << formatDateText(c.now).toStdString();
-    if (c.runs && !lines.isEmpty()) {
-      const QString time = cfg.CleanupTime.section(u';', 0, 0);
-      QString flags = cfg.CleanupTime.section(u';', 1);
-      if (flags.size() != 7) flags = QStringLiteral("1111111");
-      EXPECT_EQ(lines.front(), QStringLiteral("Cleanup LOG + Archiv wird gestartet (Konfigurierte Uhrzeit: ") + time +
-                                   QStringLiteral(" , Tage:") + flags + u')');
-      EXPECT_EQ(lines.back(), QStringLiteral("Cleanup LOG + Archiv beendet"));
+    if (!c.shown) {
+      EXPECT_EQ(lines, QStringList());
+      continue;
     }
+    EXPECT_EQ(lines.value(0),
+              QStringLiteral("Cleanup LOG + Archiv wird gestartet (Konfigurierte Uhrzeit: %1)").arg(QLatin1String(c.shown)));
+    EXPECT_EQ(lines.value(lines.size() - 1), QStringLiteral("Cleanup LOG + Archiv beendet"));
   }
 }
 

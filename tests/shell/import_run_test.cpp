@@ -234,19 +234,23 @@ TEST_F(ImportRunTest, EarlyEnds) {
     const char* state;
     std::function<void()> arrange;
     QStringList lines;
+    QStringList shown;  // in the next-run field; the refused accounting login leaves it as it was
   } cases[] = {
       {"accounting login",
        [] { cfg.UseReweClient = true; },
-       {"FEHLER: Office Line Anmeldung über Rechnungswesen, Belegimport nicht möglich"}},
+       {"FEHLER: Office Line Anmeldung über Rechnungswesen, Belegimport nicht möglich"},
+       {}},
       {"template account",
        [] { cfg.OLTemplateDebNo = QStringLiteral("12345"); },
-       {"FEHLER: Adressen/Kontokorrent-Vorlage nicht definiert", kEndLine}},
+       {"FEHLER: Adressen/Kontokorrent-Vorlage nicht definiert", kEndLine},
+       {QString()}},
       {"one-time customer",
        [this] {
          cfg.UseOneCustomer = true;
          erp.execute(QStringLiteral("DELETE FROM KHKKontokorrent WHERE KtoTyp = 1"));
        },
-       {"FEHLER: Konto Einmalkunde nicht angelegt/definiert", kEndLine}},
+       {"FEHLER: Konto Einmalkunde nicht angelegt/definiert", kEndLine},
+       {QString()}},
   };
   writeOrderFile(QStringLiteral("a.xml"), {salesOrder("1014")});
   for (const auto& c : cases) {
@@ -259,8 +263,7 @@ TEST_F(ImportRunTest, EarlyEnds) {
     EXPECT_FALSE(gbImport());
     EXPECT_EQ(logLines().mid(before), c.lines);
     EXPECT_FALSE(gbJobRunning);
-    // The refused accounting login leaves the status field as it was.
-    EXPECT_EQ(shown, cfg.UseReweClient ? QStringList() : QStringList{QString()});
+    EXPECT_EQ(shown, c.shown);
     EXPECT_EQ(filesIn(QStringLiteral("orders")).filter(QStringLiteral(".xml")), QStringList{QStringLiteral("a.xml")});
   }
   EXPECT_TRUE(storedSalesOrders().isEmpty());

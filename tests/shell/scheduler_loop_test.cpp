@@ -130,7 +130,9 @@ TEST_F(SchedulerLoopTest, InitScheduleLaysTheExportGridFromTheStartTime) {
     QDateTime now;
     const char* starttime;
     std::int32_t interval;
-    QDateTime lastExport;  // invalid: before any interval, so due on the first pass
+    // The last start on the grid; invalid without a grid: then it lies so far back that the export
+    // is due on the first pass.
+    QDateTime lastExport;
     QString display;
   } cases[] = {
       {at(3, 9, 10), "06:00", 120, at(3, 8, 0), "03.02.2026 10:00:00"},
@@ -152,7 +154,10 @@ TEST_F(SchedulerLoopTest, InitScheduleLaysTheExportGridFromTheStartTime) {
       if (c.lastExport.isValid()) {
         EXPECT_EQ(last, c.lastExport) << c.starttime << "/" << c.interval;
       } else {
-        EXPECT_TRUE(runIsDue(last, 60, c.now)) << c.starttime << "/" << c.interval;
+        // Further back than any interval a person configures.
+        EXPECT_TRUE(last.isValid()) << c.starttime << "/" << c.interval;
+        EXPECT_LT(last, c.now.addYears(-100)) << c.starttime << "/" << c.interval;
+        EXPECT_EQ(last.time().second(), 0) << c.starttime << "/" << c.interval;
       }
     }
     EXPECT_EQ(nextExport, c.display) << c.starttime << "/" << c.interval;

@@ -2,12 +2,14 @@
 // with SIGKILL at random moments, then run to its end. Afterwards every order must be in the ERP
 // exactly once and every order file in the archive or its ERRORS folder; none may be lost.
 //
-//   zamo_kill_test --program PATH [--kills N] [--orders N] [--seed N] [--max-delay MS] [--keep DIR]
+//   zamo_kill_test --program PATH [--kills N] [--orders N] [--seed N] [--max-delay MS] [--delay MS]
+//                  [--keep DIR]
 //
 // The seed is printed first; the same seed, order count and kill count give the same order files
 // and the same kill moments, so that a failure can be replayed (the program's own speed still
-// decides where a moment falls). Exit code 0 when every check holds, 1 when one fails, 2 on wrong
-// usage.
+// decides where a moment falls). Each kill that landed is counted in the phase of the run it hit,
+// read from the program's log; a test in which no kill landed tested nothing and fails. Exit code
+// 0 when every check holds, 1 when one fails, 2 on wrong usage.
 #include <signal.h>
 
 #include <QCommandLineParser>
@@ -21,7 +23,10 @@
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <array>
 #include <cstdio>
+#include <iterator>
+#include <numeric>
 #include <optional>
 #include <random>
 
@@ -97,46 +102,72 @@ QStringList writeOrders(const QString& folder, int orders) {
   return names;
 }
 
-// When to kill a run: `timedMs` after its start (or when it begins its first order, if that comes
-// first), or, when `afterOrders` is set, `jitterMs` after
-// the run began that many orders (its "XML-Beleg Start" lines), so that kills fall into the
-// import itself whatever the program's speed.
+// When to kill a run: `timedMs` after its start (with `byFirstOrder`, when it begins its first
+// order if that comes first), or, when `afterOrders` is set, `jitterMs` after the run began that
+// many orders (its "XML-Beleg Start" lines), so that kills fall into the import itself whatever the
+// program's speed.
 struct KillPlan {
   int timedMs = 0;
+  bool byFirstOrder = false;
   std::optional<int> afterOrders;
   int jitterMs = 0;
 
   QString text() const {
-    return afterOrders ? QStringLiteral("%1 ms after its order %2 began").arg(jitterMs).arg(*afterOrders + 1)
-                       : QStringLiteral("%1 ms after its start").arg(timedMs);
+    if (afterOrders) return QStringLiteral("%1 ms after its order %2 began").arg(jitterMs).arg(*afterOrders + 1);
+    return QStringLiteral("%1 ms after its start%2")
+        .arg(timedMs)
+        .arg(byFirstOrder ? QStringLiteral(" or at its first order") : QString());
   }
 };
 
-// Counts the orders begun in the log files of a folder from the moment it is made.
+// The phases of a run, in their order, each beginning with the first log line that holds its
+// marker. A kill counts in the phase of the last line the run wrote before it; a run killed before
+// its first line is in the first phase.
+struct Phase {
+  const char* name;
+  const char* marker;
+};
+constexpr Phase kPhases[] = {
+    {"start", nullptr},                // configuration, login, database update scripts
+    {"fetch", "Start Beleg-Import"},   // the order folder's lock, the pickup copy, the CSV stage
+    {"orders", "XML-Datei Start"},     // the order file loop
+    {"end", "Zusammenfassung"},        // the summary, the export runs, the logout
+};
+constexpr std::size_t kPhaseCount = std::size(kPhases);
+
+// Follows the log files of a folder from the moment it is made: the orders begun, the phase the
+// run has reached and the error lines.
 class LogWatch {
  public:
   explicit LogWatch(const QString& folder) : m_folder(folder) {
     for (const QFileInfo& file : logs()) m_offsets[file.fileName()] = file.size();
   }
 
-  int ordersBegun() {
+  // Reads the whole lines written since the last call; a line still being written is read next
+  // time (a line cut short by a kill is never read).
+  void read() {
     for (const QFileInfo& file : logs()) {
       QFile in(file.filePath());
       if (!in.open(QIODevice::ReadOnly)) continue;
       qint64& offset = m_offsets[file.fileName()];
       in.seek(offset);
       const QByteArray added = in.readAll();
-      // Only whole lines count; a line still being written is read again next time.
       const qsizetype end = added.lastIndexOf('\n') + 1;
       for (const QByteArray& line : added.left(end).split('\n')) {
         if (line.contains("XML-Beleg Start")) ++m_begun;
         if (line.contains("FEHLER:")) m_errors.append(QString::fromLatin1(line.trimmed()));
+        for (std::size_t phase = m_phase + 1; phase < kPhaseCount; ++phase) {
+          if (line.contains(kPhases[phase].marker)) m_phase = phase;
+        }
       }
       offset += end;
     }
-    return m_begun;
   }
 
+  // The orders begun in the lines read so far.
+  int ordersBegun() const { return m_begun; }
+  // The phase of the last line read (an index of kPhases).
+  std::size_t phase() const { return m_phase; }
   // The error lines read so far.
   const QStringList& errorLines() const { return m_errors; }
 
@@ -152,21 +183,23 @@ class LogWatch {
   QString m_folder;
   QMap<QString, qint64> m_offsets;
   int m_begun = 0;
+  std::size_t m_phase = 0;
   QStringList m_errors;
 };
 
-// Waits for the planned moment; false when the process ended before it. A timed moment comes at
-// the latest when the run begins its first order.
+// Waits for the planned moment; false when the process ended before it.
 bool reachMoment(QProcess& process, LogWatch& log, const KillPlan& plan) {
   if (!plan.afterOrders) {
     QElapsedTimer clock;
     clock.start();
-    while (clock.elapsed() < plan.timedMs && log.ordersBegun() == 0) {
+    while (clock.elapsed() < plan.timedMs) {
+      log.read();
+      if (plan.byFirstOrder && log.ordersBegun() > 0) break;
       if (process.waitForFinished(1)) return false;
     }
     return true;
   }
-  while (log.ordersBegun() <= *plan.afterOrders) {
+  for (log.read(); log.ordersBegun() <= *plan.afterOrders; log.read()) {
     if (process.waitForFinished(1)) return false;
   }
   return plan.jitterMs == 0 || !process.waitForFinished(plan.jitterMs);
@@ -190,8 +223,12 @@ class KillTest {
     m_orders = orders;
   }
 
+  // What run() returns instead of an exit code: the test killed the program, or it died on its own.
+  static constexpr int kKilled = -1;
+  static constexpr int kCrashed = -2;
+
   // Starts the program and, with a plan, kills it at the planned moment unless it ended before.
-  // Returns the exit code, or -1 when it was killed.
+  // Returns the exit code, kKilled or kCrashed.
   int run(const std::optional<KillPlan>& plan) {
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -209,21 +246,24 @@ class KillTest {
       ::kill(static_cast<pid_t>(process.processId()), SIGKILL);
       m_killedAfterMs = clock.elapsed();
       process.waitForFinished(-1);
+      log.read();
+      m_killedIn = log.phase();
       // An instance killed on its way keeps its count in the configuration; an operator sets it
       // back once nothing runs (docs/configuration.md, "Instance count").
       resetInstanceCount();
-      return -1;
+      return kKilled;
     }
     if (process.state() != QProcess::NotRunning && !process.waitForFinished(600000)) {
       throw zamo::Error(1, QStringLiteral("the program did not end"));
     }
-    log.ordersBegun();
+    log.read();
     m_errorLines = log.errorLines();
-    return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : kCrashed;
   }
 
-  // How long the last killed run lived, in ms.
+  // How long the last killed run lived, in ms, and the phase it was killed in (an index of kPhases).
   qint64 killedAfterMs() const { return m_killedAfterMs; }
+  std::size_t killedIn() const { return m_killedIn; }
   // The error lines of the last run that was not killed.
   const QStringList& errorLines() const { return m_errorLines; }
 
@@ -317,6 +357,7 @@ class KillTest {
   QString m_program;
   QDir m_dir;
   qint64 m_killedAfterMs = 0;
+  std::size_t m_killedIn = 0;
   QStringList m_errorLines;
   QString m_password;
   QStringList m_files;
@@ -340,10 +381,13 @@ int main(int argc, char** argv) {
   parser.addHelpOption();
   parser.addOptions({
       {QStringLiteral("program"), QStringLiteral("The program."), QStringLiteral("path")},
-      {QStringLiteral("kills"), QStringLiteral("How many runs to kill (default 20)."), QStringLiteral("n")},
+      {QStringLiteral("kills"), QStringLiteral("How many runs to plan a kill for (default 20, at least 1)."),
+       QStringLiteral("n")},
       {QStringLiteral("orders"), QStringLiteral("How many orders (default 300)."), QStringLiteral("n")},
       {QStringLiteral("seed"), QStringLiteral("Seed of the kill moments (default: a random one)."), QStringLiteral("n")},
       {QStringLiteral("max-delay"), QStringLiteral("Latest timed kill moment after the start, ms (default 3000)."),
+       QStringLiteral("ms")},
+      {QStringLiteral("delay"), QStringLiteral("Kill every run this long after its start instead of at drawn moments."),
        QStringLiteral("ms")},
       {QStringLiteral("keep"), QStringLiteral("Work in this folder and keep it."), QStringLiteral("dir")},
   });
@@ -351,7 +395,8 @@ int main(int argc, char** argv) {
   const int kills = positive(parser, QStringLiteral("kills"), 20);
   const int orders = positive(parser, QStringLiteral("orders"), 300);
   const int maxDelay = positive(parser, QStringLiteral("max-delay"), 3000);
-  if (!parser.isSet(QStringLiteral("program")) || kills < 0 || orders < 1 || maxDelay < 1) {
+  const int fixedDelay = positive(parser, QStringLiteral("delay"), 0);
+  if (!parser.isSet(QStringLiteral("program")) || kills < 1 || orders < 1 || maxDelay < 1 || fixedDelay < 0) {
     out() << parser.helpText();
     return 2;
   }
@@ -381,25 +426,35 @@ int main(int argc, char** argv) {
     std::uniform_int_distribution<int> delay(0, maxDelay);
     std::uniform_int_distribution<int> ordersIn(0, std::max(1, 2 * orders / std::max(1, kills)));
     std::uniform_int_distribution<int> jitter(0, 40);
-    int killedRunning = 0;
+    std::array<int, kPhaseCount> killedIn{};
     bool refused = false;
+    bool crashed = false;
     QElapsedTimer clock;
     clock.start();
     for (int i = 0; i < kills; ++i) {
       KillPlan plan;
-      if (kind(random) == 0) {
+      if (parser.isSet(QStringLiteral("delay"))) {
+        plan.timedMs = fixedDelay;
+      } else if (kind(random) == 0) {
         plan.timedMs = delay(random);
+        plan.byFirstOrder = true;
       } else {
         plan.afterOrders = ordersIn(random);
         plan.jitterMs = jitter(random);
       }
       const int code = test.run(plan);
-      if (code == -1) ++killedRunning;
-      if (code == 2) refused = true;
-      out() << "run " << i + 1 << ": "
-            << (code == -1 ? QStringLiteral("killed after %1 ms, planned ").arg(test.killedAfterMs()) + plan.text()
-                           : QStringLiteral("ended with %1 before its kill (%2)").arg(code).arg(plan.text()))
-            << '\n';
+      out() << "run " << i + 1 << ": ";
+      if (code == KillTest::kKilled) {
+        ++killedIn[test.killedIn()];
+        out() << "killed in its " << kPhases[test.killedIn()].name << " phase after " << test.killedAfterMs()
+              << " ms, planned " << plan.text() << '\n';
+      } else if (code == KillTest::kCrashed) {
+        crashed = true;
+        out() << "FAILED: it crashed before its kill (" << plan.text() << ")\n";
+      } else {
+        refused = refused || code == 2;
+        out() << "ended with " << code << " before its kill (" << plan.text() << ")\n";
+      }
       out().flush();
     }
     const int last = test.run(std::nullopt);
@@ -412,8 +467,18 @@ int main(int argc, char** argv) {
       cleanLastRun = false;
     }
     if (refused) out() << "FAILED: a start was refused (exit status 2)\n";
-    const bool ok = test.check() && cleanLastRun && !refused && last != 2 && last != -1;
-    out() << (ok ? "PASSED" : "FAILED") << ": " << killedRunning << " kills survived (seed " << seed << ")\n";
+    if (last == KillTest::kCrashed) out() << "FAILED: the last run crashed\n";
+    const int landed = std::accumulate(killedIn.begin(), killedIn.end(), 0);
+    out() << "kills landed: " << landed << " of " << kills << " (";
+    for (std::size_t phase = 0; phase < kPhaseCount; ++phase) {
+      out() << (phase > 0 ? ", " : "") << kPhases[phase].name << ' ' << killedIn[phase];
+    }
+    out() << ")\n";
+    // Runs that all ended before their kill moments prove nothing about surviving a kill.
+    if (landed == 0) out() << "FAILED: no run was killed\n";
+    const bool ok = test.check() && cleanLastRun && !refused && !crashed && last != 2 && last != KillTest::kCrashed &&
+                    landed > 0;
+    out() << (ok ? "PASSED" : "FAILED") << ": " << landed << " kills survived (seed " << seed << ")\n";
     if (!ok && !parser.isSet(QStringLiteral("keep"))) temporary.setAutoRemove(false);
     if (!ok) out() << "the folder stays: " << folder << '\n';
     return ok ? 0 : 1;

@@ -201,32 +201,40 @@ TEST_F(DocumentTest, NumbersFollowTheRangeOfTheirTypeAndYear) {
             Variant(10003));
 }
 
-TEST_F(DocumentTest, ARangeAtItsLimitRefusesTheSave) {
-  company.execute(QStringLiteral("UPDATE ZamoNumberRanges SET LastNumber = 19999 WHERE TypeCode = 'VPW'"));
+// A refused save: the document keeps no id, its entries name the cause, and every table stays as it
+// was.
+struct RefusedSave {
+  const char* cause;
+  const char* arrangeSql;  // run before the snapshot; nullptr: none
+  const char* refusal;     // the ERP refuses the save with this entry; nullptr: it does not
+  const char* account;     // "": none set
+  QStringList entries;
+};
+
+void PrintTo(const RefusedSave& save, std::ostream* out) { *out << save.cause; }
+
+class RefusedSaveTest : public DocumentTest, public ::testing::WithParamInterface<RefusedSave> {};
+
+TEST_P(RefusedSaveTest, StoresNothing) {
+  const RefusedSave& c = GetParam();
+  if (c.arrangeSql) company.execute(QString::fromUtf8(c.arrangeSql));
   const QStringList before = snapshot();
-  auto doc = document(kSalesDocument, QStringLiteral("VPW"), QStringLiteral("10000"));
+  auto doc = document(kSalesDocument, QStringLiteral("VPW"), QString::fromUtf8(c.account));
+  if (c.refusal) injectFault(FaultPoint::SaveDocument, Fault::refusing({QString::fromUtf8(c.refusal)}));
   EXPECT_FALSE(doc->save());
-  EXPECT_EQ(errorsOf(*doc),
-            QStringList{QStringLiteral("Nummernkreis der Belegart VPW für das Jahr 2026 ist erschöpft")});
+  EXPECT_EQ(errorsOf(*doc), c.entries);
   EXPECT_EQ(doc->documentId(), 0);
   EXPECT_EQ(snapshot(), before);
 }
 
-TEST_F(DocumentTest, ARefusedSaveStoresNothing) {
-  const QStringList before = snapshot();
-  {
-    auto doc = document(kSalesDocument, QStringLiteral("VPW"), QStringLiteral("10000"));
-    injectFault(FaultPoint::SaveDocument, Fault::refusing({QStringLiteral("Beleg gesperrt")}));
-    EXPECT_FALSE(doc->save());
-    EXPECT_EQ(errorsOf(*doc), QStringList{QStringLiteral("Beleg gesperrt")});
-  }
-  {
-    auto doc = document(kSalesDocument, QStringLiteral("VPW"), QString());
-    EXPECT_FALSE(doc->save());
-    EXPECT_EQ(errorsOf(*doc), QStringList{QStringLiteral("Kein Konto angegeben")});
-  }
-  EXPECT_EQ(snapshot(), before);
-}
+INSTANTIATE_TEST_SUITE_P(
+    Causes, RefusedSaveTest,
+    ::testing::Values(
+        RefusedSave{"RangeAtItsLimit", "UPDATE ZamoNumberRanges SET LastNumber = 19999 WHERE TypeCode = 'VPW'", nullptr,
+                    "10000", {QStringLiteral("Nummernkreis der Belegart VPW für das Jahr 2026 ist erschöpft")}},
+        RefusedSave{"ErpRefuses", nullptr, "Beleg gesperrt", "10000", {QStringLiteral("Beleg gesperrt")}},
+        RefusedSave{"NoAccount", nullptr, nullptr, "", {QStringLiteral("Kein Konto angegeben")}}),
+    [](const ::testing::TestParamInfo<RefusedSave>& info) { return std::string(info.param.cause); });
 
 TEST_F(DocumentTest, ASaveFailingInsideTheDatabaseStoresNothing) {
   // The link row is written after the id, the number and the process: its failure must take them

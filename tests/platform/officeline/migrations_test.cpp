@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QTemporaryDir>
 
 #include "platform/db/connection.h"
 #include "platform/officeline/ol_errors.h"
 #include "platform/values/error.h"
+#include "support/qt_printers.h"
 
 namespace zamo::ol {
 namespace {
@@ -33,6 +35,31 @@ TEST_F(MigrationsTest, BuiltInSchemasAreNumberedFromOneWithoutGaps) {
       EXPECT_EQ(migrations[i].version, i + 1) << migrations[i].name.toStdString();
       EXPECT_FALSE(migrations[i].sql.trimmed().isEmpty()) << migrations[i].name.toStdString();
     }
+  }
+}
+
+// A fresh database records every file of the schema's source folder, in number order, and stands at
+// the number of the last one: a file the program does not carry would be missing here.
+TEST_F(MigrationsTest, AFreshDatabaseRecordsEveryFileOfItsSchemaFolder) {
+  const struct {
+    Schema schema;
+    const char* folder;
+  } cases[] = {{Schema::Company, "company"}, {Schema::System, "system"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.folder);
+    const QStringList files = QDir(QStringLiteral(ZAMO_SCHEMA_DIR "/") + QLatin1String(c.folder))
+                                  .entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name);
+    ASSERT_FALSE(files.isEmpty());
+    const int lastNumber = files.last().section(u'_', 0, 0).toInt();
+    QTemporaryDir fresh;
+    db::Connection database =
+        db::Connection::open(QStringLiteral("sqlite:") + fresh.filePath(QStringLiteral("fresh.db")));
+    EXPECT_EQ(applyMigrations(database, c.schema), lastNumber);
+    EXPECT_EQ(schemaVersion(database), lastNumber);
+    QStringList recorded;
+    db::Recordset names = database.openRecordset(QStringLiteral("SELECT Name FROM ZamoSchemaVersion ORDER BY Version"));
+    for (; !names.isEOF(); names.moveNext()) recorded << names.value(0).toText();
+    EXPECT_EQ(recorded, files);
   }
 }
 
@@ -72,7 +99,6 @@ TEST_F(MigrationsTest, FailingMigrationLeavesNothingOfItselfAndKeepsTheOnesBefor
 
 TEST_F(MigrationsTest, CompanySchemaEnforcesWidthsAndComparesTextIgnoringCase) {
   applyMigrations(connection, Schema::Company);
-  EXPECT_EQ(schemaVersion(connection), builtInMigrations(Schema::Company).last().version);
   connection.execute(QStringLiteral("INSERT INTO KHKWaehrungen (WKz, Bezeichnung) VALUES ('EUR', 'Euro')"));
   db::Recordset rs = connection.openRecordset(QStringLiteral("SELECT DezimalstellenPreis FROM KHKWaehrungen WHERE WKz = 'eur'"));
   ASSERT_FALSE(rs.isEOF());
