@@ -20,7 +20,6 @@ QString mandantFilter(std::int16_t mandant) { return QStringLiteral("Mandant=") 
 
 QString quoted(const QString& text) { return oConvertHelper.sqlText(text); }
 
-
 Variant sharedValue(const QString& column, const QString& table, const QString& condition) {
   return loggedInMandant().database().singleValue(column, table, condition);
 }
@@ -28,8 +27,8 @@ Variant sharedValue(const QString& column, const QString& table, const QString& 
 bool accountExists(const QString& account, const QString& kind) {
   if (oConvertHelper.isEmpty(account)) return false;
   return !mandantLookup(QStringLiteral("Kto"), QStringLiteral("KHKKontokorrent"),
-                       QStringLiteral("KtoArt=") + quoted(kind) + QStringLiteral(" AND Kto=") + quoted(account) +
-                           QStringLiteral(" AND Aktiv=-1"))
+                        QStringLiteral("KtoArt=") + quoted(kind) + QStringLiteral(" AND Kto=") + quoted(account) +
+                            QStringLiteral(" AND Aktiv=-1"))
               .isBlank();
 }
 
@@ -69,13 +68,13 @@ QString gsFindCardCompany(const Variant& text) {
 
 bool gbRepExists(const QString& number) {
   return !mandantLookup(QStringLiteral("Vertreternummer"), QStringLiteral("KHKVertreter"),
-                       QStringLiteral("Vertreternummer=") + quoted(number))
+                        QStringLiteral("Vertreternummer=") + quoted(number))
               .isBlank();
 }
 
 QString gsRepNoByMatchcode(const QString& matchcode) {
   return mandantLookup(QStringLiteral("Vertreternummer"), QStringLiteral("KHKVertreter"),
-                      QStringLiteral("Matchcode=") + quoted(matchcode))
+                       QStringLiteral("Matchcode=") + quoted(matchcode))
       .toText();
 }
 
@@ -135,7 +134,7 @@ std::int32_t gnKtoPriceList(const QString& account) {
 
 std::int16_t gnPriceListDecimals(std::int32_t priceListId, std::int32_t period, std::int16_t defaultDecimals) {
   const std::int16_t stored = mandantLookup(QStringLiteral("DezimalstellenPreis"), QStringLiteral("KHKPreislisten"),
-                                           QStringLiteral("ID=") + QString::number(priceListId))
+                                            QStringLiteral("ID=") + QString::number(priceListId))
                                   .toInt16();
   if (stored == kCurrencyDecimals) return static_cast<std::int16_t>(loggedInMandant().currency(period).priceDecimals());
   if (stored == 0) return defaultDecimals;

@@ -22,8 +22,7 @@ class ArticleCreate : public SalesImportTest {
   }
 
   bool importOrder(const QString& transactionId, const QList<Elements>& positions) {
-    loadSalesOrder(transactionId, {{QStringLiteral("OrderDate"), QStringLiteral("12.02.2026")}, {QStringLiteral("DebNo"), QStringLiteral("10000")}},
-                   positions);
+    loadSalesOrder(transactionId, {{u8("OrderDate"), u8("12.02.2026")}, {u8("DebNo"), u8("10000")}}, positions);
     QString account = QStringLiteral("10000");
     return CreateVKBelegFromOrder(account, false, false, false);
   }
