@@ -9,7 +9,7 @@
 namespace zamo::test {
 namespace {
 
-class ArticleCreationTest : public ArticleImportTest {
+class ImportXMLArticleTest : public ArticleImportTest {
  protected:
   // One row of KHKArtikel, every column as "name=value" (NULL as "-").
   QStringList articleColumns(const QString& articleNo) {
@@ -26,7 +26,7 @@ class ArticleCreationTest : public ArticleImportTest {
   int articleCount() { return valueOf(QStringLiteral("SELECT COUNT(*) FROM KHKArtikel")).toInt(); }
 };
 
-TEST_F(ArticleCreationTest, CopiesTheTemplateAndLaysThePositionOverIt) {
+TEST_F(ImportXMLArticleTest, CopiesTheTemplateAndLaysThePositionOverIt) {
   erp.execute(QStringLiteral("UPDATE KHKArtikel SET Bezeichnung2 = 'Vorlage', Dimensionstext = 'Maße', Lagerfuehrung = -1, "
                              "Kostentraeger = 'KT9', Laenge = 3, IstFavorit = -1, Aktiv = 0 WHERE Artikelnummer = '999999'"));
   const QString text1 = QString(60, u'T');
@@ -80,7 +80,7 @@ TEST_F(ArticleCreationTest, CopiesTheTemplateAndLaysThePositionOverIt) {
   EXPECT_EQ(problemLines(), QStringList());
 }
 
-TEST_F(ArticleCreationTest, ElementConversions) {
+TEST_F(ImportXMLArticleTest, ElementConversions) {
   struct Case {
     const char* priceUnit;
     const char* store;
@@ -111,7 +111,7 @@ TEST_F(ArticleCreationTest, ElementConversions) {
   }
 }
 
-TEST_F(ArticleCreationTest, WritersFollowTheStoredArticle) {
+TEST_F(ImportXMLArticleTest, WritersFollowTheStoredArticle) {
   cfg.ProductGroupImportXML = true;
   erp.execute(QStringLiteral("ALTER TABLE KHKArtikel ADD USER_Farbe varchar(20) NULL"));
   erp.execute(QStringLiteral("INSERT INTO USysClassFields (Class, Field, Type, Size) VALUES ('Artikel', 'USER_Farbe', 10, 20)"));
@@ -167,7 +167,7 @@ TEST_F(ArticleCreationTest, WritersFollowTheStoredArticle) {
                          prefix + u8("USER-Felder verarbeiten")}));
 }
 
-TEST_F(ArticleCreationTest, CreatedUnderTheFormattedNumber) {
+TEST_F(ImportXMLArticleTest, CreatedUnderTheFormattedNumber) {
   cfg.ProductNoFormat = true;
   loadPosition({{u8("ArticleNo"), u8(" 42 ")}, {u8("ArticleText1"), u8("Becher")}});
   // The demo's mask has six places.
@@ -176,7 +176,7 @@ TEST_F(ArticleCreationTest, CreatedUnderTheFormattedNumber) {
             QStringList{u8("000042")});
 }
 
-TEST_F(ArticleCreationTest, GroupThatCannotBeCreatedIsNotCarried) {
+TEST_F(ImportXMLArticleTest, GroupThatCannotBeCreatedIsNotCarried) {
   cfg.ProductGroupImportXML = true;
   refuseInserts(QStringLiteral("KHKArtikelgruppen"));
   loadPosition({{u8("ArticleNo"), u8("NEU-2")}, {u8("ArticleText1"), u8("Becher")}, {u8("ArtGroup"), u8("FEHLT")}});
@@ -187,7 +187,7 @@ TEST_F(ArticleCreationTest, GroupThatCannotBeCreatedIsNotCarried) {
   EXPECT_TRUE(logLines().at(0).startsWith(u8("FEHLER: Artikelimport (CreateArticleGroups) "))) << logLines().at(0).toStdString();
 }
 
-TEST_F(ArticleCreationTest, NoArticleWithoutWhatItNeeds) {
+TEST_F(ImportXMLArticleTest, NoArticleWithoutWhatItNeeds) {
   erp.execute(QStringLiteral("INSERT INTO KHKArtikel (Mandant, Artikelnummer, Bezeichnung1) VALUES (2, 'VORLAGE2', 'Fremd')"));
   struct Case {
     const char* name;
