@@ -21,6 +21,12 @@ ol::Mandant& loggedInMandant() {
 
 ol::OLDatabase& mandantDatabase() { return loggedInMandant().database(); }
 
+Variant mandantLookup(const QString& column, const QString& table, const QString& condition) {
+  ol::Mandant& mandant = loggedInMandant();
+  return mandant.database().singleValue(
+      column, table, QStringLiteral("Mandant=") + QString::number(mandant.number()) + QStringLiteral(" AND ") + condition);
+}
+
 QDateTime todayDate() { return makeDateTime(clock().now().date()); }
 
 void requirePlainName(const QString& name) {

@@ -3,6 +3,8 @@
 #include <QDateTime>
 #include <QString>
 
+#include "platform/values/variant.h"
+
 namespace zamo {
 
 namespace ol {
@@ -18,6 +20,12 @@ class OLDatabase;
 ol::Mandant& loggedInMandant();
 // Its company database.
 ol::OLDatabase& mandantDatabase();
+
+// The column of the first row of the current Mandant's table that `condition` selects ("Mandant="
+// and the Mandant number are put in front of it); empty when no row matches, Null when the row holds
+// NULL. The condition is SQL that the caller writes, its values quoted. Raises what the database
+// raises, 91 while not logged in.
+Variant mandantLookup(const QString& column, const QString& table, const QString& condition);
 
 // Today's date at midnight, from the program's clock.
 QDateTime todayDate();

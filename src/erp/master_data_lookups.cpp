@@ -20,21 +20,15 @@ QString mandantFilter(std::int16_t mandant) { return QStringLiteral("Mandant=") 
 
 QString quoted(const QString& text) { return oConvertHelper.sqlText(text); }
 
-// The column of the first row of table that the current Mandant's rows meet with `condition`.
-Variant mandantValue(const QString& column, const QString& table, const QString& condition) {
-  ol::Mandant& mandant = loggedInMandant();
-  return mandant.database().singleValue(column, table, mandantFilter(mandant.number()) + QStringLiteral(" AND ") + condition);
-}
-
 Variant sharedValue(const QString& column, const QString& table, const QString& condition) {
   return loggedInMandant().database().singleValue(column, table, condition);
 }
 
 bool accountExists(const QString& account, const QString& kind) {
   if (oConvertHelper.isEmpty(account)) return false;
-  return !mandantValue(QStringLiteral("Kto"), QStringLiteral("KHKKontokorrent"),
-                       QStringLiteral("KtoArt=") + quoted(kind) + QStringLiteral(" AND Kto=") + quoted(account) +
-                           QStringLiteral(" AND Aktiv=-1"))
+  return !mandantLookup(QStringLiteral("Kto"), QStringLiteral("KHKKontokorrent"),
+                        QStringLiteral("KtoArt=") + quoted(kind) + QStringLiteral(" AND Kto=") + quoted(account) +
+                            QStringLiteral(" AND Aktiv=-1"))
               .isBlank();
 }
 
@@ -73,14 +67,14 @@ QString gsFindCardCompany(const Variant& text) {
 }
 
 bool gbRepExists(const QString& number) {
-  return !mandantValue(QStringLiteral("Vertreternummer"), QStringLiteral("KHKVertreter"),
-                       QStringLiteral("Vertreternummer=") + quoted(number))
+  return !mandantLookup(QStringLiteral("Vertreternummer"), QStringLiteral("KHKVertreter"),
+                        QStringLiteral("Vertreternummer=") + quoted(number))
               .isBlank();
 }
 
 QString gsRepNoByMatchcode(const QString& matchcode) {
-  return mandantValue(QStringLiteral("Vertreternummer"), QStringLiteral("KHKVertreter"),
-                      QStringLiteral("Matchcode=") + quoted(matchcode))
+  return mandantLookup(QStringLiteral("Vertreternummer"), QStringLiteral("KHKVertreter"),
+                       QStringLiteral("Matchcode=") + quoted(matchcode))
       .toText();
 }
 
@@ -130,17 +124,17 @@ std::int32_t gnPriceListId(const QString& numberOrName) {
   }
   const QString condition =
       id > 0 ? QStringLiteral("ID=") + QString::number(id) : QStringLiteral("Bezeichnung=") + quoted(numberOrName);
-  return mandantValue(QStringLiteral("ID"), QStringLiteral("KHKPreislisten"), condition).toInt32();
+  return mandantLookup(QStringLiteral("ID"), QStringLiteral("KHKPreislisten"), condition).toInt32();
 }
 
 std::int32_t gnKtoPriceList(const QString& account) {
-  return mandantValue(QStringLiteral("Preisliste"), QStringLiteral("KHKKontokorrent"), QStringLiteral("Kto=") + quoted(account))
+  return mandantLookup(QStringLiteral("Preisliste"), QStringLiteral("KHKKontokorrent"), QStringLiteral("Kto=") + quoted(account))
       .toInt32();
 }
 
 std::int16_t gnPriceListDecimals(std::int32_t priceListId, std::int32_t period, std::int16_t defaultDecimals) {
-  const std::int16_t stored = mandantValue(QStringLiteral("DezimalstellenPreis"), QStringLiteral("KHKPreislisten"),
-                                           QStringLiteral("ID=") + QString::number(priceListId))
+  const std::int16_t stored = mandantLookup(QStringLiteral("DezimalstellenPreis"), QStringLiteral("KHKPreislisten"),
+                                            QStringLiteral("ID=") + QString::number(priceListId))
                                   .toInt16();
   if (stored == kCurrencyDecimals) return static_cast<std::int16_t>(loggedInMandant().currency(period).priceDecimals());
   if (stored == 0) return defaultDecimals;
@@ -165,14 +159,14 @@ std::int32_t gnStoragePlaceId(const QString& text, QString& shortName) {
 
 bool gbCostCentreExists(const QString& code) {
   if (oConvertHelper.isEmpty(code)) return false;
-  return !mandantValue(QStringLiteral("KstStelle"), QStringLiteral("KHKKostenstellen"), QStringLiteral("KstStelle=") + quoted(code))
+  return !mandantLookup(QStringLiteral("KstStelle"), QStringLiteral("KHKKostenstellen"), QStringLiteral("KstStelle=") + quoted(code))
               .toText()
               .isEmpty();
 }
 
 bool gbGLAccountExists(const QString& account) {
   if (oConvertHelper.isEmpty(account)) return false;
-  return !mandantValue(QStringLiteral("SaKto"), QStringLiteral("KHKSachkonten"), QStringLiteral("SaKto=") + quoted(account))
+  return !mandantLookup(QStringLiteral("SaKto"), QStringLiteral("KHKSachkonten"), QStringLiteral("SaKto=") + quoted(account))
               .toText()
               .isEmpty();
 }

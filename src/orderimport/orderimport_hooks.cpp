@@ -25,10 +25,6 @@ bool stockAssignmentUnavailable(const QString& what, ol::DocumentPosition& posit
 constexpr std::int16_t kBatchEvidence = 2;
 
 void addSalesPositionDefaults(OrderImportHooks& hooks) {
-  hooks.ImportXMLArticle = [] {
-    WriteLog(gsLogFile, QStringLiteral("FEHLER: Artikelimport XML, Artikelanlage nicht verfügbar"), true);
-    return QString();
-  };
   hooks.UpdateXMLArticle = [](QString& articleNo, std::int32_t&) -> bool {
     throw Error(kPieceNotAvailable, QStringLiteral("Artikelupdate XML nicht verfügbar: ") + articleNo);
   };

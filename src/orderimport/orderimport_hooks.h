@@ -20,11 +20,6 @@ struct OrderImportHooks {
   // that cannot report failure through its result raises zamo::Error kPieceNotAvailable, which the
   // position import reports as its unexpected error: the order fails.
 
-  // Creates an article from the current order position (copy of the template article) and
-  // returns its number; empty after a failure that it logged. Called only when ProductImportXML
-  // is set and the article is missing. Default: logs "FEHLER: Artikelimport XML, Artikelanlage
-  // nicht verfügbar" and returns the empty text, so the position fails as not created.
-  std::function<QString()> ImportXMLArticle;
   // Updates the master data of an existing article from the current order position; the variant
   // id may be replaced. True when it did. Called only when an update is asked for. Default:
   // raises "Artikelupdate XML nicht verfügbar: " + article number.

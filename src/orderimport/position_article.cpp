@@ -1,10 +1,11 @@
 #include "orderimport/position_article.h"
 
+#include "articleimport/article_creation.h"
+#include "articleimport/article_numbers.h"
 #include "erp/lookup_support.h"
 #include "erp/user_fields.h"
 #include "foundation/convert_helper.h"
 #include "foundation/log.h"
-#include "foundation/product_number.h"
 #include "foundation/run_state.h"
 #include "foundation/settings.h"
 #include "orderimport/orderimport_hooks.h"
@@ -46,14 +47,6 @@ Variant articleValue(const QString& column, const QString& articleNo) {
 // True, false or an empty value (no row) as the ERP's flags read: only a value that converts to
 // True counts.
 bool flagSet(const Variant& value) { return !value.isBlank() && oConvertHelper.toBool(value); }
-
-QString formattedArticleNo(const QString& articleNo) {
-  QString trimmed = articleNo;
-  const std::int16_t mandant = loggedInMandant().number();
-  return gsFormatProductNo(trimmed, mandant, [](const QString& column, const QString& table, const QString& filter) {
-    return mandantDatabase().singleValue(column, table, filter);
-  });
-}
 
 // The product-number key: variants whose user field USER_Produktnummer equals one of the given
 // elements. An element that is not given takes no part, so that it never matches the variants
@@ -145,7 +138,7 @@ bool PreparePositionArticle(ol::Document& document, ol::DocumentPosition& positi
 
   bool created = false;
   if (cfg.ProductImportXML && !variantExists(articleNo, variantId)) {
-    const QString newNumber = hooks.ImportXMLArticle();
+    const QString newNumber = ImportXMLArticle();
     if (newNumber.isEmpty()) {
       const QString text = QStringLiteral("Artikelimport XML, Artikelanlage fehlgeschlagen: ") + articleNo;
       return fail(QStringLiteral("FEHLER: ") + text, text, errorText);

@@ -19,10 +19,6 @@ constexpr int kLoggedErrorEntries = 5;
 
 }  // namespace
 
-QString posElement(const QString& name) { return gsXMLPosData(name, true, false); }
-
-bool isGiven(const QString& value) { return !oConvertHelper.isEmpty(Variant(value)); }
-
 QString withCrLf(const QString& text) {
   return oConvertHelper.replace(text, QStringLiteral("\n"), QStringLiteral("\r\n"));
 }
@@ -30,12 +26,6 @@ QString withCrLf(const QString& text) {
 Currency orderAmount(const QString& text) {
   if (text.contains(u'.')) return Currency::fromDouble(leadingNumber(text));
   return oConvertHelper.toCurrency(Variant(text));
-}
-
-Variant mandantLookup(const QString& column, const QString& table, const QString& condition) {
-  ol::Mandant& mandant = loggedInMandant();
-  return mandant.database().singleValue(
-      column, table, QStringLiteral("Mandant=") + QString::number(mandant.number()) + QStringLiteral(" AND ") + condition);
 }
 
 void logDocumentErrors(ol::Document& document) {

@@ -2,8 +2,10 @@
 
 #include <QString>
 
+#include "erp/lookup_support.h"
 #include "platform/values/currency.h"
 #include "platform/values/variant.h"
+#include "transfer/order_fields.h"
 
 namespace zamo {
 
@@ -15,12 +17,11 @@ class Document;
 // the loaded order file (transfer/order_fields.h) and the ERP of the current login.
 namespace positions {
 
-// An element of the current order position with the order constants applied; the empty text when
-// the position has none. Repeated elements are not joined (the last one counts).
-QString posElement(const QString& name);
-
-// Whether an order value is given: not empty by the conversion helper's empty test.
-bool isGiven(const QString& value);
+// The element reading of the import (transfer/order_fields.h) and the Mandant lookup of the ERP
+// layer (erp/lookup_support.h), under the names the position steps use.
+using ::zamo::isGiven;
+using ::zamo::mandantLookup;
+using ::zamo::posElement;
 
 // Every LF of the text replaced by CR LF (a CR already in front of it stays: CR CR LF).
 QString withCrLf(const QString& text);
@@ -29,11 +30,6 @@ QString withCrLf(const QString& text);
 // number with "." as decimal point; any other text by the German number format. Raises
 // zamo::Error 13 for a text without "." that is no number, 6 beyond the currency's range.
 Currency orderAmount(const QString& text);
-
-// The column of the first row of the current Mandant's table that the condition (SQL written
-// by the caller, values quoted) selects; empty when none. Raises what the database raises, 91
-// while not logged in.
-Variant mandantLookup(const QString& column, const QString& table, const QString& condition);
 
 // Logs at most the first five error entries of the document's error list, each as
 // "FEHLER: " + its text.

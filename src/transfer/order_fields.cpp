@@ -4,6 +4,7 @@
 
 #include <exception>
 
+#include "foundation/convert_helper.h"
 #include "foundation/log.h"
 #include "foundation/run_state.h"
 #include "platform/values/error.h"
@@ -142,6 +143,10 @@ QString gsXMLPosData(const QString& name, bool map, bool joinAll) {
   }
   return result;
 }
+
+QString posElement(const QString& name) { return gsXMLPosData(name, true, false); }
+
+bool isGiven(const QString& value) { return !oConvertHelper.isEmpty(Variant(value)); }
 
 QString gsXMLSerialNumbers() {
   QStringList numbers;

@@ -39,6 +39,14 @@ bool XMLNextPos();
 // bare LF. No such element, or no current position: the empty text, unmapped. Never raises.
 QString gsXMLPosData(const QString& name, bool map, bool joinAll);
 
+// A field of the current position as the imports read it: gsXMLPosData with the order constants
+// mapping, the last element of that name counting. Never raises.
+QString posElement(const QString& name);
+
+// Whether an order value is given: not empty by the conversion helper's empty test (a text of
+// blanks is given).
+bool isGiven(const QString& value);
+
 // The serial numbers of the current position: the values (by the first-child rule of
 // gsXMLPosData) of the SN children of every SerialNumbers child, in document order, empty ones
 // skipped, joined by "|". The empty text when there are none. Never raises.

@@ -176,22 +176,19 @@ class ArticleCreationTest : public PositionArticleTest {
 TEST_F(ArticleCreationTest, MissingArticleIsCreatedWithItsNewNumber) {
   cfg.ProductImportXML = true;
   cfg.UpdateProductData = true;
-  orderImportHooks().ImportXMLArticle = [&] {
-    calls << QStringLiteral("import");
-    addArticle(QStringLiteral("NEU001"));
-    return QStringLiteral("NEU001");
-  };
+  cfg.ProductImportXMLTemplateArtNo = QStringLiteral("999999");
   orderImportHooks().UpdateXMLArticle = [&](QString& number, std::int32_t&) {
     calls << QStringLiteral("update ") + number;
     return true;
   };
-  EXPECT_TRUE(prepare({{u8("ArticleNo"), u8("NEU***")}})) << errorText.toStdString();
-  EXPECT_EQ(articleNo, QStringLiteral("NEU001"));
-  EXPECT_EQ(position->article().articleNumber, QStringLiteral("NEU001"));
-  EXPECT_TRUE(logLines().contains(u8("Artikelimport XML, Artikel wurde neu angelegt: NEU001")));
+  // The series 1000.. ends with 100060 among the demo's and the fixture's articles.
+  EXPECT_TRUE(prepare({{u8("ArticleNo"), u8("1000***")}, {u8("ArticleText1"), u8("Neu")}})) << errorText.toStdString();
+  EXPECT_EQ(articleNo, QStringLiteral("100061"));
+  EXPECT_EQ(position->article().articleNumber, QStringLiteral("100061"));
+  EXPECT_TRUE(logLines().contains(u8("Artikelimport XML, Artikel wurde neu angelegt: 100061")));
   // A new article is not updated; an existing one is.
   EXPECT_TRUE(prepare({{u8("ArticleNo"), u8("100001")}}));
-  EXPECT_EQ(calls, (QStringList{u8("import"), u8("update 100001")}));
+  EXPECT_EQ(calls, QStringList{u8("update 100001")});
   EXPECT_TRUE(logLines().contains(u8("Artikelupdate XML, Artikelstammdaten wurden aktualisiert: 100001")));
 }
 

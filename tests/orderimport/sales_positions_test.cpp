@@ -225,38 +225,33 @@ TEST_F(SalesPositionsTest, MissingPiecesFailOnlyWhereTheyWouldWork) {
     const char* name;
     Elements position;
     bool stockFlag;
-    bool productImportXML;
     const char* errorText;  // nullptr: the order goes through
   } cases[] = {
-      {"plain", {{u8("ArticleNo"), u8("100001")}}, true, false, nullptr},
+      {"plain", {{u8("ArticleNo"), u8("100001")}}, true, nullptr},
       {"stock place",
        {{u8("ArticleNo"), u8("100001")}, {u8("StockLocation"), u8("HL-01-01")}},
        false,
-       false,
        "Unbekannter Fehler: Artikelposition an Beleg anfügen ('100001') , 429-Lagerplatz setzen nicht verfügbar: HL-01-01"},
-      {"serial numbers without stock flag", {{u8("ArticleNo"), u8("100050")}}, false, false, nullptr},
-      {"serial numbers", {{u8("ArticleNo"), u8("100050")}}, true, false,
+      {"serial numbers without stock flag", {{u8("ArticleNo"), u8("100050")}}, false, nullptr},
+      {"serial numbers", {{u8("ArticleNo"), u8("100050")}}, true,
        "Seriennummern zuordnen nicht verfügbar: 1/100050"},
-      {"batch article without BatchNo", {{u8("ArticleNo"), u8("100060")}}, true, false, nullptr},
-      {"batch", {{u8("ArticleNo"), u8("100060")}, {u8("BatchNo"), u8("CH-7")}}, true, false,
+      {"batch article without BatchNo", {{u8("ArticleNo"), u8("100060")}}, true, nullptr},
+      {"batch", {{u8("ArticleNo"), u8("100060")}, {u8("BatchNo"), u8("CH-7")}}, true,
        "Chargen zuordnen nicht verfügbar: 1/100060"},
-      {"accessories", {{u8("ArticleNo"), u8("100001")}, {u8("WithAccessory"), u8("1")}}, false, false,
+      {"accessories", {{u8("ArticleNo"), u8("100001")}, {u8("WithAccessory"), u8("1")}}, false,
        "Unbekannter Fehler: Artikelposition an Beleg anfügen ('100001') , 429-Zubehör-Artikel anfügen nicht verfügbar: "
        "100001"},
-      {"accessories of a text position", {{u8("ArticleText1"), u8("Gruß")}, {u8("WithAccessory"), u8("1")}}, false, false,
+      {"accessories of a text position", {{u8("ArticleText1"), u8("Gruß")}, {u8("WithAccessory"), u8("1")}}, false,
        nullptr},
-      {"configurator", {{u8("ArticleNo"), u8("777777")}, {u8("PKExecute"), u8("1")}}, false, false,
+      {"configurator", {{u8("ArticleNo"), u8("777777")}, {u8("PKExecute"), u8("1")}}, false,
        "Artikelanlage über Produktkonfigurator, Artikelanlage fehlgeschlagen: 777777"},
-      {"configurator for an existing article", {{u8("ArticleNo"), u8("100001")}, {u8("PKExecute"), u8("1")}}, false, false,
+      {"configurator for an existing article", {{u8("ArticleNo"), u8("100001")}, {u8("PKExecute"), u8("1")}}, false,
        nullptr},
-      {"article creation", {{u8("ArticleNo"), u8("777777")}}, false, true,
-       "Artikelimport XML, Artikelanlage fehlgeschlagen: 777777"},
-      {"article update", {{u8("ArticleNo"), u8("100001")}, {u8("UpdateProductData"), u8("1")}}, false, false,
+      {"article update", {{u8("ArticleNo"), u8("100001")}, {u8("UpdateProductData"), u8("1")}}, false,
        "Unbekannter Fehler: Artikelposition an Beleg anfügen ('100001') , 429-Artikelupdate XML nicht verfügbar: 100001"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    cfg.ProductImportXML = c.productImportXML;
     loadPositions({c.position});
     auto document = newDocument();
     const qsizetype logged = logLines().size();
