@@ -43,6 +43,7 @@ TEST_F(ScreenshotTest, MainWindowWithALog) {
              QStringLiteral("Interface|ExportDaysStock=1111100"),
              QStringLiteral("SellOrderImport|XMLHTTPAddress={SHOPROOT}/export_orders.php?from=$LastOrderID$"),
              QStringLiteral("SellOrderImport|XMLFiles=*.xml")});
+  login();  // as at the start, where the fields are filled under the start's login
   shellHooks().ShowConfiguration();
   shellHooks().ShowNextExportTime(QStringLiteral("03.02.2026 10:00:00"));
   shellHooks().ShowNextStockExportTime(QStringLiteral("03.02.2026 09:30:00"));
