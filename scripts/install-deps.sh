@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   g++ make cmake ninja-build pkg-config
-  qt6-base-dev qt6-base-dev-tools
+  qt6-base-dev qt6-base-dev-tools fonts-dejavu-core
   libxml2-dev libxslt1-dev
   libcurl4-openssl-dev ca-certificates
   libzip-dev

@@ -1,15 +1,20 @@
-// The program. Windows come later; until then it runs without them, with a plain event loop for
-// timers, sockets and the stop signals.
-#include <QCoreApplication>
+// The program: the start procedure with its windows. Where nobody can see them (service and
+// run-once mode, no display) the windows exist on the offscreen platform and stay hidden.
+#include <QApplication>
 
 #include "platform/service/termination_signals.h"
 #include "shell/program_end.h"
 #include "shell/start_procedure.h"
+#include "shell/ui/program_windows.h"
 
 int main(int argc, char** argv) {
-  QCoreApplication app(argc, argv);
+  QStringList arguments;
+  for (int i = 1; i < argc; ++i) arguments.append(QString::fromLocal8Bit(argv[i]));
+  zamo::ui::selectWindowPlatform(arguments);
+  QApplication app(argc, argv);
   // SIGTERM and SIGINT end the program as closing its window does: the run in hand finishes its
   // file first.
   const zamo::service::TerminationSignals stopSignals([](int) { zamo::requestProgramEnd(); });
+  const zamo::ui::ProgramWindows windows;
   return static_cast<int>(zamo::Main(QCoreApplication::arguments().mid(1)));
 }

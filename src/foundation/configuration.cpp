@@ -73,6 +73,13 @@ IniDocument currentReading(const QString& file) {
 
 }  // namespace
 
+StartMode startModeOf(const QStringList& arguments) {
+  if (arguments.isEmpty()) return StartMode::Interactive;
+  if (arguments.back() == QLatin1String("/Service")) return StartMode::Service;
+  if (arguments.back().compare(QLatin1String("/runonce"), Qt::CaseInsensitive) == 0) return StartMode::RunOnce;
+  return StartMode::Interactive;
+}
+
 bool gbInitConfiguration(const QStringList& arguments) {
   gsErrorFile = programFolder() + QStringLiteral("/ZAMO.ERR");
   const QString commandLine = withoutEnclosingQuotes(arguments.join(u' '));
@@ -80,13 +87,10 @@ bool gbInitConfiguration(const QStringList& arguments) {
 
   if (gsINIFile.isEmpty()) {
     QStringList pathParts = arguments;
-    if (!pathParts.isEmpty() && pathParts.back() == QLatin1String("/Service")) {
-      pathParts.removeLast();
-      gbServiceMode = true;
-    } else if (!pathParts.isEmpty() && pathParts.back().compare(QLatin1String("/runonce"), Qt::CaseInsensitive) == 0) {
-      pathParts.removeLast();
-      gbRunOnce = true;
-    }
+    const StartMode mode = startModeOf(arguments);
+    if (mode != StartMode::Interactive) pathParts.removeLast();
+    if (mode == StartMode::Service) gbServiceMode = true;
+    if (mode == StartMode::RunOnce) gbRunOnce = true;
     gsINIFile = withoutEnclosingQuotes(pathParts.join(u' '));
   }
 

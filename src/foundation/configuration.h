@@ -16,6 +16,12 @@ bool gbInitConfiguration(const QStringList& arguments);
 // The same with the program's own command line.
 bool gbInitConfiguration();
 
+// How the command line (without the program's name) asks the program to run: its last argument
+// "/Service" (exact letter case) or "/runonce" (any letter case), else interactively. The program
+// needs this before the configuration is loaded, to choose its window platform.
+enum class StartMode { Interactive, Service, RunOnce };
+StartMode startModeOf(const QStringList& arguments);
+
 // Reads every key of gsINIFile into cfg (settings_registry.h). False when a required setting is
 // missing; each one gets an error-file line with code -2, and all other keys are read all the
 // same. A key that cannot be read or converted keeps its value. Never raises.

@@ -133,7 +133,14 @@ struct Settings {
   QString CleanupTime;
   std::int32_t CleanupLogDays = 0;
   std::int32_t CleanupArchiveDays = 0;
-  QString SupportEMailAddress;
+  QString SupportEMailAddress;  // the receiver of the support mail
+  // The support mail's own sender and server, and the installation named in its subject.
+  QString SupportEMailAddressSender;
+  QString SupportEMailSMTPServer;
+  QString SupportEMailSMTPUser;
+  QString SupportEMailSMTPPassword;
+  QString SupportInstallationName;
+  QString UpdateURL;  // the update location; only an http or https address is opened
 
   // [SellOrderImport]
   SellOrderImportSettings SellOrderImport;

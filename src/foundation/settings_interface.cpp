@@ -77,6 +77,12 @@ std::vector<SettingKey> interfaceSettings() {
       key("CleanupLogDays", ZAMO_SETTING(CleanupLogDays)),
       key("CleanupArchiveDays", ZAMO_SETTING(CleanupArchiveDays)),
       key("SupportEMailAddress", ZAMO_SETTING(SupportEMailAddress)),
+      key("SupportEMailAddressSender", ZAMO_SETTING(SupportEMailAddressSender)),
+      key("SupportEMailSMTPServer", ZAMO_SETTING(SupportEMailSMTPServer)),
+      key("SupportEMailSMTPUser", ZAMO_SETTING(SupportEMailSMTPUser)),
+      key("SupportEMailSMTPPassword", ZAMO_SETTING(SupportEMailSMTPPassword)).password(),
+      key("SupportInstallationName", ZAMO_SETTING(SupportInstallationName)),
+      key("UpdateURL", ZAMO_SETTING(UpdateURL)),
   };
 }
 

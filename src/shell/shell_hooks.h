@@ -39,7 +39,10 @@ struct ShellHooks {
   // Starts the HTTP requester on HTTPRequesterPort. Default: "FEHLER: HTTP-Requester nicht
   // verfügbar".
   std::function<void()> bStart;
-  // Stops the HTTP requester. Default: nothing, since no requester can be running.
+  // Stops the HTTP requester. It may be called while a request of the requester is still being
+  // handled further down the stack: it must not delete a server or connection object under its
+  // handler, but release it with deleteLater (the scheduler loop deletes at its top level).
+  // Default: nothing, since no requester can be running.
   std::function<void()> bStop;
   // Loads the web interface, which then listens on HTTPWebservicePort. The default main window
   // calls it outside service and run-once mode. Default: "FEHLER: ZAMO HTTP-Service

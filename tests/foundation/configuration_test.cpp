@@ -93,6 +93,12 @@ TEST_F(ConfigurationTest, ReadsEveryKeyOfInterfaceAndSellOrderImport) {
       {"Interface", "CleanupLogDays", str(c.CleanupLogDays), "30"},
       {"Interface", "CleanupArchiveDays", str(c.CleanupArchiveDays), "90"},
       {"Interface", "SupportEMailAddress", str(c.SupportEMailAddress), "support@example.com"},
+      {"Interface", "SupportEMailAddressSender", str(c.SupportEMailAddressSender), "zamo-support@example.com"},
+      {"Interface", "SupportEMailSMTPServer", str(c.SupportEMailSMTPServer), "TLS;mail.example.com:587"},
+      {"Interface", "SupportEMailSMTPUser", str(c.SupportEMailSMTPUser), "support-mailer"},
+      {"Interface", "SupportEMailSMTPPassword", str(c.SupportEMailSMTPPassword), "Geheim!1"},  // scrambled
+      {"Interface", "SupportInstallationName", str(c.SupportInstallationName), "Lager Nord"},
+      {"Interface", "UpdateURL", str(c.UpdateURL), "https://updates.example.com/zamo/"},
 
       {"SellOrderImport", "PreCommand", str(c.SellOrderImport.PreCommand), shop + "/cron.php?user=$XMLHTTPUser$"},
       {"SellOrderImport", "PreCommandWait", str(c.SellOrderImport.PreCommandWait), "5"},

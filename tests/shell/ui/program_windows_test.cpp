@@ -1,0 +1,97 @@
+#include "shell/ui/program_windows.h"
+
+#include <gtest/gtest.h>
+
+#include "foundation/process_utils.h"
+#include "foundation/run_state.h"
+#include "shell/ui/main_window.h"
+
+namespace zamo::ui {
+namespace {
+
+// Sets environment variables for the lifetime of the object and puts the old values back.
+class Environment {
+ public:
+  void set(const char* name, const QByteArray& value) {
+    m_saved.append({name, qgetenv(name), qEnvironmentVariableIsSet(name)});
+    if (value.isNull()) {
+      qunsetenv(name);
+    } else {
+      qputenv(name, value);
+    }
+  }
+  ~Environment() {
+    for (auto it = m_saved.rbegin(); it != m_saved.rend(); ++it) {
+      if (it->wasSet) {
+        qputenv(it->name, it->value);
+      } else {
+        qunsetenv(it->name);
+      }
+    }
+  }
+
+ private:
+  struct Saved {
+    const char* name;
+    QByteArray value;
+    bool wasSet;
+  };
+  QList<Saved> m_saved;
+};
+
+TEST(WindowPlatformTest, OffscreenWhereNobodyCanSeeTheWindows) {
+  const struct {
+    const char* why;
+    QStringList arguments;
+    QByteArray display;
+    QByteArray platform;  // set before; null: not set
+    QByteArray expected;  // null: left unset
+  } cases[] = {
+      {"a display, interactive", {"/etc/zamo.ini"}, ":0", QByteArray(), QByteArray()},
+      {"run-once mode", {"/etc/zamo.ini", "/RunOnce"}, ":0", QByteArray(), "offscreen"},
+      {"service mode, whatever was chosen", {"/etc/zamo.ini", "/Service"}, ":0", "xcb", "offscreen"},
+      {"no display", {"/etc/zamo.ini"}, QByteArray(), QByteArray(), "offscreen"},
+      {"no display, a platform chosen", {"/etc/zamo.ini"}, QByteArray(), "vnc", "vnc"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    Environment environment;
+    environment.set("DISPLAY", c.display);
+    environment.set("WAYLAND_DISPLAY", QByteArray());
+    environment.set("QT_QPA_PLATFORM", c.platform);
+    selectWindowPlatform(c.arguments);
+    EXPECT_EQ(qgetenv("QT_QPA_PLATFORM"), c.expected.isNull() ? QByteArray() : c.expected);
+  }
+}
+
+// The windows answer for their own names and leave every other name to the hook they found, so
+// that windows of other pieces (the web interface's) are still seen; at their end the hooks are
+// as they were.
+TEST(ProgramWindowsTest, AnswersForItsWindowsAndPutsTheHooksBack) {
+  resetFoundationState();
+  resetShellHooks();
+  uiHooks().isWindowLoaded = [](const QString& name) { return name == QLatin1String("frmHTTPService"); };
+  int exports = 0;
+  shellHooks().gbExport = [&exports](bool) { return ++exports > 0; };
+  {
+    ProgramWindows windows;
+    EXPECT_FALSE(gbIsFormLoaded(QStringLiteral("frmZAMO")));
+    shellHooks().showMainWindow();
+    EXPECT_TRUE(gbIsFormLoaded(QStringLiteral("frmzamo")));
+    EXPECT_TRUE(gbIsFormLoaded(QStringLiteral("frmHTTPService")));
+    EXPECT_FALSE(gbIsFormLoaded(QStringLiteral("frmAbout")));
+    shellHooks().closeMainWindow();
+    EXPECT_FALSE(gbIsFormLoaded(QStringLiteral("frmMDIZAMO")));
+    EXPECT_FALSE(gbProgramRunning);
+  }
+  EXPECT_TRUE(gbIsFormLoaded(QStringLiteral("frmHTTPService")));
+  EXPECT_FALSE(gbIsFormLoaded(QStringLiteral("frmZAMO")));
+  // Work hooks were never the windows' to change.
+  shellHooks().gbExport(false);
+  EXPECT_EQ(exports, 1);
+  resetShellHooks();
+  resetFoundationState();
+}
+
+}  // namespace
+}  // namespace zamo::ui

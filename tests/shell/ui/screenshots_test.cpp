@@ -1,0 +1,64 @@
+// Pictures of the windows as a person sees them, written to the test artefact folder
+// (ZAMO_TEST_ARTEFACT_DIR) for a person to look at; they check no pixels.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QImage>
+#include <QPixmap>
+#include <QStatusBar>
+
+#include "shell/ui/about_dialog.h"
+#include "window_fixture.h"
+
+namespace zamo {
+namespace {
+
+using test::salesOrder;
+
+class ScreenshotTest : public test::WindowTest {
+ protected:
+  // Saves the widget's picture as <name>.png in the artefact folder and checks that it is a
+  // readable picture of the widget's size.
+  void save(QWidget& widget, const char* name) {
+    ASSERT_TRUE(QDir().mkpath(QStringLiteral(ZAMO_TEST_ARTEFACT_DIR)));
+    const QString file = QStringLiteral(ZAMO_TEST_ARTEFACT_DIR "/") + QString::fromLatin1(name) + QStringLiteral(".png");
+    const QPixmap picture = widget.grab();
+    ASSERT_TRUE(picture.save(file, "PNG")) << file.toStdString();
+    const QImage read(file);
+    EXPECT_EQ(read.size(), widget.size() * widget.devicePixelRatio()) << file.toStdString();
+  }
+};
+
+// The main window after an import by the import button: configuration, next runs, counts and
+// the log of the run.
+TEST_F(ScreenshotTest, MainWindowWithALog) {
+  configure({QStringLiteral("Interface|ExportDaysStock=1111100"), QStringLiteral("SellOrderImport|XMLFiles=*.xml")});
+  mainWindow().resize(1100, 720);
+  mainWindow().show();
+  writeOrderFile(QStringLiteral("bestellungen.xml"),
+                 {salesOrder("7001"), salesOrder("7002", QStringLiteral("KEIN-ARTIKEL")), salesOrder("7003")});
+  button("cmdImport")->click();
+  // The shop's address only for the picture: the import above fetches nothing.
+  configure({QStringLiteral("Interface|ShopRoot=https://shop.example.com/"),
+             QStringLiteral("Interface|ExportDaysStock=1111100"),
+             QStringLiteral("SellOrderImport|XMLHTTPAddress={SHOPROOT}/export_orders.php?from=$LastOrderID$"),
+             QStringLiteral("SellOrderImport|XMLFiles=*.xml")});
+  login();  // as at the start, where the fields are filled under the start's login
+  shellHooks().ShowConfiguration();
+  shellHooks().ShowNextExportTime(QStringLiteral("03.02.2026 10:00:00"));
+  shellHooks().ShowNextStockExportTime(QStringLiteral("03.02.2026 09:30:00"));
+  save(mainWindow(), "main-window");
+  mainWindow().hide();
+}
+
+TEST_F(ScreenshotTest, AboutWindow) {
+  trigger("mnuInfo");
+  ui::frmAbout* about = mainWindow().aboutWindow();
+  ASSERT_NE(about, nullptr);
+  about->show();
+  save(*about, "about-window");
+  about->hide();
+}
+
+}  // namespace
+}  // namespace zamo
