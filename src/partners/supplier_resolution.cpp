@@ -46,7 +46,7 @@ QString gsImportSupplier(bool& NewSupplier, bool& AddressChanged, const QString&
 
     const std::int32_t debtorAddress = debtorAccount.isEmpty() ? 0 : addressOfAccount(debtorAccount, false);
     QString kredNo = orderValue(QStringLiteral("KredNo"));
-    dropTemplateNumber(kredNo, true);
+    dropReservedNumber(kredNo, true);
     if (gbKreditorExists(kredNo)) return kredNo;
 
     std::int32_t addressId = 0;
