@@ -169,6 +169,30 @@ TEST_F(SalesDocumentImportTest, APositionsFailureIsMailedWhenMailIsConfigured) {
   EXPECT_EQ(logLines().mid(before).filter(QStringLiteral("EMail")), QStringList());
 }
 
+// An order number of the shape of a card number names the order in the failure mail and its line;
+// the order's card number does not show.
+TEST_F(SalesDocumentImportTest, TheFailureMailNamesTheOrder) {
+  SmtpPeer peer;
+  ASSERT_TRUE(peer.start({SmtpPeer::Tls::None, QString(), QString(), {}})) << peer.error().toStdString();
+  cfg.LOGEMailAddressSender = QStringLiteral("zamo@shop.test");
+  cfg.LOGEMailAddressReceiver = QStringLiteral("admin@shop.test");
+  cfg.LOGEMailSMTPServer = peer.address();
+  const QString id = QStringLiteral("302-1234567-1234567");
+  erp.execute(QStringLiteral("UPDATE KHKAdressen SET Name1 = 'Berger 6011 0009 9013 9424' WHERE Adresse = 7"));
+
+  loadFailingOrder(id, {{QStringLiteral("KKNummer"), QStringLiteral("6011 0009 9013 9424")}});
+  EXPECT_FALSE(import());
+  ASSERT_EQ(peer.mails().size(), 1);
+  const ReceivedMail mail = peer.mails().at(0);
+  EXPECT_EQ(mail.subject, QStringLiteral("ZAMO-Fehler: Bestellimport fehlerhaft - Shop-Bestellnummer: ") + id);
+  ASSERT_FALSE(mail.parts.isEmpty());
+  const QString body = QString::fromLatin1(mail.parts.at(0).payload);
+  EXPECT_TRUE(body.contains(QStringLiteral("Shop-Bestellnummer: ") + id)) << body.toStdString();
+  EXPECT_TRUE(body.contains(QStringLiteral("Kunde: 10000 - Berger **** **** **** 9424"))) << body.toStdString();
+  EXPECT_TRUE(logLines().contains(QStringLiteral("EMail mit 'Bestellimport fehlerhaft' - Shop-Bestellnummer: ") + id +
+                                  QStringLiteral(" wurde gesendet")));
+}
+
 TEST_F(SalesDocumentImportTest, ARefusedCheckOrSaveLeavesNoRow) {
   cfg.ParkOnError = true;
   const QStringList seven{"E1", "E2", "E3", "E4", "E5", "E6", "E7"};
