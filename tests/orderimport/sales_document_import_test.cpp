@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QRegularExpression>
+
 #include "erp/erp_state.h"
 #include "orderimport/orderimport_hooks.h"
 #include "orderimport/sales_document_import.h"
@@ -267,6 +269,38 @@ TEST_F(SalesDocumentImportTest, FailuresAfterTheSaveKeepTheDocumentAndTheResult)
                              gsINIFile + QStringLiteral("' geschrieben werden")));
   EXPECT_EQ(lines.last(), QStringLiteral("FEHLER: Belegverarbeitung nach dem Speichern (Shop-Rückmeldung), "
                                          "-2147012889-Der Servername konnte nicht aufgelöst werden"));
+}
+
+// A stored document that could not be printed says so in a warning and stays; without batch
+// printing configured nothing is said.
+TEST_F(SalesDocumentImportTest, AFailedPrintIsAWarningAndKeepsTheDocument) {
+  cfg.ParkOnError = true;
+  const struct {
+    const char* process;  // OLPrintProcess
+    bool dropMarks;       // the print marks cannot be written
+    QStringList lines;    // the print lines of the import
+  } cases[] = {
+      {"", false, {}},
+      {"Kein Prozess",
+       false,
+       {"WARNUNG: Stapel-Druckprozess nicht gefunden Kein Prozess für Belegart VPW",
+        "WARNUNG: Beleg wurde nicht gedruckt, Belegnummer: 2026-10002"}},
+      {"AUTO",
+       true,
+       {"FEHLER: Stapeldruck konnte nicht initialisiert werden",
+        "WARNUNG: Beleg wurde nicht gedruckt, Belegnummer: 2026-10003"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.process);
+    cfg.OLPrintProcess = QString::fromUtf8(c.process);
+    if (c.dropMarks) erp.execute(QStringLiteral("DROP TABLE KHKDruckbelegeKennzeichen"));
+    const int documents = rows(QStringLiteral("KHKVKBelege"));
+    const qsizetype before = logLines().size();
+    loadFailingOrder();
+    EXPECT_TRUE(import());
+    EXPECT_EQ(rows(QStringLiteral("KHKVKBelege")), documents + 1);
+    EXPECT_EQ(logLines().mid(before).filter(QRegularExpression(QStringLiteral("[Dd]ruck"))), c.lines);
+  }
 }
 
 TEST_F(SalesDocumentImportTest, TheStatusFeedbackFlagWritesLastOrderIdAndConfirms) {
