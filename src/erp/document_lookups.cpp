@@ -99,9 +99,17 @@ std::int32_t gnFindDocument(const QString& reference, const QString& docTypes, s
       column = kShopOrderIdField;
     }
     const db::SqlDialect dialect = mandantDatabase().connection().sqlDialect();
-    const QString shopOrderId = dialect.likeEscape(cfg.ShopID + reference);
-    condition += QStringLiteral(" AND (b.%1 LIKE ?%2 OR b.%1 LIKE ?%2").arg(column, dialect.likeEscapeClause());
-    parameters << Variant(shopOrderId) << Variant(shopOrderId + QStringLiteral("|%"));
+    // A reference may name the shop order id with its ShopID already, as the shop's own systems
+    // quote it.
+    QStringList shopOrderIds{cfg.ShopID + reference};
+    if (!cfg.ShopID.isEmpty()) shopOrderIds << reference;
+    QStringList matches;
+    for (const QString& id : shopOrderIds) {
+      const QString escaped = dialect.likeEscape(id);
+      matches << QStringLiteral("b.%1 LIKE ?%2 OR b.%1 LIKE ?%2").arg(column, dialect.likeEscapeClause());
+      parameters << Variant(escaped) << Variant(escaped + QStringLiteral("|%"));
+    }
+    condition += QStringLiteral(" AND (") + matches.join(QStringLiteral(" OR "));
     if (yn.year >= 1 && yn.number >= 1) {
       condition += QStringLiteral(" OR (b.Belegjahr = ? AND b.Belegnummer = ?)");
       parameters << Variant::fromInt16(yn.year) << Variant(yn.number);

@@ -27,8 +27,9 @@ std::int32_t gnLastVorID(const QString& recipient, bool onlyOpen);
 //   id above 0 names that document, whatever `docTypes` says.
 // - Otherwise the shop order id column (USER_ZAMOWebCommerceID when that user field is registered
 //   for "VKBeleg" or "EKBeleg", else WebCommerceID or, for purchases, Zessionar) must equal
-//   ShopID + reference, alone or followed by "|" and anything (the status flags). The reference
-//   matches only itself: "%", "_" and "[" in it are no wildcards.
+//   ShopID + reference, or the reference itself (one that carries the ShopID already), alone or
+//   followed by "|" and anything (the status flags). The reference matches only itself: "%", "_"
+//   and "[" in it are no wildcards.
 // - A reference of at least 10 characters whose first four read as this year, last year or next
 //   year also names the document of that Belegjahr and Belegnummer: the rest from the fifth
 //   character when that is a digit 1 to 9, else from the sixth ("2026-00017" is number 17). A

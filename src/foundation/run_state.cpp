@@ -1,5 +1,6 @@
 #include "foundation/run_state.h"
 
+#include "foundation/payment_data_mask.h"
 #include "foundation/program_info.h"
 #include "foundation/replace_patterns.h"
 #include "foundation/run_guard.h"
@@ -50,6 +51,7 @@ void resetFoundationState() {
   resetReplacePatterns();
   resetUploadFiles();
   resetRunGuard();
+  setOrderPaymentData({});
 }
 
 }  // namespace zamo

@@ -50,7 +50,7 @@ extern bool gbServiceStopping;
 
 // Puts every piece of program-wide foundation state back to its state at program start: the run
 // state above, the settings (cfg), the window hooks, the program-folder override, the loaded
-// replace patterns and the upload file table. For tests.
+// replace patterns, the upload file table and the order payment data of the mask. For tests.
 void resetFoundationState();
 
 }  // namespace zamo

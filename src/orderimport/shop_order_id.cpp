@@ -20,13 +20,34 @@ const QString kUserField = QStringLiteral("USER_ZAMOWebCommerceID");
 const QString kOrderMailField = QStringLiteral("USER_BestellEMail");
 const QString kSalesClass = QStringLiteral("VKBeleg");
 
+// The two index seeks on one column: the rows that hold the id alone, and those that hold it
+// followed by "|" and the status flags.
+void addColumnQuery(AlreadyImportedQuery& query, const QString& table, const QString& column, const QString& orderId,
+                    const Variant& mandant, db::Dialect dialect) {
+  const QString select =
+      QStringLiteral("SELECT BelID FROM %1 WITH(ReadUncommitted) WHERE Mandant = ? AND %2 ").arg(table, column);
+  if (!query.sql.isEmpty()) query.sql += QStringLiteral(" UNION ALL ");
+  query.sql += select + QStringLiteral("= ? UNION ALL ") + select;
+  query.parameters << mandant << Variant(orderId) << mandant;
+  if (dialect == db::Dialect::Sqlite) {
+    query.sql += QStringLiteral(">= ? AND %1 < ?").arg(column);
+    query.parameters << Variant(orderId + u'|') << Variant(orderId + u'}');
+  } else {
+    const db::SqlDialect spelling(dialect);
+    query.sql += QStringLiteral("LIKE ?") + spelling.likeEscapeClause();
+    query.parameters << Variant(spelling.likeEscape(orderId) + QStringLiteral("|%"));
+  }
+}
+
 }  // namespace
 
 ShopOrderIdColumn shopOrderIdColumn(bool purchase) {
   ShopOrderIdColumn where;
   where.table = purchase ? QStringLiteral("KHKEKBelege") : QStringLiteral("KHKVKBelege");
   where.userField = gbUserFieldExists(purchase ? QStringLiteral("EKBeleg") : kSalesClass, kUserField);
-  where.column = where.userField ? kUserField : purchase ? QStringLiteral("Zessionar") : QStringLiteral("WebCommerceID");
+  const QString ownColumn = purchase ? QStringLiteral("Zessionar") : QStringLiteral("WebCommerceID");
+  where.column = where.userField ? kUserField : ownColumn;
+  if (where.userField) where.formerColumn = ownColumn;
   return where;
 }
 
@@ -56,23 +77,13 @@ void SetVKBelegShopOrderId(ol::Document& document) {
 
 AlreadyImportedQuery alreadyImportedQuery(const ShopOrderIdColumn& where, const QString& orderId,
                                           std::int16_t mandant, db::Dialect dialect) {
-  // Two index seeks joined: an OR of the two conditions makes SQLite read every document of the
-  // Mandant, and its LIKE (a function of ours) never uses an index. The range holds exactly the
-  // texts that begin with the id and "|", since "}" follows "|".
-  const QString select =
-      QStringLiteral("SELECT BelID FROM %1 WITH(ReadUncommitted) WHERE Mandant = ? AND %2 ").arg(where.table, where.column);
+  // Index seeks joined: an OR of the conditions makes SQLite read every document of the Mandant,
+  // and its LIKE (a function of ours) never uses an index. The range holds exactly the texts that
+  // begin with the id and "|", since "}" follows "|".
   const Variant number = Variant::fromInt16(mandant);
   AlreadyImportedQuery query;
-  query.sql = select + QStringLiteral("= ? UNION ALL ") + select;
-  query.parameters = {number, Variant(orderId), number};
-  if (dialect == db::Dialect::Sqlite) {
-    query.sql += QStringLiteral(">= ? AND %1 < ?").arg(where.column);
-    query.parameters << Variant(orderId + u'|') << Variant(orderId + u'}');
-  } else {
-    const db::SqlDialect spelling(dialect);
-    query.sql += QStringLiteral("LIKE ?") + spelling.likeEscapeClause();
-    query.parameters << Variant(spelling.likeEscape(orderId) + QStringLiteral("|%"));
-  }
+  addColumnQuery(query, where.table, where.column, orderId, number, dialect);
+  if (!where.formerColumn.isEmpty()) addColumnQuery(query, where.table, where.formerColumn, orderId, number, dialect);
   return query;
 }
 

@@ -23,6 +23,9 @@ struct ShopOrderIdColumn {
   QString table;   // KHKVKBelege or KHKEKBelege
   QString column;  // USER_ZAMOWebCommerceID, WebCommerceID or Zessionar
   bool userField = false;
+  // With the user field: the column the ids went to while the field was missing (WebCommerceID
+  // or Zessionar); empty without it.
+  QString formerColumn;
 };
 
 // Where the shop order id of sales (purchase false) or purchase documents is kept. Failures of
@@ -56,7 +59,9 @@ enum class AlreadyImported {
 
 // Whether a document of the current Mandant carries the shop order id `orderId` (the import run
 // passes ShopID followed by the TransactionID): purchase documents while gbEKBeleg is set, else
-// sales documents, in the column shopOrderIdColumn names. A stored id matches when it equals
+// sales documents, in the column shopOrderIdColumn names and, with the user field, in the former
+// column too (an order imported before the field appeared and delivered again after it is no new
+// order). A stored id matches when it equals
 // orderId (letter case ignored, as the database compares) or begins with orderId and "|"; "%",
 // "_", "'" and "[" in orderId match only themselves. One read-only query that does not wait for
 // other writers, shaped so that an index on (Mandant, column) serves it. Any failure writes
@@ -64,9 +69,10 @@ enum class AlreadyImported {
 // CheckFailed. Never raises.
 AlreadyImported gbBelegIDVorhanden(const QString& orderId);
 
-// The statement gbBelegIDVorhanden runs for a column, with its parameters in order: the rows
-// whose column equals the id, then those within the range of the id followed by "|" (on SQL
-// Server the same range as a LIKE prefix, which the server seeks by itself).
+// The statement gbBelegIDVorhanden runs, with its parameters in order: for the column and then
+// the former column (when there is one), the rows whose column equals the id, then those within
+// the range of the id followed by "|" (on SQL Server the same range as a LIKE prefix, which the
+// server seeks by itself).
 struct AlreadyImportedQuery {
   QString sql;
   QList<Variant> parameters;

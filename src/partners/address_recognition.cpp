@@ -8,6 +8,7 @@
 #include "foundation/settings.h"
 #include "partners/account_numbers.h"
 #include "partners/partner_support.h"
+#include "platform/text/letter_case.h"
 #include "platform/values/error.h"
 
 namespace zamo {
@@ -53,9 +54,9 @@ QString matchCondition(const RuleColumn& rule, const QString& value) {
     case Match::StreetPattern:
       return likeCondition(column, value, true);
     case Match::UpperCase:
-      return QStringLiteral("UPPER(") + column + QStringLiteral(")=") + quoted(value.toUpper());
+      return QStringLiteral("UPPER(") + column + QStringLiteral(")=") + quoted(text::upperEachCharacter(value));
     case Match::LowerCase:
-      return QStringLiteral("LOWER(") + column + QStringLiteral(")=") + quoted(value.toLower());
+      return QStringLiteral("LOWER(") + column + QStringLiteral(")=") + quoted(text::lowerEachCharacter(value));
     case Match::Exact:
       break;
   }
@@ -211,7 +212,8 @@ std::int32_t CheckAddress(QString& accountNumber, bool delivery, bool representa
 }
 
 QString gsLikePattern(const QString& value, bool streetWords) {
-  QString pattern = likeEscaped(value.toLower());
+  // Lowered as the column is, so that the pattern has a character for each of the column's.
+  QString pattern = likeEscaped(text::lowerEachCharacter(value));
   for (const QChar c : {u' ', u',', u'.', u'-', u'/', u'\'', u'&'}) pattern.replace(c, u'%');
   if (streetWords) {
     for (const char* word : {"strasse", "straße", "str"}) pattern.replace(QString::fromUtf8(word), QStringLiteral("%"));

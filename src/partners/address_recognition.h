@@ -49,9 +49,10 @@ AddressKind addressKindOf(bool delivery, bool representative);
 // gives 0. Needs the current order; never raises.
 std::int32_t CheckAddress(QString& accountNumber, bool delivery, bool representative, bool supplier);
 
-// The LIKE pattern of an order value: lower-cased, its own "%", "_", "[" and "\" escaped, every
-// blank, ",", ".", "-", "/", "'" and "&" replaced by "%", and with `streetWords` every "strasse",
-// "straße" and "str" (in this order) as well. Nothing is trimmed or added at the ends, so the whole
+// The LIKE pattern of an order value: lower-cased one character at a time as LOWER does
+// (text::lowerEachCharacter: "İ" stays one character), its own "%", "_", "[" and "\" escaped, every blank,
+// ",", ".", "-", "/", "'" and "&" replaced by "%", and with `streetWords` every "strasse", "straße"
+// and "str" (in this order) as well. Nothing is trimmed or added at the ends, so the whole
 // column must match ("Bahnhofstr. 12" gives "bahnhof%%%12"). The pattern holds no apostrophe and
 // needs the dialect's escape clause (db::SqlDialect::likeEscapeClause) behind it.
 QString gsLikePattern(const QString& value, bool streetWords);

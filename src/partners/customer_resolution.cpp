@@ -67,7 +67,7 @@ QString gsImportCustomer(bool& NewCustomer, bool& AddressChanged) {
     const bool prospect = debNo == kProspect && orderValue(QStringLiteral("DocType")).left(2) == QLatin1String("VP");
     if (prospect) debNo.clear();
     if (cfg.OLDebNoRangeProofing > 0 && !gbDebNoInRange(debNo)) debNo.clear();
-    dropTemplateNumber(debNo, false);
+    dropReservedNumber(debNo, false);
 
     std::int32_t addressId = 0;
     if (gbDebitorExists(debNo)) {
@@ -80,6 +80,10 @@ QString gsImportCustomer(bool& NewCustomer, bool& AddressChanged) {
     addressId = CheckAddress(debNo, false, false, false);
     if (addressId != 0) {
       WriteLogExtended(gsLogFile, QStringLiteral("Adresse über Address-Recognition gefunden"));
+      // A number that recognition did not replace by the address's own account and that another
+      // account holds (a creditor, an inactive debtor, another address's) would book the order on
+      // that account and update it from the order.
+      dropForeignNumber(debNo, addressId, false);
       if (cfg.UpdateCustomerData) updateAddress(addressId, AddressChanged);
       if (cfg.UpdateContactData) updateContact(addressId);
       if (!debNo.isEmpty()) {

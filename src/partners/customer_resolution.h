@@ -14,14 +14,17 @@ namespace zamo {
 // Otherwise the shop's number is DebNo. The order is a prospect order when DebNo is exactly
 // "Interessent" and DocType begins with "VP"; its number is then empty. With OLDebNoRangeProofing
 // above 0 a number outside the debtor range (gbDebNoInRange) is dropped, as is one that names a
-// template account. Then:
+// template or the one-time-customer account. Then:
 // - An active debtor account with the number is the customer. With UpdateCustomerData its address
 //   is updated from the order, and its account when the address changed; with UpdateContactData
 //   its contact person.
 // - Else the address is recognised (CheckAddress, which gives the number of the address's own
 //   account where it has one), and with UpdateCustomerData updated, with UpdateContactData its
-//   contact person too. Or it is created (CreateAddress; a prospect's address gets the group "INT"
-//   when the order names none), with its contact person whatever UpdateContactData says.
+//   contact person too. A number that another account holds (a creditor, an inactive debtor,
+//   another address's account) then counts as not given, with a trace line that says why: the
+//   order is never booked on, and never updates, an account that is not the customer's own. Or
+//   the address is created (CreateAddress; a prospect's address gets the group "INT" when the
+//   order names none), with its contact person whatever UpdateContactData says.
 // - A prospect order ends as "Interessent;" and the address id, without an account.
 // - A new address, a number without an account, or no number gives a new account
 //   (createPartnerAccount, resolution_steps.h). An existing one is updated with

@@ -1,5 +1,6 @@
 #include "partners/resolution_steps.h"
 
+#include "erp/lookup_support.h"
 #include "foundation/convert_helper.h"
 #include "foundation/log.h"
 #include "foundation/run_state.h"
@@ -10,6 +11,8 @@
 #include "partners/address_creation.h"
 #include "partners/new_customer_notice.h"
 #include "partners/partner_support.h"
+#include "platform/db/recordset.h"
+#include "platform/officeline/mandant.h"
 
 namespace zamo {
 namespace {
@@ -30,6 +33,33 @@ QString partnerWord(bool creditor) { return creditor ? QStringLiteral("Lieferant
 QString creditorMark(bool creditor) { return creditor ? QStringLiteral(" (Kreditor)") : QString(); }
 
 bool isDigit(QChar c) { return c >= u'0' && c <= u'9'; }
+
+constexpr std::int32_t kOneTimeCustomerType = 1;
+constexpr std::int32_t kTemplateType = 2;
+const QString kTemplateReason = QStringLiteral("ist ein Vorlagekonto");
+const QString kOneTimeCustomerReason = QStringLiteral("ist das Einmalkundenkonto");
+
+// Empties a shop number that must not stand for the partner, with the trace line that says why.
+void dropNumber(QString& number, bool creditor, const QString& reason) {
+  WriteLogExtended(gsLogFile, QStringLiteral("%1nummer %2 %3 und wird nicht verwendet")
+                                  .arg(partnerWord(creditor), number, reason));
+  number.clear();
+}
+
+// Why the account row of `rs` is not the partner's own account at `addressId`; empty when it is.
+QString foreignReason(const db::Recordset& rs, std::int32_t addressId, bool creditor) {
+  const bool creditorAccount = rs.value(0).toText().compare(QLatin1String("K"), Qt::CaseInsensitive) == 0;
+  if (creditorAccount != creditor) {
+    return creditor ? QStringLiteral("ist ein Debitorenkonto") : QStringLiteral("ist ein Kreditorenkonto");
+  }
+  const std::int32_t type = rs.value(1).toInt32();
+  if (type == kTemplateType) return kTemplateReason;
+  if (type == kOneTimeCustomerType) return kOneTimeCustomerReason;
+  if (rs.value(2).toInt32() != -1) return QStringLiteral("ist inaktiv");
+  const std::int32_t owner = rs.value(3).toInt32();
+  if (owner != addressId) return QStringLiteral("gehört zu einer anderen Adresse (%1)").arg(owner);
+  return QString();
+}
 
 // The number of the new account, or the empty text after the failure line.
 QString newAccountNumber(const QString& shopNumber, bool creditor) {
@@ -80,15 +110,30 @@ std::int32_t addressOfAccount(const QString& number, bool creditor) {
       .toInt32();
 }
 
-void dropTemplateNumber(QString& number, bool creditor) {
+void dropReservedNumber(QString& number, bool creditor) {
   if (number.isEmpty()) return;
-  const Variant found = firstValue(QStringLiteral("Kto"), kAccounts,
-                                   numberCondition(number) + QStringLiteral(" AND KtoTyp=2"), QStringLiteral("Kto"));
-  if (found.isBlank()) return;
-  WriteLogExtended(
-      gsLogFile,
-      QStringLiteral("%1nummer %2 ist ein Vorlagekonto und wird nicht verwendet").arg(partnerWord(creditor), number));
-  number.clear();
+  const Variant kind = firstValue(QStringLiteral("KtoTyp"), kAccounts,
+                                  numberCondition(number) + QStringLiteral(" AND KtoTyp IN (1, 2)"),
+                                  QStringLiteral("KtoTyp DESC"));
+  if (kind.isBlank()) return;
+  dropNumber(number, creditor, kind.toInt32() == kOneTimeCustomerType ? kOneTimeCustomerReason : kTemplateReason);
+}
+
+void dropForeignNumber(QString& number, std::int32_t addressId, bool creditor) {
+  if (number.isEmpty()) return;
+  // A number held under both kinds is the partner's own when either row is; else the row of the
+  // partner's own kind gives the reason.
+  db::Recordset rs = mandantDatabase().openRecordset(
+      QStringLiteral("SELECT KtoArt, KtoTyp, Aktiv, Adresse FROM ") + kAccounts + QStringLiteral(" WHERE ") +
+      numberCondition(number) +
+      (creditor ? QStringLiteral(" ORDER BY KtoArt DESC") : QStringLiteral(" ORDER BY KtoArt")));
+  QString reason;
+  for (; !rs.isEOF(); rs.moveNext()) {
+    const QString why = foreignReason(rs, addressId, creditor);
+    if (why.isEmpty()) return;
+    if (reason.isEmpty()) reason = why;
+  }
+  if (!reason.isEmpty()) dropNumber(number, creditor, reason);
 }
 
 std::int32_t createPartnerAddress(QString& number, bool creditor, bool prospect) {

@@ -23,10 +23,20 @@ bool accountNumberTaken(const QString& number);
 // else of the other kind); 0 when there is none or it has no address.
 std::int32_t addressOfAccount(const QString& number, bool creditor);
 
-// A shop number that names a template account (KtoTyp 2) of the current Mandant counts as no
-// number: it is emptied with a trace line, so that no order is booked on a template and no
-// template is updated from an order.
-void dropTemplateNumber(QString& number, bool creditor);
+// A shop number that names a template account (KtoTyp 2) or the one-time-customer account
+// (KtoTyp 1) of the current Mandant counts as no number: it is emptied with the trace line
+// "Kundennummer <number> ist ein Vorlagekonto und wird nicht verwendet" ("Lieferantennummer ...",
+// "... ist das Einmalkundenkonto ..."), so that no order is booked on such an account and none is
+// updated from an order.
+void dropReservedNumber(QString& number, bool creditor);
+
+// A shop number held by an account that is not the own account of the partner at `addressId` (an
+// active ordinary account of the kind `creditor` names, at that address) counts as no number: it
+// is emptied with the trace line "Kundennummer <number> <why> und wird nicht verwendet"
+// ("Lieferantennummer ..."), where <why> is "ist ein Kreditorenkonto" ("ist ein Debitorenkonto"),
+// "ist ein Vorlagekonto", "ist das Einmalkundenkonto", "ist inaktiv" or "gehört zu einer anderen
+// Adresse (<id>)". A number no account holds stays, as does the empty number.
+void dropForeignNumber(QString& number, std::int32_t addressId, bool creditor);
 
 // A customer or supplier that would need a new address or account is refused under
 // NoNewCustomers: the trace line "Neukunde E-Mail senden" ("Neuer Lieferant E-Mail senden") and

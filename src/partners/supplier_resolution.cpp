@@ -46,7 +46,7 @@ QString gsImportSupplier(bool& NewSupplier, bool& AddressChanged, const QString&
 
     const std::int32_t debtorAddress = debtorAccount.isEmpty() ? 0 : addressOfAccount(debtorAccount, false);
     QString kredNo = orderValue(QStringLiteral("KredNo"));
-    dropTemplateNumber(kredNo, true);
+    dropReservedNumber(kredNo, true);
     if (gbKreditorExists(kredNo)) return kredNo;
 
     std::int32_t addressId = 0;
@@ -54,11 +54,14 @@ QString gsImportSupplier(bool& NewSupplier, bool& AddressChanged, const QString&
       addressId = debtorAddress;
       WriteLogExtended(gsLogFile, QStringLiteral("Adresse über Vorhandene Debitoren-Adresse verwendet"));
       // Without this, every order of the customer that names no supplier number of its own would
-      // add another creditor account to the shared address.
-      const QString creditor = creditorOfAddress(addressId);
-      if (!creditor.isEmpty()) {
-        WriteLogExtended(gsLogFile, QStringLiteral("Kreditor der Debitoren-Adresse gefunden: ") + creditor);
-        kredNo = creditor;
+      // add another creditor account to the shared address. The creditor found stands for the
+      // supplier as an active creditor named by the order does: returned unchanged.
+      if (kredNo.isEmpty()) {
+        const QString creditor = creditorOfAddress(addressId);
+        if (!creditor.isEmpty()) {
+          WriteLogExtended(gsLogFile, QStringLiteral("Kreditor der Debitoren-Adresse gefunden: ") + creditor);
+          return creditor;
+        }
       }
     } else {
       addressId = CheckAddress(kredNo, false, false, true);

@@ -15,12 +15,12 @@ namespace zamo {
 // vorhanden oder nicht als Vorlage definiert, Kreditorenanlage nicht möglich"). Otherwise both
 // flags are cleared; AddressChanged stays false, since no address is changed here.
 //
-// The shop's number is KredNo; one that names a template account counts as none. An active
-// creditor account with the number is returned unchanged. Else the address is the one of
-// `debtorAccount` when that has one, whose lowest active creditor account (never a template) then
-// stands for the supplier as recognition's does; else the recognised one (CheckAddress, which
-// gives the number of the address's own active creditor account where it has one); else a new
-// one (CreateAddress). A new address, a number without an account, or no number gives a new
+// The shop's number is KredNo; one that names a template or the one-time-customer account counts
+// as none. An active creditor account with the number is returned unchanged. Else the address is
+// the one of `debtorAccount` when that has one; an order without KredNo then gets that address's
+// lowest active creditor account (never a template), returned unchanged, while a KredNo given
+// wins over it. Else the address is the recognised one (CheckAddress, which gives the number of
+// the address's own active creditor account where it has one); else a new one (CreateAddress). A new address, a number without an account, or no number gives a new
 // account (createPartnerAccount, resolution_steps.h) and sets NewSupplier. An existing account
 // that is no active creditor is updated as a creditor with UpdateCustomerData and its number
 // returned. Addresses, contacts and bank details are never written here.

@@ -35,6 +35,34 @@ void traceContent(const QString& prefix, ContentFn content) {
 
 QString xmlOf(const DocumentPtr& document) { return document ? document->xml() : QString(); }
 
+// The elements whose values are payment data, wherever an order of the file holds them.
+constexpr const char* kPaymentElements[] = {"KKNummer", "DebBankAccount", "DebBankIBAN"};
+
+// Tells the payment data mask the card and bank values of `file` and the TransactionID of `order`
+// (its first), so that log lines and mails mask those values and never that id.
+void rememberPaymentData(const DocumentPtr& file, const DocumentPtr& order) {
+  OrderPaymentData data;
+  if (file) {
+    for (const char* name : kPaymentElements) {
+      for (const xml::Element& element : file->elementsByTagName(QString::fromLatin1(name))) {
+        const QString value = element.text();
+        if (!value.isEmpty()) data.values << value;
+      }
+    }
+  }
+  if (order) {
+    const QList<xml::Element> ids = order->elementsByTagName(QStringLiteral("TransactionID"));
+    if (!ids.isEmpty()) data.transactionId = ids.first().text();
+  }
+  setOrderPaymentData(data);
+}
+
+// The same for the current order of the loaded file.
+void rememberPaymentData() {
+  const OrderReaderState& state = orderReaderState();
+  rememberPaymentData(state.orderFile ? state.orderFile : state.currentOrder, state.currentOrder);
+}
+
 // "<folder>/<fileName without its last four characters><suffix>". An empty XMLLogDir means the
 // program's folder, so that the copies never land in the file-system root.
 void writeDiagnosticCopy(const QString& fileName, const QString& suffix, const DocumentPtr& document) {
@@ -91,6 +119,7 @@ bool selectFirstOrder(const QString& path, const QString& fileName) {
     state.version = OrderFileVersion::V1_0;
     if (root.name() != kWebOrder) return false;
     state.currentOrder = std::make_shared<xml::Document>(xml::Document::copyOf(root));
+    rememberPaymentData();
     traceContent(QStringLiteral("XMLInit-WebOrder: "), [&] { return file.xml(); });
     return true;
   }
@@ -117,6 +146,8 @@ bool selectFirstOrder(const QString& path, const QString& fileName) {
 bool loadOrderFile(const QString& path, const QString& fileName) {
   const DocumentPtr source = loadSource(path);
   if (!source) return false;
+  // The source is quoted before any order of it is current.
+  rememberPaymentData(source, source);
   traceContent(QStringLiteral("XMLInit-SourceDoc: "), [&] { return source->xml(); });
 
   const QString xslFile = cfg.SellOrderImport.XSLFile;
@@ -163,6 +194,7 @@ bool XMLNextOrder() {
   } catch (const std::exception&) {
     selected = false;
   }
+  rememberPaymentData();
   traceContent(QStringLiteral("XMLNextOrder-WebOrder: "), [&] { return xmlOf(state.currentOrder); });
   return selected;
 }

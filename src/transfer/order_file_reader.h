@@ -6,7 +6,9 @@ namespace zamo {
 
 // Loading an order file and walking its orders. The file format is described in
 // docs/order-files.md. Lines go to gsLogFile; every piece of order content a line quotes has its
-// card numbers and IBANs masked (foundation/payment_data_mask.h). Trace lines reach only the extended log.
+// card numbers and IBANs masked (foundation/payment_data_mask.h). Trace lines reach only the
+// extended log. Whenever an order becomes current, the mask is told the values of the file's card
+// and bank elements (KKNummer, DebBankAccount, DebBankIBAN) and the order's TransactionID.
 
 // Loads the order file at `path` (every log line names it) and selects its first order; `fileName`
 // is the file's bare name, which names the diagnostic copies. Replaces the whole reader state.

@@ -1,5 +1,6 @@
 #include "transfer/order_reader_state.h"
 
+#include "foundation/payment_data_mask.h"
 #include "platform/xml/document.h"
 
 namespace zamo {
@@ -14,6 +15,7 @@ OrderReaderState& orderReaderState() {
 void resetOrderReaderState() {
   orderReaderState() = OrderReaderState();
   oXMLOrders.reset();
+  setOrderPaymentData({});
 }
 
 }  // namespace zamo

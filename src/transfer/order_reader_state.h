@@ -45,7 +45,8 @@ struct OrderReaderState {
 // The reader's state.
 OrderReaderState& orderReaderState();
 
-// Forgets the loaded file, the current order and the positions, and sets oXMLOrders to null.
+// Forgets the loaded file, the current order and the positions, and sets oXMLOrders to null; the
+// payment data mask forgets the order's payment data too (foundation/payment_data_mask.h).
 void resetOrderReaderState();
 
 // The most child nodes the reader takes under OLOrders and under OrderPositions; a file or order

@@ -78,6 +78,12 @@ TEST_F(DocumentLookupsTest, FindsTheNewestDocumentTheReferenceNames) {
       // by the shop order id, with and without status flags
       {"A-100", "", false, 102, 12},
       {"X'Y", "", false, 106, 16},
+      // a reference that carries the ShopID already
+      {"SHOP1A-100", "", false, 102, 12},
+      {"SHOP1A_100", "", false, 98, 8},
+      {"SHOP1X'Y", "VPW", false, 106, 16},
+      {"SHOP1E-7", "", true, 301, 31},
+      {"SHOP1A%", "", false, 0, 0},
       {"unbekannt", "", false, 0, 0},
       // wildcards in the reference match only themselves
       {"A_100", "", false, 98, 8},

@@ -76,6 +76,23 @@ TEST_F(PositionArticleDataTest, PricesAndQuantities) {
   }
 }
 
+// An order price keeps the decimals of the customer's price list: its own, the currency's for
+// 255, two for none.
+TEST_F(PositionArticleDataTest, PriceDecimalsOfTheCustomersPriceList) {
+  erp.execute(QStringLiteral("UPDATE KHKWaehrungen SET DezimalstellenPreis = 4 WHERE WKz = 'EUR'"));
+  const struct {
+    int stored;
+    int decimals;
+  } cases[] = {{3, 3}, {255, 4}, {0, 2}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.stored);
+    erp.execute(QStringLiteral("UPDATE KHKPreislisten SET DezimalstellenPreis = %1 WHERE ID = 1").arg(c.stored));
+    const auto position = filled("100001", {{u8("Price"), u8("12.345")}});
+    EXPECT_EQ(position->fields().priceDecimals, c.decimals);
+    EXPECT_EQ(position->fields().price.toInvariantText(), QStringLiteral("12.345"));
+  }
+}
+
 TEST_F(PositionArticleDataTest, TaxCodeLines) {
   filled("100001", {{u8("Price"), u8("1")}, {u8("TaxCode"), u8("2")}});
   EXPECT_TRUE(logLines().contains(u8("Abweichender Steuercode 2 für Artikel 100001 eingesetzt")));

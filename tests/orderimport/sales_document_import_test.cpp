@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QRegularExpression>
+
 #include "erp/erp_state.h"
 #include "orderimport/orderimport_hooks.h"
 #include "orderimport/sales_document_import.h"
@@ -169,6 +171,30 @@ TEST_F(SalesDocumentImportTest, APositionsFailureIsMailedWhenMailIsConfigured) {
   EXPECT_EQ(logLines().mid(before).filter(QStringLiteral("EMail")), QStringList());
 }
 
+// An order number of the shape of a card number names the order in the failure mail and its line;
+// the order's card number does not show.
+TEST_F(SalesDocumentImportTest, TheFailureMailNamesTheOrder) {
+  SmtpPeer peer;
+  ASSERT_TRUE(peer.start({SmtpPeer::Tls::None, QString(), QString(), {}})) << peer.error().toStdString();
+  cfg.LOGEMailAddressSender = QStringLiteral("zamo@shop.test");
+  cfg.LOGEMailAddressReceiver = QStringLiteral("admin@shop.test");
+  cfg.LOGEMailSMTPServer = peer.address();
+  const QString id = QStringLiteral("302-1234567-1234567");
+  erp.execute(QStringLiteral("UPDATE KHKAdressen SET Name1 = 'Berger 6011 0009 9013 9424' WHERE Adresse = 7"));
+
+  loadFailingOrder(id, {{QStringLiteral("KKNummer"), QStringLiteral("6011 0009 9013 9424")}});
+  EXPECT_FALSE(import());
+  ASSERT_EQ(peer.mails().size(), 1);
+  const ReceivedMail mail = peer.mails().at(0);
+  EXPECT_EQ(mail.subject, QStringLiteral("ZAMO-Fehler: Bestellimport fehlerhaft - Shop-Bestellnummer: ") + id);
+  ASSERT_FALSE(mail.parts.isEmpty());
+  const QString body = QString::fromLatin1(mail.parts.at(0).payload);
+  EXPECT_TRUE(body.contains(QStringLiteral("Shop-Bestellnummer: ") + id)) << body.toStdString();
+  EXPECT_TRUE(body.contains(QStringLiteral("Kunde: 10000 - Berger **** **** **** 9424"))) << body.toStdString();
+  EXPECT_TRUE(logLines().contains(QStringLiteral("EMail mit 'Bestellimport fehlerhaft' - Shop-Bestellnummer: ") + id +
+                                  QStringLiteral(" wurde gesendet")));
+}
+
 TEST_F(SalesDocumentImportTest, ARefusedCheckOrSaveLeavesNoRow) {
   cfg.ParkOnError = true;
   const QStringList seven{"E1", "E2", "E3", "E4", "E5", "E6", "E7"};
@@ -243,6 +269,38 @@ TEST_F(SalesDocumentImportTest, FailuresAfterTheSaveKeepTheDocumentAndTheResult)
                              gsINIFile + QStringLiteral("' geschrieben werden")));
   EXPECT_EQ(lines.last(), QStringLiteral("FEHLER: Belegverarbeitung nach dem Speichern (Shop-Rückmeldung), "
                                          "-2147012889-Der Servername konnte nicht aufgelöst werden"));
+}
+
+// A stored document that could not be printed says so in a warning and stays; without batch
+// printing configured nothing is said.
+TEST_F(SalesDocumentImportTest, AFailedPrintIsAWarningAndKeepsTheDocument) {
+  cfg.ParkOnError = true;
+  const struct {
+    const char* process;  // OLPrintProcess
+    bool dropMarks;       // the print marks cannot be written
+    QStringList lines;    // the print lines of the import
+  } cases[] = {
+      {"", false, {}},
+      {"Kein Prozess",
+       false,
+       {"WARNUNG: Stapel-Druckprozess nicht gefunden Kein Prozess für Belegart VPW",
+        "WARNUNG: Beleg wurde nicht gedruckt, Belegnummer: 2026-10002"}},
+      {"AUTO",
+       true,
+       {"FEHLER: Stapeldruck konnte nicht initialisiert werden",
+        "WARNUNG: Beleg wurde nicht gedruckt, Belegnummer: 2026-10003"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.process);
+    cfg.OLPrintProcess = QString::fromUtf8(c.process);
+    if (c.dropMarks) erp.execute(QStringLiteral("DROP TABLE KHKDruckbelegeKennzeichen"));
+    const int documents = rows(QStringLiteral("KHKVKBelege"));
+    const qsizetype before = logLines().size();
+    loadFailingOrder();
+    EXPECT_TRUE(import());
+    EXPECT_EQ(rows(QStringLiteral("KHKVKBelege")), documents + 1);
+    EXPECT_EQ(logLines().mid(before).filter(QRegularExpression(QStringLiteral("[Dd]ruck"))), c.lines);
+  }
 }
 
 TEST_F(SalesDocumentImportTest, TheStatusFeedbackFlagWritesLastOrderIdAndConfirms) {

@@ -52,11 +52,16 @@ TEST_F(AlreadyImportedTest, FindsTheIdAloneOrWithItsFlagsAndNothingElse) {
       {false, true, kPurchase, "SHOP14711|0000000", 1, true, "SHOP14711", AlreadyImported::Yes},
       {false, false, kSales, "SHOP14711", 1, true, "SHOP14711", AlreadyImported::No},
       {false, true, kPurchase, "SHOP14711", 1, false, "SHOP14711", AlreadyImported::No},
-      // With the user field registered only that column counts.
+      // With the user field registered, that column counts, and the one the ids went to before the
+      // field appeared.
       {true, false, kUser, "SHOP14711|0000000", 1, false, "SHOP14711", AlreadyImported::Yes},
-      {true, false, kSales, "SHOP14711", 1, false, "SHOP14711", AlreadyImported::No},
+      {true, false, kSales, "SHOP14711", 1, false, "SHOP14711", AlreadyImported::Yes},
+      {true, false, kSales, "SHOP14711|0100000", 1, false, "SHOP14711", AlreadyImported::Yes},
+      {true, false, kSales, "SHOP147110", 1, false, "SHOP14711", AlreadyImported::No},
+      {true, false, kSales, "SHOP14711", 2, false, "SHOP14711", AlreadyImported::No},
       {true, true, kUser, "SHOP14711", 1, true, "SHOP14711", AlreadyImported::Yes},
-      {true, true, kPurchase, "SHOP14711", 1, true, "SHOP14711", AlreadyImported::No},
+      {true, true, kPurchase, "SHOP14711", 1, true, "SHOP14711", AlreadyImported::Yes},
+      {true, false, kSales, "SHOP14711", 1, true, "SHOP14711", AlreadyImported::No},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE((c.stored + u'/' + QString::fromLatin1(c.column) + u'/' + c.asked).toStdString());
@@ -73,6 +78,42 @@ TEST_F(AlreadyImportedTest, FindsTheIdAloneOrWithItsFlagsAndNothingElse) {
     EXPECT_EQ(gbBelegIDVorhanden(c.asked), c.expected);
   }
   EXPECT_EQ(errorLines(), QStringList());
+}
+
+// The statement SQL Server runs (LIKE with an escape clause instead of a range) finds the same
+// documents: "_" and "%" in an id match only themselves.
+TEST_F(AlreadyImportedTest, TheSqlServerFormMatchesOnlyTheId) {
+  addShopOrderIdField();
+  ASSERT_TRUE(gbAddWebCommerceIDField(true));
+  const struct {
+    const char* column;
+    QString stored;
+    QString asked;
+    bool found;
+  } cases[] = {
+      {kUser, "SHOP1A_1|0100000", "SHOP1A_1", true},
+      {kUser, "SHOP1AB1|0100000", "SHOP1A_1", false},
+      {kUser, "SHOP1A%|0100000", "SHOP1A%", true},
+      {kUser, "SHOP1A%17|0100000", "SHOP1A%", false},
+      {kUser, "SHOP1A17|0100000", "SHOP1A%", false},
+      {kUser, "SHOP1[A]1|0000000", "SHOP1[A]1", true},
+      {kUser, "SHOP1A1|0000000", "SHOP1[A]1", false},
+      {kUser, "SHOP1A\\1|0000000", "SHOP1A\\1", true},
+      {kSales, "SHOP1A_1", "SHOP1A_1", true},
+      {kSales, "SHOP1A_1|0000000", "SHOP1A_1", true},
+      {kSales, "SHOP1AB1|0000000", "SHOP1A_1", false},
+      {kSales, "SHOP1A%1|0000000", "SHOP1A%", false},
+  };
+  const ShopOrderIdColumn where = shopOrderIdColumn(false);
+  for (const auto& c : cases) {
+    SCOPED_TRACE((c.stored + u'/' + QString::fromLatin1(c.column) + u'/' + c.asked).toStdString());
+    erp.execute(QStringLiteral("DELETE FROM KHKVKBelege"));
+    store(false, QString::fromLatin1(c.column), c.stored);
+    const AlreadyImportedQuery query = alreadyImportedQuery(where, c.asked, 1, db::Dialect::SqlServer);
+    ASSERT_TRUE(query.sql.contains(QStringLiteral(" ESCAPE "))) << query.sql.toStdString();
+    db::Recordset found = erp.company().openRecordset(query.sql, query.parameters);
+    EXPECT_EQ(!found.isEOF(), c.found);
+  }
 }
 
 // A check that cannot be made is neither "imported" nor "not imported".
@@ -110,11 +151,14 @@ TEST_F(AlreadyImportedTest, AnIndexServesTheCheck) {
           erp.company().openRecordset(QStringLiteral("EXPLAIN QUERY PLAN ") + query.sql, query.parameters);
       QStringList steps;
       for (; !plan.isEOF(); plan.moveNext()) steps << plan.value(QStringLiteral("detail")).toText();
-      const QString column = where.column;
-      EXPECT_EQ(steps.filter(QStringLiteral("(Mandant=? AND %1=?)").arg(column)).size(), 1)
-          << steps.join(u'\n').toStdString();
-      EXPECT_EQ(steps.filter(QStringLiteral("(Mandant=? AND %1>? AND %1<?)").arg(column)).size(), 1)
-          << steps.join(u'\n').toStdString();
+      ASSERT_EQ(where.formerColumn.isEmpty(), !userField);
+      for (const QString& column : {where.column, where.formerColumn}) {
+        if (column.isEmpty()) continue;
+        EXPECT_EQ(steps.filter(QStringLiteral("(Mandant=? AND %1=?)").arg(column)).size(), 1)
+            << steps.join(u'\n').toStdString();
+        EXPECT_EQ(steps.filter(QStringLiteral("(Mandant=? AND %1>? AND %1<?)").arg(column)).size(), 1)
+            << steps.join(u'\n').toStdString();
+      }
       EXPECT_EQ(steps.filter(QStringLiteral("SCAN")).size(), 0) << steps.join(u'\n').toStdString();
     }
   }

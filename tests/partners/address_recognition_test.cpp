@@ -267,6 +267,31 @@ TEST_F(AddressRecognitionTest, AFailureIsAnErrorAndKeepsTheAccountNumber) {
       << errors[0].toStdString();
 }
 
+// A name with "İ", whose full lower case has two characters, is recognised: the pattern is lowered
+// as the column is. Such names reach the import in UTF-8 order files.
+TEST_F(AddressRecognitionTest, NamesWithDottedCapitalIAreRecognised) {
+  erp.execute(QStringLiteral(
+      "INSERT INTO KHKAdressen (Mandant, Adresse, Matchcode, Name1, LieferStrasse, LieferPLZ, LieferOrt, LieferLand, "
+      "EMail, Aktiv) VALUES (1, 30, 'Yıldız, İzmir', 'İlkay Yıldız', 'İnönü Cad. 5', '35210', 'İzmir', 'TR', "
+      "'İlkay@example.com', -1)"));
+  cfg.XMLUTF8Convert = true;
+  const QString file = path(QStringLiteral("order.xml"));
+  test::writeBytes(file, QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<OLWebOrder><Version1.0/>"
+                                        "<TransactionHeader><TransactionID>5001</TransactionID></TransactionHeader>"
+                                        "<OrderHeader><Name1>İLKAY YıLDıZ</Name1><Street>İnönü Cad. 5</Street>"
+                                        "<ZIPCode>35210</ZIPCode><City>İzmir</City><EMail>İLKAY@EXAMPLE.COM</EMail>"
+                                        "</OrderHeader></OLWebOrder>\n")
+                                   .toUtf8());
+  ASSERT_TRUE(XMLInit(file, QStringLiteral("order.xml")));
+  for (const char* rule : {"", "EMail", "Name1 LieferOrt"}) {
+    SCOPED_TRACE(rule);
+    cfg.AddressRecognition = text(rule);
+    QString account;
+    EXPECT_EQ(CheckAddress(account, false, false, false), 30);
+  }
+  EXPECT_EQ(errorLines(), QStringList());
+}
+
 TEST(LikePattern, TurnsAValueIntoAPattern) {
   const struct {
     const char* value;
@@ -281,6 +306,7 @@ TEST(LikePattern, TurnsAValueIntoAPattern) {
       {"O'Neill/Smith-Jones,", false, "o%neill%smith%jones%"},
       {" Anna", false, "%anna"},
       {"50% [Rabatt]_x\\", false, "50\\%%\\[rabatt]\\_x\\\\"},
+      {"İlkay Işık", false, "İlkay%işık"},  // one character for each, as LOWER gives it
       {"", true, ""},
   };
   for (const auto& c : cases) EXPECT_EQ(gsLikePattern(text(c.value), c.streetWords), text(c.expected)) << c.value;

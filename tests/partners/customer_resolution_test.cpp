@@ -277,6 +277,46 @@ TEST_F(CustomerResolutionTest, RecognisedAddressUpdates) {
   EXPECT_EQ(errorLines(), QStringList());
 }
 
+// A recognised address whose order names a number that another party's account holds: the order
+// goes on as one without number (a new account for the address), and that account is neither
+// taken nor updated, although the address changed under UpdateCustomerData.
+TEST_F(CustomerResolutionTest, RecognisedAddressNeverTakesAnotherPartysNumber) {
+  erp.execute(
+      QStringLiteral("INSERT INTO KHKKontokorrent (Mandant, Kto, KtoArt, KtoTyp, Adresse, Aktiv) VALUES "
+                     "(1, '20061', 'D', 0, 13, 0), (1, '20062', 'D', 0, 20, 0)"));
+  cfg.UpdateCustomerData = true;
+  const struct {
+    const char* debNo;
+    const char* why;
+  } cases[] = {
+      {"70001", "ist ein Kreditorenkonto"},     // a supplier's active creditor
+      {"70000", "ist ein Kreditorenkonto"},     // an inactive creditor
+      {"20061", "ist inaktiv"},                 // another address's inactive debtor
+      {"20062", "ist inaktiv"},                 // the address's own inactive debtor
+      {"99990", "ist ein Vorlagekonto"},        // a template
+      {"99800", "ist das Einmalkundenkonto"},  // the one-time-customer account, active
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.debNo);
+    erp.execute(QStringLiteral("DELETE FROM KHKKontokorrent WHERE Kto = '10012'"));
+    erp.execute(QStringLiteral("UPDATE KHKAdressen SET Name2 = NULL WHERE Adresse = 20"));
+    const QString held = wholeAccount(c.debNo);
+    const qsizetype before = journal().size();
+    const Resolved result = resolve(with(with(test::lagerNord(), "DebNo", c.debNo), "Name2", "Halle 3"));
+    EXPECT_EQ(result.account, QStringLiteral("10012"));
+    EXPECT_TRUE(result.newCustomer);
+    EXPECT_TRUE(result.addressChanged);
+    EXPECT_EQ(account(result.account), QStringLiteral("D|20|-1"));
+    EXPECT_EQ(wholeAccount(c.debNo), held);
+    EXPECT_EQ(journal().mid(before).filter(QStringLiteral("wird nicht verwendet")),
+              QStringList{QStringLiteral("trace: Kundennummer %1 %2 und wird nicht verwendet")
+                              .arg(text(c.debNo), text(c.why))});
+    EXPECT_EQ(logSince(before).filter(QStringLiteral("Kontokorrentdaten wurden aktualisiert")), QStringList());
+    EXPECT_EQ(bankCalls.takeLast(), QStringLiteral("20|10012"));
+  }
+  EXPECT_EQ(errorLines(), QStringList());
+}
+
 // The shop's own number becomes the new account's only when it has the next number's length, no
 // account holds it, and the next number does not begin with a letter the presets leave out.
 TEST_F(CustomerResolutionTest, NumberOfTheNewAccount) {

@@ -74,6 +74,13 @@ class ResolutionTest : public PartnerTest {
     return rows.isEmpty() ? QStringLiteral("<none>") : rows.first();
   }
 
+  // Every column of an account, to see that it stays as it was.
+  QString wholeAccount(const char* number) {
+    return rowsOf(QStringLiteral("SELECT * FROM KHKKontokorrent WHERE Mandant = 1 AND Kto = '%1'")
+                      .arg(QLatin1String(number)))
+        .join(u'\n');
+  }
+
   // The highest address id: the one made last, as ids are never given back.
   QString newestAddress() { return rowsOf(QStringLiteral("SELECT max(Adresse) FROM KHKAdressen")).first(); }
   // The text with "{new}" replaced by newestAddress().

@@ -26,13 +26,6 @@ class SupplierResolutionTest : public test::ResolutionTest {
     EXPECT_FALSE(result.addressChanged);
     return result;
   }
-
-  // Every column of an account, to see that it stays as it was.
-  QString wholeAccount(const char* number) {
-    return rowsOf(QStringLiteral("SELECT * FROM KHKKontokorrent WHERE Mandant = 1 AND Kto = '%1'")
-                      .arg(QLatin1String(number)))
-        .join(u'\n');
-  }
 };
 
 // Without a creditor range start or template nothing is looked up and the flags stay as passed.
@@ -137,6 +130,30 @@ TEST_F(SupplierResolutionTest, SharesTheDebtorsAddress) {
   EXPECT_EQ(rowCount("KHKKontokorrent"), accounts);
   EXPECT_EQ(rowCount("KHKAdressen"), addresses);
   EXPECT_EQ(errorLines(), QStringList());
+}
+
+// The creditor of the customer's address stands for a supplier the order names no number for, and
+// is returned unchanged; a number the order gives wins over it.
+TEST_F(SupplierResolutionTest, TheDebtorsAddressCreditorServesOnlyWithoutNumber) {
+  erp.execute(
+      QStringLiteral("INSERT INTO KHKKontokorrent (Mandant, Kto, KtoArt, KtoTyp, Adresse, Aktiv, Preisliste) VALUES "
+                     "(1, '70005', 'K', 0, 13, -1, 1)"));
+  cfg.UpdateCustomerData = true;
+  const QString stored = wholeAccount("70005");
+  qsizetype before = journal().size();
+  Resolved result = resolve(with(test::evaNeumann(), "KredPriceList", "2"), QStringLiteral("1000"));
+  EXPECT_EQ(result.account, QStringLiteral("70005"));
+  EXPECT_FALSE(result.newSupplier);
+  EXPECT_EQ(wholeAccount("70005"), stored);
+  EXPECT_EQ(journal().mid(before).filter(QStringLiteral("updaten")), QStringList());
+
+  before = journal().size();
+  result = resolve(with(test::evaNeumann(), "KredNo", "70060"), QStringLiteral("1000"));
+  EXPECT_EQ(result.account, QStringLiteral("70060"));
+  EXPECT_TRUE(result.newSupplier);
+  EXPECT_EQ(account(QStringLiteral("70060")), QStringLiteral("K|13|-1"));
+  EXPECT_EQ(wholeAccount("70005"), stored);
+  EXPECT_EQ(logSince(before), QStringList{QStringLiteral("log: Neue Adresse/Kreditor angelegt, Kto: 70060")});
 }
 
 // A number of an account that is no active creditor: no new account; with UpdateCustomerData it

@@ -14,11 +14,13 @@
 #include "platform/values/error.h"
 #include "shell/import_run_hooks.h"
 #include "shell/import_sequence.h"
+#include "support/smtp_peer.h"
 
 namespace zamo {
 namespace {
 
 using test::salesOrder;
+using test::SmtpPeer;
 using test::TestOrder;
 using test::writeBytes;
 
@@ -204,6 +206,35 @@ TEST_F(ImportRunTest, FailingCheckNeitherImportsNorConfirms) {
   EXPECT_FALSE(logLines().contains(QStringLiteral("XML-Beleg (EK-Beleg) verarbeiten, ID-Nr: SHOP1E-9")));
   EXPECT_EQ(storedSalesOrders(), QStringList{QStringLiteral("SHOP11011")});
   EXPECT_EQ(filesIn(QStringLiteral("archive/ERRORS")), QStringList{QStringLiteral("check.xml")});
+}
+
+// An order without customer is an error of its file, which goes to "ERRORS"; under NoNewCustomers
+// the refusal, once its notice is mailed, is none and the file is archived.
+TEST_F(ImportRunTest, AnOrderWithoutCustomerHasErrorsUnlessNewCustomersAreRefused) {
+  SmtpPeer peer;
+  ASSERT_TRUE(peer.start({SmtpPeer::Tls::None, QString(), QString(), {}})) << peer.error().toStdString();
+  const QString notFound = QStringLiteral("FEHLER: Debitorennummer nicht gefunden oder Einmalkunde nicht definiert");
+  for (const bool refuse : {false, true}) {
+    SCOPED_TRACE(refuse);
+    configure({QStringLiteral("SellOrderImport|NoNewCustomers=") + (refuse ? u'1' : u'0'),
+               QStringLiteral("Interface|LOGEMailAddressSender=zamo@shop.test"),
+               QStringLiteral("Interface|LOGEMailAddressReceiver=admin@shop.test"),
+               QStringLiteral("Interface|LOGEMailSMTPServer=") + peer.address()});
+    const QString file = refuse ? QStringLiteral("refused.xml") : QStringLiteral("unknown.xml");
+    // A customer nobody knows, with too little address data for a new address.
+    writeOrderFile(file, {{refuse ? QStringLiteral("1021") : QStringLiteral("1020"),
+                           {{QStringLiteral("EMail"), QStringLiteral("eva@unbekannt.example")}},
+                           salesOrder(QString()).positions}});
+    const qsizetype before = logLines().size();
+    EXPECT_TRUE(gbImport());
+    const QStringList lines = logLines().mid(before);
+    EXPECT_EQ(lines.contains(notFound), !refuse) << lines.join(u'\n').toStdString();
+    EXPECT_EQ(filesIn(QStringLiteral("archive/ERRORS")).contains(file), !refuse);
+    EXPECT_EQ(filesIn(QStringLiteral("archive")).contains(file), refuse);
+    EXPECT_TRUE(storedSalesOrders().isEmpty());
+    EXPECT_EQ(calls(), QStringList());
+  }
+  EXPECT_EQ(peer.mails().size(), 1);
 }
 
 // An error raised inside the run is logged in the export run's form and makes the file one with

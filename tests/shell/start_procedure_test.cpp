@@ -207,5 +207,34 @@ TEST_F(StartProcedureTest, LoopModeRunsUntilTheStopRequest) {
                          "trace: HTTP-Requester prüfen", kLogoutOk, "trace: Programm beenden"}));
 }
 
+// A service waits a minute after a refused login, reads its configuration again (a password mended
+// meanwhile counts) and tries once more; nobody is asked anything.
+TEST_F(StartProcedureTest, ServiceRetriesTheLoginWithTheConfigurationReadAgain) {
+  const QStringList loop{QStringLiteral("Interface|RepeatIntervalImport=1"), QStringLiteral("Interface|PermanentLogin=1")};
+  writeConfiguration(loop + QStringList{QStringLiteral("Interface|OLPassword=falsch")});
+  const QDateTime start = clock.now();
+  QDateTime mendedAt;
+  QDateTime loggedInAt;
+  uiHooks().showClock = [&] {
+    if (!mendedAt.isValid()) {
+      mendedAt = clock.now();
+      writeConfiguration(loop);
+    }
+    if (clock.now() >= start.addSecs(300)) requestProgramEnd();
+  };
+  shellHooks().ShowConfiguration = [&] { loggedInAt = clock.now(); };
+
+  EXPECT_EQ(Main({iniFile, QStringLiteral("/Service")}), ExitStatus::Ran) << journal().join(u'\n').toStdString();
+  EXPECT_EQ(questions, QStringList());
+  ASSERT_TRUE(loggedInAt.isValid());
+  EXPECT_GE(mendedAt.msecsTo(loggedInAt), 59000);
+  EXPECT_LE(start.msecsTo(loggedInAt), 61000);
+  const QStringList retries = journal().filter(QStringLiteral("Login gescheitert"));
+  ASSERT_EQ(retries.size(), 1);
+  EXPECT_TRUE(retries.first().startsWith(QStringLiteral("log: Warnung: ZAMO-Dienst 'ZAMO-")));
+  EXPECT_TRUE(retries.first().endsWith(QStringLiteral("' Login gescheitert, nächster Versuch in 1 min. ")));
+  EXPECT_EQ(journalWith({QStringLiteral("Anmeldung: OK")}), QStringList{kLoginOk});
+}
+
 }  // namespace
 }  // namespace zamo

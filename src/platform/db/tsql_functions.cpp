@@ -13,6 +13,7 @@ SQLITE_EXTENSION_INIT3
 #include <vector>
 
 #include "platform/db/tsql_functions.h"
+#include "platform/text/letter_case.h"
 
 namespace zamo::db {
 namespace {
@@ -134,25 +135,17 @@ void yearFunction(sqlite3_context* ctx, int, sqlite3_value** argv) { datePart(ct
 void monthFunction(sqlite3_context* ctx, int, sqlite3_value** argv) { datePart(ctx, argv, 1); }
 void dayFunction(sqlite3_context* ctx, int, sqlite3_value** argv) { datePart(ctx, argv, 2); }
 
-void changeCase(sqlite3_context* ctx, sqlite3_value** argv, bool upper) {
+void lowerFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
   const auto s = textArg(argv[0]);
   if (!s) return sqlite3_result_null(ctx);
-  QString out;
-  out.reserve(s->size());
-  for (char32_t c : s->toUcs4()) {
-    const char32_t m = upper ? QChar::toUpper(c) : QChar::toLower(c);
-    if (QChar::requiresSurrogates(m)) {
-      out += QChar(QChar::highSurrogate(m));
-      out += QChar(QChar::lowSurrogate(m));
-    } else {
-      out += QChar(static_cast<char16_t>(m));
-    }
-  }
-  resultText(ctx, out);
+  resultText(ctx, text::lowerEachCharacter(*s));
 }
 
-void lowerFunction(sqlite3_context* ctx, int, sqlite3_value** argv) { changeCase(ctx, argv, false); }
-void upperFunction(sqlite3_context* ctx, int, sqlite3_value** argv) { changeCase(ctx, argv, true); }
+void upperFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  const auto s = textArg(argv[0]);
+  if (!s) return sqlite3_result_null(ctx);
+  resultText(ctx, text::upperEachCharacter(*s));
+}
 
 // A LIKE pattern compiled into elements that each match one character, or any run of them.
 struct LikeElement {
