@@ -10,8 +10,8 @@ namespace zamo {
 // "ERROR:", a warning when it begins exactly "WARNUNG:" or "WARNING:" (letter case counts:
 // "Warnung:" is neither). Files are Windows-1252 with CR LF, opened, appended to and closed for
 // each line. A file that cannot be written is skipped; the first time for each file, the line
-// "ZAMO: Log-Datei '<path>' kann nicht geschrieben werden: <reason>" goes to standard error. Nothing
-// here raises.
+// "ZAMO: Log-Datei '<path>' kann nicht geschrieben werden: <reason>" goes to standard error.
+// Nothing here raises.
 
 // Writes one line. With extendedOnly false: to logFile, with ExtendedLogging also behind
 // "Standard: " to the extended log, and behind CR LF to gsRunLog. With extendedOnly true: only

@@ -29,9 +29,8 @@ QList<Migration> builtInMigrations(Schema schema);
 // "odbc:"): it raises zamo::Error errors::kMigrationFailed and is left untouched. Otherwise it
 // creates the version table when it is missing, then applies every migration whose number the
 // table does not hold yet, in number order, each in its own transaction together with its row in
-// the version table. The transaction takes the
-// database's write lock before it looks at the version table, so two processes migrating one
-// file apply each migration once. A failing migration is rolled back completely and raises
+// the version table. The transaction takes the database's write lock before it looks at the
+// version table, so two processes migrating one file apply each migration once. A failing migration is rolled back completely and raises
 // zamo::Error errors::kMigrationFailed naming the file and the database's message; the ones
 // before it stay applied. Returns the highest version applied afterwards (0 for none).
 int applyMigrations(db::Connection& connection, const QList<Migration>& migrations);
