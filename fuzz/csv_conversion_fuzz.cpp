@@ -13,7 +13,6 @@
 // - the result is true exactly when at least one file was written and no error line was logged.
 #include <QDir>
 #include <QDirIterator>
-#include <QFile>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
@@ -40,17 +39,6 @@ const struct {
     {"ORDERS_003.XML", "<waiting>3</waiting>"},
     {"orders_x.xml", "not numbered"},
 };
-
-QByteArray readAll(const QString& path) {
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
-void writeAll(const QString& path, const QByteArray& bytes) {
-  QFile file(path);
-  check(file.open(QIODevice::WriteOnly | QIODevice::Truncate), "the fuzz file can be written", path);
-  file.write(bytes);
-}
 
 // Every file and folder below `root`, relative to it.
 QSet<QString> everything(const QString& root) {
@@ -84,19 +72,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   zamo::cfg.CSV2XMLKeyColumn = zamo::text::fromWin1252(parts[1]);
   zamo::cfg.CSV2XMLSubColumns = zamo::text::fromWin1252(parts[2]);
 
-  for (const auto& waiting : kWaiting) writeAll(QDir(orders).filePath(QLatin1String(waiting.name)), waiting.bytes);
+  for (const auto& waiting : kWaiting) zamo::fuzz::writeFile(QDir(orders).filePath(QLatin1String(waiting.name)), waiting.bytes);
   const QString csv = QDir(orders).filePath(QStringLiteral("orders.csv"));
-  writeAll(csv, parts[3]);
+  zamo::fuzz::writeFile(csv, parts[3]);
   const QSet<QString> before = everything(dir.path());
 
   const bool converted = zamo::gbCSV2XML(csv, mode);
   const bool errorLogged = zamo::gnErrorCount > 0;
 
   for (const auto& waiting : kWaiting) {
-    check(readAll(QDir(orders).filePath(QLatin1String(waiting.name))) == waiting.bytes, "a waiting file keeps its bytes",
+    check(zamo::fuzz::readFile(QDir(orders).filePath(QLatin1String(waiting.name))) == waiting.bytes, "a waiting file keeps its bytes",
           QLatin1String(waiting.name));
   }
-  check(readAll(csv) == parts[3], "the CSV file keeps its bytes");
+  check(zamo::fuzz::readFile(csv) == parts[3], "the CSV file keeps its bytes");
 
   static const QRegularExpression output(QStringLiteral("^orders/orders_\\d{3,}\\.xml$"));
   int written = 0;
@@ -106,7 +94,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ++written;
     const QString path = dir.filePath(entry);
     zamo::xml::Document asWritten;
-    check(asWritten.loadBytes(readAll(path)), "a written file parses as written",
+    check(asWritten.loadBytes(zamo::fuzz::readFile(path)), "a written file parses as written",
           entry + QStringLiteral(": ") + asWritten.parseError().reason);
     zamo::xml::Document asRead;
     check(asRead.loadText(zamo::gsReadTextFile(path)), "a written file parses as the order file reader reads it",
