@@ -1,10 +1,12 @@
 #pragma once
 
 // What every fuzz target shares: the Qt application the code under test expects, a way to split an
-// input into fields, and a check that stops the fuzzer with a message when a property fails.
+// input into fields, a check that stops the fuzzer with a message when a property fails, and
+// reading and writing the files a target works on.
 
 #include <QByteArray>
 #include <QCoreApplication>
+#include <QFile>
 #include <QList>
 #include <QString>
 #include <cstdio>
@@ -49,6 +51,19 @@ inline QList<QByteArray> fields(const uint8_t* data, size_t size, int count) {
 
 inline void check(bool holds, const char* property, const QString& detail = QString()) {
   if (!holds) fail(property, detail);
+}
+
+// The bytes of a file; "<missing>" when it cannot be read, which no property expects.
+inline QByteArray readFile(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+// Replaces the file by the bytes; a file the target cannot write stops the fuzzer.
+inline void writeFile(const QString& path, const QByteArray& bytes) {
+  QFile file(path);
+  check(file.open(QIODevice::WriteOnly | QIODevice::Truncate), "the fuzz file can be written", path);
+  file.write(bytes);
 }
 
 }  // namespace zamo::fuzz

@@ -7,7 +7,6 @@
 // - a written value reads back through the reader, as written where the reader's own rules (blanks
 //   and one pair of quotes around a value dropped, at most 1023 characters) leave it alone;
 // - writing the same value once more changes no byte.
-#include <QFile>
 #include <QTemporaryDir>
 
 #include "foundation/configuration.h"
@@ -18,17 +17,6 @@
 namespace {
 
 using zamo::fuzz::check;
-
-QByteArray readAll(const QString& path) {
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
-void writeAll(const QString& path, const QByteArray& bytes) {
-  QFile file(path);
-  check(file.open(QIODevice::WriteOnly | QIODevice::Truncate), "the fuzz file can be written", path);
-  file.write(bytes);
-}
 
 // Whether the reader gives the value back exactly as written.
 bool readsBackAsWritten(const QString& value) {
@@ -56,9 +44,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   (void)zamo::IniDocument::parse(content).value(section, key);
 
   const QString path = dir.filePath(QStringLiteral("fuzz.ini"));
-  writeAll(path, content);
+  zamo::fuzz::writeFile(path, content);
   const bool written = zamo::gbWriteINI(path, section, key, value, true);
-  const QByteArray after = readAll(path);
+  const QByteArray after = zamo::fuzz::readFile(path);
   if (value.contains(u'\r') || value.contains(u'\n') || value.contains(QChar(u'\0'))) {
     check(!written, "a value holding CR, LF or NUL is refused", value);
   }
@@ -72,6 +60,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     check(*back == value, "a written value reads back as written", value + QStringLiteral(" -> ") + *back);
   }
   check(zamo::gbWriteINI(path, section, key, value, true), "the same write succeeds once more");
-  check(readAll(path) == after, "writing the same value again changes nothing", QString::fromLatin1(after));
+  check(zamo::fuzz::readFile(path) == after, "writing the same value again changes nothing", QString::fromLatin1(after));
   return 0;
 }

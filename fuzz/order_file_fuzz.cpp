@@ -46,11 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   QFile::remove(zamo::gsLogFile);
 
   const QString path = dir.filePath(QStringLiteral("order.xml"));
-  {
-    QFile file(path);
-    check(file.open(QIODevice::WriteOnly | QIODevice::Truncate), "the fuzz file can be written", path);
-    file.write(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
-  }
+  zamo::fuzz::writeFile(path, QByteArray(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size)));
 
   if (zamo::XMLInit(path, QStringLiteral("order.xml"))) {
     qsizetype orders = 0;

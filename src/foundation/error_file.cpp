@@ -10,8 +10,13 @@ namespace zamo {
 void WriteErrorFile(const QString& errorFile, const QString& message, std::int32_t code) {
   if (code == 0) return;
   const QString time = clock().now().toString(QStringLiteral("dd.MM.yy HH:mm:ss"));
-  AppendLineToFile(errorFile, time + QStringLiteral(" - ") + message + QStringLiteral(" (") + QString::number(code) + u')',
-                   true);
+  const QString line = time + QStringLiteral(" - ") + message + QStringLiteral(" (") + QString::number(code) + u')';
+  QString why;
+  if (!AppendLineToFile(errorFile, line, true, &why)) {
+    // The error file holds why a start failed: where it cannot be written, standard error is told.
+    reportOnStandardError(QStringLiteral("Fehlerdatei '") + errorFile + QStringLiteral("' kann nicht geschrieben werden (") +
+                          why + QStringLiteral("): ") + line);
+  }
   if (gbServiceMode || gbRunOnce || !uiHooks().showMessage) return;
   uiHooks().showMessage(QStringLiteral("ACHTUNG: Es ist ein unerwarteter Fehler aufgetreten, siehe Datei: ") + errorFile,
                         MessageKind::Warning);

@@ -3,6 +3,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cstdio>
+
 #include "foundation/log.h"
 #include "foundation/run_state.h"
 #include "foundation/settings.h"
@@ -29,14 +31,22 @@ bool gbFileExists(const QString& path) {
   return file.open(QIODevice::ReadOnly);
 }
 
-void AppendLineToFile(const QString& path, const QString& line, bool append) {
-  if (path.isEmpty()) return;
+bool AppendLineToFile(const QString& path, const QString& line, bool append, QString* error) {
+  if (path.isEmpty()) return false;
   const QString p = text::normalizePath(path);
   QFile file(p);
   const QIODevice::OpenMode mode =
       (append && gbFileExists(p)) ? QIODevice::WriteOnly | QIODevice::Append : QIODevice::WriteOnly | QIODevice::Truncate;
-  if (!file.open(mode)) return;
-  file.write(text::toWin1252(line) + QByteArrayLiteral("\r\n"));
+  const QByteArray bytes = text::toWin1252(line) + QByteArrayLiteral("\r\n");
+  if (file.open(mode) && file.write(bytes) == bytes.size() && file.flush()) return true;
+  if (error) *error = file.errorString();
+  return false;
+}
+
+void reportOnStandardError(const QString& message) {
+  const QByteArray bytes = (QStringLiteral("ZAMO: ") + message + u'\n').toLocal8Bit();
+  std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stderr);
+  std::fflush(stderr);
 }
 
 QString gsReadTextFile(const QString& path) {

@@ -13,8 +13,14 @@ bool gbFileExists(const QString& path);
 
 // Writes the line and CR LF in Windows-1252 (a character the code page lacks becomes "?"). With
 // append true and an existing file the line is appended; otherwise the file is created anew,
-// replacing an existing one. A file that cannot be opened or written gets nothing, silently.
-void AppendLineToFile(const QString& path, const QString& line, bool append);
+// replacing an existing one. True when the line was written. A file that cannot be opened or
+// written gets nothing: false, with the reason in *error when given (an empty path: false and no
+// reason).
+bool AppendLineToFile(const QString& path, const QString& line, bool append, QString* error = nullptr);
+
+// Writes "ZAMO: " + message and a line end on standard error: the one place left to tell of a
+// file the program cannot write its log or error lines into.
+void reportOnStandardError(const QString& message);
 
 // The whole file as text, one character per byte in Windows-1252; the empty text when the file is
 // missing, empty or unreadable. A file counts as UTF-8 when its first byte is EF (the start of a

@@ -24,12 +24,32 @@ QString trimBlanks(const QString& s) {
 
 QString nameKey(const QString& name) { return trimBlanks(name).toCaseFolded(); }
 
-QStringList splitLines(const QByteArray& bytes) {
-  QStringList lines = text::fromWin1252(bytes).split(u'\n');
-  if (!lines.isEmpty() && lines.back().isEmpty()) lines.removeLast();  // the file's last line end
-  for (QString& line : lines) {
-    if (line.endsWith(u'\r')) line.chop(1);
+// One line of a file as its bytes: the text and the line end it had ("\r\n", "\n", or nothing for a
+// last line without one).
+struct RawLine {
+  QByteArray text;
+  QByteArray end;
+};
+
+QList<RawLine> splitRawLines(const QByteArray& bytes) {
+  QList<RawLine> lines;
+  qsizetype from = 0;
+  while (from < bytes.size()) {
+    const qsizetype lf = bytes.indexOf('\n', from);
+    if (lf < 0) {
+      lines.append(RawLine{bytes.mid(from), QByteArray()});
+      break;
+    }
+    const bool crlf = lf > from && bytes[lf - 1] == '\r';
+    lines.append(RawLine{bytes.mid(from, lf - from - (crlf ? 1 : 0)), crlf ? QByteArray("\r\n") : QByteArray("\n")});
+    from = lf + 1;
   }
+  return lines;
+}
+
+QStringList splitLines(const QByteArray& bytes) {
+  QStringList lines;
+  for (const RawLine& line : splitRawLines(bytes)) lines.append(text::fromWin1252(line.text));
   return lines;
 }
 
@@ -127,12 +147,25 @@ bool writeIniValue(const QString& path, const QString& section, const QString& k
   const QString p = text::normalizePath(path);
 
   const bool exists = QFileInfo::exists(p);
-  QStringList lines;
+  QList<RawLine> lines;
   if (exists) {
     QFile file(p);
     if (!file.open(QIODevice::ReadOnly)) return false;
-    lines = splitLines(file.readAll());
+    lines = splitRawLines(file.readAll());
   }
+  // Lines the write adds end as the file's lines do; only the written key's line changes.
+  QByteArray lineEnd = QByteArrayLiteral("\r\n");
+  for (const RawLine& line : lines) {
+    if (!line.end.isEmpty()) {
+      lineEnd = line.end;
+      break;
+    }
+  }
+  const auto textOf = [&](qsizetype i) { return text::fromWin1252(lines[i].text); };
+  const auto insertLine = [&](qsizetype at, const QString& line) {
+    if (at > 0 && lines[at - 1].end.isEmpty()) lines[at - 1].end = lineEnd;
+    lines.insert(at, RawLine{text::toWin1252(line), lineEnd});
+  };
 
   const QString wantedSection = nameKey(section);
   const QString wantedKey = nameKey(key);
@@ -140,14 +173,15 @@ bool writeIniValue(const QString& path, const QString& section, const QString& k
   qsizetype lastFilledLine = -1;  // last non-blank line of the section
   qsizetype keyLine = -1;
   for (qsizetype i = 0; i < lines.size(); ++i) {
-    if (const auto name = sectionOf(lines[i])) {
+    const QString line = textOf(i);
+    if (const auto name = sectionOf(line)) {
       if (sectionLine >= 0) break;  // the end of the first matching section
       if (name->toCaseFolded() == wantedSection) sectionLine = lastFilledLine = i;
       continue;
     }
     if (sectionLine < 0) continue;
-    if (!trimBlanks(lines[i]).isEmpty()) lastFilledLine = i;
-    const auto entry = entryOf(lines[i]);
+    if (!trimBlanks(line).isEmpty()) lastFilledLine = i;
+    const auto entry = entryOf(line);
     if (entry && entry->key.toCaseFolded() == wantedKey) {
       keyLine = i;
       break;
@@ -155,17 +189,17 @@ bool writeIniValue(const QString& path, const QString& section, const QString& k
   }
 
   if (keyLine >= 0) {
-    lines[keyLine] = entryOf(lines[keyLine])->key + u'=' + value;
+    lines[keyLine].text = text::toWin1252(entryOf(textOf(keyLine))->key + u'=' + value);
   } else if (sectionLine >= 0) {
-    lines.insert(lastFilledLine + 1, trimBlanks(key) + u'=' + value);
+    insertLine(lastFilledLine + 1, trimBlanks(key) + u'=' + value);
   } else {
-    if (!lines.isEmpty() && !trimBlanks(lines.back()).isEmpty()) lines.append(QString());
-    lines.append(u'[' + trimBlanks(section) + u']');
-    lines.append(trimBlanks(key) + u'=' + value);
+    if (!lines.isEmpty() && !trimBlanks(textOf(lines.size() - 1)).isEmpty()) insertLine(lines.size(), QString());
+    insertLine(lines.size(), u'[' + trimBlanks(section) + u']');
+    insertLine(lines.size(), trimBlanks(key) + u'=' + value);
   }
 
   QByteArray content;
-  for (const QString& line : lines) content += text::toWin1252(line) + QByteArrayLiteral("\r\n");
+  for (const RawLine& line : lines) content += line.text + line.end;
   return replaceFile(p, content, !exists);
 }
 

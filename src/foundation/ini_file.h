@@ -36,8 +36,10 @@ class IniDocument {
 // Writes key=value into the first matching section of the file: the first matching entry line is
 // replaced in place (keeping its key name), a missing key is added after the last non-blank line of
 // its section, a missing section is added at the end, a missing file is created. Every other line
-// stays as it was. The new content replaces the file at once (temporary file and rename, keeping
-// the file's mode); a new file is readable by its owner only. Where the folder refuses the
+// stays as it was, byte for byte with its own line end (CR LF or LF); an added line ends as the
+// file's first line does (CR LF in a new file), and the written key's line keeps its end. The new
+// content replaces the file at once (temporary file and rename, keeping the file's mode); a new
+// file is readable by its owner only. Where the folder refuses the
 // temporary file but the file itself may be written, the file is written in place instead (a
 // failure midway then leaves it cut short). Returns false, leaving the file as it was, when the
 // value holds CR, LF or NUL, when a name is empty or cannot be written as a name (CR, LF, NUL;

@@ -1,5 +1,7 @@
 #include "foundation/log.h"
 
+#include <QSet>
+
 #include <limits>
 
 #include "foundation/clock.h"
@@ -28,6 +30,25 @@ LineKind classify(const QString& message) {
 
 std::uint64_t g_errorLines = 0;
 
+// The log files whose failure was told on standard error already: one line per file says why,
+// not one per log line.
+QSet<QString>& reportedLogFiles() {
+  static QSet<QString> reported;
+  return reported;
+}
+
+// Appends the line; a file that cannot take it is told of once on standard error, since the log
+// itself cannot say so (a missing log folder would otherwise end a start without a word).
+void appendToLog(const QString& file, const QString& line) {
+  QString why;
+  if (AppendLineToFile(file, line, true, &why) || file.isEmpty()) return;
+  const QString shown = text::normalizePath(file);
+  if (reportedLogFiles().contains(shown)) return;
+  reportedLogFiles().insert(shown);
+  reportOnStandardError(QStringLiteral("Log-Datei '") + shown + QStringLiteral("' kann nicht geschrieben werden: ") +
+                        why);
+}
+
 void countUp(std::int16_t& counter) {
   if (counter < std::numeric_limits<std::int16_t>::max()) ++counter;
 }
@@ -50,11 +71,11 @@ void WriteLog(const QString& logFile, const QString& message, bool showInList, b
 
   const QString extendedLog = extendedLogFileName(logFile);
   if (!extendedOnly) {
-    AppendLineToFile(logFile, line, true);
-    if (cfg.ExtendedLogging) AppendLineToFile(extendedLog, QStringLiteral("Standard: ") + line, true);
+    appendToLog(logFile, line);
+    if (cfg.ExtendedLogging) appendToLog(extendedLog, QStringLiteral("Standard: ") + line);
     gsRunLog += QStringLiteral("\r\n") + line;
   } else if (cfg.ExtendedLogging) {
-    AppendLineToFile(extendedLog, QStringLiteral("Extended: ") + line, true);
+    appendToLog(extendedLog, QStringLiteral("Extended: ") + line);
   }
 
   if (showInList && gbProgramRunning && uiHooks().addLogRow) {
@@ -67,6 +88,8 @@ void WriteLog(const QString& logFile, const QString& message, bool showInList, b
 }
 
 std::uint64_t errorLinesLogged() { return g_errorLines; }
+
+void resetLogReports() { reportedLogFiles().clear(); }
 
 void WriteLogExtended(const QString& logFile, const QString& message, bool showInList) {
   WriteLog(logFile, message, showInList, true);

@@ -9,7 +9,9 @@ namespace zamo {
 // and "!  " in front of a warning. A message is an error when it begins exactly "FEHLER:" or
 // "ERROR:", a warning when it begins exactly "WARNUNG:" or "WARNING:" (letter case counts:
 // "Warnung:" is neither). Files are Windows-1252 with CR LF, opened, appended to and closed for
-// each line; a file that cannot be written is skipped silently. Nothing here raises.
+// each line. A file that cannot be written is skipped; the first time for each file, the line
+// "ZAMO: Log-Datei '<path>' kann nicht geschrieben werden: <reason>" goes to standard error.
+// Nothing here raises.
 
 // Writes one line. With extendedOnly false: to logFile, with ExtendedLogging also behind
 // "Standard: " to the extended log, and behind CR LF to gsRunLog. With extendedOnly true: only
@@ -34,6 +36,9 @@ QString gsLogFileName(const QString& name = QString());
 // it never stops and is never reset, so the difference of two readings tells whether a step wrote
 // an error line, however many were written before.
 std::uint64_t errorLinesLogged();
+
+// Forgets which log files were told of on standard error (tests).
+void resetLogReports();
 
 // Removes every row of the log list (through the window hooks).
 void ClearLogList();

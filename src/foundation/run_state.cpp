@@ -1,5 +1,6 @@
 #include "foundation/run_state.h"
 
+#include "foundation/log.h"
 #include "foundation/payment_data_mask.h"
 #include "foundation/program_info.h"
 #include "foundation/replace_patterns.h"
@@ -52,6 +53,7 @@ void resetFoundationState() {
   resetUploadFiles();
   resetRunGuard();
   setOrderPaymentData({});
+  resetLogReports();
 }
 
 }  // namespace zamo

@@ -1,5 +1,6 @@
 #include "shell/import_archive.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -23,21 +24,21 @@ struct ArchiveTexts {
   bool showsName = false;  // the lines end with the bare name instead of the full path
 };
 
-ArchiveTexts textsFor(ArchivedFile kind) {
+// The lines name the folder "ERRORS" of the archive folder by the path the program uses.
+ArchiveTexts textsFor(ArchivedFile kind, const QString& errorsFolder) {
+  const QString into = QStringLiteral(" mit Fehlern archiviert unter '") + errorsFolder + QStringLiteral("/' : ");
+  const QString none = QStringLiteral("(Kein ") + errorsFolder + QStringLiteral(" Ordner vorhanden) : ");
   switch (kind) {
     case ArchivedFile::CsvFile:
-      return {QStringLiteral("CSV-Datei mit Fehlern archiviert unter '...\\ARCHIVE\\ERRORS\\' : "),
-              QStringLiteral("CSV-Datei archiviert (Kein ...\\ARCHIVE\\ERRORS Ordner vorhanden) : "),
+      return {QStringLiteral("CSV-Datei") + into, QStringLiteral("CSV-Datei archiviert ") + none,
               QStringLiteral("CSV-Datei archiviert: "), false};
     case ArchivedFile::UnloadedOrderFile:
-      return {QStringLiteral("XML-Datei mit Fehlern archiviert unter '...\\ARCHIVE\\ERRORS\\' : "),
-              QStringLiteral("XML-Datei mit Fehlern archiviert (Kein ...\\ARCHIVE\\ERRORS Ordner vorhanden) : "),
+      return {QStringLiteral("XML-Datei") + into, QStringLiteral("XML-Datei mit Fehlern archiviert ") + none,
               QStringLiteral("XML-Datei archiviert: "), false};
     case ArchivedFile::OrderFile:
       break;
   }
-  return {QStringLiteral("XML-Datei mit Fehlern archiviert unter '...\\ARCHIVE\\ERRORS\\' : "),
-          QStringLiteral("XML-Datei mit Fehlern archiviert '(Kein ...\\ARCHIVE\\ERRORS Ordner vorhanden) : "),
+  return {QStringLiteral("XML-Datei") + into, QStringLiteral("XML-Datei mit Fehlern archiviert '") + none,
           QStringLiteral("XML-Datei archiviert: "), true};
 }
 
@@ -83,29 +84,45 @@ bool removeFromOrderFolder(const QString& path) {
   return false;
 }
 
+// Without an archive folder a file with errors goes into "ERRORS" below its own folder, which no
+// mask lists: left where it was, it would be taken up again by every run, with a confirmation and
+// an error mail each time. True when it has left the order folder.
+bool moveIntoOrderFolderErrors(const QString& path) {
+  const QString errorsFolder = text::joinPath(text::folderOf(path), kErrorsFolder);
+  QString why;
+  if (!QDir().mkpath(errorsFolder)) {
+    why = QStringLiteral("Ordner '") + errorsFolder + QStringLiteral("' kann nicht angelegt werden");
+  } else if (copyInto(path, errorsFolder, true, why)) {
+    log(QStringLiteral("FEHLER: Datei mit Fehlern in den Ordner ERRORS des Import-Verzeichnisses verschoben: ") +
+        text::joinPath(errorsFolder, text::fileNameOf(path)));
+    return removeFromOrderFolder(path);
+  }
+  log(QStringLiteral("FEHLER: Datei mit Fehlern bleibt im Import-Verzeichnis: ") + path + QStringLiteral(" (") + why +
+      u')');
+  return false;
+}
+
 bool archive(const QString& fullPath, ArchivedFile kind, bool withErrors) {
   const QString path = text::normalizePath(fullPath);
-  const ArchiveTexts texts = textsFor(kind);
-  const QString shown = texts.showsName ? text::fileNameOf(path) : fullPath;
 
   if (cfg.XMLArchiveDir.isEmpty()) {
-    log(QStringLiteral("Warnung: Archiv-Verzeichnis nicht konfiguriert, Datei wurde nicht archiviert: ") + fullPath);
-    if (!withErrors) return removeFromOrderFolder(path);
-    log(QStringLiteral("FEHLER: Datei mit Fehlern bleibt im Import-Verzeichnis: ") + fullPath);
-    return false;
+    log(QStringLiteral("Warnung: Archiv-Verzeichnis nicht konfiguriert, Datei wurde nicht archiviert: ") + path);
+    return withErrors ? moveIntoOrderFolderErrors(path) : removeFromOrderFolder(path);
   }
 
   const QString archiveFolder = text::normalizePath(cfg.XMLArchiveDir);
+  const QString errorsFolder = text::joinPath(archiveFolder, kErrorsFolder);
+  const ArchiveTexts texts = textsFor(kind, errorsFolder);
+  const QString shown = texts.showsName ? text::fileNameOf(path) : path;
   QString why;
   bool copied = false;
   if (withErrors) {
-    const QString errorsFolder = text::joinPath(archiveFolder, kErrorsFolder);
     if (QFileInfo(errorsFolder).isDir()) {
       copied = copyInto(path, errorsFolder, true, why);
       if (copied) {
         log(texts.intoErrors + shown);
       } else {
-        log(QStringLiteral("FEHLER: Datei konnte nicht im Ordner ERRORS archiviert werden: ") + fullPath +
+        log(QStringLiteral("FEHLER: Datei konnte nicht im Ordner ERRORS archiviert werden: ") + path +
             QStringLiteral(" (") + why + u')');
       }
     }
@@ -118,8 +135,8 @@ bool archive(const QString& fullPath, ArchivedFile kind, bool withErrors) {
     if (copied) log(texts.withoutErrors + shown);
   }
   if (!copied) {
-    log(QStringLiteral("FEHLER: Datei konnte nicht archiviert werden, Datei bleibt im Import-Verzeichnis: ") +
-        fullPath + QStringLiteral(" (") + why + u')');
+    log(QStringLiteral("FEHLER: Datei konnte nicht archiviert werden, Datei bleibt im Import-Verzeichnis: ") + path +
+        QStringLiteral(" (") + why + u')');
     return false;
   }
   return removeFromOrderFolder(path);
@@ -128,14 +145,15 @@ bool archive(const QString& fullPath, ArchivedFile kind, bool withErrors) {
 }  // namespace
 
 bool ArchiveImportFile(const QString& fullPath, ArchivedFile kind, bool withErrors) {
+  const QString kept =
+      QStringLiteral("FEHLER: Datei konnte nicht archiviert werden, Datei bleibt im Import-Verzeichnis: ") +
+      text::normalizePath(fullPath) + QStringLiteral(" (");
   try {
     return archive(fullPath, kind, withErrors);
   } catch (const Error& e) {
-    log(QStringLiteral("FEHLER: Datei konnte nicht archiviert werden, Datei bleibt im Import-Verzeichnis: ") +
-        fullPath + QStringLiteral(" (") + QString::number(e.number()) + u'-' + e.description() + u')');
+    log(kept + QString::number(e.number()) + u'-' + e.description() + u')');
   } catch (const std::exception& e) {
-    log(QStringLiteral("FEHLER: Datei konnte nicht archiviert werden, Datei bleibt im Import-Verzeichnis: ") +
-        fullPath + QStringLiteral(" (") + QString::fromLocal8Bit(e.what()) + u')');
+    log(kept + QString::fromLocal8Bit(e.what()) + u')');
   }
   return false;
 }

@@ -16,18 +16,23 @@ enum class ArchivedFile {
 };
 
 // Archives the file `fullPath` of the order folder; `withErrors` says whether it is a file with
-// errors. Log lines ("<file>" is the full path, for OrderFile the bare name):
+// errors. Paths may use "\" as separator; the lines name every file and folder by the path the
+// program uses, with "/" ("<file>" is the full path, for OrderFile the bare name; "<errors>" is the
+// folder "ERRORS" of XMLArchiveDir):
 // - XMLArchiveDir empty: "Warnung: Archiv-Verzeichnis nicht konfiguriert, Datei wurde nicht
 //   archiviert: " + full path (a line that counts as neither error nor warning). A file without
-//   errors is then deleted; a file with errors stays in the order folder with the line "FEHLER:
-//   Datei mit Fehlern bleibt im Import-Verzeichnis: " + full path.
-// - With errors: copied into the subfolder "ERRORS" of XMLArchiveDir when that folder exists
-//   (never created here), with "... mit Fehlern archiviert unter '...\ARCHIVE\ERRORS\' : <file>";
-//   else, or when that copy failed, into XMLArchiveDir itself with "... archiviert (Kein
-//   ...\ARCHIVE\ERRORS Ordner vorhanden) : <file>" (for OrderFile "XML-Datei mit Fehlern archiviert
-//   '(Kein ..."). A file of the same name waiting in the target folder is never replaced by a file
-//   with errors: it is first renamed with its modification time ("name_yyyyMMddHHmmss.ext", or the
-//   next free name) and a line says so.
+//   errors is then deleted. A file with errors is moved into the folder "ERRORS" below the order
+//   folder (created when missing; no mask lists a folder), so that the next run does not take it
+//   up again, with "FEHLER: Datei mit Fehlern in den Ordner ERRORS des Import-Verzeichnisses
+//   verschoben: " + its new path; when that fails it stays with "FEHLER: Datei mit Fehlern bleibt
+//   im Import-Verzeichnis: " + full path + " (" + reason + ")".
+// - With errors: copied into <errors> when that folder exists (never created here), with "... mit
+//   Fehlern archiviert unter '<errors>/' : <file>"; else, or when that copy failed, into
+//   XMLArchiveDir itself with "... archiviert (Kein <errors> Ordner vorhanden) : <file>" (for
+//   OrderFile "XML-Datei mit Fehlern archiviert '(Kein ...").
+// A file with errors never replaces a file of the same name waiting in its target folder: that one
+// is first renamed with its modification time ("name_yyyyMMddHHmmss.ext", or the next free name)
+// and a line says so.
 // - Without errors: copied into XMLArchiveDir, replacing a file of the same name, with
 //   "CSV-Datei archiviert: <file>" or "XML-Datei archiviert: <file>".
 // A copy is complete or not there (foundation/folder_files.h). When no copy could be made (no

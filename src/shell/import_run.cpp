@@ -134,12 +134,12 @@ bool ImportRun::lockOrderFolder() {
       return true;
     case ExclusiveFileLock::State::HeldByOther:
       importLog(QStringLiteral("FEHLER: Import-Verzeichnis wird bereits von einem anderen Beleg-Import verwendet: ") +
-                cfg.XMLDir);
+                text::normalizePath(cfg.XMLDir));
       return false;
     case ExclusiveFileLock::State::Failed:
       break;
   }
-  importLog(QStringLiteral("FEHLER: Import-Verzeichnis kann nicht gesperrt werden: ") + cfg.XMLDir +
+  importLog(QStringLiteral("FEHLER: Import-Verzeichnis kann nicht gesperrt werden: ") + text::normalizePath(cfg.XMLDir) +
             QStringLiteral(" (") + m_lock->error() + u')');
   return false;
 }

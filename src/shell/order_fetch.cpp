@@ -81,7 +81,7 @@ void markTaken(const QString& name) {
   const QString source = text::joinPath(cfg.FTPDir, name);
   if (cfg.FTPRenamePrefix.isEmpty()) {
     if (QFile::remove(source)) {
-      trace(QStringLiteral("Dummy-FTP Datei nach Copy gelöscht ") + cfg.FTPDir + QStringLiteral(" \\ ") + name);
+      trace(QStringLiteral("Dummy-FTP Datei nach Copy gelöscht ") + source);
     } else {
       log(QStringLiteral("FEHLER: Dummy-FTP Datei konnte nach Copy nicht gelöscht werden: ") + source);
     }
@@ -95,8 +95,7 @@ void markTaken(const QString& name) {
     log(QStringLiteral("FEHLER: Dummy-FTP Datei konnte nach Copy nicht umbenannt werden: ") + source);
     return;
   }
-  trace(QStringLiteral("Dummy-FTP Datei nach Copy unbenannt von ") + cfg.FTPDir + QStringLiteral(" \\ ") + name +
-        QStringLiteral(" nach ") + renamed);
+  trace(QStringLiteral("Dummy-FTP Datei nach Copy unbenannt von ") + source + QStringLiteral(" nach ") + renamed);
 }
 
 void copyOne(const QString& name) {

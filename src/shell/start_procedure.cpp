@@ -1,5 +1,6 @@
 #include "shell/start_procedure.h"
 
+#include <cstdio>
 #include <exception>
 
 #include "erp/erp_hooks.h"
@@ -227,6 +228,29 @@ void StartProcedure::closeAndUnregister() {
 
 }  // namespace
 
-ExitStatus Main(const QStringList& arguments) { return StartProcedure().run(arguments); }
+ExitStatus Main(const QStringList& arguments) {
+  // Taken for a path, "--help" would only lead to the error "INI-Datei '--help' nicht gefunden!".
+  if (arguments.size() == 1 && (arguments[0] == QLatin1String("--help") || arguments[0] == QLatin1String("-h"))) {
+    const QByteArray usage = usageText().toLocal8Bit();
+    std::fwrite(usage.constData(), 1, static_cast<std::size_t>(usage.size()), stdout);
+    std::fflush(stdout);
+    return ExitStatus::Ran;
+  }
+  return StartProcedure().run(arguments);
+}
+
+QString usageText() {
+  return QStringLiteral(
+      "Aufruf: zamo [INI-Datei] [/runonce | /Service]\n"
+      "\n"
+      "  INI-Datei  die Konfigurationsdatei; ohne Angabe ZAMO.INI im Programmverzeichnis (dem\n"
+      "             Ordner des Programms oder dem Ordner der Umgebungsvariablen ZAMO_ROOT)\n"
+      "  /runonce   einmal importieren und exportieren, dann beenden\n"
+      "  /Service   als Dienst laufen (ohne Rückfragen)\n"
+      "  --help     diese Hilfe\n"
+      "\n"
+      "Exit-Status: 0 gelaufen, ohne Fehlerzeilen; 1 gelaufen, mit Fehlerzeilen (nur /runonce);\n"
+      "2 nicht gelaufen: der Grund steht in ZAMO.ERR im Programmverzeichnis.\n");
+}
 
 }  // namespace zamo

@@ -14,7 +14,8 @@ enum class ExitStatus {
 
 // The program: the start procedure, then run-once mode or the scheduler loop. `arguments` is the
 // command line without the program's name: the configuration file's path, optionally followed by
-// "/Service" or "/runonce" (configuration.h).
+// "/Service" or "/runonce" (configuration.h). The single argument "--help" (or "-h") prints
+// usageText() on standard output and ends with Ran, without reading any file.
 //
 // The start: load the configuration (ends at once when that fails; the reason is in the error
 // file), name the log file, register with the run guard (ends at once when it refuses), show the
@@ -36,5 +37,9 @@ enum class ExitStatus {
 // code -1 to the error file, and ends the program in order (DidNotRun). A stop requested through
 // program_end.h before the runs began ends the start in order with DidNotRun.
 ExitStatus Main(const QStringList& arguments);
+
+// How to call the program: its arguments, the folder of ZAMO.INI and of ZAMO.ERR, and the exit
+// statuses.
+QString usageText();
 
 }  // namespace zamo

@@ -186,12 +186,21 @@ class ChunkWriter {
   xml::Element m_root;
 };
 
-// Raises the XML library's error when the name is no element name, before the name reaches a
-// record, so the conversion fails at the line that brings it.
+// Raises the XML library's error when the name is no plain element name that the output's
+// character set can write, before the name reaches a record, so the conversion fails at the line
+// that brings it. A name cannot hold a character reference, so a letter outside ISO-8859-1 would
+// make a file that does not parse; a prefix ("a:b") would need a namespace the file never declares.
 class NameCheck {
  public:
   void require(const QString& name) {
     if (m_valid.contains(name)) return;
+    const auto refuse = [&](const char* why) {
+      throw Error(xml::kXmlFailure, QStringLiteral("Invalid XML element name: '%1' (%2)").arg(name, QLatin1String(why)));
+    };
+    if (name.contains(u':')) refuse("a prefix needs a namespace");
+    for (const QChar c : name) {
+      if (c.unicode() > 0xFF) refuse("the file is written in iso-8859-1");
+    }
     m_scratch.createElement(name);
     m_valid.insert(name);
   }

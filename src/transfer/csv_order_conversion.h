@@ -26,19 +26,21 @@ namespace zamo {
 // an empty line makes no record.
 //
 // Output: an XML file in ISO-8859-1 (a character outside it becomes a character reference, so "€"
-// survives) begins before the first data line and before every 1000th; the record still open at
-// that moment goes into the next file, so a group is never split. The files are named after the
-// CSV path without its last four characters, "_", a number of at least three digits and ".xml"
-// (orders.csv gives orders_001.xml, ...). Numbering goes on after the highest such file already
+// survives; a character XML cannot carry, such as a control character, becomes "?") begins
+// before the first data line and before every 1000th; the record still open at that moment goes
+// into the next file, so a group is never split. The files are named after the CSV path without
+// its last four characters, "_", a number of at least three digits and ".xml" (orders.csv gives
+// orders_001.xml, ...). Numbering goes on after the highest such file already
 // in the folder, and each file appears only when complete, under a name no waiting file holds
 // (foundation/folder_files.h): a file still waiting to be imported is never replaced.
 //
 // False without a line for a missing or empty file, and when gbStopRequested is set after the one
-// DoEvents before reading. Any other failure (a column name that is no XML name, a line with more
-// cells than the header has names, fewer cells than the key column needs, a first line that
-// continues a group, a header line without data lines, a bad column number in the settings, a
-// read or write error) logs, shown in the list, "FEHLER: CSV nach XML konvertieren " + number +
-// "/" + description and gives false; files of earlier chunks stay. Never raises.
+// DoEvents before reading. Any other failure (a column name that is no plain XML name in
+// ISO-8859-1: no prefix, no character outside it such as "€" or "Š"; a line with more cells than
+// the header has names, fewer cells than the key column needs, a first line that continues a
+// group, a header line without data lines, a bad column number in the settings, a read or write
+// error) logs, shown in the list, "FEHLER: CSV nach XML konvertieren " + number + "/" +
+// description and gives false; files of earlier chunks stay. Never raises.
 bool gbCSV2XML(const QString& csvPath, int mode);
 
 }  // namespace zamo

@@ -143,18 +143,18 @@ void addShopIdColumn(ol::OLDatabase& database) {
                    {Variant::fromInt16(loggedInMandant().number())});
 }
 
-void addWebCommerceIdObjects(ol::OLDatabase& database, const DocumentClass& c, int& created) {
+void addColumn(ol::OLDatabase& database, const QString& table, int& created) {
+  if (columnExists(table, kField)) return;
+  database.execute(QStringLiteral("ALTER TABLE [dbo].[%1] ADD [%2] [varchar] (250)").arg(table, kField));
+  ++created;
+}
+
+// The field of the document table with what belongs to it alone: its registration as a user field
+// and its two indexes.
+void addDocumentField(ol::OLDatabase& database, const DocumentClass& c, int& created) {
   const QString documents = QString::fromLatin1(c.documents);
   const QString index = QString::fromLatin1(c.index);
-  const auto addColumn = [&](const char* table) {
-    const QString name = QString::fromLatin1(table);
-    if (columnExists(name, kField)) return;
-    database.execute(QStringLiteral("ALTER TABLE [dbo].[%1] ADD [%2] [varchar] (250)").arg(name, kField));
-    ++created;
-  };
-
-  addColumn(c.documents);
-  addColumn(c.archive);
+  addColumn(database, documents, created);
   if (!gbUserFieldExists(QString::fromLatin1(c.className), kField)) {
     database.execute(QStringLiteral("INSERT INTO USysClassFields([Class],[Field],[Description],[Type],[Size],[Locked],"
                                     "[Readonly]) VALUES ('%1','%2','%3','10','250','0','-1')")
@@ -174,7 +174,6 @@ void addWebCommerceIdObjects(ol::OLDatabase& database, const DocumentClass& c, i
   // The index above leads with BelID, so the already-imported check before every order would read
   // every document of the Mandant; this one lets it seek on the shop order id.
   addIndex(index + kSeekSuffix, QStringLiteral("[Mandant] ASC, [%1] ASC, [BelID] ASC").arg(kField));
-  addColumn(c.print);
 }
 
 // Logs the failure of a start-up script that ends the program and returns it.
@@ -186,13 +185,15 @@ DatabaseUpdateResult fatal(DatabaseUpdateFailure failure, const QString& message
 void addUserField(bool purchase) {
   const QString table = QString::fromLatin1(purchase ? kPurchase.documents : kSales.documents);
   int created = 0;
-  QString error;
-  if (!gbAddWebCommerceIDField(purchase, &created, &error)) {
+  QList<WebCommerceIdFailure> failures;
+  gbAddWebCommerceIDField(purchase, &created, &failures);
+  for (const WebCommerceIdFailure& failure : failures) {
     WriteLog(gsLogFile,
              QStringLiteral("FEHLER: Datenbank-Script zur Anlage des Feldes %1.%2 fehlgeschlagen, Fehler:%3")
-                 .arg(table, kField, error),
+                 .arg(failure.table, kField, failure.error),
              true);
-  } else if (created > 0) {
+  }
+  if (created > 0) {
     WriteLog(gsLogFile,
              QStringLiteral("Datenbank-Script zur Anlage des Feldes %1.%2 wurde ausgeführt").arg(table, kField), true);
   }
@@ -217,12 +218,32 @@ bool gbCreateFTPFilesTable(int mode, QString* error) {
   return true;
 }
 
-bool gbAddWebCommerceIDField(bool purchase, int* created, QString* error) {
-  int made = 0;
-  const bool ok = runScript(
-      [&](ol::OLDatabase& database) { addWebCommerceIdObjects(database, purchase ? kPurchase : kSales, made); }, error);
-  if (created) *created = ok ? made : 0;
-  return ok;
+bool gbAddWebCommerceIDField(bool purchase, int* created, QList<WebCommerceIdFailure>* failures) {
+  const DocumentClass& c = purchase ? kPurchase : kSales;
+  // Each table's field is a step of its own: a table that refuses its column (a print table
+  // missing from a database) must not cost the document table its field.
+  const char* const tables[] = {c.documents, c.archive, c.print};
+  bool allInPlace = true;
+  int madeInAll = 0;
+  for (const char* table : tables) {
+    int made = 0;
+    QString error;
+    const auto step = [&](ol::OLDatabase& database) {
+      if (table == c.documents) {
+        addDocumentField(database, c, made);
+      } else {
+        addColumn(database, QString::fromLatin1(table), made);
+      }
+    };
+    if (runScript(step, &error)) {
+      madeInAll += made;
+    } else {
+      allInPlace = false;
+      if (failures) failures->append(WebCommerceIdFailure{QString::fromLatin1(table), error});
+    }
+  }
+  if (created) *created = madeInAll;
+  return allInPlace;
 }
 
 DatabaseUpdateResult runDatabaseUpdateScripts() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 
 namespace zamo {
@@ -12,8 +13,8 @@ namespace zamo {
 // older program that made its objects without a transaction) is completed at the next start, and a
 // complete database gets no statement at all.
 //
-// Each script runs in one transaction on the Mandant's database: when one of its statements fails,
-// none of them stays applied. Statements are fixed texts in T-SQL; SQLite gets the table's key as
+// Each script, and each step of the user field's script, runs in one transaction on the Mandant's
+// database: when one of its statements fails, none of them stays applied. Statements are fixed texts in T-SQL; SQLite gets the table's key as
 // a unique index named like the key, since it cannot add a key to a table. Require a login
 // (oMandant); without one every operation fails as a database error would.
 
@@ -34,15 +35,25 @@ bool gbTableExists(const QString& table, int mode);
 // failed, with the database's number and description in *error when given. Logs nothing.
 bool gbCreateFTPFilesTable(int mode, QString* error = nullptr);
 
+// A step of gbAddWebCommerceIDField that failed: the table it was for and the database's number
+// and description ("number-description").
+struct WebCommerceIdFailure {
+  QString table;
+  QString error;
+};
+
 // Makes what is missing of the user field USER_ZAMOWebCommerceID for sales documents (purchase
-// false: KHKVKBelege, KHKArchivVKBelege, the USysClassFields row of class "VKBeleg", the index
-// ZZZ_ZAMOWebCommerceID on KHKVKBelege and the seek index ZZZ_ZAMOWebCommerceID_Mandant on
-// (Mandant, USER_ZAMOWebCommerceID, BelID), tKHKPrintBelegKopfVK) or purchase documents
-// (KHKEKBelege, KHKArchivEKBelege, class "EKBeleg", indexes ZZZEK_ZAMOWebCommerceID and
-// ZZZEK_ZAMOWebCommerceID_Mandant, tKHKPrintBelegKopfEK), in that order. True when every object is in place afterwards; *created (when given) then counts
-// the objects made now. False when a statement failed, with the error in *error when given;
-// nothing of this call stays applied then. Logs nothing.
-bool gbAddWebCommerceIDField(bool purchase, int* created = nullptr, QString* error = nullptr);
+// false) or purchase documents (true), in three steps, each in a transaction of its own:
+// 1. the document table (KHKVKBelege, KHKEKBelege): its column, its USysClassFields row (class
+//    "VKBeleg", "EKBeleg"), the index ZZZ_ZAMOWebCommerceID (ZZZEK_ZAMOWebCommerceID) and the seek
+//    index of that name + "_Mandant" on (Mandant, USER_ZAMOWebCommerceID, BelID);
+// 2. the archive table's column (KHKArchivVKBelege, KHKArchivEKBelege);
+// 3. the print table's column (tKHKPrintBelegKopfVK, tKHKPrintBelegKopfEK).
+// A step that fails leaves nothing of itself applied and the other steps run all the same, so a
+// missing print table leaves only the print column missing. True when every object is in place
+// afterwards. *created (when given) counts the objects made now; each failed step is appended to
+// *failures (when given). Logs nothing.
+bool gbAddWebCommerceIDField(bool purchase, int* created = nullptr, QList<WebCommerceIdFailure>* failures = nullptr);
 
 // Which start-up script failed.
 enum class DatabaseUpdateFailure { None, CacheTable, CacheShopId };
@@ -65,12 +76,12 @@ inline constexpr int kDatabaseUpdateErrorCode = -1;
 //    mode 0).
 // 2. Trace "Update-Script 2 - ZAMO-Tabellen"; the ShopID column (mode 1; adding it empties the
 //    current Mandant's cache).
-// 3. The sales user field, then the purchase user field (gbAddWebCommerceIDField). When a script
-//    made something, the line "Datenbank-Script zur Anlage des Feldes KHKVKBelege.
-//    USER_ZAMOWebCommerceID wurde ausgeführt" (KHKEKBelege for purchase) is logged and shown;
-//    when it failed, "FEHLER: Datenbank-Script zur Anlage des Feldes KHKVKBelege.
-//    USER_ZAMOWebCommerceID fehlgeschlagen, Fehler:" + number + "-" + description, and the
-//    program goes on (the imports keep the shop order id in their fall-back columns).
+// 3. The sales user field, then the purchase user field (gbAddWebCommerceIDField). Each failed step
+//    logs "FEHLER: Datenbank-Script zur Anlage des Feldes " + its table + ".USER_ZAMOWebCommerceID
+//    fehlgeschlagen, Fehler:" + number + "-" + description, and the program goes on (without the
+//    document table's field the imports keep the shop order id in their fall-back columns). When
+//    a class's steps made something, the line "Datenbank-Script zur Anlage des Feldes KHKVKBelege.
+//    USER_ZAMOWebCommerceID wurde ausgeführt" (KHKEKBelege for purchase) follows, logged and shown.
 // A failure of script 1 or 2 logs "FEHLER: " + the error-file line + " Fehler:" + number + "-" +
 // description, stops the sequence and is returned; the start procedure writes the message with
 // kDatabaseUpdateErrorCode to the error file, logs out and ends the program. Never raises.

@@ -12,6 +12,7 @@
 #include "foundation/run_state.h"
 #include "foundation/upload_files.h"
 #include "platform/net/ftp_session.h"
+#include "platform/text/paths.h"
 #include "platform/text/wildcard.h"
 #include "platform/values/error.h"
 
@@ -57,8 +58,8 @@ QList<FtpListEntry> sortListing() {
 }  // namespace
 
 bool isSafeFtpFileName(const QString& name) {
-  return !name.isEmpty() && !name.contains(u'/') && !name.contains(u'\\') && !name.contains(QLatin1String("..")) &&
-         !name.contains(u'\r') && !name.contains(u'\n') && !name.contains(QChar(u'\0'));
+  return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..") && !name.contains(u'/') &&
+         !name.contains(u'\\') && !name.contains(u'\r') && !name.contains(u'\n') && !name.contains(QChar(u'\0'));
 }
 
 std::int16_t FTPConnect(const QString& server, const QString& user, const QString& password, bool passive,
@@ -102,7 +103,8 @@ std::int16_t FTPPutFile(const QString& localFile, const QString& remoteDir) {
       if (!FTPChangeDir(remoteDir)) {
         result = kFtpDirectoryFailed;
       } else {
-        const bool sent = succeeds([&](net::FtpSession& s) { s.put(localFile, remoteDir, remoteName); });
+        const bool sent =
+            succeeds([&](net::FtpSession& s) { s.put(text::normalizePath(localFile), remoteDir, remoteName); });
         WriteLogExtended(gsLogFile, QStringLiteral("FTPPutFile-Result: Dateiname lokal:") + localFile +
                                         QStringLiteral(" , Dateiname Remote:") + remoteName +
                                         QStringLiteral(" , Resultwert:") + (sent ? u'1' : u'0'));
@@ -171,6 +173,15 @@ std::int16_t FTPGetFiles(const QString& remoteDir, const QString& localFolder, b
   if (!renamePrefix.isEmpty()) {
     files.removeIf([&](const FtpListEntry& file) { return file.name.startsWith(renamePrefix); });
   }
+  // Uploaders write a file under a name beginning with "." until it is complete. Fetched, it would
+  // be half a file, hidden in the local folder where no listing finds it, and gone from the server.
+  files.removeIf([&](const FtpListEntry& file) {
+    if (!file.name.startsWith(u'.') || !isSafeFtpFileName(file.name)) return false;
+    WriteLog(gsLogFile, QStringLiteral("WARNUNG: FTP, Datei '") + text::joinPath(remoteDir, file.name) +
+                            QStringLiteral("' wird nicht abgeholt (Name beginnt mit '.', die Datei wird evtl. noch "
+                                           "geschrieben)"));
+    return true;
+  });
   if (files.isEmpty()) return kFtpDone;
   std::int16_t lastFailure = kFtpDone;
   std::int16_t fetched = 0;

@@ -9,12 +9,14 @@ namespace zamo {
 // The FTP client of the order download and the data upload: one FTP conversation at a time, held
 // in this module from FTPConnect to FTPDisconnect; every other operation works on it (without one
 // they fail as a folder that cannot be entered does). Operations report through small result
-// codes and never raise. Only FTPPutFile writes lines (trace lines, to gsLogFile).
+// codes and never raise. Only FTPPutFile (trace lines) and FTPGetFiles (a warning) write lines,
+// to gsLogFile.
 //
 // Remote folders are absolute paths ("/orders"); a relative one is entered from the login folder
 // each time. A folder that is empty or cannot be entered makes an operation fail before it sends
 // anything else. Names that a listing or a local file brings are refused, with the file's error
-// code and without a request, when they are empty or hold "/", "\", "..", CR, LF or NUL.
+// code and without a request, when they are empty, "." or "..", or hold "/", "\", CR, LF or NUL
+// ("a..xml" is an ordinary name).
 //
 // The server text may carry ":port" and "ftp://" (platform/net/ftp_session.h has the connection's
 // rules and its fixed time limits).
@@ -50,11 +52,11 @@ std::int16_t FTPDisconnect();
 // Whether the remote folder could be entered; false for an empty text, without a request.
 bool FTPChangeDir(const QString& remoteDir);
 
-// Sends the local file into the folder under its own name (the part behind the last separator)
-// passed through gsReplaceFilenamePatterns, replacing a remote file of that name. Up to three
-// attempts, each entering the folder first, with a wait of one second (WaitSeconds, events let
-// run) after each failed attempt but the last: 0, or the code of the last attempt (-2 when the
-// folder could not be entered, -1 when the upload failed). A local path without a name, or whose
+// Sends the local file ("/" or "\" as separators) into the folder under its own name (the part
+// behind the last separator) passed through gsReplaceFilenamePatterns, replacing a remote file of
+// that name. Up to three attempts, each entering the folder first, with a wait of one second
+// (WaitSeconds, events let run) after each failed attempt but the last: 0, or the code of the last
+// attempt (-2 when the folder could not be entered, -1 when the upload failed). A local path without a name, or whose
 // remote name would be refused, gives -1 without an attempt. Trace lines "FTPPutFile-Start: " +
 // path, per attempt that reached the upload "FTPPutFile-Result: Dateiname lokal:" + path +
 // " , Dateiname Remote:" + name + " , Resultwert:" + (1 sent, 0 refused), and "FTPPutFile-End: " +
@@ -87,7 +89,10 @@ bool FTPListFiles(const QString& remoteDir, const QString& mask);
 // a rename prefix the remote file is renamed to prefix + name (-8 when that fails), else with
 // deleteAfterFetch it is deleted (-4 when that fails). A file whose fetch failed keeps its outcome
 // (-1, -2) and stays as it was; a refused name is -1. With a prefix, files whose names already
-// begin with it (letter case counting) were fetched before and are passed over. The result: -2
+// begin with it (letter case counting) were fetched before and are passed over. A file whose name
+// begins with "." (uploaders write under such a name until the file is complete) stays on the
+// server untouched, with the line "WARNUNG: FTP, Datei '" + folder/name + "' wird nicht abgeholt
+// (Name beginnt mit '.', die Datei wird evtl. noch geschrieben)"; it is not counted. The result: -2
 // when the folder cannot be entered, 0 without files, else the outcome of the last file that
 // failed, else the number fetched.
 std::int16_t FTPGetFiles(const QString& remoteDir, const QString& localFolder, bool deleteAfterFetch,

@@ -7,6 +7,7 @@
 #include "foundation/run_state.h"
 #include "foundation/settings.h"
 #include "foundation/upload_files.h"
+#include "platform/text/paths.h"
 #include "platform/values/error.h"
 #include "transfer/ftp_client.h"
 #include "transfer/upload_cache_file.h"
@@ -86,8 +87,11 @@ bool guarded(Upload upload) {
 }  // namespace
 
 bool FTPPutDataFile(const QString& server, const QString& user, const QString& password, const QString& proxy,
-                    const QString& remoteDir, const QString& file, const QString& proxyUser,
+                    const QString& remoteDir, const QString& fileAsGiven, const QString& proxyUser,
                     const QString& proxyPassword, bool deleteMode) {
+  // A path carried over from Windows names the file with "\"; in delete mode the text is a mask of
+  // remote names.
+  const QString file = deleteMode ? fileAsGiven : text::normalizePath(fileAsGiven);
   trace(QStringLiteral("FTPPutDataFile-Start: ") + file);
   if (!deleteMode && !gbFileExists(file)) {
     logMissing(file);
@@ -131,8 +135,9 @@ bool FTPPutDataFile(const QString& server, const QString& user, const QString& p
 }
 
 bool FTPPutMultiFiles(const QString& server, const QString& user, const QString& password, const QString& proxy,
-                      const QString& remoteDir, const QString& mask, bool useCache, const QString& proxyUser,
+                      const QString& remoteDir, const QString& maskAsGiven, bool useCache, const QString& proxyUser,
                       const QString& proxyPassword, QStringList* sent) {
+  const QString mask = text::normalizePath(maskAsGiven);
   return guarded([&] {
     trace(QStringLiteral("FTPPutMultiFiles-Start: ") + mask);
     const QString folder = gsPathOf(mask);
@@ -170,8 +175,9 @@ bool FTPPutMultiFiles(const QString& server, const QString& user, const QString&
 }
 
 bool FTPPutDiffFiles(const QString& server, const QString& user, const QString& password, const QString& proxy,
-                     const QString& remoteDir, const QString& directoryPath, int uploadFolder, bool useCache,
+                     const QString& remoteDir, const QString& directoryPathAsGiven, int uploadFolder, bool useCache,
                      const QString& proxyUser, const QString& proxyPassword, QStringList* sent) {
+  const QString directoryPath = text::normalizePath(directoryPathAsGiven);
   return guarded([&] {
     const QString label = directoryPath + QStringLiteral(" / DataDir") + QString::number(uploadFolder);
     trace(QStringLiteral("FTPPutDiffFiles-Start: ") + label);

@@ -11,8 +11,10 @@ namespace zamo {
 // text "noupload" (letter case counting) is never sent: FTPPutDataFile tests the whole path, the
 // directory uploads the file name.
 //
-// Lines go to gsLogFile and the log list; trace lines to the extended log. In the lines below p is
-// the local path and + joins texts. Never raises.
+// Local paths may use "\" as separator (settings carried over from Windows): each operation turns
+// them into "/" first, so files are found, named in the lines and recorded in the upload cache by
+// the one path the program uses. Lines go to gsLogFile and the log list; trace lines to the
+// extended log. In the lines below p is the local path and + joins texts. Never raises.
 
 // Uploads `file` into remoteDir, or with deleteMode deletes the remote files of remoteDir that the
 // mask `file` matches (as written in upper case, then in lower case; the matching ignores letter

@@ -25,7 +25,8 @@ namespace zamo {
 // "<name>_Error.xml" and false. With XSLFile set and ExtendedLogging on, the transformed document
 // is copied to "<name>_Transformed.xml". The copies go into XMLLogDir, or into the program's
 // folder when that is empty; <name> is fileName without its last four characters; an older copy
-// is replaced.
+// is replaced. A copy is Windows-1252 with a declaration naming it (empty when there is no
+// document).
 //
 // Version: an element Version1.0 anywhere makes the file one order (root OLWebOrder); else an
 // element Version1.1 makes it a list (root OLOrders, each OLWebOrder child one order, other child

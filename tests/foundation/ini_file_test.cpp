@@ -166,6 +166,31 @@ TEST_F(IniFileTest, WritesKeepingEveryOtherLine) {
   EXPECT_EQ(readBytes(ini).count("\r\n"), readBytes(ini).count('\n'));
 }
 
+// A file kept with LF line ends (edited on Linux) or with mixed ends stays as it is: only the
+// written key's line changes, and an added line ends as the file's lines do.
+TEST_F(IniFileTest, AWriteKeepsTheFilesOwnLineEnds) {
+  const struct {
+    const char* label;
+    QByteArray before;
+    const char* section;
+    const char* key;
+    QByteArray after;
+  } cases[] = {
+      {"LF, a key replaced", "[A]\nx=1\ny=2\n", "A", "x", "[A]\nx=9\ny=2\n"},
+      {"LF, a key added", "[A]\nx=1\n\n[B]\ny=2\n", "A", "z", "[A]\nx=1\nz=9\n\n[B]\ny=2\n"},
+      {"LF, a section added", "[A]\nx=1\n", "B", "z", "[A]\nx=1\n\n[B]\nz=9\n"},
+      {"mixed ends", "[A]\r\nx=1\ny=2\r\n", "A", "y", "[A]\r\nx=1\ny=9\r\n"},
+      {"no end on the last line, replaced", "[A]\nx=1", "A", "x", "[A]\nx=9"},
+      {"no end on the last line, added behind it", "[A]\nx=1", "A", "z", "[A]\nx=1\nz=9\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    test::writeBytes(ini, c.before);
+    ASSERT_TRUE(gbWriteINI(ini, QString::fromLatin1(c.section), QString::fromLatin1(c.key), QStringLiteral("9"), false));
+    EXPECT_EQ(readBytes(ini), c.after);
+  }
+}
+
 TEST_F(IniFileTest, CreatesAMissingFileReadableByItsOwnerOnly) {
   const QString fresh = path(QStringLiteral("fresh.ini"));
   ASSERT_TRUE(gbWriteINI(fresh, QStringLiteral("Interface"), QStringLiteral("OLPassword"), QStringLiteral("#%#x"), false));

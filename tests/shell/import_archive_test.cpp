@@ -77,9 +77,12 @@ class ImportArchiveTest : public test::FoundationTest {
 // and a file with errors never replaces an earlier copy.
 TEST_F(ImportArchiveTest, EveryStateKeepsTheFile) {
   const QString fullPath = path(QStringLiteral("orders/x.xml"));
-  const QString errorsA = QStringLiteral("XML-Datei mit Fehlern archiviert unter '...\\ARCHIVE\\ERRORS\\' : x.xml");
-  const QString errorsB =
-      QStringLiteral("XML-Datei mit Fehlern archiviert '(Kein ...\\ARCHIVE\\ERRORS Ordner vorhanden) : x.xml");
+  const QString errorsA =
+      QStringLiteral("XML-Datei mit Fehlern archiviert unter '") + path(QStringLiteral("archive/ERRORS/")) + "' : x.xml";
+  const QString errorsB = QStringLiteral("XML-Datei mit Fehlern archiviert '(Kein ") +
+                          path(QStringLiteral("archive/ERRORS")) + " Ordner vorhanden) : x.xml";
+  const QString intoOrderFolderErrors =
+      QStringLiteral("FEHLER: Datei mit Fehlern in den Ordner ERRORS des Import-Verzeichnisses verschoben: ");
   const QString kept =
       QStringLiteral("FEHLER: Datei konnte nicht archiviert werden, Datei bleibt im Import-Verzeichnis: ");
   const QString renamedLine = QStringLiteral("Vorhandene Archiv-Datei umbenannt: '%1' in '%2'");
@@ -135,13 +138,38 @@ TEST_F(ImportArchiveTest, EveryStateKeepsTheFile) {
        true,
        {},
        {"Warnung: Archiv-Verzeichnis nicht konfiguriert, Datei wurde nicht archiviert: " + fullPath}},
+      // Left in the order folder, the file would be taken up again by every run; "ERRORS" below
+      // it is listed by no mask.
       {"no archive folder configured, errors",
        true,
        [] { cfg.XMLArchiveDir.clear(); },
-       false,
-       {{"orders/x.xml", kOrder}},
+       true,
+       {{"orders/ERRORS/x.xml", kOrder}},
        {"Warnung: Archiv-Verzeichnis nicht konfiguriert, Datei wurde nicht archiviert: " + fullPath,
-        "FEHLER: Datei mit Fehlern bleibt im Import-Verzeichnis: " + fullPath}},
+        intoOrderFolderErrors + path(QStringLiteral("orders/ERRORS/x.xml"))}},
+      {"no archive folder configured, errors, namesake waiting in ERRORS",
+       true,
+       [this] {
+         cfg.XMLArchiveDir.clear();
+         QDir(dir.path()).mkpath(QStringLiteral("orders/ERRORS"));
+         putOlder(QStringLiteral("orders/ERRORS/x.xml"));
+       },
+       true,
+       {{"orders/ERRORS/x.xml", kOrder}, {"orders/ERRORS/x_20260102030405.xml", kOlder}},
+       {"Warnung: Archiv-Verzeichnis nicht konfiguriert, Datei wurde nicht archiviert: " + fullPath,
+        renamedLine.arg(path(QStringLiteral("orders/ERRORS/x.xml")),
+                        path(QStringLiteral("orders/ERRORS/x_20260102030405.xml"))),
+        intoOrderFolderErrors + path(QStringLiteral("orders/ERRORS/x.xml"))}},
+      {"no archive folder configured, errors, ERRORS cannot be made",
+       true,
+       [this] {
+         cfg.XMLArchiveDir.clear();
+         writeBytes(path(QStringLiteral("orders/ERRORS")), "a file");
+       },
+       false,
+       {{"orders/x.xml", kOrder}, {"orders/ERRORS", "a file"}},
+       {"Warnung: Archiv-Verzeichnis nicht konfiguriert, Datei wurde nicht archiviert: " + fullPath,
+        "FEHLER: Datei mit Fehlern bleibt im Import-Verzeichnis: " + fullPath + " ("}},
       {"archive folder missing",
        false,
        [this] { cfg.XMLArchiveDir = path(QStringLiteral("missing")); },
@@ -185,6 +213,7 @@ TEST_F(ImportArchiveTest, EveryStateKeepsTheFile) {
 // order file after its orders has the "'" before "(Kein".
 TEST_F(ImportArchiveTest, LinesOfEachKindOfFile) {
   const QString fullPath = path(QStringLiteral("orders/x.xml"));
+  const QString errors = path(QStringLiteral("archive/ERRORS"));
   const struct {
     ArchivedFile kind;
     bool withErrors;
@@ -193,13 +222,13 @@ TEST_F(ImportArchiveTest, LinesOfEachKindOfFile) {
   } cases[] = {
       {ArchivedFile::CsvFile, false, false, "CSV-Datei archiviert: " + fullPath},
       {ArchivedFile::CsvFile, true, true,
-       "CSV-Datei mit Fehlern archiviert unter '...\\ARCHIVE\\ERRORS\\' : " + fullPath},
+       "CSV-Datei mit Fehlern archiviert unter '" + errors + "/' : " + fullPath},
       {ArchivedFile::CsvFile, true, false,
-       "CSV-Datei archiviert (Kein ...\\ARCHIVE\\ERRORS Ordner vorhanden) : " + fullPath},
+       "CSV-Datei archiviert (Kein " + errors + " Ordner vorhanden) : " + fullPath},
       {ArchivedFile::UnloadedOrderFile, true, true,
-       "XML-Datei mit Fehlern archiviert unter '...\\ARCHIVE\\ERRORS\\' : " + fullPath},
+       "XML-Datei mit Fehlern archiviert unter '" + errors + "/' : " + fullPath},
       {ArchivedFile::UnloadedOrderFile, true, false,
-       "XML-Datei mit Fehlern archiviert (Kein ...\\ARCHIVE\\ERRORS Ordner vorhanden) : " + fullPath},
+       "XML-Datei mit Fehlern archiviert (Kein " + errors + " Ordner vorhanden) : " + fullPath},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line.toStdString());
@@ -210,6 +239,22 @@ TEST_F(ImportArchiveTest, LinesOfEachKindOfFile) {
     EXPECT_TRUE(ArchiveImportFile(fullPath, c.kind, c.withErrors));
     EXPECT_EQ(messages(), QStringList{c.line});
   }
+}
+
+// Without an archive folder a CSV file whose conversion failed goes where an order file with errors
+// goes; a converted one is deleted.
+TEST_F(ImportArchiveTest, WithoutArchiveFolderACsvFileWithErrorsGoesIntoTheOrderFoldersErrors) {
+  cfg.XMLArchiveDir.clear();
+  const QString failed = path(QStringLiteral("orders/failed.csv"));
+  const QString converted = path(QStringLiteral("orders/converted.csv"));
+  writeBytes(failed, "A;B\r\n");
+  writeBytes(converted, "A;B\r\n1;2\r\n");
+  EXPECT_TRUE(ArchiveImportFile(failed, ArchivedFile::CsvFile, true));
+  EXPECT_TRUE(ArchiveImportFile(converted, ArchivedFile::CsvFile, false));
+  EXPECT_EQ(files(), (QMap<QString, QByteArray>{{"orders/ERRORS/failed.csv", "A;B\r\n"}, {"orders/x.xml", kOrder}}));
+  EXPECT_TRUE(messages().contains(
+      QStringLiteral("FEHLER: Datei mit Fehlern in den Ordner ERRORS des Import-Verzeichnisses verschoben: ") +
+      path(QStringLiteral("orders/ERRORS/failed.csv"))));
 }
 
 // The file leaves the order folder only once its copy is complete: when the copy is written, the
@@ -224,6 +269,17 @@ TEST_F(ImportArchiveTest, FileIsDeletedOnlyAfterItsCopy) {
   EXPECT_TRUE(ArchiveImportFile(source(), ArchivedFile::OrderFile, false));
   EXPECT_EQ(seen, QStringList{path(QStringLiteral("archive/x.xml"))});
   EXPECT_FALSE(QFile::exists(source()));
+}
+
+// Folder settings carried over from Windows use "\\": the lines name the paths the program uses.
+TEST_F(ImportArchiveTest, LinesNameThePathsTheProgramUses) {
+  const auto windows = [](QString path) { return path.replace(u'/', u'\\'); };
+  QDir(dir.path()).mkpath(QStringLiteral("archive/ERRORS"));
+  cfg.XMLArchiveDir = windows(path(QStringLiteral("archive")));
+  EXPECT_TRUE(ArchiveImportFile(windows(source()), ArchivedFile::CsvFile, true));
+  EXPECT_EQ(messages(), QStringList{QStringLiteral("CSV-Datei mit Fehlern archiviert unter '") +
+                                    path(QStringLiteral("archive/ERRORS/")) + QStringLiteral("' : ") + source()});
+  EXPECT_TRUE(QFile::exists(path(QStringLiteral("archive/ERRORS/x.xml"))));
 }
 
 }  // namespace

@@ -430,7 +430,8 @@ TEST_F(ImportRunTest, CsvStageByMode) {
        {},
        {"head.csv"},
        {},
-       "CSV-Datei mit Fehlern archiviert unter '...\\ARCHIVE\\ERRORS\\' : " + path(QStringLiteral("orders/head.csv"))},
+       "CSV-Datei mit Fehlern archiviert unter '" + path(QStringLiteral("archive/ERRORS/")) + "' : " +
+           path(QStringLiteral("orders/head.csv"))},
       {11,
        {"upd_1.csv", "upd_bad.csv", "x.dat", "other.csv"},
        {"ImportUpdateCSVFile(upd_1.csv,11,1)", "ImportUpdateCSVFile(upd_bad.csv,11,1)",

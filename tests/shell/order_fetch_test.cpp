@@ -218,7 +218,7 @@ TEST_F(LocalCopyTest, DeleteModeMovesTheFilesButNeverOverAWaitingOne) {
   const QString from = cfg.FTPDir + QStringLiteral("/a.xml");
   EXPECT_EQ(traceMessages().mid(0, 2),
             (QStringList{QStringLiteral("Dummy-FTP FileCopy von ") + from + QStringLiteral(" nach ") + orderFile(QStringLiteral("a.xml")),
-                         QStringLiteral("Dummy-FTP Datei nach Copy gelöscht ") + cfg.FTPDir + QStringLiteral(" \\ a.xml")}));
+                         QStringLiteral("Dummy-FTP Datei nach Copy gelöscht ") + from}));
 
   // Once the waiting file is gone (imported), the next run takes the new one.
   QFile::remove(orderFile(QStringLiteral("c.xml")));
@@ -237,8 +237,9 @@ TEST_F(LocalCopyTest, RenameModeKeepsTheSourceUnderThePrefixAndNeverTakesItAgain
   EXPECT_EQ(filesIn(cfg.XMLDir), QStringList{QStringLiteral("a.xml")});
   EXPECT_EQ(filesIn(cfg.FTPDir), (QStringList{QStringLiteral("done_a.xml"), QStringLiteral("done_z.xml")}));
   EXPECT_EQ(test::readBytes(pickupFile(QStringLiteral("done_a.xml"))), QByteArray("A"));
-  EXPECT_EQ(traceMessages().value(1), QStringLiteral("Dummy-FTP Datei nach Copy unbenannt von ") + cfg.FTPDir +
-                                          QStringLiteral(" \\ a.xml nach ") + pickupFile(QStringLiteral("done_a.xml")));
+  EXPECT_EQ(traceMessages().value(1), QStringLiteral("Dummy-FTP Datei nach Copy unbenannt von ") +
+                                          pickupFile(QStringLiteral("a.xml")) + QStringLiteral(" nach ") +
+                                          pickupFile(QStringLiteral("done_a.xml")));
 
   QFile::remove(orderFile(QStringLiteral("a.xml")));  // imported
   CopyLocalOrderFiles();

@@ -19,11 +19,12 @@ using test::readLines;
 class ProgramProcessTest : public test::ShellTest {
  protected:
   // Starts the program with the arguments; its folder (ZAMO.ERR) is the test's folder.
-  void start(QProcess& process, const QStringList& arguments) {
+  // Standard error goes to the test's own unless `readErrors` keeps it for readAllStandardError().
+  void start(QProcess& process, const QStringList& arguments, bool readErrors = false) {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("ZAMO_ROOT"), dir.path());
     process.setProcessEnvironment(environment);
-    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process.setProcessChannelMode(readErrors ? QProcess::SeparateChannels : QProcess::ForwardedErrorChannel);
     process.start(QStringLiteral(ZAMO_PROGRAM), arguments);
     ASSERT_TRUE(process.waitForStarted(10000)) << process.errorString().toStdString();
   }
@@ -99,6 +100,44 @@ TEST_F(ProgramProcessTest, SecondCopyIsRefusedWhileTheFirstRunsAndSigtermEndsThe
   EXPECT_EQ(finish(first), 0);
   EXPECT_EQ(isRunning(), QStringLiteral("0"));
   EXPECT_TRUE(logHas(QStringLiteral("Programm beenden")));
+}
+
+// "--help" is no configuration file: the program says how to call it and reads nothing.
+TEST_F(ProgramProcessTest, HelpSaysHowToCallTheProgram) {
+  QProcess program;
+  start(program, {QStringLiteral("--help")});
+  EXPECT_EQ(finish(program), 0);
+  const QString usage = QString::fromLocal8Bit(program.readAllStandardOutput());
+  EXPECT_TRUE(usage.startsWith(QStringLiteral("Aufruf: zamo [INI-Datei] [/runonce | /Service]\n"))) << usage.toStdString();
+  EXPECT_TRUE(usage.contains(QStringLiteral("ZAMO_ROOT"))) << usage.toStdString();
+  EXPECT_FALSE(QFile::exists(path(QStringLiteral("ZAMO.ERR"))));
+}
+
+// A start whose log folder is missing and whose error file cannot be written still says why, on
+// standard error: where the log would have told it, there was no word anywhere.
+TEST_F(ProgramProcessTest, AStartThatCannotWriteItsLogOrErrorFileSaysWhyOnStandardError) {
+  writeConfiguration({QStringLiteral("SellOrderImport|XMLLogDir=") + path(QStringLiteral("missing")),
+                      QStringLiteral("Interface|OLPassword=falsch")});
+  QProcess program;
+  start(program, {iniFile, QStringLiteral("/runonce")}, true);
+  EXPECT_EQ(finish(program), 2);
+  QString errors = QString::fromLocal8Bit(program.readAllStandardError());
+  const QString logLine = QStringLiteral("ZAMO: Log-Datei '") + path(QStringLiteral("missing/ZAMO_"));
+  EXPECT_EQ(errors.count(logLine), 2) << errors.toStdString();  // the log and the extended log, once each
+  EXPECT_TRUE(errors.contains(QStringLiteral("' kann nicht geschrieben werden: "))) << errors.toStdString();
+
+  // The error file's folder is a folder named like the file: its line goes to standard error.
+  ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("ZAMO.ERR")));
+  QProcess missing;
+  start(missing, {path(QStringLiteral("none.ini")), QStringLiteral("/runonce")}, true);
+  EXPECT_EQ(finish(missing), 2);
+  errors = QString::fromLocal8Bit(missing.readAllStandardError());
+  EXPECT_TRUE(errors.contains(QStringLiteral("ZAMO: Fehlerdatei '") + path(QStringLiteral("ZAMO.ERR")) +
+                                QStringLiteral("' kann nicht geschrieben werden (")))
+      << errors.toStdString();
+  EXPECT_TRUE(errors.contains(QStringLiteral("INI-Datei '") + path(QStringLiteral("none.ini")) +
+                              QStringLiteral("' nicht gefunden! (-1)")))
+      << errors.toStdString();
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 
+#include "foundation/file_utils.h"
 #include "foundation/folder_files.h"
 #include "platform/xml/document.h"
 #include "transfer/order_fields.h"
@@ -163,6 +164,11 @@ TEST_F(CsvOrderConversionTest, FailuresLogOneErrorAndWriteNoFile) {
       {"more cells than the header names", 1, "", "", "A;B\r\n1;2;3\r\n", "9/Zeile 2: 3 Spalten, die Kopfzeile benennt nur 2"},
       {"a header name that is no element name", 1, "", "", "1st;B\r\nx;y\r\n", "-2147467259/"},
       {"an empty header name", 3, "", "", "A\t\r\nx\ty\r\n", "-2147467259/"},
+      // The file is written in ISO-8859-1, where a name can hold neither a character reference nor
+      // a letter outside it; a prefix would need a namespace the file does not declare.
+      {"a header name outside ISO-8859-1", 1, "", "", "A;\x80\r\nx;y\r\n", "-2147467259/Invalid XML element name: '\u20AC'"},
+      {"a header letter outside ISO-8859-1", 1, "", "", "A;\x8A\r\nx;y\r\n", "-2147467259/Invalid XML element name: '\u0160'"},
+      {"a header name with a prefix", 1, "", "", "a:b;B\r\nx;y\r\n", "-2147467259/Invalid XML element name: 'a:b'"},
       {"a header line without data lines", 1, "", "", "A;B\r\n", "91/Die Datei enthält nach der Kopfzeile keine Datenzeile"},
       {"a sub column that is no number", 2, "1", "2;x", "K;a\r\n", "13/"},
   };
@@ -306,6 +312,20 @@ TEST_F(CsvOrderConversionTest, NumbersOnAfterFilesStillWaiting) {
                                      QStringLiteral("orders_005.xml"), QStringLiteral("orders_006.xml"),
                                      QStringLiteral("orders_x.xml"), QStringLiteral("other_009.xml")}));
   EXPECT_EQ(QDir(orderFolder()).entryList(QDir::Hidden | QDir::Files).filter(QStringLiteral(".tmp")), QStringList{});
+}
+
+// A cell may hold a character XML cannot carry: it is written as "?", so the file parses as written
+// and keeps every other character ("&", "é") instead of needing the reader's clean-up.
+TEST_F(CsvOrderConversionTest, ACellWithAControlCharacterGivesAFileThatParses) {
+  cfg.XMLUTF8Convert = false;
+  ASSERT_TRUE(convert("R&D \xE9\x0B;x\r\n", 2));
+  const QString output = csv(QStringLiteral("orders_001.xml"));
+  xml::Document asRead;
+  ASSERT_TRUE(asRead.loadText(gsReadTextFile(output))) << asRead.parseError().reason.toStdString();
+  EXPECT_EQ(asRead.documentElement().firstChildElement(QStringLiteral("DATA_Line")).firstChildElement(
+                QStringLiteral("DATA_Column1")).text(),
+            QStringLiteral("R&D \u00E9?"));
+  EXPECT_TRUE(logMessages().isEmpty()) << logMessages().join(u'\n').toStdString();
 }
 
 }  // namespace

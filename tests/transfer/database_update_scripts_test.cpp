@@ -161,19 +161,50 @@ TEST_P(DatabaseUpdateScriptsTest, AFailedShopIdScriptEndsTheStartWithoutTheColum
                   "Datenbank-Update-Script ShopID anfügen für ZAMO-Tabelle(n) fehlgeschlagen!");
 }
 
-// Without the field the imports fall back to their 50-character columns, so its failure is an
-// error line, not the end of the start; the other class is still made.
-TEST_P(DatabaseUpdateScriptsTest, AUserFieldThatCannotBeMadeIsAnErrorLineAndLeavesNothingHalfDone) {
+// Each table's field is a step of its own: a print table that is missing leaves only the print
+// column missing, never the shop order id field of the documents, without which the imports would
+// fall back to their 50-character columns. The failed step is an error line, not the end of the
+// start, and is tried again at the next start.
+TEST_P(DatabaseUpdateScriptsTest, AMissingPrintTableLeavesOnlyThePrintColumnMissing) {
   erp.execute(QStringLiteral("DROP TABLE tKHKPrintBelegKopfVK"));
   runOk();
   const QStringList lines = logLines();
-  ASSERT_EQ(lines.size(), 2) << lines.join(u'\n').toStdString();
+  ASSERT_EQ(lines.size(), 3) << lines.join(u'\n').toStdString();
   EXPECT_TRUE(
       lines[0].startsWith(QStringLiteral("log: FEHLER: Datenbank-Script zur Anlage des Feldes "
-                                         "KHKVKBelege.USER_ZAMOWebCommerceID fehlgeschlagen, Fehler:")))
+                                         "tKHKPrintBelegKopfVK.USER_ZAMOWebCommerceID fehlgeschlagen, Fehler:")))
       << lines[0].toStdString();
-  EXPECT_EQ(lines[1], kPurchaseDone);
+  EXPECT_EQ(lines[1], kSalesDone);
+  EXPECT_EQ(lines[2], kPurchaseDone);
+  for (const char* table : {"KHKVKBelege", "KHKArchivVKBelege"}) {
+    EXPECT_TRUE(columns(QString::fromLatin1(table)).contains(QStringLiteral("USER_ZAMOWebCommerceID|varchar(250)")))
+        << table;
+  }
+  EXPECT_EQ(rows(QStringLiteral("SELECT Class FROM USysClassFields WHERE Field = 'USER_ZAMOWebCommerceID' ORDER BY Class")),
+            (QStringList{"EKBeleg", "VKBeleg"}));
+  EXPECT_EQ(indexColumns(QStringLiteral("ZZZ_ZAMOWebCommerceID_Mandant")),
+            (QStringList{"Mandant", "USER_ZAMOWebCommerceID", "BelID"}));
+
+  // Once the table is back, the next start adds its column alone.
+  erp.execute(QStringLiteral("CREATE TABLE tKHKPrintBelegKopfVK (BelID int)"));
+  resetErpState();
+  runOk();
+  EXPECT_EQ(logLines(), QStringList{kSalesDone});
+  EXPECT_TRUE(columns(QStringLiteral("tKHKPrintBelegKopfVK")).contains(QStringLiteral("USER_ZAMOWebCommerceID|varchar(250)")));
+}
+
+// A step that fails leaves nothing of itself: a registration whose index cannot be made is not kept.
+TEST_P(DatabaseUpdateScriptsTest, AFailedStepLeavesNothingOfItselfHalfDone) {
+  erp.execute(QStringLiteral("CREATE VIEW ZZZ_ZAMOWebCommerceID_Mandant AS SELECT 1 AS x"));
+  runOk();
+  const QStringList lines = logLines();
+  ASSERT_EQ(lines.size(), 3) << lines.join(u'\n').toStdString();
+  EXPECT_TRUE(lines[0].startsWith(QStringLiteral("log: FEHLER: Datenbank-Script zur Anlage des Feldes "
+                                                 "KHKVKBelege.USER_ZAMOWebCommerceID fehlgeschlagen, Fehler:")))
+      << lines[0].toStdString();
+  EXPECT_EQ(lines[1], kSalesDone);  // the archive and print columns
   EXPECT_FALSE(columns(QStringLiteral("KHKVKBelege")).contains(QStringLiteral("USER_ZAMOWebCommerceID|varchar(250)")));
+  EXPECT_TRUE(columns(QStringLiteral("KHKArchivVKBelege")).contains(QStringLiteral("USER_ZAMOWebCommerceID|varchar(250)")));
   EXPECT_EQ(rows(QStringLiteral("SELECT Class FROM USysClassFields WHERE Field = 'USER_ZAMOWebCommerceID'")),
             QStringList{"EKBeleg"});
 }

@@ -148,6 +148,19 @@ TEST_F(FtpClientTest, AFolderThatCannotBeEnteredFailsEveryOperationWithMinusTwo)
   EXPECT_TRUE(localFiles().isEmpty());
 }
 
+TEST(FtpFileNameTest, OnlyNamesThatCouldLeaveTheFolderOrBreakTheCommandAreRefused) {
+  const struct {
+    const char* name;
+    bool safe;
+  } cases[] = {
+      {"order.xml", true}, {"a..xml", true},  {"..xml", true},     {".hidden.xml", true}, {"", false},
+      {".", false},        {"..", false},     {"a/b.xml", false},  {"a\\b.xml", false},  {"a\rb", false},
+      {"a\nb", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(isSafeFtpFileName(QString::fromLatin1(c.name)), c.safe) << c.name;
+  EXPECT_FALSE(isSafeFtpFileName(QStringLiteral("a") + QChar(u'\0') + QStringLiteral("b")));
+}
+
 TEST_F(FtpClientTest, NamesThatCouldLeaveTheFolderOrInjectCommandsAreRefused) {
   startPeer();
   for (const char* name : {"ok.xml", "up..xml", "back\\slash.xml"}) peer.putFile(QStringLiteral("/in/") + QLatin1String(name), "x");
@@ -156,9 +169,9 @@ TEST_F(FtpClientTest, NamesThatCouldLeaveTheFolderOrInjectCommandsAreRefused) {
   ASSERT_EQ(connect(), kFtpDone);
 
   EXPECT_EQ(FTPGetFiles(QStringLiteral("/in"), localDir(), true, QStringLiteral("*"), QString()), kFtpFileFailed);
-  EXPECT_EQ(localFiles(), QStringList{QStringLiteral("ok.xml")});
-  EXPECT_EQ(peer.files(QStringLiteral("/in")), (QStringList{QStringLiteral("back\\slash.xml"), QStringLiteral("up..xml")}));
-  EXPECT_EQ(arguments(peer.commands(QStringLiteral("RETR"))), QStringList{QStringLiteral("ok.xml")});
+  EXPECT_EQ(localFiles(), (QStringList{QStringLiteral("ok.xml"), QStringLiteral("up..xml")}));
+  EXPECT_EQ(peer.files(QStringLiteral("/in")), QStringList{QStringLiteral("back\\slash.xml")});
+  EXPECT_EQ(arguments(peer.commands(QStringLiteral("RETR"))), (QStringList{QStringLiteral("ok.xml"), QStringLiteral("up..xml")}));
 
   EXPECT_EQ(FTPPutFile(lineBreak, QStringLiteral("/in")), kFtpFileFailed);
   EXPECT_EQ(FTPPutFile(path(QStringLiteral("sub/")), QStringLiteral("/in")), kFtpFileFailed);  // no file name

@@ -80,5 +80,25 @@ TEST_F(FtpOrderDownloadTest, AnOrderWaitingUnderTheSameNameIsKept) {
   EXPECT_EQ(localFiles().size(), 3);
 }
 
+// Uploaders write a file under a name beginning with "." and rename it when it is complete. Such a
+// file is left for a later run: fetched now, it would lie hidden in the order folder, which the
+// import never lists, and would be gone from the server.
+TEST_F(FtpOrderDownloadTest, AFileWhoseNameBeginsWithADotIsLeftOnTheServerWithAWarning) {
+  startPeer();
+  peer.putFile(QStringLiteral("/orders/.order3.xml"), "<OLWebOrder>3, half");
+  peer.putFile(QStringLiteral("/orders/a..xml"), "<OLWebOrder>a</OLWebOrder>");
+  EXPECT_TRUE(getOrders());
+  EXPECT_EQ(logMessages(),
+            (QStringList{QStringLiteral("WARNUNG: FTP, Datei '/orders/.order3.xml' wird nicht abgeholt (Name beginnt "
+                                        "mit '.', die Datei wird evtl. noch geschrieben)"),
+                         kLine + QStringLiteral("1 Bestelldateien wurden abgeholt")}));
+  EXPECT_EQ(gnWarningCount, 1);
+  EXPECT_EQ(localFiles(), QStringList{QStringLiteral("a..xml")});
+  EXPECT_EQ(peer.files(QStringLiteral("/orders")), QStringList{QStringLiteral(".order3.xml")});
+  const QList<test::FtpCommand> fetched = peer.commands(QStringLiteral("RETR"));
+  ASSERT_EQ(fetched.size(), 1);
+  EXPECT_EQ(fetched.front().argument, QStringLiteral("a..xml"));
+}
+
 }  // namespace
 }  // namespace zamo

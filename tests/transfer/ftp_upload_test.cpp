@@ -174,5 +174,36 @@ TEST_F(FtpUploadTest, DiffUploadsTakeTheListedFilesOfTheirRowAndGoOnPastAMissing
   EXPECT_TRUE(logs().last().endsWith(QStringLiteral(" / DataDir4' wurden übertragen")));
 }
 
+// Folder settings carried over from Windows name their files with "\\". Each upload sends the file
+// and names it, in its lines and in the upload cache, by the one path the program uses.
+TEST_F(FtpUploadTest, LocalPathsWrittenWithBackslashesAreSentAndNamedWithSlashes) {
+  startPeer();
+  peer.makeFolder(QStringLiteral("/shop"));
+  const QString a = exportFile(QStringLiteral("bilder/a.jpg"), "a");
+  const QString b = exportFile(QStringLiteral("lager/b.xml"), "b");
+  const QString c = exportFile(QStringLiteral("c.csv"), "c");
+  const auto windows = [](QString path) { return path.replace(u'/', u'\\'); };
+  QStringList sent;
+  EXPECT_TRUE(putMultiFiles(windows(exportPath(QStringLiteral("bilder/*.jpg"))), true, &sent));
+  gaUploadFiles.add(2, QStringLiteral("b.xml"));
+  EXPECT_TRUE(putDiffFiles(windows(exportPath(QStringLiteral("lager/*.xml"))), 2, true, &sent));
+  EXPECT_TRUE(putDataFile(windows(c)));
+  EXPECT_EQ(sent, (QStringList{a, b}));
+  EXPECT_EQ(peer.files(QStringLiteral("/shop")),
+            (QStringList{QStringLiteral("a.jpg"), QStringLiteral("b.xml"), QStringLiteral("c.csv")}));
+  QStringList expectedRows{a + QStringLiteral("|1"), b + QStringLiteral("|1")};
+  expectedRows.sort();
+  EXPECT_EQ(cacheRows(), expectedRows);
+  const QString done = QStringLiteral("' wurde übertragen und in Upload-Cache-Tabelle eingetragen");
+  EXPECT_EQ(logs(), (QStringList{kUp + a + done,
+                                 QStringLiteral("FTP (Daten-Upload), Dateien '") + exportPath(QStringLiteral("bilder/*.jpg")) +
+                                     QStringLiteral("' wurden übertragen"),
+                                 kUp + b + done,
+                                 QStringLiteral("FTP (Daten-Upload), Diff-Dateien '") + exportPath(QStringLiteral("lager/*.xml")) +
+                                     QStringLiteral(" / DataDir2' wurden übertragen"),
+                                 kUp + c + QStringLiteral("' wurde übertragen (Aufruf:1)")}));
+  EXPECT_TRUE(traces().filter(QStringLiteral("\\")).isEmpty()) << traces().join(u'\n').toStdString();
+}
+
 }  // namespace
 }  // namespace zamo

@@ -318,18 +318,24 @@ TEST_F(OrderFileReaderTest, AFailedTransformationLeavesAnErrorCopy) {
     EXPECT_EQ(logMessages().mid(linesBefore),
               (QStringList{c.firstLine, QStringLiteral("FEHLER: XSL-Transformation fehlgeschlagen, Datei: ") +
                                             orderFixture(QStringLiteral("single_order.xml"))}));
-    EXPECT_EQ(readBytes(errorCopy), QByteArray("\r\n"));  // nothing was produced
+    EXPECT_EQ(readBytes(errorCopy), QByteArray());  // nothing was produced
     EXPECT_EQ(transactionId(), QString());
   }
   EXPECT_FALSE(QFile::exists(attempt));
 }
 
-TEST_F(OrderFileReaderTest, DiagnosticCopiesWithoutLogFolderGoToTheProgramFolder) {
+// The copy declares the encoding its bytes are in, so XML tools read it (a Windows-1252 "ü" in a
+// file without declaration is no UTF-8 and was refused).
+TEST_F(OrderFileReaderTest, DiagnosticCopiesWithoutLogFolderGoToTheProgramFolderAndDeclareTheirEncoding) {
   cfg.XMLLogDir.clear();
   const QString copy = path(QStringLiteral("night_Error.xml"));
   AppendLineToFile(copy, QStringLiteral("an older copy"), false);
-  EXPECT_FALSE(initText(QStringLiteral("night.xml"), QStringLiteral("<OLWebOrder><Version2/></OLWebOrder>")));
-  EXPECT_EQ(readBytes(copy), QByteArray("<?xml version=\"1.0\"?>\n<OLWebOrder><Version2/></OLWebOrder>\n\r\n"));
+  EXPECT_FALSE(initText(QStringLiteral("night.xml"), QStringLiteral("<OLWebOrder><Version2/><Name1>Müller €</Name1></OLWebOrder>")));
+  EXPECT_EQ(readBytes(copy), QByteArray("<?xml version=\"1.0\" encoding=\"windows-1252\"?>\n"
+                                        "<OLWebOrder><Version2/><Name1>M\xFCller \x80</Name1></OLWebOrder>\n"));
+  xml::Document reread;
+  ASSERT_TRUE(reread.loadBytes(readBytes(copy))) << reread.parseError().reason.toStdString();
+  EXPECT_EQ(reread.documentElement().firstChildElement(QStringLiteral("Name1")).text(), QStringLiteral("Müller €"));
   EXPECT_FALSE(QFile::exists(QStringLiteral("/night_Error.xml")));
 }
 

@@ -28,6 +28,23 @@ bool versionApplied(db::Connection& connection, int version) {
   return !rs.isEOF();
 }
 
+bool hasVersionTable(db::Connection& connection) {
+  try {
+    connection.openRecordset(QStringLiteral("SELECT Version FROM ZamoSchemaVersion WHERE 1 = 0"));
+    return true;
+  } catch (const Error&) {
+    return false;
+  }
+}
+
+bool holdsTables(db::Connection& connection) {
+  const QString sql = connection.dialect() == db::Dialect::Sqlite
+                          ? QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type IN ('table', 'view')")
+                          : QStringLiteral("SELECT COUNT(*) FROM INFORMATION_SCHEMA.TABLES");
+  db::Recordset rs = connection.openRecordset(sql);
+  return !rs.isEOF() && rs.value(0).toInt32() > 0;
+}
+
 }  // namespace
 
 QList<Migration> builtInMigrations(Schema schema) {
@@ -58,6 +75,13 @@ QList<Migration> builtInMigrations(Schema schema) {
 }
 
 int applyMigrations(db::Connection& connection, const QList<Migration>& migrations) {
+  // Only a database the stand-in made, or an empty one, is migrated: "odbc:" may point at any
+  // database, a live ERP database among them, where creating tables would do harm.
+  if (!hasVersionTable(connection) && holdsTables(connection)) {
+    raise(errors::kMigrationFailed,
+          QStringLiteral("Datenbank enthält Tabellen, aber keine Versionstabelle ZamoSchemaVersion: sie wurde nicht "
+                         "vom Stand-in-ERP angelegt und wird nicht verändert"));
+  }
   connection.execute(kVersionTable);
   QList<Migration> ordered = migrations;
   std::stable_sort(ordered.begin(), ordered.end(),

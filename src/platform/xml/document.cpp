@@ -165,14 +165,14 @@ Element Document::createElement(const QString& name) {
 }
 
 Node Document::createTextNode(const QString& text) {
-  xmlNodePtr node = xmlNewDocText(ensureDoc(), detail::asXml(text.toUtf8()));
+  xmlNodePtr node = xmlNewDocText(ensureDoc(), detail::asXml(detail::contentUtf8(text)));
   if (node == nullptr) fail(QStringLiteral("Out of memory while creating a text node"));
   track(node);
   return Access::makeNode(node);
 }
 
 Node Document::createCDataSection(const QString& text) {
-  const QByteArray utf8 = text.toUtf8();
+  const QByteArray utf8 = detail::contentUtf8(text);
   xmlNodePtr node = xmlNewCDataBlock(ensureDoc(), detail::asXml(utf8), static_cast<int>(utf8.size()));
   if (node == nullptr) fail(QStringLiteral("Out of memory while creating a CDATA section"));
   track(node);

@@ -30,6 +30,11 @@ struct ParseError {
 // document is loaded or made by a transformation (except under xml:space="preserve" and inside
 // xsl:text), so the child lists hold only the nodes that carry content.
 //
+// Every document written parses again: a text given to a node (element text, text node, CDATA
+// section, attribute value) has each character that XML 1.0 cannot carry, not even as a
+// character reference (the C0 controls other than TAB, LF and CR, a lone surrogate, U+FFFE and
+// U+FFFF), turned into "?", the replacement the order file reader's clean-up makes.
+//
 // Errors of the XML libraries never reach stderr: a failed load answers false and fills
 // parseError(); every other failure raises zamo::Error with number kXmlFailure and the reason.
 class Document {

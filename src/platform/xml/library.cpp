@@ -30,6 +30,20 @@ void ensureInitialised() {
 
 void fail(const QString& reason) { throw Error(kXmlFailure, reason); }
 
+QByteArray contentUtf8(const QString& text) {
+  QString carried = text;
+  for (qsizetype i = 0; i < carried.size(); ++i) {
+    const char16_t c = carried[i].unicode();
+    const bool control = c < 0x20 && c != u'\t' && c != u'\n' && c != u'\r';
+    if (QChar::isHighSurrogate(c) && i + 1 < carried.size() && carried[i + 1].isLowSurrogate()) {
+      ++i;  // a pair: one character outside the Basic Multilingual Plane
+    } else if (control || QChar::isSurrogate(c) || c == 0xFFFE || c == 0xFFFF) {
+      carried[i] = u'?';
+    }
+  }
+  return carried.toUtf8();
+}
+
 QString fromXml(const xmlChar* text) {
   return text == nullptr ? QString() : QString::fromUtf8(reinterpret_cast<const char*>(text));
 }

@@ -33,6 +33,12 @@ inline const xmlChar* asXml(const QByteArray& utf8) {
   return reinterpret_cast<const xmlChar*>(utf8.constData());
 }
 
+// A text for the content of a node (text, CDATA, attribute value) as UTF-8, with every character
+// that XML 1.0 cannot carry, not even as a character reference (the C0 controls other than TAB,
+// LF and CR, a lone surrogate, U+FFFE and U+FFFF), turned into "?": the order file reader's
+// clean-up makes the same replacement, and a document that holds one raw does not parse.
+QByteArray contentUtf8(const QString& text);
+
 // Collects every message libxml2 and libxslt report while it lives, so that nothing reaches
 // stderr and the caller can say why an operation failed. Captures nest: the innermost one
 // receives the messages. Only one thread uses the libraries (the program is single-threaded).

@@ -251,7 +251,7 @@ void Element::setAttribute(const QString& name, const QString& value) {
   requireElement(*this);
   const QByteArray qualified = name.toUtf8();
   detail::checkName(qualified, "attribute");
-  const QByteArray text = value.toUtf8();
+  const QByteArray text = detail::contentUtf8(value);
   for (xmlAttrPtr attr = m_node->properties; attr != nullptr; attr = attr->next) {
     if (attr->ns != nullptr && detail::qualifiedName(reinterpret_cast<xmlNodePtr>(attr)) == qualified) {
       xmlSetNsProp(m_node, attr->ns, attr->name, detail::asXml(text));
@@ -272,7 +272,7 @@ void Element::setText(const QString& text) {
     Access::track(owner, child);
   }
   if (text.isEmpty()) return;
-  xmlNodePtr node = xmlNewDocText(m_node->doc, detail::asXml(text.toUtf8()));
+  xmlNodePtr node = xmlNewDocText(m_node->doc, detail::asXml(detail::contentUtf8(text)));
   if (node == nullptr) fail(QStringLiteral("Out of memory while setting element text"));
   detail::linkLastChild(m_node, node);
 }

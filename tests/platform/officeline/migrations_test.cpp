@@ -118,5 +118,25 @@ TEST_F(MigrationsTest, TaxTableCanLoseTheColumnsOfThe2021Update) {
   connection.execute(QStringLiteral("INSERT INTO KHKSteuertabelle (Steuercode, Steuersatz) VALUES (1, 19)"));
 }
 
+// A database that holds tables but no version table was not made by the stand-in: it may be a live
+// ERP database reached through "odbc:". It is refused and left as it was.
+TEST_F(MigrationsTest, ADatabaseWithTablesButNoVersionTableIsRefusedAndLeftUntouched) {
+  connection.execute(QStringLiteral("CREATE TABLE KHKKontokorrent (Kto varchar(20))"));
+  connection.execute(QStringLiteral("INSERT INTO KHKKontokorrent (Kto) VALUES ('D10000')"));
+  try {
+    applyMigrations(connection, Schema::Company);
+    FAIL() << "no error";
+  } catch (const Error& e) {
+    EXPECT_EQ(e.number(), errors::kMigrationFailed);
+    EXPECT_EQ(e.description(),
+              QStringLiteral("Datenbank enthält Tabellen, aber keine Versionstabelle ZamoSchemaVersion: sie wurde nicht "
+                             "vom Stand-in-ERP angelegt und wird nicht verändert"));
+  }
+  db::Recordset rs = connection.openRecordset(QStringLiteral("SELECT name FROM sqlite_master ORDER BY name"));
+  ASSERT_EQ(rs.recordCount(), 1);
+  EXPECT_EQ(rs.value(0).toText(), QStringLiteral("KHKKontokorrent"));
+  EXPECT_EQ(schemaVersion(connection), 0);
+}
+
 }  // namespace
 }  // namespace zamo::ol

@@ -94,5 +94,51 @@ TEST(XmlSave, FailuresRaiseAndLeaveNoFile) {
   EXPECT_TRUE(readFile(path).isEmpty());
 }
 
+// XML 1.0 cannot carry the C0 controls other than TAB, CR and LF, a lone surrogate or U+FFFE and
+// U+FFFF, not even as character references. Wherever a text enters a document such a character
+// becomes "?", so every document written parses again.
+TEST(XmlSave, CharactersXmlCannotCarryAreWrittenAsQuestionMarks) {
+  QString raw = QStringLiteral("R&D \u00E9");
+  raw += QChar(0x0B);
+  raw += QStringLiteral("a");
+  raw += QChar(0x01);
+  raw += QChar(0x1F);
+  raw += QStringLiteral("\tb\nc");
+  raw += QChar(0xD800);
+  raw += QChar(0xFFFE);
+  const QString written = QStringLiteral("R&D \u00E9?a??\tb\nc??");
+  // A character outside the Basic Multilingual Plane is a pair of surrogates, and stays.
+  const QString pair = QStringLiteral("\U0001F600");
+
+  Document doc;
+  Element root = doc.createElement(QStringLiteral("Root"));
+  Element set = doc.createElement(QStringLiteral("Set"));
+  set.setText(raw);
+  set.setAttribute(QStringLiteral("value"), raw);
+  Element node = doc.createElement(QStringLiteral("Node"));
+  node.appendChild(doc.createTextNode(raw));
+  Element cdata = doc.createElement(QStringLiteral("CData"));
+  cdata.appendChild(doc.createCDataSection(raw));
+  Element kept = doc.createElement(QStringLiteral("Pair"));
+  kept.setText(pair);
+  for (const Element& child : {set, node, cdata, kept}) root.appendChild(child);
+  doc.appendChild(root);
+
+  for (const char* encoding : {"UTF-8", "ISO-8859-1", "windows-1252"}) {
+    SCOPED_TRACE(encoding);
+    const QByteArray bytes = doc.toBytes(QString::fromLatin1(encoding));
+    Document reread;
+    ASSERT_TRUE(reread.loadBytes(bytes)) << reread.parseError().reason.toStdString() << "\n" << bytes.toStdString();
+    const Element again = reread.documentElement();
+    EXPECT_EQ(again.firstChildElement(QStringLiteral("Set")).attribute(QStringLiteral("value")), written);
+    for (const char* name : {"Set", "Node", "CData"}) {
+      EXPECT_EQ(again.firstChildElement(QString::fromLatin1(name)).text(), written) << name;
+    }
+    EXPECT_EQ(again.firstChildElement(QStringLiteral("Pair")).text(), pair);
+  }
+  Document fromText;
+  EXPECT_TRUE(fromText.loadText(doc.xml())) << fromText.parseError().reason.toStdString();
+}
+
 }  // namespace
 }  // namespace zamo::xml
