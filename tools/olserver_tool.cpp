@@ -5,7 +5,7 @@
 //   zamo-olserver [--catalogue FILE] add-mandant DATABASE NUMBER NAME
 //   zamo-olserver [--catalogue FILE] load-demo DATABASE [SQLFILE]
 //   zamo-olserver [--catalogue FILE] documents DATABASE [MANDANT]
-//   zamo-olserver [--catalogue FILE] deliver DATABASE YEAR-NUMBER [MANDANT] [--type CODE]
+//   zamo-olserver [--catalogue FILE] deliver DATABASE NUMBER/YEAR [MANDANT] [--type CODE]
 //                 [--parcel TEXT] [--quantity POSITION=QUANTITY ...]
 //
 // The catalogue defaults to the file named by ZAMO_OLSERVER_INI, else OLServer.ini in the folder
@@ -88,10 +88,10 @@ bool readQuantity(const QString& entry, QMap<int, zamo::Currency>& quantities) {
 }
 
 struct Delivery {
-  QString number;  // year-number of the delivery note
+  QString number;  // number/year of the delivery note
 };
 
-// Saves the delivery note of the sales document "year-number"; nothing after a message to stderr
+// Saves the delivery note of the sales document "number/year"; nothing after a message to stderr
 // when the database or the document is not there. The ERP's refusals raise zamo::Error.
 std::optional<Delivery> deliver(const QString& catalogueFile, const QString& database, std::int16_t mandantNumber,
                                 const QString& document, const zamo::ol::DeliveryNote& note) {
@@ -108,11 +108,11 @@ std::optional<Delivery> deliver(const QString& catalogueFile, const QString& dat
       catalogue.systemConnection());
   auto mandant = std::make_shared<zamo::ol::Mandant>(mandantNumber, company, system);
 
-  const QStringList parts = document.split(u'-');
+  const QStringList parts = document.split(u'/');
   zamo::db::Recordset found = company->openRecordset(
       QStringLiteral("SELECT BelID FROM KHKVKBelege WHERE Mandant = ? AND Belegjahr = ? AND Belegnummer = ?"),
-      {zamo::Variant::fromInt16(mandantNumber), zamo::Variant(parts.value(0).toInt()),
-       zamo::Variant(parts.value(1).toInt())},
+      {zamo::Variant::fromInt16(mandantNumber), zamo::Variant(parts.value(1).toInt()),
+       zamo::Variant(parts.value(0).toInt())},
       zamo::ol::kOpenStatic, zamo::ol::kLockReadOnly);
   if (parts.size() != 2 || found.isEOF()) {
     err() << "zamo-olserver: no sales document " << document << " in Mandant " << mandantNumber << Qt::endl;
@@ -122,7 +122,7 @@ std::optional<Delivery> deliver(const QString& catalogueFile, const QString& dat
   zamo::db::Recordset saved = company->openRecordset(
       QStringLiteral("SELECT Belegjahr, Belegnummer FROM KHKVKBelege WHERE Mandant = ? AND BelID = ?"),
       {zamo::Variant::fromInt16(mandantNumber), zamo::Variant(id)}, zamo::ol::kOpenStatic, zamo::ol::kLockReadOnly);
-  return Delivery{saved.value(0).toText() + u'-' + saved.value(1).toText()};
+  return Delivery{saved.value(1).toText() + u'/' + saved.value(0).toText()};
 }
 
 }  // namespace
@@ -138,7 +138,7 @@ int main(int argc, char** argv) {
       "  add-mandant DATABASE NUMBER NAME\n"
       "  load-demo DATABASE [SQLFILE]\n"
       "  documents DATABASE [MANDANT]\n"
-      "  deliver DATABASE YEAR-NUMBER [MANDANT] [--type CODE] [--parcel TEXT] [--quantity POSITION=QUANTITY ...]"));
+      "  deliver DATABASE NUMBER/YEAR [MANDANT] [--type CODE] [--parcel TEXT] [--quantity POSITION=QUANTITY ...]"));
   parser.addHelpOption();
   const QCommandLineOption catalogueOption(QStringLiteral("catalogue"), QStringLiteral("The catalogue file."),
                                            QStringLiteral("file"));

@@ -145,16 +145,18 @@ TEST_F(DeliveryPassTest, AFailedReportLeavesItsOrderForTheNextSweep) {
   startShop({answer("kaputt", QStringLiteral("Internal Server Error"), 500), answer()});
   cfg.XMLHTTPStatusChangeDelivered = shop.url(QStringLiteral("/d?o=$ORDERNR$"));
   const std::int32_t first = deliver(saveOrder(QStringLiteral("7001")));
-  const std::int32_t second = deliver(saveOrder(QStringLiteral("7002")));
+  // An id that would break a URL unencoded.
+  const std::int32_t second = deliver(saveOrder(QStringLiteral("A&B#2")));
 
   const QStringList lines = sweep();
   EXPECT_EQ(lines[1], QStringLiteral("FEHLER: HTTP-XML Status auf Geliefert setzen fehlgeschlagen, Bestell-Nr: SHOP17001"));
   EXPECT_TRUE(lines.contains(QStringLiteral("Beleg '") + numberOf(second) +
-                             QStringLiteral("' aktualisiert auf vollständig geliefert, Bestell-Nr: SHOP17002")));
+                             QStringLiteral("' aktualisiert auf vollständig geliefert, Bestell-Nr: SHOP1A&B#2")));
   EXPECT_EQ(stored(first), QStringLiteral("SHOP17001"));
-  EXPECT_EQ(stored(second), QStringLiteral("SHOP17002|0100000"));
+  EXPECT_EQ(stored(second), QStringLiteral("SHOP1A&B#2|0100000"));
   // Without the parcel field every delivering document reports.
-  EXPECT_EQ(shop.requests().size(), 2);
+  ASSERT_EQ(shop.requests().size(), 2);
+  EXPECT_EQ(parameter(shop.requests()[1], QStringLiteral("o")), QStringLiteral("A&B#2"));
 }
 
 // "{PLENTY}" in any letter case reports to the connector with the carrier and the parcel number;
