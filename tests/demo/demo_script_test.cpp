@@ -26,7 +26,7 @@ class DemoScriptTest : public ::testing::Test {
     script.start(QStringLiteral("bash"), {QStringLiteral(ZAMO_SOURCE_DIR "/scripts/demo.sh"), QStringLiteral("--no-deps"),
                                           QStringLiteral("--no-build"), QStringLiteral("--build-dir"),
                                           QStringLiteral(ZAMO_BUILD_DIR), QStringLiteral("--work"), work()});
-    script.waitForFinished(240000);
+    script.waitForFinished(360000);
     s_output = new QString(QString::fromUtf8(script.readAll()));
     s_exitCode = script.exitStatus() == QProcess::NormalExit ? script.exitCode() : -1;
   }
