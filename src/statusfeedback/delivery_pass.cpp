@@ -21,7 +21,8 @@ namespace {
 // The first column sent as a name=value pair: Versand, then the columns of
 // XMLHTTPVKBelegUserFields.
 constexpr int kFirstPairColumn = 8;
-// The parcel number's mark of "reported", and the characters of the number it keeps at most.
+// The parcel number's mark of "reported", and the width of USER_ParcelID the mark assumes where
+// the table declares none (the number keeps one character less).
 constexpr QChar kReportedMark = u'#';
 constexpr int kParcelWidth = 250;
 
