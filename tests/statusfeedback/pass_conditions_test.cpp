@@ -7,9 +7,10 @@
 namespace zamo::test {
 namespace {
 
-const ShopOrderIdColumn kSalesField{QStringLiteral("KHKVKBelege"), QStringLiteral("USER_ZAMOWebCommerceID"), true};
-const ShopOrderIdColumn kSalesFallback{QStringLiteral("KHKVKBelege"), QStringLiteral("WebCommerceID"), false};
-const ShopOrderIdColumn kPurchaseFallback{QStringLiteral("KHKEKBelege"), QStringLiteral("Zessionar"), false};
+const ShopOrderIdColumn kSalesField{QStringLiteral("KHKVKBelege"), QStringLiteral("USER_ZAMOWebCommerceID"), true,
+                                    QStringLiteral("WebCommerceID")};
+const ShopOrderIdColumn kSalesFallback{QStringLiteral("KHKVKBelege"), QStringLiteral("WebCommerceID"), false, QString()};
+const ShopOrderIdColumn kPurchaseFallback{QStringLiteral("KHKEKBelege"), QStringLiteral("Zessionar"), false, QString()};
 
 TEST(PassConditionsTest, EachPassLeavesOutWhatItHasReported) {
   const struct {
