@@ -65,7 +65,7 @@ int parcelFieldWidth() {
 
 class DeliveryPass {
  public:
-  DeliveryPass() : m_holder(shopOrderIdColumn(false)), m_pass(m_holder, QStringLiteral("gbSetBelegeStatusChange")) {}
+  DeliveryPass() : m_holder(shopOrderIdColumn(false)), m_pass(m_holder) {}
 
   SweepPass::End run() {
     const bool parcelField = HasParcelIDField(false);
@@ -111,19 +111,17 @@ class DeliveryPass {
 
   void recordWithoutLink(SweepRow& row, std::int16_t flag) {
     if ((gnFlagBits(row.storedText) & flag) == flag) return;
-    if (m_pass.save(row, gsSetFlagBit(row.storedText, flag, true))) {
-      logLine(QStringLiteral("Beleg '") + row.documentNumber + QStringLiteral("' aktualisiert auf ") + stateText(flag) +
-              QStringLiteral(" (ohne HTTP-Link), Bestell-Nr: ") + row.orderId);
-    }
+    m_pass.save(row, gsSetFlagBit(row.storedText, flag, true));
+    logLine(QStringLiteral("Beleg '") + row.documentNumber + QStringLiteral("' aktualisiert auf ") + stateText(flag) +
+            QStringLiteral(" (ohne HTTP-Link), Bestell-Nr: ") + row.orderId);
   }
 
   // A document of another type follows the report of its order's delivering document.
   void accompany(SweepRow& row, std::int16_t flag) {
     if (row.firstOfOrder || !m_pass.orderReported || (gnFlagBits(row.storedText) & flag) == flag) return;
-    if (m_pass.save(row, gsSetFlagBit(row.storedText, flag, true))) {
-      logLine(QStringLiteral("Beleg '") + row.documentNumber + QStringLiteral("' aktualisiert auf ") + stateText(flag) +
-              QStringLiteral(", Bestell-Nr: ") + row.orderId);
-    }
+    m_pass.save(row, gsSetFlagBit(row.storedText, flag, true));
+    logLine(QStringLiteral("Beleg '") + row.documentNumber + QStringLiteral("' aktualisiert auf ") + stateText(flag) +
+            QStringLiteral(", Bestell-Nr: ") + row.orderId);
   }
 
   void report(SweepRow& row, std::int16_t flag) {
@@ -160,11 +158,10 @@ class DeliveryPass {
       m_pass.orderReported = false;
       return;
     }
-    if (m_pass.save(row, gsSetFlagBit(row.storedText, flag, true))) {
-      logLine(QStringLiteral("PLENTY-Connector: Beleg '") + row.documentNumber + QStringLiteral("' aktualisiert auf ") +
-              (flag == kFlagDelivered ? QStringLiteral("vollständig geliefert") : QStringLiteral("geliefert")) +
-              QStringLiteral(", Bestell-Nr: ") + row.orderId);
-    }
+    m_pass.save(row, gsSetFlagBit(row.storedText, flag, true));
+    logLine(QStringLiteral("PLENTY-Connector: Beleg '") + row.documentNumber + QStringLiteral("' aktualisiert auf ") +
+            (flag == kFlagDelivered ? QStringLiteral("vollständig geliefert") : QStringLiteral("geliefert")) +
+            QStringLiteral(", Bestell-Nr: ") + row.orderId);
     m_pass.orderReported = true;
   }
 
@@ -208,10 +205,9 @@ class DeliveryPass {
             row.orderId + QStringLiteral(" , Rückmeldung: ") + (sent.post ? QStringLiteral("OK") : sent.shownReply));
     std::optional<QString> mark;
     if (!parcel.isEmpty()) mark = parcel.left(m_parcelWidth - 1) + kReportedMark;
-    if (m_pass.save(row, gsSetFlagBit(row.storedText, flag, true), mark)) {
-      logLine(QStringLiteral("Beleg '") + row.documentNumber + QStringLiteral("' aktualisiert auf ") + stateText(flag) +
-              QStringLiteral(", Bestell-Nr: ") + row.orderId);
-    }
+    m_pass.save(row, gsSetFlagBit(row.storedText, flag, true), mark);
+    logLine(QStringLiteral("Beleg '") + row.documentNumber + QStringLiteral("' aktualisiert auf ") + stateText(flag) +
+            QStringLiteral(", Bestell-Nr: ") + row.orderId);
     m_pass.orderReported = true;
   }
 

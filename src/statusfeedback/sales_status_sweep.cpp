@@ -42,12 +42,6 @@ bool gbSetBelegeStatusChange() {
       !isSet(cfg.XMLHTTPStatusChangeOPBalanced)) {
     return true;
   }
-  // Every pass selects the shop's documents by this prefix; an empty one would take every
-  // document of the Mandant for the shop's.
-  if (cfg.ShopID.isEmpty()) {
-    logLine(QStringLiteral("WARNUNG: ShopID nicht gesetzt, Belegstatus-Aktualisierung nicht möglich"));
-    return false;
-  }
 
   gbJobRunning = true;
   logLine(QStringLiteral("HTTP-XML/PLENTY-Connector Status Belegstatus-Aktualisierung wird geprüft..."));

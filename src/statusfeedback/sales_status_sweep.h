@@ -19,8 +19,6 @@ namespace zamo {
 //   möglich" under UseReweClient;
 // - true without a line when XMLHTTPStatusChangeDelivered, XMLHTTPStatusChangeInvoiced and
 //   XMLHTTPStatusChangeOPBalanced are all empty;
-// - false with "WARNUNG: ShopID nicht gesetzt, Belegstatus-Aktualisierung nicht möglich" when ShopID
-//   is empty (the shop's documents could not be told from any other's);
 // otherwise it sets gbJobRunning, writes "HTTP-XML/PLENTY-Connector Status
 // Belegstatus-Aktualisierung wird geprüft...", runs the passes and clears gbJobRunning at every
 // end: true after "HTTP-XML/PLENTY-Connector Status Belegstatus-Aktualisierung abgeschlossen";

@@ -2,13 +2,13 @@
 
 #include "erp/lookup_support.h"
 #include "foundation/convert_helper.h"
-#include "foundation/log.h"
 #include "foundation/process_utils.h"
 #include "foundation/run_state.h"
 #include "foundation/shop_order_flags.h"
 #include "platform/db/db_errors.h"
 #include "platform/db/recordset.h"
 #include "platform/officeline/mandant.h"
+#include "platform/values/error.h"
 
 namespace zamo {
 namespace {
@@ -17,8 +17,7 @@ constexpr int kPauseMilliseconds = 10;
 
 }  // namespace
 
-SweepPass::SweepPass(ShopOrderIdColumn holder, QString errorName)
-    : m_holder(std::move(holder)), m_errorName(std::move(errorName)) {}
+SweepPass::SweepPass(ShopOrderIdColumn holder) : m_holder(std::move(holder)) {}
 
 SweepPass::End SweepPass::run(const QString& sql, const std::function<void(SweepRow&)>& handle) {
   db::Recordset rows = mandantDatabase().openRecordset(sql, ol::kOpenStatic, ol::kLockReadOnly);
@@ -47,7 +46,7 @@ SweepPass::End SweepPass::run(const QString& sql, const std::function<void(Sweep
   return End::Completed;
 }
 
-bool SweepPass::save(SweepRow& row, const QString& storedText, const std::optional<QString>& parcel) {
+void SweepPass::save(SweepRow& row, const QString& storedText, const std::optional<QString>& parcel) {
   QString sql = QStringLiteral("UPDATE %1 SET %2 = ?").arg(m_holder.table, m_holder.column);
   QList<Variant> parameters{Variant(storedText)};
   if (parcel) {
@@ -56,25 +55,14 @@ bool SweepPass::save(SweepRow& row, const QString& storedText, const std::option
   }
   sql += QStringLiteral(" WHERE Mandant = ? AND BelID = ?");
   parameters << Variant::fromInt16(loggedInMandant().number()) << Variant(row.documentId);
-  try {
-    if (mandantDatabase().execute(sql, parameters) == 0) {
-      throw Error(db::errors::kRowNotFound, QStringLiteral("Beleg nicht mehr vorhanden"));
-    }
-  } catch (const Error& e) {
-    WriteLog(gsLogFile,
-             QStringLiteral("FEHLER: %1 %2/%3 (Beleg '%4', Bestell-Nr: %5)")
-                 .arg(m_errorName)
-                 .arg(e.number())
-                 .arg(e.description(), row.documentNumber, row.orderId),
-             true);
-    return false;
+  if (mandantDatabase().execute(sql, parameters) == 0) {
+    throw Error(db::errors::kRowNotFound, QStringLiteral("Beleg nicht mehr vorhanden"));
   }
   Written& kept = m_written[row.documentId];
   kept.storedText = storedText;
   if (parcel) kept.parcel = parcel;
   row.storedText = storedText;
   if (parcel) row.writtenParcel = parcel;
-  return true;
 }
 
 }  // namespace zamo

@@ -50,9 +50,8 @@ class SweepPass {
  public:
   enum class End { Completed, Stopped };
 
-  // `holder` names the documents' holder column; `errorName` is the sweep's name in its failure
-  // lines ("gbSetBelegeStatusChange").
-  SweepPass(ShopOrderIdColumn holder, QString errorName);
+  // `holder` names the documents' holder column.
+  explicit SweepPass(ShopOrderIdColumn holder);
   SweepPass(const SweepPass&) = delete;
   SweepPass& operator=(const SweepPass&) = delete;
 
@@ -65,11 +64,10 @@ class SweepPass {
   End run(const QString& sql, const std::function<void(SweepRow&)>& handle);
 
   // Writes the stored text (and, when given, the parcel number into USER_ParcelID) of the row's
-  // document and keeps them for the document's later rows. True when saved. A save the database
-  // refuses costs only this row: the line "FEHLER: <errorName> <number>/<description> (Beleg
-  // '<year>-<number>', Bestell-Nr: <order id>)" and false, so that one document no sweep can save
-  // never holds up the rows after it; it is selected again by the next sweep.
-  bool save(SweepRow& row, const QString& storedText, const std::optional<QString>& parcel = std::nullopt);
+  // document and keeps them for the document's later rows. A save the database refuses, or one
+  // that finds the document gone, raises zamo::Error and so ends the sweep like any other failing
+  // step; what was saved before stays.
+  void save(SweepRow& row, const QString& storedText, const std::optional<QString>& parcel = std::nullopt);
 
   // The working state of the pass: the previous row's order id, and whether the current order was
   // reported in this pass (its further documents then take the state without a call).
@@ -83,7 +81,6 @@ class SweepPass {
   };
 
   ShopOrderIdColumn m_holder;
-  QString m_errorName;
   QString m_previousOrderId;
   QHash<std::int32_t, Written> m_written;
 };

@@ -226,21 +226,27 @@ TEST_F(DeliveryPassTest, TheParcelMarkFitsTheField) {
   }
 }
 
-// A row the database refuses to save is logged and skipped; the rows after it are still worked.
-TEST_F(DeliveryPassTest, ARowThatCannotBeSavedIsSkipped) {
+// A save the database refuses ends the sweep: what was saved before stays, the refused row and the
+// rows after it wait for the next sweep.
+TEST_F(DeliveryPassTest, ARowThatCannotBeSavedEndsTheSweep) {
   cfg.XMLHTTPStatusChangeOPBalanced = QStringLiteral("http://shop.invalid/paid");
-  const std::int32_t refused = deliver(saveOrder(QStringLiteral("7001")));
-  const std::int32_t second = deliver(saveOrder(QStringLiteral("7002")));
+  const std::int32_t first = deliver(saveOrder(QStringLiteral("7001")));
+  const std::int32_t refused = deliver(saveOrder(QStringLiteral("7002")));
+  const std::int32_t after = deliver(saveOrder(QStringLiteral("7003")));
   erp.execute(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON KHKVKBelege WHEN OLD.BelID = %1 "
                              "BEGIN SELECT RAISE(ABORT, 'gesperrt'); END")
                   .arg(refused));
-  const QStringList lines = sweep();
-  EXPECT_TRUE(lines[1].startsWith(QStringLiteral("FEHLER: gbSetBelegeStatusChange "))) << lines[1].toStdString();
-  EXPECT_TRUE(lines[1].endsWith(QStringLiteral("(Beleg '") + numberOf(refused) + QStringLiteral("', Bestell-Nr: SHOP17001)")))
-      << lines[1].toStdString();
-  EXPECT_EQ(stored(refused), QStringLiteral("SHOP17001"));
-  EXPECT_EQ(stored(second), QStringLiteral("SHOP17002|0100000"));
-  EXPECT_EQ(lines.last(), kEnd);
+  const QStringList lines = sweep(false);
+  EXPECT_TRUE(lines.last().startsWith(QStringLiteral("FEHLER: gbSetBelegeStatusChange "))) << lines.last().toStdString();
+  EXPECT_TRUE(lines.last().contains(QStringLiteral("gesperrt"))) << lines.last().toStdString();
+  EXPECT_EQ(stored(first), QStringLiteral("SHOP17001|0100000"));
+  EXPECT_EQ(stored(refused), QStringLiteral("SHOP17002"));
+  EXPECT_EQ(stored(after), QStringLiteral("SHOP17003"));
+
+  erp.execute(QStringLiteral("DROP TRIGGER refuse"));
+  EXPECT_EQ(sweep().last(), kEnd);
+  EXPECT_EQ(stored(refused), QStringLiteral("SHOP17002|0100000"));
+  EXPECT_EQ(stored(after), QStringLiteral("SHOP17003|0100000"));
 }
 
 // STOP between two rows: what was recorded stays, the rest waits; the later passes do not run.
@@ -264,8 +270,9 @@ TEST_F(DeliveryPassTest, StopKeepsWhatWasRecordedAndEndsTheSweep) {
 }
 
 // When the sweep runs at all, and what it says when it refuses.
-TEST_F(DeliveryPassTest, TheSweepRunsOnlyWithATemplateAndAShop) {
-  const std::int32_t note = deliver(saveOrder(QStringLiteral("7001")));
+TEST_F(DeliveryPassTest, TheSweepRunsOnlyWithATemplateAndWithoutTheAccountingLogin) {
+  const std::int32_t order = saveOrder(QStringLiteral("7001"));
+  const std::int32_t note = deliver(order);
   EXPECT_EQ(sweep(), QStringList());
 
   cfg.XMLHTTPStatusChangeInvoiced = QStringLiteral("http://shop.invalid/invoiced");
@@ -273,10 +280,13 @@ TEST_F(DeliveryPassTest, TheSweepRunsOnlyWithATemplateAndAShop) {
   EXPECT_EQ(sweep(false), QStringList{QStringLiteral(
                               "FEHLER: Office Line Anmeldung über Rechnungswesen, Belegstatus-Aktualisierung nicht möglich")});
   cfg.UseReweClient = false;
-  // Without a ShopID the documents of the shop could not be told from any other's.
-  cfg.ShopID.clear();
-  EXPECT_EQ(sweep(false), QStringList{QStringLiteral("WARNUNG: ShopID nicht gesetzt, Belegstatus-Aktualisierung nicht möglich")});
   EXPECT_EQ(stored(note), QStringLiteral("SHOP17001"));
+
+  // Without a ShopID every document with a shop order id is the shop's.
+  cfg.ShopID.clear();
+  EXPECT_EQ(sweep(), (QStringList{kStart, documentLine(note, "vollständig geliefert (ohne HTTP-Link)"),
+                                  documentLine(order, "vollständig geliefert (ohne HTTP-Link)"), kEnd}));
+  EXPECT_EQ(stored(note), QStringLiteral("SHOP17001|0100000"));
 }
 
 // The passes that are not built yet fail visibly where they would report something, and stay
