@@ -2,7 +2,8 @@
 # The embedded demo: builds the program, creates the demo ERP in a fresh folder, drops the sample
 # orders of demo/orders/ into a pickup folder, runs the program once without a display and shows
 # what happened; then drops the same files again and runs again, to show that nothing is imported
-# twice.
+# twice. Last it delivers the first document (a delivery note made with zamo-olserver) and runs
+# once more, with a small local shop that takes the status report.
 #
 #   scripts/demo.sh [--no-deps] [--no-build] [--build-dir DIR] [--work DIR]
 #
@@ -127,3 +128,41 @@ if [[ -n "$duplicates" || $first_count != "$second_count" ]]; then
   exit 1
 fi
 echo "  nothing was imported twice"
+
+heading "Delivery: a delivery note for the first document"
+first_document=$(listing | awk '$1 == "VPW" { print $2; exit }')
+"$olserver" deliver OLDemo "$first_document" | sed 's/^/  /'
+
+# The shop: a plain file server of this demo folder, which answers the status report with
+# status.xml (the query of the request is only logged).
+mkdir -p "$work/shop"
+printf '<?xml version="1.0"?>\n<Status>OK</Status>\n' >"$work/shop/status.xml"
+/usr/bin/python3 -u -m http.server 0 --bind 127.0.0.1 --directory "$work/shop" >"$work/shop.log" 2>&1 &
+shop_pid=$!
+trap 'kill "$shop_pid" 2>/dev/null || true' EXIT
+port=""
+for _ in $(seq 100); do
+  port=$(grep -o 'port [0-9]*' "$work/shop.log" | head -n 1 | cut -d ' ' -f 2 || true)
+  [[ -n "$port" ]] && break
+  sleep 0.1
+done
+[[ -n "$port" ]] || { echo "demo.sh: the demo shop did not start" >&2; exit 1; }
+# The program wrote the file back with CR LF line ends.
+sed -i "/^\[SellOrderImport\]\r\?\$/a XMLHTTPStatusChangeDelivered=http://127.0.0.1:$port/status.xml?order=\$ORDERNR\$&status=\$STATUSID\$" \
+  "$work/ZAMO.INI"
+grep '^XMLHTTPStatusChangeDelivered=' "$work/ZAMO.INI" | sed 's/^/  /'
+
+heading "Delivery: zamo $work/ZAMO.INI /runonce"
+before=$(( $(log_count) + 1 ))
+set +e
+QT_QPA_PLATFORM=offscreen "$zamo" "$work/ZAMO.INI" /runonce
+status=$?
+set -e
+echo "  exit status $status (0 no error lines, 1 with error lines, 2 did not run)"
+heading "Delivery: the status report in the log"
+log_lines "$before" | grep -aE 'Belegstatus|geliefert|Geliefert' | sed 's/^/  /' || true
+heading "Delivery: what the shop received"
+grep -aoE '"GET [^"]*"' "$work/shop.log" | sed 's/^/  /' || true
+heading "Delivery: documents in the ERP"
+listing | sed 's/^/  /'
+[[ $status -le 1 ]] || { echo "demo.sh: the program did not run" >&2; exit 1; }

@@ -65,10 +65,6 @@ struct OrderImportHooks {
   // DUMMY orders: updates the order's articles and answers the shop; true when handled. Default:
   // ImportDummyOrder of dummy_orders.h.
   std::function<bool(QString& account, bool statusFeedback)> ImportDummyOrder;
-  // Confirms an imported sales order to the shop (also called by the import run); true when the
-  // confirmation counts as done. Default: true without a line while XMLHTTPStatusChange is empty,
-  // else "FEHLER: SetShopOrderStatus nicht verfügbar" and false.
-  std::function<bool(const QString& orderNumber, const QString& account)> SetShopOrderStatus;
   // --- end of the sales document import's members
 };
 

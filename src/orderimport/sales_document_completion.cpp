@@ -10,7 +10,6 @@
 #include "orderimport/document_discounts.h"
 #include "orderimport/document_surcharges.h"
 #include "orderimport/order_document.h"
-#include "orderimport/orderimport_hooks.h"
 #include "orderimport/process_link.h"
 #include "orderimport/sales_document_state.h"
 #include "orderimport/sales_positions.h"
@@ -20,6 +19,7 @@
 #include "platform/officeline/document.h"
 #include "platform/officeline/stock_functions.h"
 #include "platform/values/error.h"
+#include "statusfeedback/order_confirmation.h"
 #include "transfer/mail.h"
 
 namespace zamo {
@@ -146,7 +146,6 @@ bool SalesDocumentImport::store() {
 }
 
 void SalesDocumentImport::afterStore() {
-  OrderImportHooks& hooks = orderImportHooks();
   ol::Document& document = *m_document;
   const QString number = QStringLiteral("%1-%2").arg(document.documentYear()).arg(document.documentNumber());
 
@@ -177,7 +176,7 @@ void SalesDocumentImport::afterStore() {
              true);
   }
   afterSaveStep(QStringLiteral("Shop-Rückmeldung"),
-                [&] { hooks.SetShopOrderStatus(id, document.recipientAccount()); });
+                [&] { SetShopOrderStatus(id, document.recipientAccount()); });
 }
 
 }  // namespace zamo

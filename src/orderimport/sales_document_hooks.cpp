@@ -2,10 +2,6 @@
 // whether its piece would do any work, and refuses visibly where it would.
 #include "orderimport/sales_document_hooks.h"
 
-#include "foundation/convert_helper.h"
-#include "foundation/log.h"
-#include "foundation/run_state.h"
-#include "foundation/settings.h"
 #include "orderimport/dummy_orders.h"
 #include "orderimport/orderimport_hooks.h"
 
@@ -13,11 +9,6 @@ namespace zamo {
 
 void setSalesDocumentHookDefaults(OrderImportHooks& hooks) {
   hooks.ImportDummyOrder = [](QString& account, bool statusFeedback) { return ImportDummyOrder(account, statusFeedback); };
-  hooks.SetShopOrderStatus = [](const QString&, const QString&) {
-    if (oConvertHelper.isEmpty(Variant(cfg.XMLHTTPStatusChange))) return true;
-    WriteLog(gsLogFile, QStringLiteral("FEHLER: SetShopOrderStatus nicht verfügbar"), true);
-    return false;
-  };
 }
 
 }  // namespace zamo

@@ -41,22 +41,6 @@ void addColumnQuery(AlreadyImportedQuery& query, const QString& table, const QSt
 
 }  // namespace
 
-ShopOrderIdColumn shopOrderIdColumn(bool purchase) {
-  ShopOrderIdColumn where;
-  where.table = purchase ? QStringLiteral("KHKEKBelege") : QStringLiteral("KHKVKBelege");
-  where.userField = gbUserFieldExists(purchase ? QStringLiteral("EKBeleg") : kSalesClass, kUserField);
-  const QString ownColumn = purchase ? QStringLiteral("Zessionar") : QStringLiteral("WebCommerceID");
-  where.column = where.userField ? kUserField : ownColumn;
-  if (where.userField) where.formerColumn = ownColumn;
-  return where;
-}
-
-std::int64_t shopOrderIdWidth(const ShopOrderIdColumn& where) {
-  db::Recordset shape = mandantDatabase().openRecordset(
-      QStringLiteral("SELECT %1 FROM %2 WHERE 1 = 2").arg(where.column, where.table), ol::kOpenStatic, ol::kLockReadOnly);
-  return shape.field(0).definedSize();
-}
-
 QString shopOrderIdWithFlags(const QString& orderId) { return orderId + u'|' + gsBitsToText(0); }
 
 void SetVKBelegShopOrderId(ol::Document& document) {

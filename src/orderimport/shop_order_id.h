@@ -4,6 +4,7 @@
 #include <QString>
 #include <cstdint>
 
+#include "erp/shop_order_id_column.h"
 #include "platform/db/dialect.h"
 #include "platform/values/variant.h"
 
@@ -13,28 +14,8 @@ namespace ol {
 class Document;
 }
 
-// The shop order id: ShopID followed by the order's TransactionID, stored with every document an
-// order becomes and later followed by "|" and seven status flags. It lives in the user field
-// USER_ZAMOWebCommerceID of the document head when USysClassFields registers that field for the
-// class ("VKBeleg" for sales, "EKBeleg" for purchase documents), else in WebCommerceID (sales) or
-// Zessionar (purchase). Everything here needs a login (oMandant).
-
-struct ShopOrderIdColumn {
-  QString table;   // KHKVKBelege or KHKEKBelege
-  QString column;  // USER_ZAMOWebCommerceID, WebCommerceID or Zessionar
-  bool userField = false;
-  // With the user field: the column the ids went to while the field was missing (WebCommerceID
-  // or Zessionar); empty without it.
-  QString formerColumn;
-};
-
-// Where the shop order id of sales (purchase false) or purchase documents is kept. Failures of
-// the database raise zamo::Error.
-ShopOrderIdColumn shopOrderIdColumn(bool purchase);
-
-// The characters the column holds, as the database declares it; 0 when it declares no width.
-// Failures of the database raise zamo::Error.
-std::int64_t shopOrderIdWidth(const ShopOrderIdColumn& where);
+// The shop order id of a document (erp/shop_order_id_column.h says where it is kept). Everything
+// here needs a login (oMandant).
 
 // The id as it is stored once the status feedback has added its flags: the id, "|" and seven
 // flag characters.

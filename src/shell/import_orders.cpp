@@ -7,13 +7,13 @@
 #include "foundation/process_utils.h"
 #include "foundation/run_state.h"
 #include "foundation/settings.h"
-#include "orderimport/orderimport_hooks.h"
 #include "orderimport/sales_document_import.h"
 #include "orderimport/shop_order_id.h"
 #include "partners/customer_resolution.h"
 #include "partners/supplier_resolution.h"
 #include "shell/import_run_hooks.h"
 #include "shell/import_run_support.h"
+#include "statusfeedback/order_confirmation.h"
 #include "transfer/order_fields.h"
 #include "transfer/order_file_reader.h"
 
@@ -30,7 +30,7 @@ bool isDocType(const QString& docType, const char* value) {
 }
 
 void confirmSalesOrder(const QString& orderNumber, const QString& account) {
-  importStatement([&] { orderImportHooks().SetShopOrderStatus(orderNumber, account); });
+  importStatement([&] { SetShopOrderStatus(orderNumber, account); });
 }
 
 void updateRoute(const QString& docType, const QString& transactionId) {
@@ -48,7 +48,7 @@ void updateRoute(const QString& docType, const QString& transactionId) {
   }
   // Purchase updates are reported through the sales confirmation as well: the shop knows the
   // reference, not the kind of document behind it.
-  if (importValue(false, [&] { return orderImportHooks().SetShopOrderStatus(reference, QString()); })) {
+  if (importValue(false, [&] { return SetShopOrderStatus(reference, QString()); })) {
     importLog(QStringLiteral("Beleg Update/Aktualisierung erfolgreich, ReferenzID: ") + reference);
   } else {
     importLog(QStringLiteral("FEHLER: Beleg HTTP-Update/Aktualisierung fehlgeschlagen, ReferenzID: ") + reference);
@@ -59,7 +59,7 @@ void skipImportedOrder(const QString& transactionId) {
   if (gbEKBeleg) {
     importLog(QStringLiteral("XML-Beleg (EK-Beleg) übersprungen, wurde bereits verarbeitet, ID-Nr: ") + cfg.ShopID +
               transactionId);
-    importStatement([&] { importRunHooks().SetShopOrderStatusEK(transactionId); });
+    importStatement([&] { SetShopOrderStatusEK(transactionId); });
   } else {
     importLog(QStringLiteral("XML-Beleg übersprungen, wurde bereits verarbeitet, Bestell-Nr: ") + cfg.ShopID +
               transactionId);
@@ -139,6 +139,12 @@ void importOrder(ImportRunCounts& counts) {
   const QString transactionId = field(QStringLiteral("TransactionID"));
   if (transactionId.isEmpty()) {
     importLog(QStringLiteral("FEHLER: Beleg fehlerhaft, TransactionID fehlt"));
+    return;
+  }
+  // "|" begins the status flags behind a stored shop order id: an id holding it could never take
+  // its flags, and its documents would be reported under a shortened id.
+  if (transactionId.contains(u'|')) {
+    importLog(QStringLiteral("FEHLER: Beleg fehlerhaft, TransactionID enthält das Zeichen '|': ") + transactionId);
     return;
   }
   const QString docType = field(QStringLiteral("DocType"));

@@ -1,9 +1,7 @@
 #include "shell/import_run_hooks.h"
 
-#include "foundation/convert_helper.h"
 #include "foundation/log.h"
 #include "foundation/run_state.h"
-#include "foundation/settings.h"
 
 namespace zamo {
 namespace {
@@ -18,10 +16,6 @@ ImportRunHooks defaults() {
   hooks.CreateEKBelegFromOrder = [](const QString&, bool) { return unavailable("CreateEKBelegFromOrder"); };
   hooks.UpdateBelegFromOrder = [](bool) { return unavailable("UpdateBelegFromOrder"); };
   hooks.ImportUpdateCSVFile = [](const QString&, int, int) { return unavailable("ImportUpdateCSVFile"); };
-  hooks.SetShopOrderStatusEK = [](const QString& orderNumber) {
-    if (oConvertHelper.isEmpty(cfg.XMLHTTPStatusChange) || oConvertHelper.isEmpty(orderNumber)) return false;
-    return unavailable("SetShopOrderStatusEK");
-  };
   hooks.archiveCopyWritten = [](const QString&) {};
   return hooks;
 }

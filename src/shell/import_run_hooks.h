@@ -11,9 +11,8 @@ namespace zamo {
 // work for the input at hand ("FEHLER: <name> nicht verfügbar" and false, so that the order or
 // file counts as failed); none reports success for work it did not do. Every member is callable
 // and is called on the user-interface thread inside the run; one that raises is logged by the run
-// as its own failing statement. The status feedback passes after the run are ShellHooks members;
-// the shop confirmation of sales orders is the one of the order document import
-// (orderimport_hooks.h).
+// as its own failing statement. The shop confirmations of sales and purchase orders are those of
+// the status feedback (statusfeedback/order_confirmation.h).
 
 struct ImportRunHooks {
   // The purchase document of the current order for the supplier account; true when it was saved
@@ -28,10 +27,6 @@ struct ImportRunHooks {
   // files that exist and modes from 11 to 14. Default: "FEHLER: ImportUpdateCSVFile nicht
   // verfügbar", false.
   std::function<bool(const QString& path, int mode, int section)> ImportUpdateCSVFile;
-  // Confirms a purchase order to the shop; true when the confirmation counts as done. Default:
-  // false without a line while XMLHTTPStatusChange or the order number is empty (nothing would
-  // be sent), else "FEHLER: SetShopOrderStatusEK nicht verfügbar" and false.
-  std::function<bool(const QString& orderNumber)> SetShopOrderStatusEK;
 
   // Reached when the archive copy of a file is complete and the file is still in the order
   // folder, about to be deleted (`copy`: the copy's full path); for tests that end the process

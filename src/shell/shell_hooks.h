@@ -7,7 +7,7 @@
 namespace zamo {
 
 // What the start procedure and the scheduler loop need of pieces that are built on top of them:
-// the export run, the status feedback passes, the windows, the service control and the two HTTP
+// the export run, the purchase status sweep, the windows, the service control and the two HTTP
 // servers. Those pieces install real handlers; until then every member
 // keeps its default, which suits a program without windows:
 // - a display member does nothing;
@@ -27,11 +27,8 @@ struct ShellHooks {
   // itself. True when it ran through. Default: "FEHLER: Export-Lauf nicht verfügbar" (stock:
   // "FEHLER: Lager-Export-Lauf nicht verfügbar"), false.
   std::function<bool(bool stock)> gbExport;
-  // The status feedback pass over the shop's sales documents, under the caller's login.
-  // Default: "FEHLER: Belegstatus-Aktualisierung nicht verfügbar", false.
-  std::function<bool()> gbSetBelegeStatusChange;
-  // The same for purchase documents. Default: "FEHLER: Belegstatus-Aktualisierung(EK) nicht
-  // verfügbar", false.
+  // The status feedback pass over the shop's purchase documents, under the caller's login.
+  // Default: "FEHLER: Belegstatus-Aktualisierung(EK) nicht verfügbar", false.
   std::function<bool()> gbSetBelegeStatusChangeEK;
   // Restarts the service from outside the program through the restart script; the stop signal
   // that follows ends this process. Default: "FEHLER: Dienst-Neustart nicht verfügbar".

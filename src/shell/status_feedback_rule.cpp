@@ -3,6 +3,7 @@
 #include "foundation/convert_helper.h"
 #include "foundation/settings.h"
 #include "shell/shell_hooks.h"
+#include "statusfeedback/sales_status_sweep.h"
 
 namespace zamo {
 
@@ -20,7 +21,7 @@ StatusFeedbackPass runStatusFeedbackRule() {
   if (pass == StatusFeedbackPass::Purchase) {
     shellHooks().gbSetBelegeStatusChangeEK();
   } else if (pass == StatusFeedbackPass::Sales) {
-    shellHooks().gbSetBelegeStatusChange();
+    gbSetBelegeStatusChange();
   }
   return pass;
 }

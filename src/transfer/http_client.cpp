@@ -77,22 +77,24 @@ QString responseFromText(const QString& text, const Shown& shown) {
 
 // The failure line of a transfer: an error, or with XMLHTTPWarningOnly a warning that counts as
 // success.
-bool transferFailed(const QString& operation, const Error& error, const Shown& shown) {
+bool transferFailed(const QString& operation, const Error& error, const Shown& shown, HTTPAnswerStatus* status) {
   const QString tail = operation + QString::number(error.number()) + QLatin1Char('/') + shown.url(error.description());
   if (cfg.XMLHTTPWarningOnly) {
     WriteLog(gsLogFile, QStringLiteral("WARNUNG: ") + tail, true);
+    if (status) status->warningOnly = true;
     return true;
   }
   WriteLog(gsLogFile, QStringLiteral("FEHLER: ") + tail, true);
   return false;
 }
 
-bool sendFailed(const QString& address, const Error& error, bool requestSent, const Shown& shown) {
+bool sendFailed(const QString& address, const Error& error, bool requestSent, const Shown& shown,
+                HTTPAnswerStatus* status) {
   if (requestSent && address.toLower().contains(QLatin1String("/function="))) {
     WriteLog(gsLogFile, QStringLiteral("POST Befehl auf internem ZAMO-Port OK"), true);
     return true;
   }
-  return transferFailed(QStringLiteral("XML-HTTP-Übertragung Status senden "), error, shown);
+  return transferFailed(QStringLiteral("XML-HTTP-Übertragung Status senden "), error, shown, status);
 }
 
 }  // namespace
@@ -120,12 +122,13 @@ bool XMLHTTPGet(const QString& url, const QString& user, const QString& password
     return answer.reasonPhrase == QLatin1String("OK");
   } catch (const Error& error) {
     if (!log) return false;
-    return transferFailed(QStringLiteral("XML-HTTP-Übertragung Daten abholen "), error, shown);
+    return transferFailed(QStringLiteral("XML-HTTP-Übertragung Daten abholen "), error, shown, status);
   }
 }
 
-bool XMLHTTPSend(const QString& url, const QString& user, const QString& password) {
+bool XMLHTTPSend(const QString& url, const QString& user, const QString& password, HTTPAnswerStatus* status) {
   const Shown shown(password);
+  if (status) *status = HTTPAnswerStatus{};
   const qsizetype question = url.indexOf(QLatin1Char('?'));
   const QString address = question < 0 ? url : url.left(question);
   const QString body = question < 0 ? QString() : url.mid(question + 1);
@@ -136,11 +139,12 @@ bool XMLHTTPSend(const QString& url, const QString& user, const QString& passwor
     request.body = body.toUtf8();
     const net::HttpResponse answer = net::httpRequest(request);
     trace(QStringLiteral("XMLHTTPSend-Status/StatusText: ") + statusOf(answer) + QStringLiteral(" - ") + answer.reasonPhrase);
+    if (status) *status = HTTPAnswerStatus{true, answer.statusCode, answer.reasonPhrase};
     return answer.reasonPhrase == QLatin1String("OK");
   } catch (const net::HttpTransferError& error) {
-    return sendFailed(address, error, error.requestSent(), shown);
+    return sendFailed(address, error, error.requestSent(), shown, status);
   } catch (const Error& error) {
-    return sendFailed(address, error, false, shown);
+    return sendFailed(address, error, false, shown, status);
   }
 }
 

@@ -24,13 +24,15 @@ namespace zamo {
 // (foundation/password_mask.h); answers also have card numbers and IBANs masked
 // (foundation/payment_data_mask.h).
 
-// The status line of the answer to a GET: `answered` is false when no answer came (the transfer
-// failed), else `code` and `reason` are the status code and the reason phrase as the server wrote
-// them.
+// The status line of an answer: `answered` is false when no answer came (the transfer failed),
+// else `code` and `reason` are the status code and the reason phrase as the server wrote them.
+// `warningOnly` is true when the transfer failed and XMLHTTPWarningOnly made the call count as a
+// success all the same (its warning line was written): nothing reached the peer.
 struct HTTPAnswerStatus {
   bool answered = false;
   int code = 0;
   QString reason;
+  bool warningOnly = false;
 };
 
 // GET of url. On return `response` holds:
@@ -64,6 +66,7 @@ bool XMLHTTPGet(const QString& url, const QString& user, const QString& password
 // close without a proper answer) and the whole request reached the server before the failure,
 // it writes "POST Befehl auf internem ZAMO-Port OK" and gives true. A request that did not get
 // through (connection refused, reset before the body was read) is a failure like any other.
-bool XMLHTTPSend(const QString& url, const QString& user, const QString& password);
+// `status`, when given, receives the answer's status line as XMLHTTPGet gives it.
+bool XMLHTTPSend(const QString& url, const QString& user, const QString& password, HTTPAnswerStatus* status = nullptr);
 
 }  // namespace zamo

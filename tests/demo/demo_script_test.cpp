@@ -1,5 +1,6 @@
 // The embedded demo as `make demo` runs it (scripts/demo.sh), without installing packages and on
-// the programs of this build: two runs on the sample orders of demo/orders/.
+// the programs of this build: two runs on the sample orders of demo/orders/, then a delivery and a
+// run that reports it.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -25,7 +26,7 @@ class DemoScriptTest : public ::testing::Test {
     script.start(QStringLiteral("bash"), {QStringLiteral(ZAMO_SOURCE_DIR "/scripts/demo.sh"), QStringLiteral("--no-deps"),
                                           QStringLiteral("--no-build"), QStringLiteral("--build-dir"),
                                           QStringLiteral(ZAMO_BUILD_DIR), QStringLiteral("--work"), work()});
-    script.waitForFinished(240000);
+    script.waitForFinished(360000);
     s_output = new QString(QString::fromUtf8(script.readAll()));
     s_exitCode = script.exitStatus() == QProcess::NormalExit ? script.exitCode() : -1;
   }
@@ -37,11 +38,12 @@ class DemoScriptTest : public ::testing::Test {
   static QString work() { return s_dir->filePath(QStringLiteral("run")); }
   static QString output() { return *s_output; }
 
-  // Shop order id (flags cut off) -> account of each sales document.
+  // Shop order id (flags cut off) -> account of each sales document of the import's type.
   static QMultiMap<QString, QString> documents() {
     db::Connection company = db::Connection::open(QStringLiteral("sqlite:") + work() + QStringLiteral("/OLDemo.db"));
     db::Recordset rows = company.openRecordset(
-        QStringLiteral("SELECT USER_ZAMOWebCommerceID AS Id, A0Empfaenger, A0Name1 FROM KHKVKBelege WHERE Mandant = 1"));
+        QStringLiteral("SELECT USER_ZAMOWebCommerceID AS Id, A0Empfaenger, A0Name1 FROM KHKVKBelege WHERE Mandant = 1 "
+                       "AND Belegkennzeichen = 'VPW'"));
     QMultiMap<QString, QString> result;
     for (; !rows.isEOF(); rows.moveNext()) {
       result.insert(rows.value(QStringLiteral("Id")).toText().section(u'|', 0, 0),
@@ -61,14 +63,28 @@ int DemoScriptTest::s_exitCode = -1;
 
 TEST_F(DemoScriptTest, BothRunsRanAndTheScriptShowsWhatHappened) {
   ASSERT_EQ(s_exitCode, 0) << output().toStdString();
-  // The order with the unknown article is an error line of each run.
-  EXPECT_EQ(output().count(QStringLiteral("exit status 1 ")), 2) << output().toStdString();
+  // The order with the unknown article is an error line of each import run; the exports, which
+  // every run-once start makes, are not built yet.
+  EXPECT_EQ(output().count(QStringLiteral("exit status 1 ")), 3) << output().toStdString();
   for (const QString& shown : {QStringLiteral(" - Verarbeitete Belege/Datensätze: 5"),
                                QStringLiteral(" - Verarbeitete Belege/Datensätze: 0"),
                                QStringLiteral("ERRORS/order-list.xml"), QStringLiteral("VPW 10001/2026 account 10000"),
                                QStringLiteral("nothing was imported twice")}) {
     EXPECT_TRUE(output().contains(shown)) << shown.toStdString() << "\n" << output().toStdString();
   }
+}
+
+// The delivery note of the first order is reported to the shop once, and the order's documents
+// record it.
+TEST_F(DemoScriptTest, TheDeliveryIsReportedToTheShop) {
+  for (const QString& shown :
+       {QStringLiteral("Delivery note 1/2026 of 10001/2026 saved"),
+        QStringLiteral("HTTP-XML Status aktualisiert auf vollständig geliefert, Bestell-Nr: DEMO-1001 , Rückmeldung: "),
+        QStringLiteral("\"GET /status.xml?order=1001&status=9&deliverycomplete=1&Versand=DHL HTTP/1.1\""),
+        QStringLiteral("shop order DEMO-1001|0100000")}) {
+    EXPECT_TRUE(output().contains(shown)) << shown.toStdString() << "\n" << output().toStdString();
+  }
+  EXPECT_EQ(output().count(QStringLiteral("\"GET /status.xml")), 1) << output().toStdString();
 }
 
 // Each good order once, on the right account; the one with the unknown article not at all, also

@@ -87,6 +87,9 @@ TEST_F(OLServerToolTest, RefusesWhatItCannotDo) {
       {{QStringLiteral("load-demo"), QStringLiteral("OLDemo"), QStringLiteral("x.sql")}, 1},  // no catalogue yet
       {{QStringLiteral("add-mandant"), QStringLiteral("OLDemo"), QStringLiteral("0"), QStringLiteral("X")}, 2},
       {{QStringLiteral("drop-everything")}, 2},
+      {{QStringLiteral("deliver"), QStringLiteral("OLDemo"), QStringLiteral("1/2026"), QStringLiteral("--quantity"),
+        QStringLiteral("1")},
+       2},
   };
   for (const auto& c : cases) {
     const ToolResult r = tool(c.arguments);
@@ -96,6 +99,9 @@ TEST_F(OLServerToolTest, RefusesWhatItCannotDo) {
   const ToolResult unknown = tool({QStringLiteral("add-mandant"), QStringLiteral("Other"), QStringLiteral("1"), QStringLiteral("X")});
   EXPECT_EQ(unknown.exitCode, 1);
   EXPECT_TRUE(unknown.output.contains(QStringLiteral("Datenbank 'Other' nicht im Katalog"))) << unknown.output.toStdString();
+  const ToolResult missing = tool({QStringLiteral("deliver"), QStringLiteral("OLDemo"), QStringLiteral("5/2026")});
+  EXPECT_EQ(missing.exitCode, 1);
+  EXPECT_TRUE(missing.output.contains(QStringLiteral("no sales document 5/2026"))) << missing.output.toStdString();
 }
 
 TEST_F(OLServerToolTest, FailingSqlFileLeavesTheDatabaseAsItWas) {

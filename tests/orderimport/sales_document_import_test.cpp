@@ -3,6 +3,7 @@
 #include <QRegularExpression>
 
 #include "erp/erp_state.h"
+#include "erp/lookup_support.h"
 #include "orderimport/orderimport_hooks.h"
 #include "orderimport/sales_document_import.h"
 #include "orderimport/shop_order_id.h"
@@ -11,6 +12,8 @@
 #include "platform/values/error.h"
 #include "sales_import_fixture.h"
 #include "support/smtp_peer.h"
+#include "support/scripted_shop.h"
+#include "transfer/connector_hooks.h"
 #include "transfer/order_document_view.h"
 
 namespace zamo::test {
@@ -24,6 +27,8 @@ const QString kPositionsError = QStringLiteral("Belegpositionen, Artikelnummer n
 
 class SalesDocumentImportTest : public SalesImportTest {
  protected:
+  ~SalesDocumentImportTest() override { resetConnectorHooks(); }
+
   // Imports the current order for the account with the status feedback on.
   bool import(QString account = QStringLiteral("10000"), bool newCustomer = false, bool addressChanged = false,
               bool statusFeedback = true) {
@@ -255,9 +260,9 @@ TEST_F(SalesDocumentImportTest, FailuresAfterTheSaveKeepTheDocumentAndTheResult)
   cfg.TaxationWarning = 2;
   erp.execute(QStringLiteral("DROP TABLE KHKBesteuerungsarten"));
   gsINIFile = path(QStringLiteral("missing/ZAMO.INI"));
-  orderImportHooks().SetShopOrderStatus = [](const QString&, const QString&) -> bool {
-    throw Error(-2147012889, QStringLiteral("Der Servername konnte nicht aufgelöst werden"));
-  };
+  // The confirmation's user-field query names a column the documents lack.
+  cfg.XMLHTTPStatusChange = QStringLiteral("http://shop.invalid/status?order=$ORDERNR$");
+  cfg.XMLHTTPVKBelegUserFields = QStringLiteral("USER_Fehlt");
   loadFailingOrder(QStringLiteral("7001"), {{QStringLiteral("Country"), QStringLiteral("CH")}});
 
   EXPECT_TRUE(import());
@@ -267,8 +272,9 @@ TEST_F(SalesDocumentImportTest, FailuresAfterTheSaveKeepTheDocumentAndTheResult)
   EXPECT_TRUE(lines.contains(QStringLiteral("Beleg wurde in den Stapel gedruckt, Belegnummer: 2026-10001")));
   EXPECT_TRUE(lines.contains(QStringLiteral("FEHLER: LastOrderID '7001' konnte nicht in die Konfigurationsdatei '") +
                              gsINIFile + QStringLiteral("' geschrieben werden")));
-  EXPECT_EQ(lines.last(), QStringLiteral("FEHLER: Belegverarbeitung nach dem Speichern (Shop-Rückmeldung), "
-                                         "-2147012889-Der Servername konnte nicht aufgelöst werden"));
+  EXPECT_TRUE(lines.last().startsWith(QStringLiteral("FEHLER: Belegverarbeitung nach dem Speichern (Shop-Rückmeldung), ")))
+      << lines.last().toStdString();
+  EXPECT_TRUE(lines.last().contains(QStringLiteral("USER_Fehlt"))) << lines.last().toStdString();
 }
 
 // A stored document that could not be printed says so in a warning and stays; without batch
@@ -305,28 +311,39 @@ TEST_F(SalesDocumentImportTest, AFailedPrintIsAWarningAndKeepsTheDocument) {
 
 TEST_F(SalesDocumentImportTest, TheStatusFeedbackFlagWritesLastOrderIdAndConfirms) {
   cfg.ParkOnError = true;
-  QStringList confirmed;
-  orderImportHooks().SetShopOrderStatus = [&](const QString& order, const QString& account) {
-    confirmed << order + u'/' + account;
-    return false;  // not examined
-  };
+  ScriptedShop shop;
+  ShopStep refused;
+  refused.reason = QStringLiteral("Forbidden");
+  refused.status = 403;
+  ASSERT_TRUE(shop.start({ShopStep{}, refused, ShopStep{}})) << shop.error().toStdString();
+  cfg.XMLHTTPStatusChange = shop.url(QStringLiteral("/status?order=$ORDERNR$&saldo=$SALDO$"));
+  erp.execute(QStringLiteral("INSERT INTO KHKKontenumsatz (Kto, Periode, SollEW, HabenEW) VALUES ('10001', %1, 12.5, 0)")
+                  .arg(todayDate().date().year() * 1000 + 1));
   loadFailingOrder(QStringLiteral("7001"));
   EXPECT_TRUE(import(QStringLiteral("10000"), false, false, false));
   EXPECT_EQ(lastOrderId(), QStringLiteral("4000"));
-  EXPECT_EQ(confirmed, QStringList());
+  EXPECT_TRUE(shop.requests().isEmpty());
 
+  // The confirmation goes out after LastOrderID was written, with the document's account.
   loadFailingOrder(QStringLiteral("7002"));
   EXPECT_TRUE(import(QStringLiteral("10001")));
   EXPECT_EQ(lastOrderId(), QStringLiteral("7002"));
-  EXPECT_EQ(confirmed, QStringList{QStringLiteral("7002/10001")});
+  ASSERT_EQ(shop.requests().size(), 1);
+  EXPECT_EQ(shop.requests()[0].path, QStringLiteral("/status?order=7002&saldo=12%2C5"));
 
-  // The confirmation that is not built yet refuses only where a template asks for it.
-  resetOrderImportHooks();
-  cfg.XMLHTTPStatusChange = QStringLiteral("https://shop.test/status?order=$ORDERNR$");
+  // A refused confirmation logs its line; the document stays imported as it was stored.
   loadFailingOrder(QStringLiteral("7003"));
   EXPECT_TRUE(import());
-  EXPECT_EQ(errorLines().last(), QStringLiteral("log: FEHLER: SetShopOrderStatus nicht verfügbar"));
+  EXPECT_EQ(errorLines().last(), QStringLiteral("log: FEHLER: HTTP-XML Status setzen fehlgeschlagen, Bestell-Nr: 7003"));
   EXPECT_EQ(lastOrderId(), QStringLiteral("7003"));
+  EXPECT_EQ(valueOf(QStringLiteral("SELECT WebCommerceID FROM KHKVKBelege ORDER BY BelID DESC")), QStringLiteral("SHOP17003"));
+
+  cfg.XMLHTTPStatusChange = QStringLiteral("POST:") + shop.url(QStringLiteral("/post?order=$ORDERNR$"));
+  loadFailingOrder(QStringLiteral("7004"));
+  EXPECT_TRUE(import());
+  EXPECT_EQ(logLines().last(), QStringLiteral("HTTP-XML-POST Status aktualisiert, Bestell-Nr: 7004 , Rückmeldung: OK"));
+  ASSERT_EQ(shop.requests().size(), 3);
+  EXPECT_EQ(shop.requests()[2].body, QByteArray("order=7004"));
 }
 
 // Elements that change nothing by themselves let the order through.
@@ -430,7 +447,9 @@ TEST_F(SalesDocumentImportTest, LookupsSeeTheDocumentOnlyWhileItsOrderIsImported
   writeBytes(cfg.ReplaceOrderConstantsFile,
              QByteArray("[AspID]\r\n*=SELECT CASE '$A0Empfaenger' WHEN 'ALT' THEN 0 WHEN '10001' THEN 0 ELSE 1 END\r\n"
                         "[ProcessMatchcode]\r\n*=SELECT 'gesehen: ' || '$A0Empfaenger'\r\n"));
-  orderImportHooks().SetShopOrderStatus = [&](const QString&, const QString&) {
+  // The confirmation through the connector is the document's last step.
+  cfg.XMLHTTPStatusChange = QStringLiteral("{PLENTY}");
+  connectorHooks().SetOrderStatus = [&](const QString&, const QString&, const QString&, const QString&) {
     look();
     return true;
   };

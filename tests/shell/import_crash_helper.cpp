@@ -15,9 +15,9 @@
 #include "foundation/configuration.h"
 #include "foundation/run_state.h"
 #include "foundation/settings.h"
-#include "orderimport/orderimport_hooks.h"
 #include "shell/import_run.h"
 #include "shell/import_run_hooks.h"
+#include "transfer/connector_hooks.h"
 
 int main(int argc, char** argv) {
   using namespace zamo;
@@ -36,7 +36,9 @@ int main(int argc, char** argv) {
     if (--left == 0) std::raise(SIGKILL);
   };
   if (killAt == QLatin1String("save")) {
-    orderImportHooks().SetShopOrderStatus = [&](const QString&, const QString&) {
+    // The confirmation through the connector is the first step after a document was stored.
+    cfg.XMLHTTPStatusChange = QStringLiteral("{PLENTY}");
+    connectorHooks().SetOrderStatus = [&](const QString&, const QString&, const QString&, const QString&) {
       countDown();
       return true;
     };

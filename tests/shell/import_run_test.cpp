@@ -6,6 +6,7 @@
 #include <QMetaObject>
 #include <QRegularExpression>
 
+#include "erp/lookup_support.h"
 #include "erp/ol_login.h"
 #include "foundation/file_lock.h"
 #include "foundation/ui_hooks.h"
@@ -14,7 +15,9 @@
 #include "platform/values/error.h"
 #include "shell/import_run_hooks.h"
 #include "shell/import_sequence.h"
+#include "support/scripted_shop.h"
 #include "support/smtp_peer.h"
+#include "transfer/connector_hooks.h"
 
 namespace zamo {
 namespace {
@@ -30,14 +33,14 @@ const QString kSummaryLine = QStringLiteral("Zusammenfassung    ----------------
 const QString kStopLine = QStringLiteral("STOP Abbruch Beleg-Import --------------------------------");
 const QString kNoFilesLine = QStringLiteral("Beleg-Import XML - Keine Dateien zur Verarbeitung vorhanden");
 
-// The run on the demo company, with every seam of work it calls recording its calls.
+// The run on the demo company, with every seam of work it calls recording its calls. A sales
+// confirmation through the connector (XMLHTTPStatusChange "{PLENTY}") calls onConfirmation.
 class ImportRunTest : public test::ImportRunTest {
  protected:
   void SetUp() override {
     test::ImportRunTest::SetUp();
     shellHooks().ShowNextImportTime = [](const QString&) {};
-    orderImportHooks().SetShopOrderStatus = [this](const QString& number, const QString& account) {
-      record(QStringLiteral("SetShopOrderStatus(%1,%2)").arg(number, account));
+    connectorHooks().SetOrderStatus = [this](const QString&, const QString&, const QString&, const QString&) {
       if (onConfirmation) onConfirmation();
       return true;
     };
@@ -51,15 +54,42 @@ class ImportRunTest : public test::ImportRunTest {
     hooks.CreateEKBelegFromOrder = [this](const QString& account, bool) {
       return record(QStringLiteral("CreateEKBelegFromOrder(%1)").arg(account));
     };
-    hooks.SetShopOrderStatusEK = [this](const QString& number) {
-      return record(QStringLiteral("SetShopOrderStatusEK(%1)").arg(number));
-    };
     hooks.ImportUpdateCSVFile = [this](const QString& file, int mode, int section) {
       record(QStringLiteral("ImportUpdateCSVFile(%1,%2,%3)").arg(QFileInfo(file).fileName()).arg(mode).arg(section));
       return !file.contains(QLatin1String("bad"));
     };
   }
-  void TearDown() override { resetOrderImportHooks(); }
+  void TearDown() override {
+    resetOrderImportHooks();
+    resetConnectorHooks();
+  }
+
+  // Confirmations go to the scripted shop, which takes each, with the order number and the
+  // balance of the account the run passed (7 for customer 10000, 0 for a new one).
+  void confirmToShop() {
+    ASSERT_TRUE(shop.start({test::ShopStep{}})) << shop.error().toStdString();
+    cfg.XMLHTTPStatusChange = shop.url(QStringLiteral("/c?o=$ORDERNR$&s=$SALDO$"));
+    erp.execute(QStringLiteral("INSERT INTO KHKKontenumsatz (Kto, Periode, SollEW, HabenEW) VALUES ('10000', %1, 7, 0)")
+                    .arg(todayDate().date().year() * 1000 + 1));
+  }
+  // What the shop was sent, in order.
+  QStringList confirmations() const {
+    QStringList paths;
+    for (const test::ShopRequest& request : shop.requests()) paths << request.path;
+    return paths;
+  }
+  // The recorded calls and the confirmation lines, in the order of the log.
+  QStringList callsAndConfirmations() const {
+    QStringList picked;
+    for (const QString& line : logLines()) {
+      if (line.startsWith(QLatin1String("TEST: ")) || line.contains(QLatin1String(" Status aktualisiert"))) {
+        picked << line.section(QStringLiteral(" , Rückmeldung"), 0, 0).remove(QStringLiteral("TEST: "));
+      }
+    }
+    return picked;
+  }
+
+  test::ScriptedShop shop;
 
   // The log lines from the line that begins with `first` on.
   QStringList logFrom(const QString& first) const {
@@ -138,8 +168,14 @@ TEST_F(ImportRunTest, OneRunRoutesEveryKindOfOrder) {
        {newCustomer},
        {"XML-Beleg verarbeiten, Bestell-Nr: SHOP11010", "XML-Beleg verarbeitet OK, Bestell-Nr: SHOP11010"},
        "archive"},
+      // "|" would begin the status flags behind the stored id.
+      {"10_bar.xml",
+       {salesOrder("10|11")},
+       {"FEHLER: Beleg fehlerhaft, TransactionID enthält das Zeichen '|': 10|11"},
+       "archive/ERRORS"},
   };
   for (const auto& f : files) writeOrderFile(f.file, f.orders);
+  confirmToShop();
 
   EXPECT_TRUE(gbImport()) << journal().join(u'\n').toStdString();
 
@@ -156,17 +192,21 @@ TEST_F(ImportRunTest, OneRunRoutesEveryKindOfOrder) {
   }
   EXPECT_TRUE(filesIn(QStringLiteral("orders")).filter(QStringLiteral(".xml")).isEmpty());
 
-  const QString newAccount = calls().last().section(u',', 1).chopped(1);
-  EXPECT_FALSE(newAccount.isEmpty());
-  EXPECT_EQ(calls(),
-            (QStringList{"UpdateBelegFromOrder(false)", "SetShopOrderStatus(SHOP11001,)", "UpdateBelegFromOrder(true)",
-                         "SetShopOrderStatus(R-2,)", "SetShopOrderStatus(1001,10000)", "SetShopOrderStatusEK(E-2)",
-                         "CreateEKBelegFromOrder(70000)", "ImportDummyOrder(10000)", "SetShopOrderStatus(1009,10000)",
-                         "SetShopOrderStatus(1010," + newAccount + ")"}));
+  EXPECT_EQ(callsAndConfirmations(),
+            (QStringList{"UpdateBelegFromOrder(false)", "HTTP-XML Status aktualisiert, Bestell-Nr: SHOP11001",
+                         "UpdateBelegFromOrder(true)", "HTTP-XML Status aktualisiert, Bestell-Nr: R-2",
+                         "HTTP-XML Status aktualisiert, Bestell-Nr: 1001",
+                         "HTTP-XML Status aktualisiert EK-Beleg, Beleg-Nr: E-2", "CreateEKBelegFromOrder(70000)",
+                         "ImportDummyOrder(10000)", "HTTP-XML Status aktualisiert, Bestell-Nr: 1009",
+                         "HTTP-XML Status aktualisiert, Bestell-Nr: 1010"}));
+  // The updates pass no account, an order imported before the customer of its DebNo, a new
+  // order its customer, a new one too; the purchase confirmation knows no balance.
+  EXPECT_EQ(confirmations(), (QStringList{"/c?o=1001&s=$SALDO$", "/c?o=R%2D2&s=$SALDO$", "/c?o=1001&s=7",
+                                          "/c?o=E%2D2&s=$SALDO$", "/c?o=1009&s=7", "/c?o=1010&s=0"}));
   EXPECT_EQ(storedSalesOrders(), (QStringList{"SHOP11001|0100000", "SHOP11009", "SHOP11010"}));
   EXPECT_EQ(logFrom(kSummaryLine),
             (QStringList{kSummaryLine, " - Fehler: " + QString::number(gnErrorCount),
-                         " - Warnungen: " + QString::number(gnWarningCount), " - Anzahl Belege/Datensätze: 10",
+                         " - Warnungen: " + QString::number(gnWarningCount), " - Anzahl Belege/Datensätze: 11",
                          " - Verarbeitete Belege/Datensätze: 4", " - Neue Kunden: 1", kSummaryLine, kEndLine}));
   EXPECT_FALSE(gbJobRunning);
 }
@@ -200,8 +240,10 @@ TEST_F(ImportRunTest, FailingCheckNeitherImportsNorConfirms) {
   writeOrderFile(
       QStringLiteral("check.xml"),
       {{QStringLiteral("E-9"), {{QStringLiteral("DocType"), QStringLiteral("EVL")}}, {}}, salesOrder("1011")});
+  confirmToShop();
   EXPECT_TRUE(gbImport());
-  EXPECT_EQ(calls(), QStringList{QStringLiteral("SetShopOrderStatus(1011,10000)")});
+  EXPECT_TRUE(calls().isEmpty());
+  EXPECT_EQ(confirmations(), QStringList{QStringLiteral("/c?o=1011&s=7")});
   EXPECT_EQ(logLines().filter(QStringLiteral("gbBelegIDVorhanden")).size(), 1);
   EXPECT_FALSE(logLines().contains(QStringLiteral("XML-Beleg (EK-Beleg) verarbeiten, ID-Nr: SHOP1E-9")));
   EXPECT_EQ(storedSalesOrders(), QStringList{QStringLiteral("SHOP11011")});
@@ -332,6 +374,7 @@ TEST_F(ImportRunTest, StopEndsTheRunAndTheNextRunGoesOn) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.when);
     writeOrderFile(QStringLiteral("stop.xml"), c.orders);
+    cfg.XMLHTTPStatusChange = QStringLiteral("{PLENTY}");
     onConfirmation = [] { gbStopRequested = true; };
     const qsizetype before = journal().size();
     EXPECT_FALSE(gbImport());
@@ -356,6 +399,7 @@ TEST_F(ImportRunTest, ClosingFinishesTheFileInHand) {
   configure({QStringLiteral("SellOrderImport|PostCommand=true")});
   writeOrderFile(QStringLiteral("a.xml"), {salesOrder("3001"), salesOrder("3002")});
   writeOrderFile(QStringLiteral("b.xml"), {salesOrder("3003")});
+  cfg.XMLHTTPStatusChange = QStringLiteral("{PLENTY}");
   onConfirmation = [] { gbAbortOnClose = true; };
   EXPECT_TRUE(gbImport());
   EXPECT_EQ(storedSalesOrders(), (QStringList{"SHOP13001", "SHOP13002"}));
@@ -514,21 +558,19 @@ class ImportSequenceTest : public test::ShellTest {};
 TEST_F(ImportSequenceTest, HoldsTheBusyFlagFromLoginToLogout) {
   cfg.XMLDir = path(QStringLiteral("orders"));
   cfg.XMLHTTPStatusChangeDelivered = QStringLiteral("http://shop.invalid/status");
+  cfg.ShopID = QStringLiteral("SHOP1");
   gbProgramRunning = true;
   QStringList seen;
+  // The status pass clears the flag after its last line.
+  const QString passEnd = QStringLiteral("HTTP-XML/PLENTY-Connector Status Belegstatus-Aktualisierung abgeschlossen");
   uiHooks().addLogRow = [&](const QString&, const QString& message) {
     if (message.contains(QLatin1String("Anmeldung: OK")) || message.contains(QLatin1String("Logout: OK")) ||
-        message == kNoFilesLine) {
+        message == kNoFilesLine || message == passEnd) {
       seen.append(message + (gbJobRunning ? " (busy)" : " (idle)"));
     }
   };
-  shellHooks().gbSetBelegeStatusChange = [&] {
-    seen.append(gbJobRunning ? QStringLiteral("pass (busy)") : QStringLiteral("pass (idle)"));
-    gbJobRunning = false;  // as the pass does at its end
-    return true;
-  };
   EXPECT_TRUE(runImportSequence());
-  EXPECT_EQ(seen, (QStringList{"Office Line Anmeldung: OK (busy)", kNoFilesLine + " (busy)", "pass (busy)",
+  EXPECT_EQ(seen, (QStringList{"Office Line Anmeldung: OK (busy)", kNoFilesLine + " (busy)", passEnd + " (busy)",
                                "Office Line Logout: OK (busy)"}));
   EXPECT_FALSE(gbJobRunning);
 }

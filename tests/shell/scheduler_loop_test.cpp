@@ -342,12 +342,16 @@ TEST_F(SchedulerLoopTest, ScheduledImportLogsInAroundTheRunAndItsStatusPass) {
   cfg.PermanentLogin = false;
   cfg.RepeatIntervalImport = 10;
   cfg.XMLHTTPStatusChangeDelivered = QStringLiteral("http://shop.invalid/status");
+  cfg.ShopID = QStringLiteral("SHOP1");
   start();
   runSchedulerPass(state);
-  EXPECT_EQ(journalWith({QStringLiteral("Anmeldung"), QStringLiteral("Logout"), QStringLiteral("TEST: ")}),
+  EXPECT_EQ(journalWith({QStringLiteral("Anmeldung"), QStringLiteral("Logout"), QStringLiteral("TEST: "),
+                         QStringLiteral("Belegstatus-Aktualisierung")}),
             (QStringList{"log: Office Line Anmeldung: OK", "trace: Logout", "log: Office Line Logout: OK",
-                         "log: Office Line Anmeldung: OK",
-                         "log: TEST: gbImport", "log: TEST: gbSetBelegeStatusChange", "log: Office Line Logout: OK"}));
+                         "log: Office Line Anmeldung: OK", "log: TEST: gbImport",
+                         "log: HTTP-XML/PLENTY-Connector Status Belegstatus-Aktualisierung wird geprüft...",
+                         "log: HTTP-XML/PLENTY-Connector Status Belegstatus-Aktualisierung abgeschlossen",
+                         "log: Office Line Logout: OK"}));
 
   cfg.OLPassword = QStringLiteral("falsch");
   idleUntil(clock.now().addSecs(10 * 60 + 1));

@@ -80,7 +80,6 @@ class ShellTest : public ErpTest {
     hooks.gbExport = [this](bool stock) {
       return record(stock ? QStringLiteral("gbExport(stock)") : QStringLiteral("gbExport"));
     };
-    hooks.gbSetBelegeStatusChange = [this] { return record(QStringLiteral("gbSetBelegeStatusChange")); };
     hooks.gbSetBelegeStatusChangeEK = [this] { return record(QStringLiteral("gbSetBelegeStatusChangeEK")); };
     hooks.ServiceRestart = [this] { record(QStringLiteral("ServiceRestart")); };
     hooks.bStart = [this] { record(QStringLiteral("bStart")); };

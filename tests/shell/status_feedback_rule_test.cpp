@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "foundation/log.h"
 #include "foundation/run_state.h"
 #include "foundation/settings.h"
 #include "shell/shell_hooks.h"
@@ -31,10 +32,10 @@ TEST(StatusFeedbackRuleTest, ChoosesThePassByDocumentTypeWhenATemplateIsSet) {
     resetFoundationState();
     resetShellState();
     QString called;
-    shellHooks().gbSetBelegeStatusChange = [&] {
-      called += QStringLiteral("VK");
-      return true;
-    };
+    // The sales sweep is the real one: refused under UseReweClient, it writes its one error line
+    // and touches nothing.
+    cfg.UseReweClient = true;
+    const std::uint64_t errorsBefore = errorLinesLogged();
     shellHooks().gbSetBelegeStatusChangeEK = [&] {
       called += QStringLiteral("EK");
       return true;
@@ -44,6 +45,7 @@ TEST(StatusFeedbackRuleTest, ChoosesThePassByDocumentTypeWhenATemplateIsSet) {
     cfg.XMLHTTPStatusChangeInvoiced = QString::fromLatin1(c.invoiced);
     cfg.XMLHTTPStatusChangeOPBalanced = QString::fromLatin1(c.balanced);
     EXPECT_EQ(runStatusFeedbackRule(), c.pass) << c.docType << "/" << c.delivered << c.invoiced << c.balanced;
+    if (errorLinesLogged() - errorsBefore == 1) called += QStringLiteral("VK");
     EXPECT_EQ(called, QString::fromLatin1(c.called)) << c.docType;
   }
   resetShellState();

@@ -216,7 +216,11 @@ TEST_F(HttpClientTest, ATransferErrorIsAnErrorOrUnderWarningOnlyASuccess) {
     EXPECT_EQ(XMLHTTPGet(url, QString(), QString(), response), warningOnly);
     EXPECT_EQ(response, QStringLiteral("vorher"));
     EXPECT_FALSE(XMLHTTPGet(url, QString(), QString(), response, false));  // no log switch: no line, false
-    EXPECT_EQ(XMLHTTPSend(url + QStringLiteral("?a=1"), QString(), QString()), warningOnly);
+    HTTPAnswerStatus status;
+    EXPECT_EQ(XMLHTTPSend(url + QStringLiteral("?a=1"), QString(), QString(), &status), warningOnly);
+    // A caller can tell that nothing reached the shop.
+    EXPECT_FALSE(status.answered);
+    EXPECT_EQ(status.warningOnly, warningOnly);
 
     const QStringList lines = logMessages();
     ASSERT_EQ(lines.size(), 2);
@@ -289,6 +293,9 @@ TEST_F(HttpClientTest, NoLineShowsThePasswordInAnyForm) {
   // With an empty password nothing is masked.
   EXPECT_EQ(maskPassword(QStringLiteral("a ******** b"), QString()), QStringLiteral("a ******** b"));
   EXPECT_EQ(maskPassword(QStringLiteral("x=a+b&y=a%20b&z=A%2Bb"), QStringLiteral("a b")), QStringLiteral("x=********&y=********&z=A%2Bb"));
+  // An XML answer quoting the password shows it escaped, in text and in attribute values.
+  EXPECT_EQ(maskPassword(QStringLiteral("<A pw=\"x&lt;&amp;&quot;y\">x&lt;&amp;\"y</A>"), QStringLiteral("x<&\"y")),
+            QStringLiteral("<A pw=\"********\">********</A>"));
 }
 
 TEST_F(HttpClientTest, RefusesAnUntrustedCertificateAndTrustsTheTestCa) {

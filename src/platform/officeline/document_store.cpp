@@ -16,6 +16,9 @@
 namespace zamo::ol {
 namespace {
 
+// PosType of a process line that an article position opens.
+constexpr std::int16_t kArticleProcessLine = 1;
+
 void writeAddress(db::Recordset& row, const QString& prefix, const DocumentAddress& address) {
   row[prefix + QStringLiteral("Anrede")] = storedText(address.title);
   row[prefix + QStringLiteral("Name1")] = storedText(address.name1);
@@ -263,16 +266,22 @@ void Document::storePositions(std::int32_t documentId) {
     if (f.kind == kArticlePosition) {
       if (processPosition == 0) {
         processPosition = mandant.nextId(t.processPositions);
+        // The GG pair repeats Bestellt and Geliefert under the names the status feedback reads.
+        const Variant ordered(f.quantity);
+        const Variant delivered(delivering ? f.quantity : Currency());
         connection.execute(QStringLiteral("INSERT INTO %1 (Mandant, VorPosID, VorID, Artikelnummer, AuspraegungID, "
-                                          "Mengeneinheit, Bestellt, Geliefert) VALUES (?, ?, ?, ?, ?, ?, ?, ?)")
+                                          "Mengeneinheit, Bestellt, Geliefert, GGBestellt, GGGeliefert, PosType) "
+                                          "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
                                .arg(t.processPositions),
                            {mandantNumber, Variant(processPosition), Variant(m_head.processId),
                             Variant(position.article().articleNumber), Variant(position.article().variantId),
-                            storedText(f.unit), Variant(f.quantity), Variant(delivering ? f.quantity : Currency())});
+                            storedText(f.unit), ordered, delivered, ordered, delivered,
+                            Variant::fromInt16(kArticleProcessLine)});
       } else if (delivering) {
-        connection.execute(
-            QStringLiteral("UPDATE %1 SET Geliefert = Geliefert + ? WHERE Mandant = ? AND VorPosID = ?").arg(t.processPositions),
-            {Variant(f.quantity), mandantNumber, Variant(processPosition)});
+        connection.execute(QStringLiteral("UPDATE %1 SET Geliefert = Geliefert + ?, GGGeliefert = GGGeliefert + ? "
+                                          "WHERE Mandant = ? AND VorPosID = ?")
+                               .arg(t.processPositions),
+                           {Variant(f.quantity), Variant(f.quantity), mandantNumber, Variant(processPosition)});
       }
     }
     const std::int32_t positionId = mandant.nextId(t.positions);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "document_fixture.h"
+#include "platform/officeline/delivery_note.h"
 #include "platform/officeline/mandant.h"
 #include "platform/officeline/ol_errors.h"
 #include "platform/officeline/tax_code.h"
@@ -323,14 +324,51 @@ TEST_F(DocumentPositionTest, AFollowUpDocumentTakesTheLinesOverAndDeliversThem) 
   taken->fields().quantity = Currency::fromInt(3);
   ASSERT_TRUE(delivery->save()) << entries(*delivery);
 
+  // The GG pair and the article kind go along with Bestellt and Geliefert.
   db::Recordset lines = company.openRecordset(
-      QStringLiteral("SELECT Artikelnummer, Bestellt, Geliefert FROM KHKVKVorgaengePositionen ORDER BY VorPosID"));
+      QStringLiteral("SELECT Artikelnummer, Bestellt, Geliefert, GGBestellt, GGGeliefert, PosType FROM "
+                     "KHKVKVorgaengePositionen ORDER BY VorPosID"));
   QStringList rows;
   for (; !lines.isEOF(); lines.moveNext()) {
-    rows << QStringList{lines.value(0).toText(), lines.value(1).toText(), lines.value(2).toText()}.join(u' ');
+    QStringList row;
+    for (int i = 0; i < 6; ++i) row << lines.value(i).toText();
+    rows << row.join(u' ');
   }
-  EXPECT_EQ(rows, QStringList({"100001 4 3", "100002 2 2"}));
+  EXPECT_EQ(rows, QStringList({"100001 4 3 4 3 1", "100002 2 2 2 2 1"}));
   EXPECT_EQ(storedPositions(kSalesDocument, delivery->documentId()).size(), 3);
+}
+
+// The stand-in's delivery note of an order: the order's account, carrier and shop order id
+// without its flags, the parcel number, and the lines in the quantities asked for.
+TEST_F(DocumentPositionTest, ADeliveryNoteOfAnOrderDeliversItsLines) {
+  company.execute(QStringLiteral("ALTER TABLE KHKVKBelege ADD USER_ParcelID varchar(250); INSERT INTO USysClassFields "
+                                 "(Class, Field, Type, Size) VALUES ('VKBeleg', 'USER_ParcelID', 10, 250)"));
+  auto order = document(kSalesDocument, QStringLiteral("VVA"), QStringLiteral("10000"));
+  article(*order, QStringLiteral("100001"), 0, "4");
+  article(*order, QStringLiteral("100002"), 0, "2");
+  order->head().carrier = QStringLiteral("UPS");
+  order->setUserField(QStringLiteral("USER_ZAMOWebCommerceID"), Variant(QStringLiteral("SHOP17001|1000000")));
+  ASSERT_TRUE(order->save()) << entries(*order);
+
+  DeliveryNote note;
+  note.date = day(2026, 2, 4);
+  note.parcelId = QStringLiteral("4711");
+  note.quantities = {{2, Currency()}};
+  const std::int32_t id = saveDeliveryNote(m_mandant, order->documentId(), note);
+  EXPECT_EQ(scalar(QStringLiteral("SELECT Belegkennzeichen || ' ' || A0Empfaenger || ' ' || Versand || ' ' || "
+                                  "USER_ZAMOWebCommerceID || ' ' || USER_ParcelID FROM KHKVKBelege WHERE BelID = ?"),
+                   {Variant(id)}),
+            Variant(QStringLiteral("VLL 10000 UPS SHOP17001 4711")));
+  EXPECT_EQ(scalar(QStringLiteral("SELECT group_concat(GGBestellt || '/' || GGGeliefert, ' ') FROM "
+                                  "KHKVKVorgaengePositionen")),
+            Variant(QStringLiteral("4/4 2/0")));
+
+  // Only a delivering type of a stored document.
+  note.typeCode = QStringLiteral("VFR");
+  EXPECT_THROW(saveDeliveryNote(m_mandant, order->documentId(), note), Error);
+  note.typeCode = QStringLiteral("VLL");
+  EXPECT_THROW(saveDeliveryNote(m_mandant, 999, note), Error);
+  EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM KHKVKBelege")).toInt32(), 2);
 }
 
 // The last rows a save writes are the process positions: their failure takes the head, the

@@ -7,8 +7,9 @@
 #include <QTableView>
 
 #include "foundation/process_utils.h"
-#include "orderimport/orderimport_hooks.h"
+#include "foundation/settings.h"
 #include "shell/ui/log_list_model.h"
+#include "transfer/connector_hooks.h"
 #include "window_fixture.h"
 
 namespace zamo {
@@ -20,15 +21,17 @@ const QString kStopLine = QStringLiteral("STOP Abbruch Beleg-Import ------------
 
 class LogWindowTest : public test::WindowTest {
  protected:
+  // A shop confirmation through the connector calls onConfirmation.
   void SetUp() override {
     test::WindowTest::SetUp();
-    orderImportHooks().SetShopOrderStatus = [this](const QString&, const QString&) {
+    cfg.XMLHTTPStatusChange = QStringLiteral("{PLENTY}");
+    connectorHooks().SetOrderStatus = [this](const QString&, const QString&, const QString&, const QString&) {
       if (onConfirmation) onConfirmation();
       return true;
     };
   }
   void TearDown() override {
-    resetOrderImportHooks();
+    resetConnectorHooks();
     test::WindowTest::TearDown();
   }
 

@@ -7,9 +7,10 @@
 #include "erp/erp_state.h"
 #include "foundation/process_utils.h"
 #include "foundation/program_info.h"
-#include "orderimport/orderimport_hooks.h"
+#include "foundation/settings.h"
 #include "shell/program_end.h"
 #include "shell/ui/about_dialog.h"
+#include "transfer/connector_hooks.h"
 #include "transfer/database_update_scripts.h"
 #include "window_fixture.h"
 
@@ -23,14 +24,16 @@ const QString kCloseQuestion = QStringLiteral("Import läuft!\r\n\r\nImport abbr
 class MainWindowTest : public test::WindowTest {
  protected:
   void TearDown() override {
-    resetOrderImportHooks();
+    resetConnectorHooks();
     test::WindowTest::TearDown();
   }
 
-  // Runs `during` at the first shop confirmation of an import started by the import button.
+  // Runs `during` at the first shop confirmation (through the connector) of an import started by
+  // the import button.
   void clickImportAnd(const std::function<void()>& during) {
     bool done = false;
-    orderImportHooks().SetShopOrderStatus = [&](const QString&, const QString&) {
+    cfg.XMLHTTPStatusChange = QStringLiteral("{PLENTY}");
+    connectorHooks().SetOrderStatus = [&](const QString&, const QString&, const QString&, const QString&) {
       if (!done) {
         done = true;
         during();

@@ -1,0 +1,120 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QMap>
+#include <QUrlQuery>
+#include <memory>
+#include <utility>
+
+#include "erp/erp_state.h"
+#include "foundation/settings.h"
+#include "platform/officeline/delivery_note.h"
+#include "platform/officeline/document.h"
+#include "platform/officeline/document_position.h"
+#include "platform/officeline/mandant.h"
+#include "statusfeedback/status_feedback_hooks.h"
+#include "support/order_lookup_test.h"
+#include "support/scripted_shop.h"
+#include "transfer/connector_hooks.h"
+#include "transfer/database_update_scripts.h"
+
+namespace zamo::test {
+
+// A logged-in stand-in of the demo company (demo/erp/company-demo.sql) with the shop order id
+// field registered for sales documents, shop SHOP1 and the shop's credentials; sales orders are
+// saved and delivered through the stand-in's document objects, as the ERP's users would.
+class StatusFeedbackTest : public OrderLookupTest {
+ protected:
+  static constexpr const char* kUser = "shopuser";
+  static constexpr const char* kPassword = "Kenn&wort";
+
+  StatusFeedbackTest() {
+    erp.execute(QStringLiteral("DELETE FROM KHKMandanten"));
+    erp.loadSqlFile(QStringLiteral(ZAMO_DEMO_COMPANY_SQL));
+    cfg.ShopID = QStringLiteral("SHOP1");
+    cfg.XMLHTTPUser = QString::fromLatin1(kUser);
+    cfg.XMLHTTPPassword = QString::fromUtf8(kPassword);
+  }
+  ~StatusFeedbackTest() override {
+    resetStatusFeedbackHooks();
+    resetConnectorHooks();
+  }
+  void SetUp() override {
+    OrderLookupTest::SetUp();
+    ASSERT_TRUE(gbAddWebCommerceIDField(false));
+  }
+
+  static QDateTime documentDate() { return QDateTime(QDate(2026, 2, 3), QTime(0, 0)); }
+
+  // Saves a sales document of the type for customer 10000 carrying ShopID + transactionId, with
+  // one article line per entry (article number, quantity). Returns its BelID.
+  std::int32_t saveOrder(const QString& transactionId,
+                         const QList<std::pair<QString, double>>& lines = {{QStringLiteral("100001"), 2}},
+                         const QString& type = QStringLiteral("VVA")) {
+    ol::Document document;
+    EXPECT_TRUE(document.initialize(oMandant, 4000));
+    EXPECT_TRUE(document.setDocumentType(type, documentDate(), 2026));
+    document.head().period = oMandant->period(documentDate());
+    document.head().user = QStringLiteral("tester");
+    EXPECT_TRUE(document.setAccount(QStringLiteral("10000")));
+    document.setUserField(QStringLiteral("USER_ZAMOWebCommerceID"), Variant(cfg.ShopID + transactionId));
+    for (const auto& [article, quantity] : lines) {
+      auto position = std::make_shared<ol::DocumentPosition>();
+      position->attach(document);
+      EXPECT_TRUE(position->bSetArtikel(article, 0)) << article.toStdString();
+      position->fields().quantity = Currency::fromDouble(quantity);
+      EXPECT_TRUE(document.positions().append(position));
+    }
+    EXPECT_TRUE(document.save()) << document.errors().entries().join(u';').toStdString();
+    return document.documentId();
+  }
+
+  // Saves a delivery note of the order (its whole quantities unless given by position).
+  std::int32_t deliver(std::int32_t order, const QString& parcel = QString(), const QMap<int, Currency>& quantities = {},
+                       const QString& type = QStringLiteral("VLL")) {
+    ol::DeliveryNote note;
+    note.typeCode = type;
+    note.date = documentDate();
+    note.parcelId = parcel;
+    note.quantities = quantities;
+    return ol::saveDeliveryNote(oMandant, order, note);
+  }
+
+  // Registers the parcel number field of sales documents.
+  void addParcelField(int width = 250) {
+    erp.execute(QStringLiteral("ALTER TABLE KHKVKBelege ADD COLUMN USER_ParcelID varchar(%1) COLLATE NOCASE NULL "
+                               "CHECK(length(USER_ParcelID) <= %1)")
+                    .arg(width));
+    erp.execute(QStringLiteral("INSERT INTO USysClassFields (Class, Field, Type, Size) VALUES ('VKBeleg', "
+                               "'USER_ParcelID', 10, %1)")
+                    .arg(width));
+  }
+
+  QString column(std::int32_t document, const QString& name) {
+    return valueOf(QStringLiteral("SELECT %1 FROM KHKVKBelege WHERE BelID = %2").arg(name).arg(document));
+  }
+  QString stored(std::int32_t document) { return column(document, QStringLiteral("USER_ZAMOWebCommerceID")); }
+  QString numberOf(std::int32_t document) {
+    return column(document, QStringLiteral("Belegjahr")) + u'-' + column(document, QStringLiteral("Belegnummer"));
+  }
+
+  void startShop(const QList<ShopStep>& steps) { ASSERT_TRUE(shop.start(steps)) << shop.error().toStdString(); }
+  static ShopStep answer(const QByteArray& body = "<ok/>", const QString& reason = QStringLiteral("OK"), int status = 200) {
+    ShopStep step;
+    step.status = status;
+    step.reason = reason;
+    step.body = body;
+    return step;
+  }
+  // A value of a request's query (GET) or body (POST), decoded as the shop reads it.
+  static QString parameter(const ShopRequest& request, const QString& name) {
+    const QString query = request.method == QLatin1String("POST") ? QString::fromUtf8(request.body)
+                                                                   : request.path.section(u'?', 1);
+    return QUrlQuery(query).queryItemValue(name, QUrl::FullyDecoded);
+  }
+
+  ScriptedShop shop;
+};
+
+}  // namespace zamo::test
