@@ -16,6 +16,7 @@ struct TableInfo {
   struct Column {
     QString name;
     ColumnType type;
+    bool textAffinity = false;  // SQLite stores its values as text (a declared type with CHAR, CLOB or TEXT)
   };
   bool isTable = false;  // false for a view or a name that is not there
   std::vector<Column> columns;
@@ -43,19 +44,27 @@ class ConnectionCore {
   // Raises errors::kClosed once closed.
   Backend& backend();
 
-  std::int64_t execute(const QString& sql, const QList<Variant>& parameters);
+  // With oneStatement, SQL text that holds more than one statement raises errors::kInvalidOperation
+  // before anything runs (sql_batch.h, whyNotOneStatement).
+  std::int64_t execute(const QString& sql, const QList<Variant>& parameters, bool oneStatement = false);
   // Runs all statements of the batch but the last and returns the last one.
-  PreparedQuery prepareQuery(const QString& sql, const QList<Variant>& parameters);
+  PreparedQuery prepareQuery(const QString& sql, const QList<Variant>& parameters, bool oneStatement = false);
   // Cached until a statement may have changed the schema; isTable is false for an unknown name.
   std::shared_ptr<const TableInfo> table(const QString& name);
 
   bool inTransaction = false;
 
  private:
-  // The statements to run for the SQL (translated on SQLite, the SQL as it is on SQL Server),
-  // forgetting cached tables when one may change the schema. Raises when the "?" markers are not
-  // as many as the parameters given, and for SQL text holding a NUL character.
-  std::vector<TranslatedStatement> checkedStatements(const QString& sql, qsizetype given);
+  // The statements to run for the SQL with their parameters (translated on SQLite, with the
+  // ranges that let an index serve a prefix search; the SQL as it is on SQL Server), forgetting
+  // cached tables when one may change the schema. Raises before anything runs when the "?"
+  // markers are not as many as the parameters given, for SQL text holding a NUL character, for a
+  // statement the translation cannot run as SQL Server would, and, with oneStatement, for more
+  // than one statement.
+  std::vector<PreparedQuery> checkedStatements(const QString& sql, const QList<Variant>& parameters, bool oneStatement);
+  // The statement with a range beside each LIKE on a text column whose pattern has a literal prefix.
+  PreparedQuery withLikeRanges(const TranslatedStatement& statement, QList<Variant> parameters);
+  bool isTextColumn(const LikeSite& site, const std::vector<TableRef>& tables);
   // The SQLite form of a statement text. The program sends the same few hundred texts again and
   // again, and translating them took a sixth of an order's import.
   const std::vector<TranslatedStatement>& translated(const QString& sql);
