@@ -1,0 +1,98 @@
+// Prefix searches served by an index: the range the connection adds beside a LIKE.
+#include "platform/db/like_prefix_range.h"
+
+#include "support/query_plan.h"
+#include "tsql_cases.h"
+
+namespace zamo::db::test {
+namespace {
+
+TEST(LikePrefixRange, ReachesUpToTheFirstWildcardClassOrCharacterBeyondAscii) {
+  struct Case {
+    const char* pattern;
+    const char* escape;
+    const char* lower;  // nullptr: no range
+    const char* upper;
+  } cases[] = {
+      {"abc%", "", "abc", "abd"},
+      {"ABC_x", "", "abc", "abd"},
+      {"ab", "", "ab", "ac"},
+      {"Müller%", "", "m", "n"},
+      {"Straße%", "", "stra", "strb"},
+      {"100[%]%", "", "100%", "100&"},
+      {"a\\%b%", "\\", "a%b", "a%c"},
+      {"a!_%", "!", "a_", "a`"},
+      {"az\x7f%", "", "az\x7f", "a{"},
+      {"%abc", "", nullptr, nullptr},
+      {"_abc", "", nullptr, nullptr},
+      {"[a-c]x%", "", nullptr, nullptr},
+      {"Ärger%", "", nullptr, nullptr},
+      {"", "", nullptr, nullptr},
+  };
+  for (const Case& c : cases) {
+    const auto range = likePrefixRange(QString::fromUtf8(c.pattern), QString::fromUtf8(c.escape));
+    ASSERT_EQ(range.has_value(), c.lower != nullptr) << c.pattern;
+    if (!range) continue;
+    EXPECT_EQ(range->first, QString::fromUtf8(c.lower)) << c.pattern;
+    EXPECT_EQ(range->second, QString::fromUtf8(c.upper)) << c.pattern;
+  }
+}
+
+class PrefixSearch : public AddressesOnSqlite {
+ protected:
+  void SetUp() override {
+    AddressesOnSqlite::SetUp();
+    db.execute(QStringLiteral("CREATE INDEX IX_Name1 ON KHKAdressen (Name1)"));
+  }
+  bool usesIndex(const QString& sql, const QList<Variant>& parameters = {},
+                 const QString& table = QStringLiteral("KHKAdressen")) {
+    const QStringList plan = zamo::test::queryPlan(db, sql, parameters);
+    const zamo::test::TableReads reads = zamo::test::tableReads(plan, table, {"IX_Name1"});
+    return reads.steps == 1 && reads.byIndex == 1;
+  }
+};
+
+TEST_P(PrefixSearch, AnIndexServesALiteralOrBoundPrefix) {
+  EXPECT_TRUE(usesIndex(QStringLiteral("SELECT Ort FROM KHKAdressen WHERE Name1 LIKE 'mül%'")));
+  EXPECT_TRUE(usesIndex(QStringLiteral("SELECT a.Ort FROM KHKAdressen a WHERE a.Name1 LIKE N'Mü%' AND a.Ort IS NOT NULL"),
+                        {}, QStringLiteral("a")));
+  EXPECT_TRUE(usesIndex(QStringLiteral("SELECT Ort FROM KHKAdressen WHERE Name1 LIKE ? ESCAPE '\\'"),
+                        {Variant(QStringLiteral("100\\%%"))}));
+  // No literal prefix, or a column that holds no text: nothing to serve.
+  EXPECT_FALSE(usesIndex(QStringLiteral("SELECT Ort FROM KHKAdressen WHERE Name1 LIKE ?"), {Variant("%ll%")}));
+  EXPECT_FALSE(usesIndex(QStringLiteral("SELECT Ort FROM KHKAdressen WHERE Name1 NOT LIKE 'a%'")));
+}
+
+// The range changes no result: the rows are those LIKE alone finds, with letter case ignored
+// beyond ASCII, on text, number and date columns, after NOT and with bound patterns.
+TEST_P(PrefixSearch, TheRowsAreThoseLikeAloneFinds) {
+  struct Case {
+    const char* where;
+    const char* pattern;  // bound to "?" when set
+    int rows;
+  } cases[] = {
+      {"Name1 LIKE 'müller%'", nullptr, 2},
+      {"Name1 LIKE 'MÜ%'", nullptr, 2},
+      {"Name1 LIKE ?", "müller%", 2},
+      {"Name1 LIKE ?", "MüllerIN", 1},
+      {"NOT Name1 LIKE 'mü%'", nullptr, 3},
+      {"Name1 NOT LIKE 'mü%'", nullptr, 3},
+      {"Name1 LIKE '100[%]'", nullptr, 1},
+      {"Name1 LIKE '100%'", nullptr, 2},
+      {"Name1 LIKE 's%' OR Ort LIKE 'b%'", nullptr, 3},
+      {"Adresse LIKE '1%'", nullptr, 5},
+      {"Adresse LIKE ?", "12", 1},
+      {"Angelegt LIKE '2024%'", nullptr, 1},
+      {"Name1 LIKE 'x' + '%'", nullptr, 0},
+  };
+  for (const Case& c : cases) {
+    const QString sql = QStringLiteral("SELECT count(*) FROM KHKAdressen WHERE ") + QString::fromUtf8(c.where);
+    const QList<Variant> parameters = c.pattern ? QList<Variant>{Variant(QString::fromUtf8(c.pattern))} : QList<Variant>{};
+    EXPECT_EQ(scalar(sql, parameters).toInt32(), c.rows) << c.where << " " << (c.pattern ? c.pattern : "");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, PrefixSearch, ::testing::Values(Road::Sqlite, Road::Odbc), roadName);
+
+}  // namespace
+}  // namespace zamo::db::test
