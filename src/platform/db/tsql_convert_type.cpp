@@ -4,20 +4,6 @@
 
 namespace zamo::db {
 
-QString ConvertType::spelling() const {
-  switch (kind) {
-    case Kind::Text:
-      if (width < 0) return name + QStringLiteral("(max)");
-      if (name == QLatin1String("text") || name == QLatin1String("ntext")) return name;
-      return QStringLiteral("%1(%2)").arg(name).arg(width);
-    case Kind::Decimal:
-      if (name == QLatin1String("money") || name == QLatin1String("smallmoney")) return name;
-      return QStringLiteral("%1(%2,%3)").arg(name).arg(precision).arg(scale);
-    default:
-      return name;
-  }
-}
-
 std::optional<ConvertType> convertTypeNamed(QStringView text) {
   const QString t = text.toString().simplified().toLower();
   const qsizetype open = t.indexOf(u'(');

@@ -16,9 +16,6 @@ struct ConvertType {
   bool padded = false;     // char and nchar fill up to their width with blanks
   int precision = 0;       // Decimal
   int scale = 0;           // Decimal
-
-  // The type as the translation writes it into the call ("varchar(10)", "decimal(18,2)").
-  QString spelling() const;
 };
 
 // Reads "name", "name(n)", "name(max)" or "name(p,s)" (blanks allowed, any letter case). Widths

@@ -1,5 +1,7 @@
 #include "platform/db/tsql_edit.h"
 
+#include <algorithm>
+
 namespace zamo::db::tsql {
 
 using sql::Token;
@@ -85,12 +87,30 @@ int TokenEditor::qualifiedNameEnd(int i) const {
   return i;
 }
 
+namespace {
+
+bool isWordChar(QChar c) { return c.isLetterOrNumber() || c == u'_' || c == u'@' || c == u'#' || c == u'$'; }
+
+// Appends a piece, with a blank where it would otherwise run into the token before it: a rewrite
+// that adds " COLLATE NOCASE" behind a token must not make one word of it and the next token, nor
+// a name it quotes anew ("a]b" from [a]]b]) one name with a quoted name behind it.
+void put(QString& out, const QString& piece) {
+  if (!out.isEmpty() && !piece.isEmpty() &&
+      ((isWordChar(out.back()) && isWordChar(piece.front())) ||
+       ((out.back() == u'"' || out.back() == u'\'') && piece.front() == out.back()))) {
+    out += u' ';
+  }
+  out += piece;
+}
+
+}  // namespace
+
 QString TokenEditor::render(int from, int to) const {
   QString out;
-  for (int j = from; j <= to && j < size(); ++j) {
-    out += m_t[j].before;
-    if (!m_t[j].dropped) out += m_t[j].text;
-    out += m_t[j].after;
+  for (int j = std::max(from, 0); j <= to && j < size(); ++j) {
+    put(out, m_t[j].before);
+    if (!m_t[j].dropped) put(out, m_t[j].text);
+    put(out, m_t[j].after);
   }
   return out;
 }
@@ -99,10 +119,10 @@ QString TokenEditor::text(std::vector<int>* starts) const {
   QString out;
   if (starts) starts->assign(m_t.size(), 0);
   for (std::size_t j = 0; j < m_t.size(); ++j) {
-    out += m_t[j].before;
-    if (starts) (*starts)[j] = static_cast<int>(out.size());
-    if (!m_t[j].dropped) out += m_t[j].text;
-    out += m_t[j].after;
+    put(out, m_t[j].before);
+    if (!m_t[j].dropped) put(out, m_t[j].text);
+    if (starts) (*starts)[j] = static_cast<int>(out.size() - (m_t[j].dropped ? 0 : m_t[j].text.size()));
+    put(out, m_t[j].after);
   }
   qsizetype lead = 0;
   while (lead < out.size() && out.at(lead).isSpace()) ++lead;

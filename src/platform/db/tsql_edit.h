@@ -46,7 +46,7 @@ class TokenEditor {
   // The last token of a name that may be qualified (owner.table.column), starting at i.
   int qualifiedNameEnd(int i) const;
 
-  // Tokens from..to (inclusive) as they will be written.
+  // Tokens from..to (inclusive) as they will be written; empty when from is -1.
   QString render(int from, int to) const;
   // The whole statement as it will be written, without blanks around it. With starts, also the
   // offset in it at which each token's own text begins (behind its before).

@@ -39,7 +39,7 @@ bool passType(TokenEditor& e, int open, int from, int to, QString& text) {
     }
     return false;
   }
-  text = quoted(type->spelling());
+  text = quoted(text.simplified());
   e.drop(from, to);
   e[open].after += text;
   return true;

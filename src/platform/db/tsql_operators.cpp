@@ -35,7 +35,7 @@ class Chains {
 
   int next(int i, int end) const { return m_e.nextSigBefore(i, end); }
   bool punctIn(int i, const char* chars) const {
-    if (i < 0 || m_e[i].kind != TokenKind::Punct) return false;
+    if (i < 0 || i >= m_e.size() || m_e[i].kind != TokenKind::Punct) return false;
     for (const char* c = chars; *c; ++c) {
       if (m_e[i].isPunct(*c)) return true;
     }

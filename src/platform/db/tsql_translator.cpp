@@ -177,6 +177,7 @@ class Statement : public tsql::TokenEditor {
   void rewriteLegacyHint(int open) {
     if (!sigIs(prevSig(open), [](const Token& p) { return p.isName(); })) return;
     const int close = matching(open);
+    if (!at(close).isPunct(')')) return;
     bool any = false;
     for (int j = nextSig(open); j >= 0 && j < close; j = nextSig(j)) {
       if (isLockHint(at(j))) {
@@ -209,6 +210,7 @@ class Statement : public tsql::TokenEditor {
     const int depth = at(top).depth;
     int select = prevSig(top);
     if (at(select).isWordIn({"DISTINCT", "ALL"})) select = prevSig(select);
+    if (select < 0 || !at(select).isWord(QLatin1StringView("SELECT"))) return;
     // The group the SELECT stands in, and whether it is a part of a UNION, EXCEPT or INTERSECT.
     int groupStart = select;
     while (groupStart > 0 && at(groupStart - 1).depth >= depth) --groupStart;
@@ -412,8 +414,14 @@ class Statement : public tsql::TokenEditor {
 }  // namespace
 
 TranslatedStatement translateStatement(const std::vector<Token>& tokens) {
-  Statement statement(tokens);
-  TranslatedStatement t = statement.translate();
+  TranslatedStatement t;
+  if (std::all_of(tokens.begin(), tokens.end(), [](const Token& token) { return token.closed(); })) {
+    t = Statement(tokens).translate();
+  } else {
+    // A literal or name that runs to the end would swallow whatever a rewrite put behind it: the
+    // statement goes to SQLite as written, which refuses it; blanks at its end belong to it.
+    for (const Token& token : tokens) t.sql += token.text;
+  }
   if (t.sql.isEmpty()) return t;
   // Counted in the text that runs, so that the count is what the database will ask for.
   t.parameters = sql::countParameters(t.sql);

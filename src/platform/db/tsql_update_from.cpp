@@ -62,6 +62,9 @@ class UpdateFrom {
     const QString table = m_e.render(mine->start, mine->tableEnd).trimmed();
     const QString reference = mine->alias >= 0 ? m_e[mine->alias].text : m_e[mine->tableEnd].text;
     const QString assignments = m_e.render(set, m_e.prevSig(from)).trimmed();
+    // A WHERE without a condition stays as written, for SQLite to refuse; dropped, the UPDATE
+    // would change every row.
+    if (where >= 0 && (m_e.nextSig(where) < 0 || (option >= 0 && m_e.nextSig(where) >= option))) return;
     const QString condition = where >= 0 ? m_e.render(m_e.nextSig(where), last).trimmed() : QString();
     const QString tail = option >= 0 ? u' ' + m_e.render(option, m_e.size() - 1).trimmed() : QString();
     QString sql;
@@ -177,6 +180,7 @@ class UpdateFrom {
       if (m_e[k].isPunct(',')) {
         join = Source::Join::Comma;
         i = m_e.nextSig(k);
+        if (i < 0 || i > fromEnd) return false;  // a "," with nothing behind it
         continue;
       }
       // [INNER | CROSS | LEFT | RIGHT | FULL [OUTER]] JOIN
@@ -189,6 +193,7 @@ class UpdateFrom {
       if (k < 0 || k > fromEnd || !m_e[k].isWord(QLatin1StringView("JOIN"))) return false;
       if (cross) join = Source::Join::Comma;
       i = m_e.nextSig(k);
+      if (i < 0 || i > fromEnd) return false;
     }
     return !out.empty();
   }

@@ -3,6 +3,7 @@
 #include "db_test_support.h"
 #include "platform/db/column_type.h"
 #include "platform/db/db_errors.h"
+#include "platform/db/sql_tokenizer.h"
 #include "tsql_cases.h"
 
 namespace zamo::db::test {
@@ -183,6 +184,27 @@ TEST_P(TsqlOnSqlite, ABracketedTypeNameStaysInItsColumn) {
   db.execute(QStringLiteral("CREATE TABLE t (x int)"));
   db.execute(QStringLiteral("CREATE TABLE u (a [int);DROP TABLE t;--])"));
   EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name IN ('t', 'u')")).toInt32(), 2);
+}
+
+// Broken SQL found by fuzzing made the translation read past its tokens, glue two tokens into one
+// or swallow its own additions into an open literal; it fails with SQLite's message instead.
+TEST_P(TsqlOnSqlite, BrokenSqlFailsWithSqlitesMessage) {
+  const char* const broken[] = {
+      "DISTINCT TOP (2) Name1 FROM KHKAdressen",
+      "UPDATE a SET Ort = 'x' FROM KHKAdressen a JOIN KHKAdressen b ON b.Adresse = a.Adresse WHERE",
+      "UPDATE a SET Ort = 'x' FROM KHKAdressen a,",
+      "SELECT Adresse |",
+      "SELECT * FROM KHKAdressen a (NOLOCK, Ort",
+      "CREATE TABLE u (a varchar(i,)b ?nt)",
+      "SELECT TOP 5 Name1 + 'b FROM KHKAdressen",
+  };
+  for (const char* sql : broken) {
+    const int markers = sql::countParameters(QString::fromUtf8(sql));
+    QList<Variant> parameters;
+    for (int i = 0; i < markers; ++i) parameters << Variant(1);
+    EXPECT_EQ(errorOf([&] { db.execute(QString::fromUtf8(sql), parameters); }), 1) << sql;
+  }
+  EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM KHKAdressen WHERE Ort = 'x'")).toInt32(), 0);
 }
 
 TEST_P(TsqlOnSqlite, WhatTheTranslationDoesNotKnowFailsWithSqlitesMessage) {
