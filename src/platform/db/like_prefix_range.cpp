@@ -4,10 +4,11 @@ namespace zamo::db {
 
 std::optional<std::pair<QString, QString>> likePrefixRange(const QString& pattern, const QString& escape) {
   QString prefix;
-  const std::optional<QChar> escapeChar = escape.size() == 1 ? std::optional<QChar>(escape.front()) : std::nullopt;
+  const bool escapes = escape.size() == 1;
+  const QChar escapeChar = escapes ? escape.front() : QChar();
   for (qsizetype i = 0; i < pattern.size(); ++i) {
     QChar c = pattern.at(i);
-    if (escapeChar && c == *escapeChar && i + 1 < pattern.size()) {
+    if (escapes && c == escapeChar && i + 1 < pattern.size()) {
       c = pattern.at(++i);
     } else if (c == u'%' || c == u'_') {
       break;
