@@ -60,8 +60,9 @@ Backend& ConnectionCore::backend() {
   return *m_backend;
 }
 
-std::vector<PreparedQuery> ConnectionCore::checkedStatements(const QString& sql, const QList<Variant>& parameters,
-                                                            bool oneStatement) {
+std::vector<ConnectionCore::PendingStatement> ConnectionCore::checkedStatements(const QString& sql,
+                                                                               const QList<Variant>& parameters,
+                                                                               bool oneStatement) {
   // Both databases read the text only up to a NUL and would run what stands before it.
   if (sql.contains(QChar(u'\0'))) {
     throw DatabaseError(errors::kInvalidOperation, QStringLiteral("Der SQL-Text enthält ein NUL-Zeichen"), sql);
@@ -70,12 +71,12 @@ std::vector<PreparedQuery> ConnectionCore::checkedStatements(const QString& sql,
     const QString why = sql::whyNotOneStatement(sql);
     if (!why.isEmpty()) throw DatabaseError(errors::kInvalidOperation, why, sql);
   }
-  std::vector<PreparedQuery> out;
+  std::vector<PendingStatement> out;
   if (m_dialect == Dialect::SqlServer) {
     if (sql::mayChangeSchema(sql)) m_tables.clear();
     const int markers = sql::countParameters(sql);
     if (markers != parameters.size()) parameterMismatch(sql, markers, parameters.size());
-    out.push_back({sql, parameters});
+    out.push_back({sql, parameters, nullptr});
     return out;
   }
   const std::vector<TranslatedStatement>& statements = translated(sql);
@@ -88,10 +89,23 @@ std::vector<PreparedQuery> ConnectionCore::checkedStatements(const QString& sql,
   if (markers != parameters.size()) parameterMismatch(sql, markers, parameters.size());
   qsizetype next = 0;
   for (const TranslatedStatement& s : statements) {
-    out.push_back(withLikeRanges(s, parameters.mid(next, s.parameters)));
+    out.push_back({s.sql, parameters.mid(next, s.parameters), &s});
     next += s.parameters;
   }
   return out;
+}
+
+PreparedQuery ConnectionCore::ready(const PendingStatement& statement) {
+  if (!statement.translated) return {statement.sql, statement.parameters};
+  return withLikeRanges(*statement.translated, statement.parameters);
+}
+
+void ConnectionCore::run(const PendingStatement& statement, std::int64_t* changed) {
+  const PreparedQuery q = ready(statement);
+  const std::int64_t n =
+      backend().execute(q.sql, std::span<const Variant>(q.parameters.constData(), q.parameters.size()));
+  if (changed) *changed += n;
+  if (statement.translated && statement.translated->changesSchema) m_tables.clear();
 }
 
 PreparedQuery ConnectionCore::withLikeRanges(const TranslatedStatement& statement, QList<Variant> parameters) {
@@ -149,24 +163,19 @@ const std::vector<TranslatedStatement>& ConnectionCore::translated(const QString
 }
 
 std::int64_t ConnectionCore::execute(const QString& sql, const QList<Variant>& parameters, bool oneStatement) {
-  Backend& b = backend();
+  (void)backend();  // raises errors::kClosed once closed
   std::int64_t changed = 0;
-  for (const PreparedQuery& s : checkedStatements(sql, parameters, oneStatement)) {
-    changed += b.execute(s.sql, std::span<const Variant>(s.parameters.constData(), s.parameters.size()));
-  }
+  for (const PendingStatement& s : checkedStatements(sql, parameters, oneStatement)) run(s, &changed);
   return changed;
 }
 
 PreparedQuery ConnectionCore::prepareQuery(const QString& sql, const QList<Variant>& parameters, bool oneStatement) {
-  Backend& b = backend();
-  std::vector<PreparedQuery> statements = checkedStatements(sql, parameters, oneStatement);
+  (void)backend();  // raises errors::kClosed once closed
+  const std::vector<PendingStatement> statements = checkedStatements(sql, parameters, oneStatement);
   if (statements.empty()) return {sql, parameters};  // let SQLite say what is wrong with it
   // Statements before the last one of a batch run first; the last one gives the rows.
-  for (std::size_t i = 0; i + 1 < statements.size(); ++i) {
-    b.execute(statements[i].sql, std::span<const Variant>(statements[i].parameters.constData(),
-                                                          statements[i].parameters.size()));
-  }
-  return std::move(statements.back());
+  for (std::size_t i = 0; i + 1 < statements.size(); ++i) run(statements[i], nullptr);
+  return ready(statements.back());
 }
 
 std::shared_ptr<const TableInfo> ConnectionCore::table(const QString& name) {

@@ -55,14 +55,25 @@ class ConnectionCore {
   bool inTransaction = false;
 
  private:
-  // The statements to run for the SQL with their parameters (translated on SQLite, with the
-  // ranges that let an index serve a prefix search; the SQL as it is on SQL Server), forgetting
-  // cached tables when one may change the schema. Raises before anything runs when the "?"
-  // markers are not as many as the parameters given, for SQL text holding a NUL character, for a
-  // statement the translation cannot run as SQL Server would, and, with oneStatement, for more
+  // A statement of a batch with its own parameters; on SQLite with its translation.
+  struct PendingStatement {
+    QString sql;
+    QList<Variant> parameters;
+    const TranslatedStatement* translated = nullptr;  // lives in m_translations for the call
+  };
+  // The statements to run for the SQL (translated on SQLite; the SQL as it is on SQL Server),
+  // forgetting cached tables when one may change the schema. Raises before anything runs when the
+  // "?" markers are not as many as the parameters given, for SQL text holding a NUL character, for
+  // a statement the translation cannot run as SQL Server would, and, with oneStatement, for more
   // than one statement.
-  std::vector<PreparedQuery> checkedStatements(const QString& sql, const QList<Variant>& parameters, bool oneStatement);
-  // The statement with a range beside each LIKE on a text column whose pattern has a literal prefix.
+  std::vector<PendingStatement> checkedStatements(const QString& sql, const QList<Variant>& parameters,
+                                                  bool oneStatement);
+  // The statement as it runs now: on SQLite with a range beside each LIKE on a text column whose
+  // pattern has a literal prefix. Asked right before it runs, so that the tables it looks at are
+  // those the statements before it made.
+  PreparedQuery ready(const PendingStatement& statement);
+  // Runs a statement of a batch; a change of the schema makes the tables known so far stale.
+  void run(const PendingStatement& statement, std::int64_t* changed);
   PreparedQuery withLikeRanges(const TranslatedStatement& statement, QList<Variant> parameters);
   bool isTextColumn(const LikeSite& site, const std::vector<TableRef>& tables);
   // The SQLite form of a statement text. The program sends the same few hundred texts again and

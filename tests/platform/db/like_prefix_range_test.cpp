@@ -92,6 +92,22 @@ TEST_P(PrefixSearch, TheRowsAreThoseLikeAloneFinds) {
   }
 }
 
+// What a LIKE looks up of its table is what the statements before it in the batch made: a table
+// it found missing is not taken for missing once a batch has made it.
+TEST_P(PrefixSearch, ABatchThatMakesItsTableServesItsOwnSearch) {
+  EXPECT_NE(errorOf([&] { scalar(QStringLiteral("SELECT count(*) FROM Neu WHERE a LIKE 'x%'")); }), 0);
+  Recordset rs = db.openRecordset(QStringLiteral("CREATE TABLE Neu (a varchar(10) PRIMARY KEY)\n"
+                                                 "INSERT INTO Neu VALUES ('xy')\n"
+                                                 "SELECT a FROM Neu WHERE a LIKE 'x%'"),
+                                  {}, LockType::Optimistic);
+  EXPECT_EQ(rs.value(0), Variant("xy"));
+  EXPECT_TRUE(rs.isUpdatable());
+  const QStringList plan = zamo::test::queryPlan(db, QStringLiteral("SELECT count(*) FROM Neu WHERE a LIKE 'x%'"));
+  const zamo::test::TableReads reads =
+      zamo::test::tableReads(plan, QStringLiteral("Neu"), zamo::test::indexesOn(db, QStringLiteral("Neu"), "a"));
+  EXPECT_EQ(reads.byIndex, 1) << plan.join(u'\n').toStdString();
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, PrefixSearch, ::testing::Values(Road::Sqlite, Road::Odbc), roadName);
 
 }  // namespace
