@@ -90,6 +90,16 @@ TEST_P(PrefixSearch, TheRowsAreThoseLikeAloneFinds) {
     const QList<Variant> parameters = c.pattern ? QList<Variant>{Variant(QString::fromUtf8(c.pattern))} : QList<Variant>{};
     EXPECT_EQ(scalar(sql, parameters).toInt32(), c.rows) << c.where << " " << (c.pattern ? c.pattern : "");
   }
+  // Characters beyond ASCII that fold to an ASCII letter elsewhere (the long s, the Kelvin sign)
+  // match as LIKE without a range matches them: "|| ''" makes the column an expression.
+  db.execute(QStringLiteral("INSERT INTO KHKAdressen (Mandant, Adresse, Name1) VALUES (3, 1, ?), (3, 2, ?), (3, 3, 'Köln')"),
+             {Variant(QStringLiteral("\u017Ftraße")), Variant(QStringLiteral("\u212Aelvin"))});
+  for (const char* pattern : {"s%", "ſ%", "k%", "K%", "kö%", "%", "m%"}) {
+    const Variant bound(QString::fromUtf8(pattern));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM KHKAdressen WHERE Name1 LIKE ?"), {bound}).toInt32(),
+              scalar(QStringLiteral("SELECT count(*) FROM KHKAdressen WHERE Name1 || '' LIKE ?"), {bound}).toInt32())
+        << pattern;
+  }
 }
 
 // What a LIKE looks up of its table is what the statements before it in the batch made: a table
