@@ -86,7 +86,7 @@ std::int64_t readAll(zamo::db::Recordset& rs) {
 
 void BM_BareStepLoop(benchmark::State& state) {
   sqlite3* db = nullptr;
-  sqlite3_open_v2(g_file.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+  sqlite3_open_v2(g_file.toUtf8().constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
   std::int64_t checksum = 0;
   for (auto _ : state) benchmark::DoNotOptimize(bareStepLoop(db, checksum));
   sqlite3_close(db);
@@ -109,45 +109,62 @@ void BM_RecordsetOpenAndReadEveryValue(benchmark::State& state) {
 }
 
 // The order import opens many small sets: one row by key, opened and closed, against the same
-// lookup through the sqlite3 API.
+// lookup through the sqlite3 API. The argument chooses the statement: 0 a new text for every
+// lookup (the key written into it, as SQL built from data is), 1 the same text with the key bound
+// to "?", which both sides prepare once and keep.
+const char* const kLookup = "SELECT * FROM Artikel WHERE Id = ";
+
+QString lookupSql(bool repeated, int id) {
+  return QString::fromLatin1(kLookup) + (repeated ? QStringLiteral("?") : QString::number(id));
+}
+
 void BM_BareSingleRowLookup(benchmark::State& state) {
+  const bool repeated = state.range(0) != 0;
   sqlite3* db = nullptr;
-  sqlite3_open_v2(g_file.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+  sqlite3_open_v2(g_file.toUtf8().constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
+  sqlite3_stmt* kept = nullptr;
+  if (repeated) sqlite3_prepare_v2(db, lookupSql(true, 0).toUtf8().constData(), -1, &kept, nullptr);
   int id = 0;
   for (auto _ : state) {
-    sqlite3_stmt* st = nullptr;
-    const QByteArray sql = QStringLiteral("SELECT * FROM Artikel WHERE Id = %1").arg(id++ % kRows).toUtf8();
-    sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr);
-    while (sqlite3_step(st) == SQLITE_ROW) benchmark::DoNotOptimize(sqlite3_column_text(st, 2));
-    sqlite3_finalize(st);
+    const int key = id++ % kRows;
+    sqlite3_stmt* st = kept;
+    if (repeated) {
+      sqlite3_bind_int(st, 1, key);
+    } else {
+      sqlite3_prepare_v2(db, lookupSql(false, key).toUtf8().constData(), -1, &st, nullptr);
+    }
+    while (sqlite3_step(st) == SQLITE_ROW) {
+      for (int c = 0; c < sqlite3_column_count(st); ++c) benchmark::DoNotOptimize(sqlite3_column_text(st, c));
+    }
+    if (repeated) {
+      sqlite3_reset(st);
+    } else {
+      sqlite3_finalize(st);
+    }
   }
+  sqlite3_finalize(kept);
   sqlite3_close(db);
 }
 
-void BM_RecordsetSingleRowLookup(benchmark::State& state) {
+void lookups(benchmark::State& state, zamo::db::LockType lock) {
+  const bool repeated = state.range(0) != 0;
   zamo::db::Connection db = zamo::db::Connection::open(QStringLiteral("sqlite:") + g_file);
   int id = 0;
   for (auto _ : state) {
-    zamo::db::Recordset rs =
-        db.openRecordset(QStringLiteral("SELECT * FROM Artikel WITH(NOLOCK) WHERE Id = %1").arg(id++ % kRows));
-    benchmark::DoNotOptimize(rs.value(2));
+    const int key = id++ % kRows;
+    zamo::db::Recordset rs = db.openRecordset(lookupSql(repeated, key),
+                                              repeated ? QList<zamo::Variant>{zamo::Variant(key)} : QList<zamo::Variant>{},
+                                              lock);
+    benchmark::DoNotOptimize(readAll(rs));
   }
 }
 
-void BM_UpdatableSingleRowLookup(benchmark::State& state) {
-  zamo::db::Connection db = zamo::db::Connection::open(QStringLiteral("sqlite:") + g_file);
-  int id = 0;
-  for (auto _ : state) {
-    zamo::db::Recordset rs =
-        db.openRecordset(QStringLiteral("SELECT Bezeichnung FROM Artikel WHERE Id = %1").arg(id++ % kRows), {},
-                         zamo::db::LockType::Optimistic);
-    benchmark::DoNotOptimize(rs.value(0));
-  }
-}
+void BM_RecordsetSingleRowLookup(benchmark::State& state) { lookups(state, zamo::db::LockType::ReadOnly); }
+void BM_UpdatableSingleRowLookup(benchmark::State& state) { lookups(state, zamo::db::LockType::Optimistic); }
 
-BENCHMARK(BM_BareSingleRowLookup)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_RecordsetSingleRowLookup)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_UpdatableSingleRowLookup)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BareSingleRowLookup)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RecordsetSingleRowLookup)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_UpdatableSingleRowLookup)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BareStepLoop)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RecordsetOpen)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RecordsetOpenAndReadEveryValue)->Unit(benchmark::kMillisecond);
@@ -211,7 +228,7 @@ void summary() {
   zamo::db::Connection db;
   std::int64_t checksum = 0;
   std::int64_t raw = 0;
-  const auto openBare = [&] { sqlite3_open_v2(g_file.toUtf8().constData(), &bare, SQLITE_OPEN_READONLY, nullptr); };
+  const auto openBare = [&] { sqlite3_open_v2(g_file.toUtf8().constData(), &bare, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr); };
   const auto openDb = [&] { db = zamo::db::Connection::open(QStringLiteral("sqlite:") + g_file); };
   const long bareKb = peakKb(openBare, [&] { bareStepLoop(bare, checksum); });
   const long openKb = peakKb(openDb, [&] {

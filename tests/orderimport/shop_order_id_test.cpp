@@ -4,6 +4,7 @@
 #include "orderimport/shop_order_id.h"
 #include "platform/officeline/mandant.h"
 #include "sales_import_fixture.h"
+#include "support/query_plan.h"
 
 namespace zamo::test {
 namespace {
@@ -147,19 +148,18 @@ TEST_F(AlreadyImportedTest, AnIndexServesTheCheck) {
       ASSERT_EQ(where.userField, userField);
       const AlreadyImportedQuery query =
           alreadyImportedQuery(where, QStringLiteral("SHOP14711"), 1, db::Dialect::Sqlite);
-      db::Recordset plan =
-          erp.company().openRecordset(QStringLiteral("EXPLAIN QUERY PLAN ") + query.sql, query.parameters);
-      QStringList steps;
-      for (; !plan.isEOF(); plan.moveNext()) steps << plan.value(QStringLiteral("detail")).toText();
+      const QStringList plan = queryPlan(erp.company(), query.sql, query.parameters);
       ASSERT_EQ(where.formerColumn.isEmpty(), !userField);
+      int columns = 0;
       for (const QString& column : {where.column, where.formerColumn}) {
         if (column.isEmpty()) continue;
-        EXPECT_EQ(steps.filter(QStringLiteral("(Mandant=? AND %1=?)").arg(column)).size(), 1)
-            << steps.join(u'\n').toStdString();
-        EXPECT_EQ(steps.filter(QStringLiteral("(Mandant=? AND %1>? AND %1<?)").arg(column)).size(), 1)
-            << steps.join(u'\n').toStdString();
+        ++columns;
+        // Both halves of each column read the table through an index on that column...
+        const TableReads reads = tableReads(plan, where.table, indexesOn(erp.company(), where.table, column));
+        EXPECT_EQ(reads.byIndex, 2) << column.toStdString() << "\n" << plan.join(u'\n').toStdString();
       }
-      EXPECT_EQ(steps.filter(QStringLiteral("SCAN")).size(), 0) << steps.join(u'\n').toStdString();
+      // ... and no step reads it otherwise.
+      EXPECT_EQ(tableReads(plan, where.table, {}).steps, 2 * columns) << plan.join(u'\n').toStdString();
     }
   }
 }

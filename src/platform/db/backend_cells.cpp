@@ -1,4 +1,3 @@
-#include <QDate>
 #include <cmath>
 #include <limits>
 
@@ -18,7 +17,24 @@ int digits(const char* s, std::size_t from, std::size_t count, std::size_t lengt
 }
 
 constexpr std::int64_t kMsPerDay = 86400000;
-constexpr std::int64_t kJulianDay1970 = 2440588;
+
+bool leapYear(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
+
+bool validDate(int y, int m, int d) {
+  static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  return y >= 1 && m >= 1 && m <= 12 && d >= 1 && d <= kDays[m - 1] + (m == 2 && leapYear(y) ? 1 : 0);
+}
+
+// Days since 1970-01-01 of a date of the proleptic Gregorian calendar, computed directly: a set
+// of 100,000 rows holds as many dates, and QDate's calendar lookups showed in reading it.
+std::int64_t daysSince1970(int y, int m, int d) {
+  y -= m <= 2 ? 1 : 0;
+  const int era = (y >= 0 ? y : y - 399) / 400;
+  const int yearOfEra = y - era * 400;
+  const int dayOfYear = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+  const int dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+  return std::int64_t{era} * 146097 + dayOfEra - 719468;
+}
 
 }  // namespace
 
@@ -36,7 +52,7 @@ bool parseSqlDateTime(const char* s, std::size_t n, std::int64_t& msecs) {
     d = digits(s, 6, 2, n);
     i = 8;
   }
-  if (y < 0 || mo < 0 || d < 0 || !QDate::isValid(y, mo, d)) return false;
+  if (!validDate(y, mo, d)) return false;
   int h = 0;
   int mi = 0;
   int sec = 0;
@@ -63,7 +79,7 @@ bool parseSqlDateTime(const char* s, std::size_t n, std::int64_t& msecs) {
     }
     if (i != n || h < 0 || h > 23 || mi < 0 || mi > 59 || sec < 0 || sec > 59) return false;
   }
-  const std::int64_t days = QDate(y, mo, d).toJulianDay() - kJulianDay1970;
+  const std::int64_t days = daysSince1970(y, mo, d);
   msecs = days * kMsPerDay + ((h * 60 + mi) * 60 + sec) * 1000LL + ms;
   return true;
 }

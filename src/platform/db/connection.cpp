@@ -110,9 +110,21 @@ std::int64_t Connection::execute(const QString& sql, const QList<Variant>& param
   return core().execute(sql, parameters);
 }
 
+std::int64_t Connection::executeOneStatement(const QString& sql, const QList<Variant>& parameters) {
+  return core().execute(sql, parameters, true);
+}
+
 Recordset Connection::openRecordset(const QString& sql, const QList<Variant>& parameters, LockType lock) {
+  return open(sql, parameters, lock, false);
+}
+
+Recordset Connection::openOneStatement(const QString& sql, const QList<Variant>& parameters, LockType lock) {
+  return open(sql, parameters, lock, true);
+}
+
+Recordset Connection::open(const QString& sql, const QList<Variant>& parameters, LockType lock, bool oneStatement) {
   ConnectionCore& c = core();
-  PreparedQuery query = c.prepareQuery(sql, parameters);
+  PreparedQuery query = c.prepareQuery(sql, parameters, oneStatement);
   auto state = std::make_unique<RecordsetState>();
   state->core = m_core;
   state->dialect = c.dialect();

@@ -25,7 +25,11 @@ class ConnectionCore;
 //
 // SQL is written in T-SQL. On SQLite (directly or through the SQLite ODBC driver) it is translated
 // first (tsql_translator.h) and the T-SQL functions come from an extension (tsql_functions.h); on
-// SQL Server it is sent as written. Parameters are "?" markers with Variant values, in order;
+// SQL Server it is sent as written. docs/tsql-on-sqlite.md says what runs on SQLite and what is
+// refused. A statement the translation knows it cannot run as SQL Server would raises
+// errors::kNotTranslated before any statement of the batch runs. On SQLite a LIKE on a text column
+// whose pattern (written or bound) begins with literal characters gets the equivalent range beside
+// it, so that an index on the column serves the search. Parameters are "?" markers with Variant values, in order;
 // their number must match the markers, else errors::kInvalidOperation, as for SQL text holding a
 // NUL character (the database would run only what stands before it). Dates travel as the
 // database's date type on SQL Server and as 'yyyy-MM-dd HH:mm:ss' text on SQLite; Boolean true as
@@ -63,6 +67,16 @@ class Connection {
   Recordset openRecordset(const QString& sql, const QList<Variant>& parameters = {},
                           LockType lock = LockType::ReadOnly);
 
+  // SQL that users write (data configuration files of the exports, the CSV SQL import's templates,
+  // the HTTP requester's SQL function) goes through these two: they run exactly one statement.
+  // SQL text that holds a second statement, behind ";", on a line of its own or even in the same
+  // line ("SELECT 1 DELETE FROM t", which SQL Server runs as two), raises errors::kInvalidOperation
+  // before anything runs, on every database (sql_batch.h, whyNotOneStatement). Otherwise they do
+  // what execute and openRecordset do; those keep running the batches of the system's own scripts.
+  std::int64_t executeOneStatement(const QString& sql, const QList<Variant>& parameters = {});
+  Recordset openOneStatement(const QString& sql, const QList<Variant>& parameters = {},
+                             LockType lock = LockType::ReadOnly);
+
   // One transaction at a time: a second beginTrans raises errors::kInvalidOperation, commit or
   // rollback without one errors::kNoTransaction.
   void beginTrans();
@@ -73,6 +87,7 @@ class Connection {
  private:
   explicit Connection(std::shared_ptr<ConnectionCore> core);
   ConnectionCore& core() const;
+  Recordset open(const QString& sql, const QList<Variant>& parameters, LockType lock, bool oneStatement);
 
   std::shared_ptr<ConnectionCore> m_core;
 };

@@ -4,6 +4,8 @@
 #include <atomic>
 
 #include "platform/db/db_errors.h"
+#include "platform/db/like_prefix_range.h"
+#include "platform/db/sql_batch.h"
 #include "platform/db/sql_tokenizer.h"
 #include "platform/db/tsql_translator.h"
 
@@ -14,6 +16,14 @@ namespace {
   throw DatabaseError(errors::kInvalidOperation,
                       QStringLiteral("Die Anweisung hat %1 Parameter, übergeben wurden %2").arg(markers).arg(given),
                       sql);
+}
+
+// SQLite's affinity rule: a declared type with INT is an integer; else CHAR, CLOB or TEXT make text.
+bool hasTextAffinity(const QString& declared) {
+  const QString upper = declared.toUpper();
+  if (upper.contains(QLatin1String("INT"))) return false;
+  return upper.contains(QLatin1String("CHAR")) || upper.contains(QLatin1String("CLOB")) ||
+         upper.contains(QLatin1String("TEXT"));
 }
 
 }  // namespace
@@ -50,26 +60,99 @@ Backend& ConnectionCore::backend() {
   return *m_backend;
 }
 
-std::vector<TranslatedStatement> ConnectionCore::checkedStatements(const QString& sql, qsizetype given) {
+std::vector<ConnectionCore::PendingStatement> ConnectionCore::checkedStatements(const QString& sql,
+                                                                               const QList<Variant>& parameters,
+                                                                               bool oneStatement) {
   // Both databases read the text only up to a NUL and would run what stands before it.
   if (sql.contains(QChar(u'\0'))) {
     throw DatabaseError(errors::kInvalidOperation, QStringLiteral("Der SQL-Text enthält ein NUL-Zeichen"), sql);
   }
-  std::vector<TranslatedStatement> statements;
-  int markers = 0;
+  if (oneStatement) {
+    const QString why = sql::whyNotOneStatement(sql);
+    if (!why.isEmpty()) throw DatabaseError(errors::kInvalidOperation, why, sql);
+  }
+  std::vector<PendingStatement> out;
   if (m_dialect == Dialect::SqlServer) {
     if (sql::mayChangeSchema(sql)) m_tables.clear();
-    markers = sql::countParameters(sql);
-    statements.push_back({sql, markers, false});
-  } else {
-    statements = translated(sql);
-    for (const TranslatedStatement& s : statements) {
-      markers += s.parameters;
-      if (s.changesSchema) m_tables.clear();
-    }
+    const int markers = sql::countParameters(sql);
+    if (markers != parameters.size()) parameterMismatch(sql, markers, parameters.size());
+    out.push_back({sql, parameters, nullptr});
+    return out;
   }
-  if (markers != given) parameterMismatch(sql, markers, given);
-  return statements;
+  const std::vector<TranslatedStatement>& statements = translated(sql);
+  int markers = 0;
+  for (const TranslatedStatement& s : statements) {
+    markers += s.parameters;
+    if (!s.error.isEmpty()) throw DatabaseError(errors::kNotTranslated, s.error, sql);
+    if (s.changesSchema) m_tables.clear();
+  }
+  if (markers != parameters.size()) parameterMismatch(sql, markers, parameters.size());
+  qsizetype next = 0;
+  for (const TranslatedStatement& s : statements) {
+    out.push_back({s.sql, parameters.mid(next, s.parameters), &s});
+    next += s.parameters;
+  }
+  return out;
+}
+
+PreparedQuery ConnectionCore::ready(const PendingStatement& statement) {
+  if (!statement.translated) return {statement.sql, statement.parameters};
+  return withLikeRanges(*statement.translated, statement.parameters);
+}
+
+void ConnectionCore::run(const PendingStatement& statement, std::int64_t* changed) {
+  const PreparedQuery q = ready(statement);
+  const std::int64_t n =
+      backend().execute(q.sql, std::span<const Variant>(q.parameters.constData(), q.parameters.size()));
+  if (changed) *changed += n;
+  if (statement.translated && statement.translated->changesSchema) m_tables.clear();
+}
+
+PreparedQuery ConnectionCore::withLikeRanges(const TranslatedStatement& statement, QList<Variant> parameters) {
+  if (statement.likeSites.empty()) return {statement.sql, std::move(parameters)};
+  PreparedQuery out;
+  int copied = 0;
+  int inserted = 0;
+  for (const LikeSite& site : statement.likeSites) {
+    const Variant* value = site.parameter >= 0 ? &parameters.at(site.parameter + inserted) : nullptr;
+    if (value && (value->isNull() || value->isEmpty())) continue;
+    const auto range = likePrefixRange(value ? value->toText() : site.pattern, site.escape);
+    if (!range || !isTextColumn(site, statement.tables)) continue;
+    out.sql += QStringView(statement.sql).mid(copied, site.open - copied);
+    out.sql += u'(';
+    out.sql += QStringView(statement.sql).mid(site.open, site.close - site.open);
+    out.sql += QStringLiteral(" AND %1 >= ? COLLATE NOCASE AND %1 < ? COLLATE NOCASE)").arg(site.column);
+    copied = site.close;
+    const int at = site.markersBefore + inserted;
+    parameters.insert(at, Variant(range->first));
+    parameters.insert(at + 1, Variant(range->second));
+    inserted += 2;
+  }
+  out.sql += QStringView(statement.sql).mid(copied);
+  out.parameters = std::move(parameters);
+  return out;
+}
+
+bool ConnectionCore::isTextColumn(const LikeSite& site, const std::vector<TableRef>& tables) {
+  bool found = false;
+  for (const TableRef& ref : tables) {
+    const bool named = !site.qualifier.isEmpty() &&
+                       (site.qualifier.compare(ref.alias, Qt::CaseInsensitive) == 0 ||
+                        (ref.alias.isEmpty() && site.qualifier.compare(ref.table, Qt::CaseInsensitive) == 0));
+    if (!site.qualifier.isEmpty() && !named) continue;
+    // A derived table, a view or a function could hold the column: nothing is known of it.
+    if (ref.table.isEmpty()) return false;
+    const std::shared_ptr<const TableInfo> info = table(ref.table);
+    if (!info->isTable) return false;
+    const int column = info->indexOf(site.name);
+    if (column < 0) {
+      if (named) return false;
+      continue;
+    }
+    if (!info->columns[static_cast<std::size_t>(column)].textAffinity) return false;
+    found = true;
+  }
+  return found;
 }
 
 const std::vector<TranslatedStatement>& ConnectionCore::translated(const QString& sql) {
@@ -79,28 +162,20 @@ const std::vector<TranslatedStatement>& ConnectionCore::translated(const QString
   return *m_translations.insert(sql, translateToSqlite(sql));
 }
 
-std::int64_t ConnectionCore::execute(const QString& sql, const QList<Variant>& parameters) {
-  Backend& b = backend();
+std::int64_t ConnectionCore::execute(const QString& sql, const QList<Variant>& parameters, bool oneStatement) {
+  (void)backend();  // raises errors::kClosed once closed
   std::int64_t changed = 0;
-  qsizetype next = 0;
-  for (const TranslatedStatement& s : checkedStatements(sql, parameters.size())) {
-    changed += b.execute(s.sql, std::span<const Variant>(parameters.constData() + next, s.parameters));
-    next += s.parameters;
-  }
+  for (const PendingStatement& s : checkedStatements(sql, parameters, oneStatement)) run(s, &changed);
   return changed;
 }
 
-PreparedQuery ConnectionCore::prepareQuery(const QString& sql, const QList<Variant>& parameters) {
-  Backend& b = backend();
-  const std::vector<TranslatedStatement> statements = checkedStatements(sql, parameters.size());
+PreparedQuery ConnectionCore::prepareQuery(const QString& sql, const QList<Variant>& parameters, bool oneStatement) {
+  (void)backend();  // raises errors::kClosed once closed
+  const std::vector<PendingStatement> statements = checkedStatements(sql, parameters, oneStatement);
   if (statements.empty()) return {sql, parameters};  // let SQLite say what is wrong with it
   // Statements before the last one of a batch run first; the last one gives the rows.
-  qsizetype next = 0;
-  for (std::size_t i = 0; i + 1 < statements.size(); ++i) {
-    b.execute(statements[i].sql, std::span<const Variant>(parameters.constData() + next, statements[i].parameters));
-    next += statements[i].parameters;
-  }
-  return {statements.back().sql, parameters.mid(next)};
+  for (std::size_t i = 0; i + 1 < statements.size(); ++i) run(statements[i], nullptr);
+  return ready(statements.back());
 }
 
 std::shared_ptr<const TableInfo> ConnectionCore::table(const QString& name) {
@@ -130,7 +205,9 @@ std::shared_ptr<const TableInfo> ConnectionCore::loadSqliteTable(const QString& 
     const std::uint32_t row = columns.rows.rowId(p);
     TableInfo::Column column;
     column.name = columns.rows.value(row, 1).toText();
-    column.type = columnTypeFromDeclared(columns.rows.value(row, 2).toText());
+    const QString declared = columns.rows.value(row, 2).toText();
+    column.type = columnTypeFromDeclared(declared);
+    column.textAffinity = hasTextAffinity(declared);
     const std::int64_t pk = columns.rows.value(row, 5).toInt64();
     if (pk > 0) key.emplace_back(pk, static_cast<int>(info->columns.size()));
     info->columns.push_back(std::move(column));

@@ -16,6 +16,7 @@ struct TableInfo {
   struct Column {
     QString name;
     ColumnType type;
+    bool textAffinity = false;  // SQLite stores its values as text (a declared type with CHAR, CLOB or TEXT)
   };
   bool isTable = false;  // false for a view or a name that is not there
   std::vector<Column> columns;
@@ -43,19 +44,38 @@ class ConnectionCore {
   // Raises errors::kClosed once closed.
   Backend& backend();
 
-  std::int64_t execute(const QString& sql, const QList<Variant>& parameters);
+  // With oneStatement, SQL text that holds more than one statement raises errors::kInvalidOperation
+  // before anything runs (sql_batch.h, whyNotOneStatement).
+  std::int64_t execute(const QString& sql, const QList<Variant>& parameters, bool oneStatement = false);
   // Runs all statements of the batch but the last and returns the last one.
-  PreparedQuery prepareQuery(const QString& sql, const QList<Variant>& parameters);
+  PreparedQuery prepareQuery(const QString& sql, const QList<Variant>& parameters, bool oneStatement = false);
   // Cached until a statement may have changed the schema; isTable is false for an unknown name.
   std::shared_ptr<const TableInfo> table(const QString& name);
 
   bool inTransaction = false;
 
  private:
-  // The statements to run for the SQL (translated on SQLite, the SQL as it is on SQL Server),
-  // forgetting cached tables when one may change the schema. Raises when the "?" markers are not
-  // as many as the parameters given, and for SQL text holding a NUL character.
-  std::vector<TranslatedStatement> checkedStatements(const QString& sql, qsizetype given);
+  // A statement of a batch with its own parameters; on SQLite with its translation.
+  struct PendingStatement {
+    QString sql;
+    QList<Variant> parameters;
+    const TranslatedStatement* translated = nullptr;  // lives in m_translations for the call
+  };
+  // The statements to run for the SQL (translated on SQLite; the SQL as it is on SQL Server),
+  // forgetting cached tables when one may change the schema. Raises before anything runs when the
+  // "?" markers are not as many as the parameters given, for SQL text holding a NUL character, for
+  // a statement the translation cannot run as SQL Server would, and, with oneStatement, for more
+  // than one statement.
+  std::vector<PendingStatement> checkedStatements(const QString& sql, const QList<Variant>& parameters,
+                                                  bool oneStatement);
+  // The statement as it runs now: on SQLite with a range beside each LIKE on a text column whose
+  // pattern has a literal prefix. Asked right before it runs, so that the tables it looks at are
+  // those the statements before it made.
+  PreparedQuery ready(const PendingStatement& statement);
+  // Runs a statement of a batch; a change of the schema makes the tables known so far stale.
+  void run(const PendingStatement& statement, std::int64_t* changed);
+  PreparedQuery withLikeRanges(const TranslatedStatement& statement, QList<Variant> parameters);
+  bool isTextColumn(const LikeSite& site, const std::vector<TableRef>& tables);
   // The SQLite form of a statement text. The program sends the same few hundred texts again and
   // again, and translating them took a sixth of an order's import.
   const std::vector<TranslatedStatement>& translated(const QString& sql);

@@ -25,8 +25,12 @@ inline constexpr int kItemNotFound = 3265;
 inline constexpr int kNotUpdatable = 3251;
 // An operation on a closed connection or record set.
 inline constexpr int kClosed = 3704;
-// A second BeginTrans while a transaction is open, or a parameter count that does not fit.
+// A second BeginTrans while a transaction is open, a parameter count that does not fit, or SQL text
+// with more than one statement where one is required.
 inline constexpr int kInvalidOperation = 3219;
+// T-SQL that the translation for SQLite knows it cannot run as SQL Server would (an unknown date
+// part, a CONVERT to a type it does not convert to): SQLite's number for a statement it refuses.
+inline constexpr int kNotTranslated = 1;
 }  // namespace errors
 
 // A failed statement: number and description as the backend reported them, plus the SQL text

@@ -116,7 +116,7 @@ int Recordset::recordCount() const { return state().rows.size(); }
 
 Variant Recordset::value(int index) const {
   const RecordsetState& s = state();
-  checkedIndex(index);
+  if (index < 0 || index >= s.visible) checkedIndex(index);  // raises
   if (s.currentDeleted || s.position >= s.rows.size()) noCurrentRecord();
   if (s.edit != RecordsetState::Edit::None && s.pending[static_cast<std::size_t>(index)]) {
     return *s.pending[static_cast<std::size_t>(index)];

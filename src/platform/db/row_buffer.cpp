@@ -3,10 +3,124 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <unordered_map>
 
 #include "platform/values/date_text.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#define ZAMO_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ZAMO_ASAN 1
+#endif
+#endif
+#ifdef ZAMO_ASAN
+#include <sanitizer/asan_interface.h>
+#endif
+
 namespace zamo::db {
+namespace {
+
+// Blocks that buffers gave back, by size, for the next buffers of this thread. A block in the pool
+// is poisoned for the address sanitizer, so that a use after its buffer went away is still caught.
+class BlockPool {
+ public:
+  static constexpr std::size_t kLimit = std::size_t{64} << 20;
+
+  BlockPool() = default;
+  BlockPool(const BlockPool&) = delete;
+  BlockPool& operator=(const BlockPool&) = delete;
+  ~BlockPool() {
+    for (auto& [bytes, blocks] : m_free) {
+      for (char* p : blocks) release(p, bytes);
+    }
+  }
+
+  char* take(std::size_t bytes) {
+    const auto it = m_free.find(bytes);
+    if (it == m_free.end() || it->second.empty()) return static_cast<char*>(::operator new(bytes));
+    char* p = it->second.back();
+    it->second.pop_back();
+    m_kept -= bytes;
+#ifdef ZAMO_ASAN
+    ASAN_UNPOISON_MEMORY_REGION(p, bytes);
+#endif
+    return p;
+  }
+
+  void give(char* p, std::size_t bytes) {
+    if (m_kept + bytes > kLimit) {
+      ::operator delete(p);
+      return;
+    }
+#ifdef ZAMO_ASAN
+    ASAN_POISON_MEMORY_REGION(p, bytes);
+#endif
+    m_free[bytes].push_back(p);
+    m_kept += bytes;
+  }
+
+ private:
+  static void release(char* p, std::size_t bytes) {
+#ifdef ZAMO_ASAN
+    ASAN_UNPOISON_MEMORY_REGION(p, bytes);
+#else
+    (void)bytes;
+#endif
+    ::operator delete(p);
+  }
+
+  std::unordered_map<std::size_t, std::vector<char*>> m_free;
+  std::size_t m_kept = 0;
+};
+
+// Buffers that outlive the thread's pool (static ones, at exit) free their blocks themselves.
+thread_local bool t_poolGone = false;
+
+struct PoolOwner {
+  BlockPool pool;
+  ~PoolOwner() { t_poolGone = true; }
+};
+
+BlockPool* pool() {
+  thread_local PoolOwner owner;
+  return t_poolGone ? nullptr : &owner.pool;
+}
+
+}  // namespace
+
+RowBuffer::Block::Block(std::size_t bytes) : m_bytes(bytes) {
+  BlockPool* p = pool();
+  m_data = p ? p->take(bytes) : static_cast<char*>(::operator new(bytes));
+}
+
+RowBuffer::Block::Block(Block&& other) noexcept : m_data(other.m_data), m_bytes(other.m_bytes) {
+  other.m_data = nullptr;
+  other.m_bytes = 0;
+}
+
+RowBuffer::Block& RowBuffer::Block::operator=(Block&& other) noexcept {
+  if (this != &other) {
+    giveBack();
+    m_data = other.m_data;
+    m_bytes = other.m_bytes;
+    other.m_data = nullptr;
+    other.m_bytes = 0;
+  }
+  return *this;
+}
+
+RowBuffer::Block::~Block() { giveBack(); }
+
+void RowBuffer::Block::giveBack() noexcept {
+  if (!m_data) return;
+  if (BlockPool* p = pool()) {
+    p->give(m_data, m_bytes);
+  } else {
+    ::operator delete(m_data);
+  }
+  m_data = nullptr;
+}
 
 RowBuffer::RowBuffer(int columns) : m_columns(std::max(columns, 1)) {
   const std::size_t target = std::max<std::size_t>(kFirstChunkRows, kCellsPerChunk / m_columns);
@@ -40,28 +154,27 @@ std::uint32_t RowBuffer::appendRow() {
     const std::size_t rows =
         chunk < static_cast<std::size_t>(m_growingChunks) ? kFirstChunkRows << chunk : m_fullChunkRows;
     const std::size_t cells = rows * static_cast<std::size_t>(m_columns);
-    Chunk fresh{std::make_unique_for_overwrite<std::int64_t[]>(cells),
-                std::make_unique_for_overwrite<CellTag[]>(cells)};
+    Chunk fresh{Block(cells * sizeof(std::int64_t)), Block(cells * sizeof(CellTag))};
     m_chunks.push_back(std::move(fresh));
   }
-  std::int64_t* p = m_chunks[chunk].payloads.get() + cell;
-  CellTag* t = m_chunks[chunk].tags.get() + cell;
+  std::int64_t* p = reinterpret_cast<std::int64_t*>(m_chunks[chunk].payloads.get()) + cell;
+  CellTag* t = reinterpret_cast<CellTag*>(m_chunks[chunk].tags.get()) + cell;
   std::fill(p, p + m_columns, 0);
   std::fill(t, t + m_columns, CellTag::Null);
+  m_cache.row = row;
+  m_cache.payloads = p;
+  m_cache.tags = t;
   m_order.push_back(row);
   return row;
 }
 
 void RowBuffer::removeAt(int position) { m_order.erase(m_order.begin() + position); }
 
-std::int64_t* RowBuffer::payloads(std::uint32_t row) const {
+void RowBuffer::cache(std::uint32_t row) const {
   const auto [chunk, cell] = locate(row);
-  return m_chunks[chunk].payloads.get() + cell;
-}
-
-CellTag* RowBuffer::tags(std::uint32_t row) const {
-  const auto [chunk, cell] = locate(row);
-  return m_chunks[chunk].tags.get() + cell;
+  m_cache.row = row;
+  m_cache.payloads = reinterpret_cast<std::int64_t*>(m_chunks[chunk].payloads.get()) + cell;
+  m_cache.tags = reinterpret_cast<CellTag*>(m_chunks[chunk].tags.get()) + cell;
 }
 
 void RowBuffer::setDouble(std::uint32_t row, int column, double value) {
@@ -86,14 +199,14 @@ std::int64_t RowBuffer::storeText(const char* utf8, std::size_t bytes) {
   std::size_t offset;
   if (need > kTextBlock / 4) {
     // A long text gets a block of its own; the regular block keeps filling.
-    m_textBlocks.push_back(std::make_unique_for_overwrite<char[]>(need));
+    m_textBlocks.emplace_back(need);
     block = m_textBlocks.size() - 1;
     offset = 0;
   } else {
     if (m_textUsed + need > m_textCapacity) {
       m_textCapacity = std::max(need, m_nextTextBlock);
       m_nextTextBlock = std::min(m_nextTextBlock * 2, kTextBlock);
-      m_textBlocks.push_back(std::make_unique_for_overwrite<char[]>(m_textCapacity));
+      m_textBlocks.emplace_back(m_textCapacity);
       m_textCurrent = m_textBlocks.size() - 1;
       m_textUsed = 0;
     }

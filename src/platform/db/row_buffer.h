@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "platform/values/variant.h"
@@ -22,6 +23,10 @@ enum class CellTag : std::uint8_t { Null, Boolean, Int16, Int32, Int64, Double, 
 //
 // Rows have a fixed id from appendRow() on; the live rows and their order are kept apart, so a
 // removed row leaves its cells behind (they are not reused) but no id changes.
+//
+// The memory of a buffer that goes away is kept for the next buffers of the same thread, up to
+// 64 MiB: reading one large set after another then uses pages the process already has, where
+// asking the system for fresh ones each time cost more than reading the rows.
 class RowBuffer {
  public:
   explicit RowBuffer(int columns);
@@ -65,15 +70,43 @@ class RowBuffer {
   static constexpr std::size_t kTextBlock = 256 * 1024;  // the size text blocks grow to
   static constexpr std::size_t kFirstTextBlock = 1024;
 
+  // Memory of the buffer, taken from and given back to the thread's pool.
+  class Block {
+   public:
+    Block() = default;
+    explicit Block(std::size_t bytes);
+    Block(Block&& other) noexcept;
+    Block& operator=(Block&& other) noexcept;
+    Block(const Block&) = delete;
+    Block& operator=(const Block&) = delete;
+    ~Block();
+    char* get() const { return m_data; }
+
+   private:
+    void giveBack() noexcept;
+
+    char* m_data = nullptr;
+    std::size_t m_bytes = 0;
+  };
+
   struct Chunk {
-    std::unique_ptr<std::int64_t[]> payloads;
-    std::unique_ptr<CellTag[]> tags;
+    Block payloads;  // std::int64_t per cell
+    Block tags;      // CellTag per cell
   };
 
   // The chunk of a row and the row's first cell in it.
   std::pair<std::size_t, std::size_t> locate(std::uint32_t row) const;
-  std::int64_t* payloads(std::uint32_t row) const;
-  CellTag* tags(std::uint32_t row) const;
+  // The cells of a row. The last row asked for is remembered: cells are filled and read a row at
+  // a time, and finding the row once per cell cost a tenth of the time of reading a set.
+  std::int64_t* payloads(std::uint32_t row) const {
+    if (row != m_cache.row) cache(row);
+    return m_cache.payloads;
+  }
+  CellTag* tags(std::uint32_t row) const {
+    if (row != m_cache.row) cache(row);
+    return m_cache.tags;
+  }
+  void cache(std::uint32_t row) const;
   void put(std::uint32_t row, int column, CellTag tag, std::int64_t payload) {
     payloads(row)[column] = payload;
     tags(row)[column] = tag;
@@ -87,11 +120,29 @@ class RowBuffer {
   std::uint32_t m_rows = 0;  // physical rows
   std::vector<Chunk> m_chunks;
   std::vector<std::uint32_t> m_order;
-  std::vector<std::unique_ptr<char[]>> m_textBlocks;
+  std::vector<Block> m_textBlocks;
   std::size_t m_textUsed = 0;      // bytes used in the last regular block
   std::size_t m_textCapacity = 0;  // size of the last regular block
   std::size_t m_textCurrent = 0;   // index of the last regular block
   std::size_t m_nextTextBlock = kFirstTextBlock;
+  // The cells of the row payloads() and tags() found last; they stay where they are when the
+  // buffer grows or moves. A buffer moved from forgets them.
+  struct RowCache {
+    std::uint32_t row = UINT32_MAX;
+    std::int64_t* payloads = nullptr;
+    CellTag* tags = nullptr;
+
+    RowCache() = default;
+    RowCache(RowCache&& other) noexcept { *this = std::move(other); }
+    RowCache& operator=(RowCache&& other) noexcept {
+      row = other.row;
+      payloads = other.payloads;
+      tags = other.tags;
+      other.row = UINT32_MAX;
+      return *this;
+    }
+  };
+  mutable RowCache m_cache;
 };
 
 // Milliseconds since 1970 of a naive date and back; the inverse pair of what setDate stores.

@@ -36,6 +36,23 @@ QString Token::name() const {
   return text;
 }
 
+bool Token::closed() const {
+  if (kind != TokenKind::String && kind != TokenKind::QuotedName) return true;
+  QStringView t(text);
+  if (kind == TokenKind::String && (t.startsWith(u'N') || t.startsWith(u'n'))) t = t.mid(1);
+  const QChar close = t.isEmpty() ? QChar() : t.at(0) == u'[' ? QChar(u']') : t.at(0);
+  // A doubled closing character stands for itself; the first single one closes the run.
+  for (qsizetype i = 1; i < t.size(); ++i) {
+    if (t.at(i) != close) continue;
+    if (i + 1 < t.size() && t.at(i + 1) == close) {
+      ++i;
+      continue;
+    }
+    return i == t.size() - 1;
+  }
+  return false;
+}
+
 std::vector<Token> tokenize(QStringView s) {
   std::vector<Token> out;
   int depth = 0;

@@ -34,6 +34,9 @@ struct Token {
   bool hasLineBreak() const { return kind == TokenKind::Space && (text.contains(u'\n') || text.contains(u'\r')); }
   // A word or quoted name without its quotes ("[a]]b]" gives "a]b").
   QString name() const;
+  // False for a literal or quoted name that the text ends inside of ("'abc", "[a"); true for
+  // every other token.
+  bool closed() const;
   // A word (not a quoted name) equal to one of the words, ignoring letter case.
   bool isWordIn(std::initializer_list<const char*> words) const;
 };

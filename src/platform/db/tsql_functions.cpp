@@ -1,40 +1,16 @@
-// Built twice: into the database library (SQLITE_CORE defined, plain sqlite3 calls) and into the
-// loadable module for the SQLite ODBC driver (calls through the routine table SQLite hands over).
-#include <sqlite3ext.h>
-#ifndef SQLITE_CORE
-SQLITE_EXTENSION_INIT3
-#endif
-
+// The text functions of T-SQL on the embedded database and SQL Server's LIKE, and the
+// registration of every T-SQL function of the module.
 #include <QByteArray>
-#include <QDateTime>
-#include <QString>
 #include <memory>
-#include <optional>
 #include <vector>
 
+#include "platform/db/tsql_function_support.h"
 #include "platform/db/tsql_functions.h"
 #include "platform/text/letter_case.h"
 
 namespace zamo::db {
+namespace tsql {
 namespace {
-
-std::optional<QString> textArg(sqlite3_value* v) {
-  if (sqlite3_value_type(v) == SQLITE_NULL) return std::nullopt;
-  const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
-  return QString::fromUtf8(p, sqlite3_value_bytes(v));
-}
-
-void resultText(sqlite3_context* ctx, const QString& s) {
-  const QByteArray utf8 = s.toUtf8();
-  sqlite3_result_text(ctx, utf8.constData(), static_cast<int>(utf8.size()), SQLITE_TRANSIENT);
-}
-
-bool anyNull(int argc, sqlite3_value** argv) {
-  for (int i = 0; i < argc; ++i) {
-    if (sqlite3_value_type(argv[i]) == SQLITE_NULL) return true;
-  }
-  return false;
-}
 
 std::vector<char32_t> codePoints(const QString& s) {
   std::vector<char32_t> out;
@@ -45,12 +21,17 @@ std::vector<char32_t> codePoints(const QString& s) {
 
 char32_t fold(char32_t c) { return QChar::toCaseFolded(c); }
 
-void isNullFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
-  sqlite3_result_value(ctx, sqlite3_value_type(argv[0]) == SQLITE_NULL ? argv[1] : argv[0]);
+// Letter case as LIKE ignores it. The Kelvin sign and the long s stay themselves instead of
+// becoming "k" and "s": then no character beyond ASCII matches an ASCII letter, and a range over
+// a pattern's ASCII prefix finds every row the pattern matches (the translation adds one so that
+// an index serves prefix searches).
+char32_t likeFold(char32_t c) {
+  const char32_t f = QChar::toCaseFolded(c);
+  return f < 0x80 && c >= 0x80 ? c : f;
 }
 
-void getDateFunction(sqlite3_context* ctx, int, sqlite3_value**) {
-  resultText(ctx, QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+void isNullFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  sqlite3_result_value(ctx, sqlite3_value_type(argv[0]) == SQLITE_NULL ? argv[1] : argv[0]);
 }
 
 void lenFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
@@ -95,46 +76,6 @@ void charIndexFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
   sqlite3_result_int64(ctx, 0);
 }
 
-// Year, month and day of 'yyyy-MM-dd[...]' or 'yyyyMMdd[...]'.
-std::optional<QDate> dateOf(const QString& s) {
-  auto digits = [&](qsizetype from, qsizetype count) -> int {
-    if (from + count > s.size()) return -1;
-    int v = 0;
-    for (qsizetype i = from; i < from + count; ++i) {
-      if (!s.at(i).isDigit()) return -1;
-      v = v * 10 + s.at(i).digitValue();
-    }
-    return v;
-  };
-  int y = digits(0, 4);
-  int m;
-  int d;
-  if (s.size() >= 10 && s.at(4) == u'-' && s.at(7) == u'-') {
-    m = digits(5, 2);
-    d = digits(8, 2);
-  } else {
-    m = digits(4, 2);
-    d = digits(6, 2);
-  }
-  const QDate date(y, m, d);
-  if (y < 0 || m < 0 || d < 0 || !date.isValid()) return std::nullopt;
-  return date;
-}
-
-void datePart(sqlite3_context* ctx, sqlite3_value** argv, int part) {
-  const auto s = textArg(argv[0]);
-  if (!s) return sqlite3_result_null(ctx);
-  const auto date = dateOf(s->trimmed());
-  if (!date) {
-    return sqlite3_result_error(ctx, "Conversion failed when converting date and/or time from character string.", -1);
-  }
-  sqlite3_result_int(ctx, part == 0 ? date->year() : part == 1 ? date->month() : date->day());
-}
-
-void yearFunction(sqlite3_context* ctx, int, sqlite3_value** argv) { datePart(ctx, argv, 0); }
-void monthFunction(sqlite3_context* ctx, int, sqlite3_value** argv) { datePart(ctx, argv, 1); }
-void dayFunction(sqlite3_context* ctx, int, sqlite3_value** argv) { datePart(ctx, argv, 2); }
-
 void lowerFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
   const auto s = textArg(argv[0]);
   if (!s) return sqlite3_result_null(ctx);
@@ -155,7 +96,7 @@ struct LikeElement {
   std::vector<std::pair<char32_t, char32_t>> ranges;  // folded bounds, inclusive
 
   bool matches(char32_t ch) const {
-    const char32_t f = fold(ch);
+    const char32_t f = likeFold(ch);
     switch (kind) {
       case Kind::Char:
         return f == c;
@@ -189,7 +130,7 @@ LikePattern compileLike(const std::vector<char32_t>& p, std::optional<char32_t> 
   for (std::size_t i = 0; i < p.size(); ++i) {
     const char32_t c = p[i];
     if (escape && c == *escape && i + 1 < p.size()) {
-      out.push_back(likeElement(LikeElement::Kind::Char, fold(p[++i])));
+      out.push_back(likeElement(LikeElement::Kind::Char, likeFold(p[++i])));
     } else if (c == U'%') {
       if (out.empty() || out.back().kind != LikeElement::Kind::Run) out.push_back(likeElement(LikeElement::Kind::Run));
     } else if (c == U'_') {
@@ -201,7 +142,7 @@ LikePattern compileLike(const std::vector<char32_t>& p, std::optional<char32_t> 
       if (close < p.size()) ++close;  // a "]" right after "[" or "[^" belongs to the class
       while (close < p.size() && p[close] != U']') ++close;
       if (close >= p.size()) {
-        out.push_back(likeElement(LikeElement::Kind::Char, fold(c)));
+        out.push_back(likeElement(LikeElement::Kind::Char, likeFold(c)));
         continue;
       }
       LikeElement set = likeElement(LikeElement::Kind::Set);
@@ -212,16 +153,16 @@ LikePattern compileLike(const std::vector<char32_t>& p, std::optional<char32_t> 
       }
       for (; k < close; ++k) {
         if (k + 2 < close && p[k + 1] == U'-') {
-          set.ranges.emplace_back(fold(p[k]), fold(p[k + 2]));
+          set.ranges.emplace_back(likeFold(p[k]), likeFold(p[k + 2]));
           k += 2;
         } else {
-          set.ranges.emplace_back(fold(p[k]), fold(p[k]));
+          set.ranges.emplace_back(likeFold(p[k]), likeFold(p[k]));
         }
       }
       out.push_back(std::move(set));
       i = close;
     } else {
-      out.push_back(likeElement(LikeElement::Kind::Char, fold(c)));
+      out.push_back(likeElement(LikeElement::Kind::Char, likeFold(c)));
     }
   }
   return out;
@@ -273,35 +214,33 @@ void likeFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
   sqlite3_result_int(ctx, matchLike(*compiled, codePoints(*textArg(argv[1]))) ? 1 : 0);
 }
 
+const FunctionSpec kFunctions[] = {
+    {"zamo_isnull", 2, isNullFunction, true},
+    {"len", 1, lenFunction, true},
+    {"zamo_left", 2, leftFunction, true},
+    {"zamo_right", 2, rightFunction, true},
+    {"charindex", 2, charIndexFunction, true},
+    {"charindex", 3, charIndexFunction, true},
+    {"lower", 1, lowerFunction, true},
+    {"upper", 1, upperFunction, true},
+    {"like", 2, likeFunction, true},
+    {"like", 3, likeFunction, true},
+};
+
 }  // namespace
 
+std::span<const FunctionSpec> textFunctions() { return kFunctions; }
+
+}  // namespace tsql
+
 int registerTsqlFunctions(sqlite3* db) {
-  struct Function {
-    const char* name;
-    int args;
-    void (*call)(sqlite3_context*, int, sqlite3_value**);
-    bool deterministic;
-  };
-  static const Function functions[] = {
-      {"zamo_isnull", 2, isNullFunction, true},
-      {"getdate", 0, getDateFunction, false},
-      {"len", 1, lenFunction, true},
-      {"zamo_left", 2, leftFunction, true},
-      {"zamo_right", 2, rightFunction, true},
-      {"charindex", 2, charIndexFunction, true},
-      {"charindex", 3, charIndexFunction, true},
-      {"year", 1, yearFunction, true},
-      {"month", 1, monthFunction, true},
-      {"day", 1, dayFunction, true},
-      {"lower", 1, lowerFunction, true},
-      {"upper", 1, upperFunction, true},
-      {"like", 2, likeFunction, true},
-      {"like", 3, likeFunction, true},
-  };
-  for (const Function& f : functions) {
-    const int flags = SQLITE_UTF8 | (f.deterministic ? SQLITE_DETERMINISTIC : 0);
-    const int rc = sqlite3_create_function_v2(db, f.name, f.args, flags, nullptr, f.call, nullptr, nullptr, nullptr);
-    if (rc != SQLITE_OK) return rc;
+  for (const auto functions : {tsql::textFunctions(), tsql::arithmeticFunctions(), tsql::dateFunctions(),
+                               tsql::convertFunctions()}) {
+    for (const tsql::FunctionSpec& f : functions) {
+      const int flags = SQLITE_UTF8 | (f.deterministic ? SQLITE_DETERMINISTIC : 0);
+      const int rc = sqlite3_create_function_v2(db, f.name, f.args, flags, nullptr, f.call, nullptr, nullptr, nullptr);
+      if (rc != SQLITE_OK) return rc;
+    }
   }
   return SQLITE_OK;
 }

@@ -39,7 +39,12 @@ std::optional<QDateTime> combine(int y, int m, int d, const QString& h, const QS
 
 QDateTime makeDateTime(const QDate& date, const QTime& time) { return QDateTime(date, time, Qt::UTC); }
 
-QDateTime toNaive(const QDateTime& dt) { return makeDateTime(dt.date(), dt.time()); }
+QDateTime toNaive(const QDateTime& dt) {
+  // A naive value already: taking it apart and putting it together again gives it back, and
+  // showed in reading the dates of a large record set.
+  if (dt.timeSpec() == Qt::UTC) return dt;
+  return makeDateTime(dt.date(), dt.time());
+}
 
 QDate oleBaseDate() { return QDate(1899, 12, 30); }
 

@@ -3,28 +3,13 @@
 #include "db_test_support.h"
 #include "platform/db/column_type.h"
 #include "platform/db/db_errors.h"
+#include "platform/db/sql_tokenizer.h"
 #include "tsql_cases.h"
 
 namespace zamo::db::test {
 namespace {
 
-class TsqlOnSqlite : public DatabaseTest {
- protected:
-  void SetUp() override {
-    DatabaseTest::SetUp();
-    db.execute(QStringLiteral(
-        "CREATE TABLE [dbo].[KHKAdressen] ([Mandant] [smallint] NOT NULL, [Adresse] [int] NOT NULL,\r\n"
-        "[Name1] [varchar] (50) NULL, [Ort] [varchar] (40) NULL, [Angelegt] [datetime] NULL,\r\n"
-        "CONSTRAINT [PK_KHKAdressen] PRIMARY KEY CLUSTERED ([Mandant] ASC, [Adresse] ASC) WITH (PAD_INDEX = OFF)"
-        " ON [PRIMARY]) ON [PRIMARY]"));
-    db.execute(
-        QStringLiteral("INSERT INTO dba.KHKAdressen (Mandant, Adresse, Name1, Ort, Angelegt) VALUES\r\n"
-                       "(1, 10, N'MÜLLER', 'Köln', '2024-01-31 13:45:00'), (1, 11, 'müllerin', NULL, NULL),\r\n"
-                       "(1, 12, '100%', 'Bonn', NULL), (1, 13, '1000', 'Bonn', NULL), (2, 10, 'Straße', 'Ulm', NULL)"));
-  }
-
-  QString text(const QString& expression) { return scalar(QStringLiteral("SELECT ") + expression).toText(); }
-};
+using TsqlOnSqlite = AddressesOnSqlite;
 
 TEST_P(TsqlOnSqlite, TheUpdateScriptCreatesItsTableAndLeavesTheKeyConstraintToSqlite) {
   QString message;
@@ -143,6 +128,83 @@ TEST_P(TsqlOnSqlite, TheTsqlFunctionsBehaveAsOnSqlServer) {
       << message.toStdString();
   EXPECT_NE(errorOf([&] { text(QStringLiteral("Year('kein Datum')")); }, &message), 0);
   EXPECT_TRUE(message.contains(QLatin1String("Conversion failed"))) << message.toStdString();
+}
+
+// The forms the translation rewrites, run: each statement, then a query whose first value shows
+// what it did.
+TEST_P(TsqlOnSqlite, TheRewrittenFormsDoWhatTheyDoOnSqlServer) {
+  struct Case {
+    const char* statement;
+    const char* probe;  // nullptr: the statement is the query
+    const char* firstValue;
+  } cases[] = {
+      {"SELECT count(*) FROM (SELECT DISTINCT TOP (2) Ort FROM KHKAdressen WHERE Ort IS NOT NULL) x", nullptr, "2"},
+      {"SELECT Name1 FROM KHKAdressen WHERE Adresse = (SELECT TOP 1 Adresse FROM KHKAdressen ORDER BY Adresse DESC) "
+       "AND Mandant = 1",
+       nullptr, "1000"},
+      {"SELECT count(*) FROM KHKAdressen a With(NOLOCK, INDEX(PK_KHKAdressen)) JOIN KHKAdressen b (NOLOCK) "
+       "ON b.Adresse = a.Adresse WHERE a.Mandant = 1",
+       nullptr, "5"},
+      {"SELECT count(*) FROM [dbo].[KHKAdressen] JOIN dba.KHKAdressen b ON dbo.KHKAdressen.Adresse = b.Adresse",
+       nullptr, "7"},
+      {"SELECT N'Müller' + n'x''y'", nullptr, "Müllerx'y"},
+      {"SELECT 'TOP 1 WITH(NOLOCK) dbo.x IsNull(' /* TOP 5 */ -- (NOLOCK)", nullptr, "TOP 1 WITH(NOLOCK) dbo.x IsNull("},
+      {"SELECT Right (a.Name1, 2) FROM KHKAdressen a RIGHT JOIN KHKAdressen b ON 1 = 0 LEFT JOIN KHKAdressen c ON 1 = 0",
+       nullptr, ""},
+      {"CREATE TABLE t (a nvarchar(max), c varchar(10) COLLATE Latin1_General_CS_AS, d char(2) COLLATE "
+       "Latin1_General_CI_AS CHECK (d <> ''), CONSTRAINT PK_t PRIMARY KEY CLUSTERED (c ASC) WITH (PAD_INDEX = OFF) "
+       "ON [PRIMARY]) ON [PRIMARY] TEXTIMAGE_ON [PRIMARY]\n"
+       "INSERT INTO t VALUES ('x', 'Ab', 'cd'), ('y', 'AB', 'CD')",
+       "SELECT count(*) FROM t WHERE c = 'AB' AND d = 'cd'", "1"},
+      {"CREATE UNIQUE CLUSTERED INDEX ix ON KHKAdressen (Adresse, Mandant) WITH FILLFACTOR = 90 ON [PRIMARY]",
+       "SELECT count(*) FROM pragma_index_list('KHKAdressen') WHERE name = 'ix' AND \"unique\" = 1", "1"},
+      {"CREATE TABLE IF NOT EXISTS [dbo].[KHKAdressen] ([a] [nchar] (3))", "SELECT count(*) FROM KHKAdressen", "5"},
+      {"DELETE [KHKAdressen] WHERE Mandant = 2", "SELECT count(*) FROM KHKAdressen", "4"},
+  };
+  for (const Case& c : cases) {
+    QString message;
+    Variant first;
+    ASSERT_EQ(errorOf(
+                  [&] {
+                    if (c.probe) db.execute(QString::fromUtf8(c.statement));
+                    first = scalar(QString::fromUtf8(c.probe ? c.probe : c.statement));
+                  },
+                  &message),
+              0)
+        << c.statement << ": " << message.toStdString();
+    EXPECT_EQ(first.toText(), QString::fromUtf8(c.firstValue)) << c.statement;
+  }
+  // The check given and the width of the columns made above.
+  EXPECT_NE(errorOf([&] { db.execute(QStringLiteral("INSERT INTO t VALUES ('z', 'q', '')")); }), 0);
+  EXPECT_NE(errorOf([&] { db.execute(QStringLiteral("INSERT INTO t VALUES ('z', 'qqqqqqqqqqq', 'ab')")); }), 0);
+}
+
+// Written plainly, the bracketed type name ended the statement and a second one dropped a table.
+TEST_P(TsqlOnSqlite, ABracketedTypeNameStaysInItsColumn) {
+  db.execute(QStringLiteral("CREATE TABLE t (x int)"));
+  db.execute(QStringLiteral("CREATE TABLE u (a [int);DROP TABLE t;--])"));
+  EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name IN ('t', 'u')")).toInt32(), 2);
+}
+
+// Broken SQL found by fuzzing made the translation read past its tokens, glue two tokens into one
+// or swallow its own additions into an open literal; it fails with SQLite's message instead.
+TEST_P(TsqlOnSqlite, BrokenSqlFailsWithSqlitesMessage) {
+  const char* const broken[] = {
+      "DISTINCT TOP (2) Name1 FROM KHKAdressen",
+      "UPDATE a SET Ort = 'x' FROM KHKAdressen a JOIN KHKAdressen b ON b.Adresse = a.Adresse WHERE",
+      "UPDATE a SET Ort = 'x' FROM KHKAdressen a,",
+      "SELECT Adresse |",
+      "SELECT * FROM KHKAdressen a (NOLOCK, Ort",
+      "CREATE TABLE u (a varchar(i,)b ?nt)",
+      "SELECT TOP 5 Name1 + 'b FROM KHKAdressen",
+  };
+  for (const char* sql : broken) {
+    const int markers = sql::countParameters(QString::fromUtf8(sql));
+    QList<Variant> parameters;
+    for (int i = 0; i < markers; ++i) parameters << Variant(1);
+    EXPECT_EQ(errorOf([&] { db.execute(QString::fromUtf8(sql), parameters); }), 1) << sql;
+  }
+  EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM KHKAdressen WHERE Ort = 'x'")).toInt32(), 0);
 }
 
 TEST_P(TsqlOnSqlite, WhatTheTranslationDoesNotKnowFailsWithSqlitesMessage) {

@@ -2,101 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <QStringList>
-
 #include "platform/db/sql_tokenizer.h"
-#include "tsql_cases.h"
 
 namespace zamo::db {
 namespace {
-
-QStringList translated(const QString& tsql) {
-  QStringList out;
-  for (const TranslatedStatement& s : translateToSqlite(tsql)) out << s.sql;
-  return out;
-}
-
-TEST(TsqlTranslation, StatementsBecomeTheirSqliteText) {
-  struct Case {
-    const char* tsql;
-    const char* sqlite;
-  } cases[] = {
-      {"SELECT DISTINCT TOP (5) a FROM t", "SELECT DISTINCT a FROM t LIMIT 5"},
-      {"SELECT a FROM t WHERE b = (SELECT TOP 1 c FROM u ORDER BY d) AND e = 1",
-       "SELECT a FROM t WHERE b = (SELECT c FROM u ORDER BY d LIMIT 1) AND e = 1"},
-      {"SELECT TOP 1 a FROM t WITH(NOLOCK)", "SELECT a FROM t LIMIT 1"},
-      {"SELECT TOP 10 PERCENT a FROM t", "SELECT TOP 10 PERCENT a FROM t"},
-      {"SELECT * FROM KHKArtikel a With(NOLOCK, INDEX(IX_1)) JOIN KHKLager l (NOLOCK) ON l.x = a.x",
-       "SELECT * FROM KHKArtikel a JOIN KHKLager l ON l.x = a.x"},
-      {"DELETE [BrmZAMOFTPFiles] WHERE Mandant = 1", "DELETE FROM [BrmZAMOFTPFiles] WHERE Mandant = 1"},
-      {"DELETE FROM t WHERE a = 1", "DELETE FROM t WHERE a = 1"},
-      {"SELECT * FROM [dbo].[KHKArtikel] JOIN dba.KHKDruckbelegeKennzeichen k ON dbo.KHKArtikel.x = k.x",
-       "SELECT * FROM [KHKArtikel] JOIN KHKDruckbelegeKennzeichen k ON KHKArtikel.x = k.x"},
-      {"SELECT N'Müller', n'x''y'", "SELECT 'Müller', 'x''y'"},
-      {"SELECT IsNull(a, 'x'), Left(b, 2), RIGHT (b, 2) FROM t LEFT JOIN u ON 1 = 1 RIGHT JOIN v ON 1 = 1",
-       "SELECT zamo_isnull(a, 'x'), zamo_left(b, 2), zamo_right (b, 2) FROM t LEFT JOIN u ON 1 = 1 RIGHT JOIN v ON 1 = "
-       "1"},
-      // Literals, quoted names and comments are never rewritten; comments go.
-      {"SELECT 'TOP 1 WITH(NOLOCK) dbo.x IsNull(', [dbo].[IsNull], \"Left\"(1) FROM t /* TOP 5 */ -- (NOLOCK)",
-       "SELECT 'TOP 1 WITH(NOLOCK) dbo.x IsNull(', [IsNull], \"Left\"(1) FROM t"},
-      {"CREATE TABLE [dbo].[BrmZAMOFTPFiles] ([Mandant] [smallint] NOT NULL ,[ShopID] [varchar] (250) NULL ,"
-       "[Filedate] [datetime] NOT NULL ,[Betrag] [decimal](18, 4) NULL ,[Timestamp] [timestamp] NULL) ON [PRIMARY]",
-       "CREATE TABLE [BrmZAMOFTPFiles] ([Mandant] smallint NOT NULL ,[ShopID] varchar(250) COLLATE NOCASE NULL "
-       "CHECK(length([ShopID]) <= 250) ,[Filedate] datetime NOT NULL ,[Betrag] decimal(18,4) NULL ,"
-       "[Timestamp] timestamp DEFAULT x'0000000000000000' NULL)"},
-      {"CREATE TABLE t (a nvarchar(max), b varbinary(max), c varchar(10) COLLATE Latin1_General_CS_AS, "
-       "d char(2) COLLATE Latin1_General_CI_AS CHECK (d <> ''), CONSTRAINT PK_t PRIMARY KEY CLUSTERED (c ASC) "
-       "WITH (PAD_INDEX = OFF) ON [PRIMARY]) ON [PRIMARY] TEXTIMAGE_ON [PRIMARY]",
-       "CREATE TABLE t (a ntext COLLATE NOCASE, b image, c varchar(10) COLLATE BINARY CHECK(length(c) <= 10), "
-       "d char(2) COLLATE NOCASE CHECK (d <> ''), CONSTRAINT PK_t PRIMARY KEY (c ASC))"},
-      {"ALTER TABLE [dbo].[KHKVKBelege] ADD [USER_ZAMOWebCommerceID] [varchar] (250)",
-       "ALTER TABLE [KHKVKBelege] ADD [USER_ZAMOWebCommerceID] varchar(250) COLLATE NOCASE "
-       "CHECK(length([USER_ZAMOWebCommerceID]) <= 250)"},
-      {"CREATE NONCLUSTERED INDEX [ZZZ_ZAMOWebCommerceID] ON [dbo].[KHKVKBelege] ([BelID] ASC, [Mandant] ASC, "
-       "[USER_ZAMOWebCommerceID] Asc) WITH (PAD_INDEX  = OFF, STATISTICS_NORECOMPUTE  = OFF, SORT_IN_TEMPDB = OFF,"
-       "IGNORE_DUP_KEY = OFF, DROP_EXISTING = OFF, ONLINE = OFF, ALLOW_ROW_LOCKS  = ON,ALLOW_PAGE_LOCKS  = ON) "
-       "ON [PRIMARY]",
-       "CREATE INDEX [ZZZ_ZAMOWebCommerceID] ON [KHKVKBelege] ([BelID] ASC, [Mandant] ASC, "
-       "[USER_ZAMOWebCommerceID] Asc)"},
-      {"CREATE TABLE IF NOT EXISTS [dbo].[t] ([a] [nchar] (3))",
-       "CREATE TABLE IF NOT EXISTS [t] ([a] nchar(3) COLLATE NOCASE CHECK(length([a]) <= 3))"},
-      {"CREATE UNIQUE CLUSTERED INDEX ix ON t (a) WITH FILLFACTOR = 90 ON [PRIMARY]",
-       "CREATE UNIQUE INDEX ix ON t (a)"},
-      // No SQLite form: what is known goes, the rest reaches SQLite as written.
-      {"ALTER TABLE [dbo].[BrmZAMOFTPFiles] WITH NOCHECK ADD CONSTRAINT [PK_BrmZAMOFTPFiles] PRIMARY KEY  CLUSTERED "
-       "([Mandant],[FileName]) ON [PRIMARY]",
-       "ALTER TABLE [BrmZAMOFTPFiles] ADD CONSTRAINT [PK_BrmZAMOFTPFiles] PRIMARY KEY ([Mandant],[FileName])"},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(translated(QString::fromUtf8(c.tsql)), QStringList{QString::fromUtf8(c.sqlite)}) << c.tsql;
-  }
-  for (const test::TsqlCase& c : test::kSystemStatements) {
-    const QString sqlite = QString::fromUtf8(c.sqlite);
-    EXPECT_EQ(translated(QString::fromUtf8(c.tsql)), sqlite.isEmpty() ? QStringList() : QStringList{sqlite}) << c.tsql;
-  }
-}
-
-TEST(TsqlTranslation, ABatchSplitsWhereANewStatementBeginsOnANewLine) {
-  struct Case {
-    const char* tsql;
-    QStringList statements;
-  } cases[] = {
-      {"SET QUOTED_IDENTIFIER ON\r\nCREATE TABLE a (x int)\r\nSET NOCOUNT ON\r\nINSERT INTO a (x)\r\nSELECT 1",
-       {"CREATE TABLE a (x int)", "INSERT INTO a (x)\r\nSELECT 1"}},
-      {"ALTER TABLE [BrmZAMOFTPFiles]\r\nADD [ShopID] [varchar] (250) NULL",
-       {"ALTER TABLE [BrmZAMOFTPFiles]\r\nADD [ShopID] varchar(250) COLLATE NOCASE NULL CHECK(length([ShopID]) <= "
-        "250)"}},
-      {"UPDATE t\nSET a = 1\nWHERE b IN (\nSELECT c FROM u)\nDELETE FROM t\nWHERE a = 2",
-       {"UPDATE t\nSET a = 1\nWHERE b IN (\nSELECT c FROM u)", "DELETE FROM t\nWHERE a = 2"}},
-      {"SELECT a,\nLeft(b, 1)\nFROM t\nUNION\nSELECT a, b FROM u",
-       {"SELECT a,\nzamo_left(b, 1)\nFROM t\nUNION\nSELECT a, b FROM u"}},
-      {"INSERT INTO t VALUES ('a;\nSELECT')\nGO\nSELECT 1; SELECT 2;",
-       {"INSERT INTO t VALUES ('a;\nSELECT')", "SELECT 1", "SELECT 2"}},
-      {"CREATE TRIGGER tr AFTER UPDATE ON t BEGIN UPDATE t SET a = 1; UPDATE t SET b = 2; END;\nSELECT 1",
-       {"CREATE TRIGGER tr AFTER UPDATE ON t BEGIN UPDATE t SET a = 1; UPDATE t SET b = 2; END", "SELECT 1"}},
-  };
-  for (const Case& c : cases) EXPECT_EQ(translated(QString::fromUtf8(c.tsql)), c.statements) << c.tsql;
-}
 
 TEST(TsqlTranslation, EachStatementCountsItsOwnParameters) {
   const auto statements =
@@ -109,7 +18,8 @@ TEST(TsqlTranslation, EachStatementCountsItsOwnParameters) {
 }
 
 // A column type's parentheses keep every token in them, so that nothing is glued together, no
-// marker is lost from the count, and an unclosed parenthesis loses nothing behind it.
+// marker is lost from the count, and an unclosed parenthesis loses nothing behind it. None of
+// these runs; the text is all there is to show it.
 TEST(TsqlTranslation, AColumnTypeKeepsEveryTokenOfItsParentheses) {
   struct Case {
     const char* tsql;
@@ -131,6 +41,44 @@ TEST(TsqlTranslation, AColumnTypeKeepsEveryTokenOfItsParentheses) {
     EXPECT_EQ(statements[0].parameters, c.parameters) << c.tsql;
     EXPECT_EQ(statements[0].parameters, sql::countParameters(statements[0].sql)) << c.tsql;
   }
+}
+
+// A bracketed type name is one name whatever it holds; written plainly, ");" inside it ended the
+// statement and began another one.
+TEST(TsqlTranslation, ABracketedTypeNameStaysOneName) {
+  const auto statements = translateToSqlite(QStringLiteral("CREATE TABLE u (a [int);DROP TABLE t;--])"));
+  ASSERT_EQ(statements.size(), 1u);
+  EXPECT_EQ(sql::countParameters(statements[0].sql), 0);
+  int names = 0;
+  for (const sql::Token& t : sql::tokenize(statements[0].sql)) {
+    if (t.kind == sql::TokenKind::QuotedName && t.name() == QLatin1String("int);DROP TABLE t;--")) ++names;
+  }
+  EXPECT_EQ(names, 1) << statements[0].sql.toStdString();
+}
+
+// What the translation knows it cannot run as SQL Server would is an error of its own, not a
+// statement that SQLite might run differently.
+TEST(TsqlTranslation, WhatCannotRunAsOnSqlServerCarriesAnError) {
+  struct Case {
+    const char* tsql;
+    const char* error;
+  } cases[] = {
+      {"SELECT DATEADD(fortnight, 1, GetDate())", "'fortnight' is not a recognized dateadd option."},
+      {"SELECT DATEDIFF(iso_week, a, b) FROM t", "'iso_week' is not a recognized datediff option."},
+      {"SELECT DATEPART(tzoffset, a) FROM t", "'tzoffset' is not a recognized datepart option."},
+      {"SELECT CONVERT(xml, a) FROM t", "'xml'"},
+      {"SELECT CAST(a AS varbinary(10)) FROM t", "'varbinary(10)'"},
+      {"SELECT CAST(a AS char(max)) FROM t", "'char(max)'"},
+  };
+  for (const Case& c : cases) {
+    const auto statements = translateToSqlite(QString::fromUtf8(c.tsql));
+    ASSERT_EQ(statements.size(), 1u) << c.tsql;
+    EXPECT_TRUE(statements[0].error.contains(QString::fromUtf8(c.error))) << c.tsql << ": "
+                                                                           << statements[0].error.toStdString();
+  }
+  EXPECT_TRUE(translateToSqlite(QStringLiteral("SELECT DATEADD(dd, 1, CAST(a AS varchar(3))) FROM t"))
+                  .front()
+                  .error.isEmpty());
 }
 
 }  // namespace

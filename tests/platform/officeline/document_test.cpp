@@ -71,7 +71,8 @@ TEST_F(DocumentTest, ASalesDocumentForAnAccountStoresHeadProcessAndNumber) {
   };
   for (const auto& s : stored) EXPECT_EQ(row.value(QString::fromLatin1(s.column)).toText(), QString::fromUtf8(s.value)) << s.column;
   EXPECT_TRUE(row.value(QStringLiteral("WebCommerceID")).isNull());
-  EXPECT_EQ(scalar(QStringLiteral("SELECT CAST(Belegdatum AS varchar(30)) FROM KHKVKBelege")), Variant("2026-02-03 00:00:00"));
+  // The stored text itself: "||" joins texts on SQLite only, where CAST would give SQL Server's text.
+  EXPECT_EQ(scalar(QStringLiteral("SELECT Belegdatum || '' FROM KHKVKBelege")), Variant("2026-02-03 00:00:00"));
 
   // Its own process, named by the process matchcode and linked.
   db::Recordset process = company.openRecordset(QStringLiteral(
@@ -366,7 +367,7 @@ TEST_F(DocumentTest, UserFieldsAreTypedByTheirRegistration) {
   EXPECT_THROW(doc->setUserField(QStringLiteral("USER_Pakete"), QStringLiteral("drei")), Error);
   ASSERT_TRUE(doc->save()) << entries(*doc);
   db::Recordset row = company.openRecordset(
-      QStringLiteral("SELECT USER_Geprueft, USER_Pakete, USER_Betrag, CAST(USER_Termin AS varchar(30)) FROM KHKVKBelege"));
+      QStringLiteral("SELECT USER_Geprueft, USER_Pakete, USER_Betrag, USER_Termin || '' FROM KHKVKBelege"));
   EXPECT_EQ(row.value(0).toInt32(), -1);
   EXPECT_EQ(row.value(1).toInt32(), 3);
   EXPECT_EQ(row.value(2).toCurrency(), Currency::fromRaw(125000));

@@ -193,8 +193,8 @@ TEST_F(CompanySchema, AnAccountRecordSetUpdatesItsRowByTheWholeKey) {
   }
   EXPECT_EQ(rows, (QStringList{QStringLiteral("1 D 3 2026-02-03T00:00:00Z"), QStringLiteral("1 K 1 -"),
                                QStringLiteral("2 D 1 -")}));
-  // Dates travel as 'yyyy-MM-dd HH:mm:ss' text.
-  EXPECT_EQ(scalar(QStringLiteral("SELECT CAST(LetzterUmsatz AS varchar(30)) FROM KHKKontokorrent WHERE KtoArt = 'D' "
+  // Dates travel as 'yyyy-MM-dd HH:mm:ss' text ("||" shows it; CAST gives SQL Server's text).
+  EXPECT_EQ(scalar(QStringLiteral("SELECT LetzterUmsatz || '' FROM KHKKontokorrent WHERE KtoArt = 'D' "
                                   "AND Mandant = 1")),
             Variant("2026-02-03 00:00:00"));
 }
