@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <cstdint>
 #include <memory>
 
 #include "erp/lookup_support.h"
@@ -36,6 +37,19 @@ Currency orderAmount(const QString& text);
 // Logs at most the first five error entries of the document's error list, each as
 // "FEHLER: " + its text (logDocumentErrors of document_import_steps.h).
 void logDocumentErrors(ol::Document& document);
+
+// One order position on its way into the document.
+struct OrderPosition {
+  std::shared_ptr<ol::DocumentPosition> position;
+  // The article as the search found it, and its variant (ArticleVariantID until a key replaces it).
+  QString articleNo;
+  std::int32_t variantId = 0;
+  // A position the document held already (taken over, or added for an earlier order position):
+  // it is updated, not added again.
+  bool matched = false;
+  // The product configurator appended the position to the document itself (sales positions).
+  bool appendedByConfigurator = false;
+};
 
 // A new position of the document for the current order position: attached, given the ERP's second
 // initialisation (mode 1) and numbered LineNo when given, else the document's next number for an

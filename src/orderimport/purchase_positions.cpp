@@ -22,16 +22,8 @@ namespace zamo {
 namespace {
 
 using positions::isGiven;
+using positions::OrderPosition;
 using positions::posElement;
-
-// One order position on its way into the document.
-struct OrderPosition {
-  std::shared_ptr<ol::DocumentPosition> position;
-  QString articleNo;
-  std::int32_t variantId = 0;
-  // A taken-over position found for this order position: it is updated, not added.
-  bool matched = false;
-};
 
 // What becomes of the order position after its position was found or made.
 enum class Next { Fill, Skip, Stop };

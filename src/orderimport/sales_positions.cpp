@@ -23,17 +23,8 @@ namespace zamo {
 namespace {
 
 using positions::isGiven;
+using positions::OrderPosition;
 using positions::posElement;
-
-// One order position on its way into the document.
-struct OrderPosition {
-  std::shared_ptr<ol::DocumentPosition> position;
-  QString articleNo;
-  std::int32_t variantId = 0;
-  // A position the document held already (taken over, or added for an earlier order position).
-  bool matched = false;
-  bool appendedByConfigurator = false;
-};
 
 void trace(const QString& text) { WriteLogExtended(gsLogFile, text); }
 
