@@ -66,11 +66,9 @@ Next addNew(ol::Document& document, OrderPosition& current, bool& allWell) {
   current.position = positions::newOrderPosition(document);
   ol::DocumentPosition& position = *current.position;
   if (!isGiven(posElement(QStringLiteral("ArticleNo")))) {
-    if (positions::makeArticleTextPosition(position)) return Next::Fill;
-    // Said, so that the order's failure has a reason: the positions after this one are not read.
-    logLine(QStringLiteral("FEHLER: EK-Belegpositionen, weder Artikelnummer noch Text angegeben (Position:") +
-            position.fields().positionNumber + u')');
-    return Next::Stop;
+    // Without a line of its own: the import's "Beleg wird geparkt" or the run's failed-order line
+    // reports it.
+    return positions::makeArticleTextPosition(position) ? Next::Fill : Next::Stop;
   }
   FindEKPositionArticle(current.articleNo, current.variantId);
   bool created = false;

@@ -28,8 +28,7 @@ class Document;
 //   Beleg-Übernahme: Fehler bei Positions-Übernahme - ArtikelNr '<article>' / Menge:<Quantity>
 //   nicht im Ausgangsbeleg, keine Übernahme der Menge" appended to the memo, the same line as a
 //   "WARNUNG:", and the order position skipped;
-// - neither article nor text: "FEHLER: EK-Belegpositionen, weder Artikelnummer noch Text angegeben
-//   (Position:<LineNo>)" and stop, in both modes;
+// - neither article nor text: stop without a line, in both modes;
 // - article creation failed: its line and stop, in both modes;
 // - article refused by the ERP: "FEHLER: EK-Belegpositionen Artikel setzen, evtl. Artikelnummer
 //   nicht vorhanden: <article>" and stop; on: the position becomes an error text position

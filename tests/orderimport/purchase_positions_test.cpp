@@ -115,8 +115,9 @@ TEST_F(PurchasePositionsTest, APositionWithoutArticleAndTextStopsInEitherMode) {
     const qsizetype before = logLines().size();
     EXPECT_FALSE(run(*document));
     EXPECT_EQ(document->positions().count(), 0);
-    EXPECT_EQ(logLines().mid(before),
-              QStringList{u8("FEHLER: EK-Belegpositionen, weder Artikelnummer noch Text angegeben (Position:4)")});
+    EXPECT_EQ(logLines().mid(before), QStringList());
+    // The position after it is never read.
+    EXPECT_FALSE(ol::callJournal().contains(u8("bSetArtikel(100001,0)")));
   }
 }
 
