@@ -29,6 +29,8 @@ constexpr std::int32_t kDeliveryConditionGroup = 40011;
 
 constexpr int kGroupCodeWidth = 10;
 constexpr int kReferenceWidth = 20;
+constexpr int kPurchaseReferenceTextWidth = 80;
+constexpr int kPurchaseReferenceNumberWidth = 50;
 constexpr int kProcessMatchcodeWidth = 50;
 
 const QString kContentPlaceholder = QStringLiteral("$CONTENT$");
@@ -304,6 +306,26 @@ void SetVKBelegBookingFields(ol::Document& document) {
   if (given(businessType)) head.intraBusinessType = businessType;
   const QString trafficType = orderValue(QStringLiteral("IntraTrafficType"));
   if (given(trafficType)) head.intraTrafficType = trafficType;
+}
+
+void SetEKBelegTexts(ol::Document& document) {
+  ol::DocumentHead& head = document.head();
+  const QString mail = orderValue(QStringLiteral("EMail"));
+  if (given(mail)) head.memo = QStringLiteral("E-Mail: ") + mail;
+  const QString memo = orderValue(QStringLiteral("OrderMemo"));
+  if (given(memo)) {
+    const QString text = positions::withCrLf(memo);
+    head.memo = head.memo.isEmpty() ? text : head.memo + QStringLiteral("\r\n") + text;
+  }
+
+  const QString refText = orderValue(QStringLiteral("RefText"));
+  if (given(refText)) head.referenceText = cutText(refText, kPurchaseReferenceTextWidth);
+  const QString refNo = orderValue(QStringLiteral("RefNo"));
+  if (given(refNo)) head.referenceNumber = cutText(refNo, kPurchaseReferenceNumberWidth);
+  const QString headText = orderValue(QStringLiteral("HeaderText"));
+  if (given(headText)) head.headText = positions::withCrLf(headText);
+  const QString footText = orderValue(QStringLiteral("FooterText"));
+  if (given(footText)) head.footText = positions::withCrLf(footText);
 }
 
 }  // namespace zamo

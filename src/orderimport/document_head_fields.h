@@ -84,4 +84,13 @@ void SetVKBelegRepresentative(ol::Document& document);
 // IntraBusinessType and IntraTrafficType as given.
 void SetVKBelegBookingFields(ol::Document& document);
 
+// --- Fields of purchase documents.
+
+// Memo, references and texts: EMail gives the memo "E-Mail: " + address, replacing what it held;
+// OrderMemo, every LF written as CR LF, then becomes the memo when that is empty, else follows it
+// on a line of its own (CR LF). RefText (first 80 characters, trimmed), RefNo (first 50, trimmed),
+// HeaderText and FooterText (every LF written as CR LF) replace their fields; no placeholder is
+// replaced.
+void SetEKBelegTexts(ol::Document& document);
+
 }  // namespace zamo

@@ -24,6 +24,16 @@ void showOrderDocument(const std::shared_ptr<ol::Document>& document);
 // the document of the order before.
 void releaseOrderDocumentView();
 
+// The frame of one document import: the view is released when the import begins and on every way
+// out, so that no lookup of an order ever reads the document of another.
+class OrderDocumentViewScope {
+ public:
+  OrderDocumentViewScope() { releaseOrderDocumentView(); }
+  ~OrderDocumentViewScope() { releaseOrderDocumentView(); }
+  OrderDocumentViewScope(const OrderDocumentViewScope&) = delete;
+  OrderDocumentViewScope& operator=(const OrderDocumentViewScope&) = delete;
+};
+
 // oBeleg null, the view released and the order import's hooks back to their defaults. For tests.
 void resetOrderImportState();
 

@@ -1,5 +1,6 @@
 #include "orderimport/orderimport_hooks.h"
 
+#include "erp/import_state.h"
 #include "foundation/log.h"
 #include "foundation/run_state.h"
 #include "orderimport/position_support.h"
@@ -48,10 +49,8 @@ void addSalesPositionDefaults(OrderImportHooks& hooks) {
     return stockAssignmentUnavailable(QStringLiteral("Seriennummern zuordnen"), position, errorText);
   };
   hooks.AssignBatch = [](ol::DocumentPosition& position, bool stockFlag, QString& errorText) {
-    if (!stockFlag || (position.article().evidenceFlags & kBatchEvidence) == 0 ||
-        !positions::isGiven(positions::posElement(QStringLiteral("BatchNo")))) {
-      return true;
-    }
+    if (!stockFlag || (position.article().evidenceFlags & kBatchEvidence) == 0) return true;
+    if (!gbEKBeleg && !positions::isGiven(positions::posElement(QStringLiteral("BatchNo")))) return true;
     return stockAssignmentUnavailable(QStringLiteral("Chargen zuordnen"), position, errorText);
   };
   hooks.AddAutomaticAccessories = [](ol::Document&, ol::DocumentPosition& position, bool suppress) {

@@ -16,7 +16,7 @@ class DocumentPosition;
 // work would be done for the order at hand; none reports success for work it did not do. Every
 // member is callable; tests reset them.
 struct OrderImportHooks {
-  // --- Sales positions: article import, product configurator, stock and accessories. A default
+  // --- Positions: article import, product configurator, stock and accessories. A default
   // that cannot report failure through its result raises zamo::Error kPieceNotAvailable, which the
   // position import reports as its unexpected error: the order fails.
 
@@ -38,15 +38,16 @@ struct OrderImportHooks {
   // false (no run, nothing appended).
   std::function<bool()> PKPositionAppended;
   // Puts the stock place named by the position's StockLocation on an article position (or on
-  // the components of a part list). Default: nothing without StockLocation; with one, raises
+  // the components of a part list), of sales and purchase positions alike. Default: nothing without StockLocation; with one, raises
   // "Lagerplatz setzen nicht verfügbar: " + StockLocation.
   std::function<void(ol::DocumentPosition& position, const QString& articleNo)> SetPositionStockLocation;
-  // Attach the order's serial numbers and batch to the position's stock entry; false with
-  // `errorText` set when one is not in stock (no log line). Defaults: true where nothing is to be
-  // attached (stock flag off, or the article needs no serial numbers; for batches: needs no batch
-  // or the order gives no BatchNo); otherwise they log "FEHLER: " + the error text
-  // "Seriennummern zuordnen nicht verfügbar: " (or "Chargen zuordnen nicht verfügbar: ") +
-  // position number + "/" + article number, and return false.
+  // Attach the order's serial numbers and batch to the position's stock entry, of sales and
+  // purchase positions alike (gbEKBeleg tells them apart); false with `errorText` set when one
+  // cannot be attached (no log line). Defaults: true where nothing is to be attached (stock flag
+  // off, or the article needs no serial numbers; for batches: needs no batch, or a sales order
+  // gives no BatchNo, which a purchase order must give); otherwise they log "FEHLER: " + the
+  // error text "Seriennummern zuordnen nicht verfügbar: " (or "Chargen zuordnen nicht verfügbar: ")
+  // + position number + "/" + article number, and return false.
   std::function<bool(ol::DocumentPosition& position, bool stockFlag, QString& errorText)> AssignSerialNumbers;
   std::function<bool(ol::DocumentPosition& position, bool stockFlag, QString& errorText)> AssignBatch;
   // Appends the automatic accessories of the position's article after it. Called only when the
@@ -56,7 +57,7 @@ struct OrderImportHooks {
   std::function<void(ol::Document& document, ol::DocumentPosition& position, bool suppress)> AddAutomaticAccessories;
   // --- end of the sales positions' members
 
-  // --- The sales document import's later pieces. Where the piece would do work for the current
+  // --- The document imports' later pieces. Where the piece would do work for the current
   // order, a default raises zamo::Error kPieceNotAvailable ("<name> nicht verfügbar"): before the
   // document is stored that ends the import through its error tail with nothing stored, after it
   // the import logs the line and goes on. Where the piece would do nothing, the default does

@@ -70,9 +70,9 @@ bool fail(const QString& logLine, const QString& text, QString& errorText, bool 
   return false;
 }
 
-}  // namespace
-
-void FindPositionArticle(QString& articleNo, std::int32_t& variantId) {
+// The search of both: a purchase position looks its EAN up among the variants of its own variant
+// id, a sales position takes the variant that carries the EAN.
+void findArticle(QString& articleNo, std::int32_t& variantId, bool purchase) {
   articleNo = posElement(QStringLiteral("ArticleNo"));
   // Only a given number is formatted: the mask would pad an empty one into a number of zeros.
   if (cfg.ProductNoFormat && isGiven(articleNo)) articleNo = formattedArticleNo(articleNo);
@@ -82,9 +82,10 @@ void FindPositionArticle(QString& articleNo, std::int32_t& variantId) {
   QString found;
   const QString ean = posElement(QStringLiteral("EANNumber"));
   if ((option & kSearchEan) != 0 && isGiven(ean)) {
-    const QString condition = QStringLiteral("EANNummer=") + quoted(ean);
+    QString condition = QStringLiteral("EANNummer=") + quoted(ean);
+    if (purchase) condition += QStringLiteral(" AND AuspraegungID=") + QString::number(variantId);
     found = oConvertHelper.toText(mandantLookup(QStringLiteral("Artikelnummer"), QStringLiteral("KHKArtikelVarianten"), condition));
-    if (!found.isEmpty()) {
+    if (!found.isEmpty() && !purchase) {
       variantId = oConvertHelper.toLong(
           mandantLookup(QStringLiteral("AuspraegungID"), QStringLiteral("KHKArtikelVarianten"), condition));
     }
@@ -124,6 +125,26 @@ void FindPositionArticle(QString& articleNo, std::int32_t& variantId) {
   articleNo = found;
 }
 
+}  // namespace
+
+void FindPositionArticle(QString& articleNo, std::int32_t& variantId) { findArticle(articleNo, variantId, false); }
+
+void FindEKPositionArticle(QString& articleNo, std::int32_t& variantId) { findArticle(articleNo, variantId, true); }
+
+bool CreateMissingPositionArticle(QString& articleNo, std::int32_t variantId, bool& created, QString& errorText) {
+  created = false;
+  if (!cfg.ProductImportXML || variantExists(articleNo, variantId)) return true;
+  const QString newNumber = ImportXMLArticle();
+  if (newNumber.isEmpty()) {
+    const QString text = QStringLiteral("Artikelimport XML, Artikelanlage fehlgeschlagen: ") + articleNo;
+    return fail(QStringLiteral("FEHLER: ") + text, text, errorText);
+  }
+  articleNo = newNumber;
+  WriteLog(gsLogFile, QStringLiteral("Artikelimport XML, Artikel wurde neu angelegt: ") + articleNo, true);
+  created = true;
+  return true;
+}
+
 bool PreparePositionArticle(ol::Document& document, ol::DocumentPosition& position, QString& articleNo,
                             std::int32_t& variantId, bool& appendedByConfigurator, QString& errorText) {
   OrderImportHooks& hooks = orderImportHooks();
@@ -137,16 +158,7 @@ bool PreparePositionArticle(ol::Document& document, ol::DocumentPosition& positi
   }
 
   bool created = false;
-  if (cfg.ProductImportXML && !variantExists(articleNo, variantId)) {
-    const QString newNumber = ImportXMLArticle();
-    if (newNumber.isEmpty()) {
-      const QString text = QStringLiteral("Artikelimport XML, Artikelanlage fehlgeschlagen: ") + articleNo;
-      return fail(QStringLiteral("FEHLER: ") + text, text, errorText);
-    }
-    articleNo = newNumber;
-    WriteLog(gsLogFile, QStringLiteral("Artikelimport XML, Artikel wurde neu angelegt: ") + articleNo, true);
-    created = true;
-  }
+  if (!CreateMissingPositionArticle(articleNo, variantId, created, errorText)) return false;
 
   if (!created && (cfg.UpdateProductData || oConvertHelper.toBool(Variant(posElement(QStringLiteral("UpdateProductData")))))) {
     if (hooks.UpdateXMLArticle(articleNo, variantId)) {

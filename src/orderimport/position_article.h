@@ -29,6 +29,19 @@ class DocumentPosition;
 // Without a hit the (formatted) number stays, whether the article exists or not.
 void FindPositionArticle(QString& articleNo, std::int32_t& variantId);
 
+// FindPositionArticle for a purchase position: its EAN key looks for the variant of `variantId`
+// that carries EANNumber (so an order without ArticleVariantID finds only articles without
+// variants by their EAN) and leaves the variant id as it is.
+void FindEKPositionArticle(QString& articleNo, std::int32_t& variantId);
+
+// Creates the article of a new position when ProductImportXML is set and KHKArtikelVarianten has
+// no row for the article number and variant id: ImportXMLArticle makes it, its number becomes
+// `articleNo` (an order number ending in "***" receives its generated number here), "Artikelimport
+// XML, Artikel wurde neu angelegt: " + number is logged and `created` is set. True also when
+// nothing was to be created. False after "FEHLER: Artikelimport XML, Artikelanlage fehlgeschlagen:
+// " + number, with that text behind "FEHLER: " in `errorText`.
+bool CreateMissingPositionArticle(QString& articleNo, std::int32_t variantId, bool& created, QString& errorText);
+
 // Makes a new position a position of the article: configurator run for a missing PKExecute
 // article, creation of a missing article (ProductImportXML), master-data update
 // (UpdateProductData), the tests that the article is active and sold (a replacement article is

@@ -31,14 +31,6 @@ void trace(const QString& text) { WriteLogExtended(gsLogFile, text); }
 
 double unitFactor(double value) { return value == 0 ? 1.0 : value; }
 
-// The ERP's price determination; a price-list chain it could not follow leaves an error entry,
-// which is logged.
-void determinePrice(ol::Document& document, ol::DocumentPosition& position) {
-  document.errors().clear();
-  position.determinePrice();
-  positions::logDocumentErrors(document);
-}
-
 // The position switches to the order's unit, which is the article's base unit: the quantity
 // becomes the base quantity as it stands, and the purchase price is restated per base unit.
 void switchUnit(ol::Document& document, ol::DocumentPosition& position, const QString& unit, bool withPriceDetermination) {
@@ -46,26 +38,10 @@ void switchUnit(ol::Document& document, ol::DocumentPosition& position, const QS
   fields.unit = unit;
   fields.baseQuantity = fields.quantity;
   fields.unitKind = 0;
-  if (withPriceDetermination) determinePrice(document, position);
+  if (withPriceDetermination) DeterminePositionPrice(document, position);
   const ol::PositionArticle& article = position.article();
   fields.purchasePrice = Currency::fromDouble(fields.purchasePrice.toDouble() /
                                               (unitFactor(article.unitFactor1) * unitFactor(article.unitFactor2)));
-}
-
-void setTaxCode(ol::DocumentPosition& position, const QString& articleNo) {
-  const QString taxCode = posElement(QStringLiteral("TaxCode"));
-  if (!isGiven(taxCode)) return;
-  const std::int16_t code = oConvertHelper.toInt(Variant(taxCode));
-  if (code == position.article().articleTaxCode) {
-    trace(QStringLiteral("In XML-Daten angegebener abweichender Steuercode (TaxCode) ") + taxCode +
-          QStringLiteral(" für Artikel ") + articleNo + QStringLiteral(" ist identisch mit Original Steuercode, Angabe wird ignoriert"));
-    return;
-  }
-  position.fields().taxCode = code;
-  position.fields().taxCodeMark = 1;
-  WriteLog(gsLogFile, QStringLiteral("Abweichender Steuercode ") + taxCode + QStringLiteral(" für Artikel ") + articleNo +
-                          QStringLiteral(" eingesetzt"),
-           true);
 }
 
 void setQuantity(ol::DocumentPosition& position) {
@@ -104,13 +80,7 @@ void setOrderPrice(ol::Document& document, ol::DocumentPosition& position, const
                                              kDefaultPriceDecimals);
 
   trace(QStringLiteral("Netto/Brutto-Berechnung"));
-  const bool orderPriceGross = oConvertHelper.toBool(Variant(posElement(QStringLiteral("PriceIsGross"))));
-  const bool documentGross = document.head().pricesIncludeTax;
-  if (documentGross != orderPriceGross) {
-    const double rate = document.mandant().taxRate(fields.taxCode, document.currency().code(), true).rate();
-    const double factor = 1.0 + rate / 100.0;
-    fields.price = Currency::fromDouble(documentGross ? fields.price.toDouble() * factor : fields.price.toDouble() / factor);
-  }
+  ConvertPositionPriceMode(document, position);
 
   const QString buyPrice = posElement(QStringLiteral("BuyPrice"));
   trace(QStringLiteral("EK-Preis eintragen: ") + buyPrice);
@@ -123,30 +93,17 @@ void setOrderPrice(ol::Document& document, ol::DocumentPosition& position, const
 void setErpPrice(ol::Document& document, ol::DocumentPosition& position) {
   const QString unit = posElement(QStringLiteral("QuantityUnit"));
   if (!isGiven(unit)) {
-    determinePrice(document, position);
+    DeterminePositionPrice(document, position);
   } else {
     trace(QStringLiteral("Mengeneinheit setzen: ") + unit);
     if (unit != position.article().baseUnit) {
-      determinePrice(document, position);
+      DeterminePositionPrice(document, position);
     } else {
       switchUnit(document, position, unit, true);
       position.priceFollowUp();
     }
   }
   setDiscount(position);
-}
-
-void setDeliveryDate(ol::Document& document, ol::DocumentPosition& position) {
-  const QString date = posElement(QStringLiteral("DeliveryDate"));
-  trace(QStringLiteral("Liefertermin: ") + date);
-  ol::PositionFields& fields = position.fields();
-  if (!isGiven(date)) {
-    fields.deliveryDate = document.head().deliveryDate;
-    fields.deliveryDateKey = document.head().deliveryDateKey;
-  } else if (oDateHelper.isDate(Variant(date))) {
-    fields.deliveryDate = oDateHelper.toDate(Variant(date));
-    fields.deliveryDateKey = oDateHelper.deliveryDateKey(fields.deliveryDate);
-  }
 }
 
 void setTexts(ol::DocumentPosition& position, bool hadTakenOver, bool matched) {
@@ -182,7 +139,54 @@ void setKnownValue(const char* element, const char* label, bool (*known)(const Q
            true);
 }
 
-void setBookingData(ol::DocumentPosition& position, const QString& articleNo) {
+}  // namespace
+
+void DeterminePositionPrice(ol::Document& document, ol::DocumentPosition& position) {
+  document.errors().clear();
+  position.determinePrice();
+  positions::logDocumentErrors(document);
+}
+
+void SetPositionTaxCode(ol::DocumentPosition& position, const QString& articleNo) {
+  const QString taxCode = posElement(QStringLiteral("TaxCode"));
+  if (!isGiven(taxCode)) return;
+  const std::int16_t code = oConvertHelper.toInt(Variant(taxCode));
+  if (code == position.article().articleTaxCode) {
+    trace(QStringLiteral("In XML-Daten angegebener abweichender Steuercode (TaxCode) ") + taxCode +
+          QStringLiteral(" für Artikel ") + articleNo + QStringLiteral(" ist identisch mit Original Steuercode, Angabe wird ignoriert"));
+    return;
+  }
+  position.fields().taxCode = code;
+  position.fields().taxCodeMark = 1;
+  WriteLog(gsLogFile, QStringLiteral("Abweichender Steuercode ") + taxCode + QStringLiteral(" für Artikel ") + articleNo +
+                          QStringLiteral(" eingesetzt"),
+           true);
+}
+
+void ConvertPositionPriceMode(ol::Document& document, ol::DocumentPosition& position) {
+  ol::PositionFields& fields = position.fields();
+  const bool orderPriceGross = oConvertHelper.toBool(Variant(posElement(QStringLiteral("PriceIsGross"))));
+  const bool documentGross = document.head().pricesIncludeTax;
+  if (documentGross == orderPriceGross) return;
+  const double rate = document.mandant().taxRate(fields.taxCode, document.currency().code(), true).rate();
+  const double factor = 1.0 + rate / 100.0;
+  fields.price = Currency::fromDouble(documentGross ? fields.price.toDouble() * factor : fields.price.toDouble() / factor);
+}
+
+void SetPositionDeliveryDate(ol::Document& document, ol::DocumentPosition& position) {
+  const QString date = posElement(QStringLiteral("DeliveryDate"));
+  trace(QStringLiteral("Liefertermin: ") + date);
+  ol::PositionFields& fields = position.fields();
+  if (!isGiven(date)) {
+    fields.deliveryDate = document.head().deliveryDate;
+    fields.deliveryDateKey = document.head().deliveryDateKey;
+  } else if (oDateHelper.isDate(Variant(date))) {
+    fields.deliveryDate = oDateHelper.toDate(Variant(date));
+    fields.deliveryDateKey = oDateHelper.deliveryDateKey(fields.deliveryDate);
+  }
+}
+
+void SetPositionBookingData(ol::DocumentPosition& position, const QString& articleNo) {
   ol::PositionFields& fields = position.fields();
   setKnownValue("CostCentre", "Kostenstelle", gbCostCentreExists, fields.costCentre, articleNo);
   // Cost objectives are kept among the cost centres.
@@ -192,11 +196,9 @@ void setBookingData(ol::DocumentPosition& position, const QString& articleNo) {
   if (isGiven(vatCode)) fields.vatCode = oConvertHelper.toLong(Variant(vatCode));
 }
 
-}  // namespace
-
 void SetPositionArticleData(ol::Document& document, ol::DocumentPosition& position, const QString& articleNo,
                             bool hadTakenOver, bool matched, QString& lastArticleNo) {
-  setTaxCode(position, articleNo);
+  SetPositionTaxCode(position, articleNo);
   setQuantity(position);
   const QString price = posElement(QStringLiteral("Price"));
   if (isGiven(price)) {
@@ -204,10 +206,10 @@ void SetPositionArticleData(ol::Document& document, ol::DocumentPosition& positi
   } else if (!hadTakenOver) {
     setErpPrice(document, position);
   }
-  setDeliveryDate(document, position);
+  SetPositionDeliveryDate(document, position);
   orderImportHooks().SetPositionStockLocation(position, articleNo);
   setTexts(position, hadTakenOver, matched);
-  setBookingData(position, articleNo);
+  SetPositionBookingData(position, articleNo);
 
   const ol::PositionArticle& article = position.article();
   if (article.variantId > 0 && !GetMandantOption411()) {

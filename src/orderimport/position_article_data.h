@@ -24,4 +24,30 @@ class DocumentPosition;
 void SetPositionArticleData(ol::Document& document, ol::DocumentPosition& position, const QString& articleNo,
                             bool hadTakenOver, bool matched, QString& lastArticleNo);
 
+// Steps of SetPositionArticleData that the purchase positions take as they are. Each reads the
+// current order position; `articleNo` names the article in messages; errors reach the caller.
+
+// TaxCode, when given: the article's own code only gives a trace line; another code becomes the
+// position's tax code, with "Abweichender Steuercode <code> für Artikel <articleNo> eingesetzt".
+void SetPositionTaxCode(ol::DocumentPosition& position, const QString& articleNo);
+
+// The price the order set on the position, brought into the document's price mode where
+// PriceIsGross says otherwise: multiplied (gross document, net price) or divided (net document,
+// gross price) by 1 + the rate of the position's tax code / 100, to four decimals, a half to the
+// even digit.
+void ConvertPositionPriceMode(ol::Document& document, ol::DocumentPosition& position);
+
+// The ERP's price determination; a price-list chain it could not follow leaves error entries,
+// which are logged as "FEHLER:" lines.
+void DeterminePositionPrice(ol::Document& document, ol::DocumentPosition& position);
+
+// DeliveryDate: not given, the document's delivery date and key; a date, that date with its key;
+// any other text changes nothing.
+void SetPositionDeliveryDate(ol::Document& document, ol::DocumentPosition& position);
+
+// CostCentre, CostObjective (both among the cost centres) and AccountNo when the ERP knows them,
+// else "WARNUNG: Artikel '<articleNo>' Kostenstelle|Kostenträger|Sachkonto '<value>' nicht
+// gefunden, Angabe wurde übersprungen"; VatCode as a whole number.
+void SetPositionBookingData(ol::DocumentPosition& position, const QString& articleNo);
+
 }  // namespace zamo

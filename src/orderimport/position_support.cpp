@@ -1,23 +1,15 @@
 #include "orderimport/position_support.h"
 
-#include <algorithm>
-
 #include "erp/lookup_support.h"
 #include "foundation/convert_helper.h"
-#include "foundation/log.h"
-#include "foundation/run_state.h"
+#include "orderimport/document_import_steps.h"
 #include "platform/officeline/document.h"
+#include "platform/officeline/document_position.h"
 #include "platform/officeline/mandant.h"
 #include "platform/values/number_text.h"
 #include "transfer/order_fields.h"
 
 namespace zamo::positions {
-namespace {
-
-// The ERP's refusals are logged up to this many entries.
-constexpr int kLoggedErrorEntries = 5;
-
-}  // namespace
 
 QString withCrLf(const QString& text) {
   return oConvertHelper.replace(text, QStringLiteral("\n"), QStringLiteral("\r\n"));
@@ -29,10 +21,30 @@ Currency orderAmount(const QString& text) {
 }
 
 void logDocumentErrors(ol::Document& document) {
-  const int count = std::min(document.errors().errorCount(), kLoggedErrorEntries);
-  for (int i = 1; i <= count; ++i) {
-    WriteLog(gsLogFile, QStringLiteral("FEHLER: ") + document.errors().item(i), true);
+  ::zamo::logDocumentErrors(document.errors(), document.errors().errorCount());
+}
+
+std::shared_ptr<ol::DocumentPosition> newOrderPosition(ol::Document& document) {
+  auto position = std::make_shared<ol::DocumentPosition>();
+  position->attach(document);
+  position->initialize(1);
+  const QString lineNo = posElement(QStringLiteral("LineNo"));
+  position->fields().positionNumber =
+      isGiven(lineNo) ? lineNo : document.positions().nextPositionNumber(ol::kArticlePosition);
+  return position;
+}
+
+bool makeArticleTextPosition(ol::DocumentPosition& position) {
+  QStringList lines;
+  for (int n = 1; n <= 4; ++n) {
+    const QString text = posElement(QStringLiteral("ArticleText") + QString::number(n));
+    if (isGiven(text)) lines << withCrLf(text);
   }
+  if (lines.isEmpty()) return false;
+  ol::PositionFields& fields = position.fields();
+  fields.longText = lines.join(QStringLiteral("\r\n"));
+  fields.kind = ol::kTextPosition;
+  return true;
 }
 
 }  // namespace zamo::positions

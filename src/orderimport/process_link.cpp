@@ -1,5 +1,5 @@
-// The link of a new sales document to an existing process: the process of an earlier order named
-// by its shop order number, or the customer's last open process.
+// The link of a new document to an existing process: the process of an earlier order named by its
+// shop order number, or (sales documents) the customer's last open process.
 #include "orderimport/process_link.h"
 
 #include "erp/document_lookups.h"
@@ -7,8 +7,8 @@
 #include "foundation/log.h"
 #include "foundation/run_state.h"
 #include "foundation/settings.h"
+#include "orderimport/document_import_steps.h"
 #include "orderimport/order_elements.h"
-#include "orderimport/sales_document_state.h"
 #include "partners/partner_support.h"
 #include "platform/officeline/document.h"
 #include "platform/officeline/ol_errors.h"
@@ -39,24 +39,28 @@ void requireAccepted(bool accepted, ol::Document& document) {
 void joinProcess(ol::Document& document, std::int32_t vorId) {
   ol::DocumentHead& head = document.head();
   head.processId = vorId;
-  head.processMatchcode = ol::processMatchcode(document.mandant(), ol::kSalesDocument, vorId);
+  head.processMatchcode = ol::processMatchcode(document.mandant(), document.documentClass(), vorId);
 }
 
+// The process of the document that the reference names, of the document's own class. A purchase
+// document has no pre-sales types, and its lines say "EK-Vorgang".
 void linkByReference(ol::Document& document, const QString& reference, ProcessLink& link) {
+  const bool purchase = document.isPurchase();
+  const QString process = purchase ? QStringLiteral("EK-Vorgang") : QStringLiteral("Vorgang");
   step(QStringLiteral("Beleg-Referenz verarbeiten"));
-  link.belId = gnFindDocument(reference, orderValue(QStringLiteral("RefDocType")), link.vorId, false);
+  link.belId = gnFindDocument(reference, orderValue(QStringLiteral("RefDocType")), link.vorId, purchase);
   if (link.belId < 1) {
-    warn(QStringLiteral("kein Vorgang zu angegebener Referenz-Bestellnummer gefunden: ") + reference);
+    warn(QStringLiteral("kein ") + process + QStringLiteral(" zu angegebener Referenz-Bestellnummer gefunden: ") + reference);
     return;
   }
-  if (isPreSalesType(document)) {
+  if (!purchase && isPreSalesType(document)) {
     warn(QStringLiteral("Vorgangszuordnung nicht möglich, Belegart ist ohne Vorgang, RefTransactionID: ") + reference);
     return;
   }
   if (link.vorId < 1) return;
   WriteLog(gsLogFile,
-           QStringLiteral("Vorgang gefunden zu angegebener Referenz-Bestellnummer: (") + cfg.ShopID + u')' + reference +
-               QStringLiteral(", Vorgang: ") + QString::number(link.vorId),
+           process + QStringLiteral(" gefunden zu angegebener Referenz-Bestellnummer: (") + cfg.ShopID + u')' +
+               reference + QStringLiteral(", Vorgang: ") + QString::number(link.vorId),
            true);
   requireAccepted(document.linkToProcess(link.belId, document.typeCode(), document.head().date,
                                          document.documentYear(), 0, true),
@@ -105,6 +109,12 @@ void SetBelegProcessLink(ol::Document& document, const QString& account, Process
   } else if (link.openProcessMode == 1 || link.openProcessMode == 2) {
     linkToLastOpenProcess(document, account, link);
   }
+}
+
+void SetEKBelegProcessLink(ol::Document& document, ProcessLink& link) {
+  link = ProcessLink{};
+  const QString reference = orderValue(QStringLiteral("RefTransactionID"));
+  if (!oConvertHelper.isEmpty(Variant(reference))) linkByReference(document, reference, link);
 }
 
 bool processLinkAllowsSurcharges(const ProcessLink& link) { return !link.linked || link.openProcessMode <= 1; }

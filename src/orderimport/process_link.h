@@ -9,7 +9,7 @@ namespace ol {
 class Document;
 }
 
-// The process link of a sales document, as the link step leaves it for the steps after it.
+// The process link of a new document, as the link step leaves it for the steps after it.
 struct ProcessLink {
   // The earlier document that the order's reference (or the open-process search) found; 0 when
   // none.
@@ -52,6 +52,17 @@ std::int16_t openProcessMode();
 // document, zamo::Error carries its first error entry; errors of the look-ups and the document
 // reach the caller too.
 void SetBelegProcessLink(ol::Document& document, const QString& account, ProcessLink& link);
+
+// Makes the new purchase document a follow-up of the purchase document that RefTransactionID names
+// and fills `link` (reset first); the open-process mode plays no part. Without a reference nothing
+// happens. gnFindDocument (RefTransactionID, RefDocType, purchase) finds the document and its
+// process. Not found: "WARNUNG: kein EK-Vorgang zu angegebener Referenz-Bestellnummer gefunden: "
+// + reference, and no link. Found without a process: no line, no link. Otherwise, after "EK-Vorgang
+// gefunden zu angegebener Referenz-Bestellnummer: (" + ShopID + ")" + reference + ", Vorgang: " +
+// process, the document joins that process, taking over the positions of the document found, is
+// connected to it, takes the process's matchcode and refers to it. A link the ERP refuses raises
+// zamo::Error with its first error entry, as for sales documents.
+void SetEKBelegProcessLink(ol::Document& document, ProcessLink& link);
 
 // Whether the document gets its surcharges: not when it joined a process under an open-process
 // mode above 1.

@@ -8,6 +8,7 @@
 #include "foundation/settings.h"
 #include "orderimport/batch_print.h"
 #include "orderimport/document_discounts.h"
+#include "orderimport/document_import_steps.h"
 #include "orderimport/document_surcharges.h"
 #include "orderimport/order_document.h"
 #include "orderimport/process_link.h"
@@ -17,8 +18,6 @@
 #include "orderimport/user_fields_import.h"
 #include "partners/partner_support.h"
 #include "platform/officeline/document.h"
-#include "platform/officeline/stock_functions.h"
-#include "platform/values/error.h"
 #include "statusfeedback/order_confirmation.h"
 #include "transfer/mail.h"
 
@@ -28,21 +27,6 @@ namespace {
 void step(const QString& line) { WriteLogExtended(gsLogFile, line); }
 
 QString transactionId() { return orderValue(QStringLiteral("TransactionID")); }
-
-// Runs one step after the save: its failure is logged, and the steps after it still run.
-template <class Step>
-void afterSaveStep(const QString& name, Step&& run) {
-  try {
-    run();
-  } catch (const Error& e) {
-    WriteLog(gsLogFile,
-             QStringLiteral("FEHLER: Belegverarbeitung nach dem Speichern (%1), %2-%3")
-                 .arg(name)
-                 .arg(e.number())
-                 .arg(maskPaymentData(e.description())),
-             true);
-  }
-}
 
 }  // namespace
 
@@ -66,7 +50,7 @@ bool SalesDocumentImport::complete() {
   if (processLinkAllowsSurcharges(m_link)) AddZuschlaege(document, m_deliveryAddressTaxation);
   document.recalculate();
 
-  if (!store()) return false;
+  if (!storeOrderDocument(document, m_park)) return false;
   afterStore();
   return true;
 }
@@ -112,44 +96,11 @@ void SalesDocumentImport::sendPositionsFailureMail(const QString& errorText) {
   }
 }
 
-bool SalesDocumentImport::store() {
-  ol::Document& document = *m_document;
-  step(QStringLiteral("Beleg validieren"));
-  if (!document.check()) {
-    logDocumentErrors(document.errors(), document.errors().errorCount());
-    WriteLog(gsLogFile, QStringLiteral("FEHLER: Beleg prüfen/validieren fehlgeschlagen"), true);
-    oBeleg.reset();
-    return false;
-  }
-
-  step(QStringLiteral("Lagerfunktionen initialisieren"));
-  ol::StockFunctions stockFunctions;
-  stockFunctions.initialize(document.mandant(), document.head().date, document.head().periodYear);
-
-  if (m_park) {
-    step(QStringLiteral("Beleg parken"));
-    document.park();
-  } else {
-    step(QStringLiteral("Beleg speichern"));
-  }
-  if (!document.save()) {
-    const ol::OLErrorCollection& errors = document.errors();
-    logDocumentErrors(errors, errors.errorCount() == 0 ? errors.count() : errors.errorCount());
-    WriteLog(gsLogFile,
-             m_park ? QStringLiteral("FEHLER: Beleg parken fehlgeschlagen")
-                    : QStringLiteral("FEHLER: Beleg speichern fehlgeschlagen"),
-             true);
-    oBeleg.reset();
-    return false;
-  }
-  return true;
-}
-
 void SalesDocumentImport::afterStore() {
   ol::Document& document = *m_document;
   const QString number = QStringLiteral("%1-%2").arg(document.documentYear()).arg(document.documentNumber());
 
-  afterSaveStep(QStringLiteral("Besteuerung"), [&] { TaxationWarning(document, m_deliveryAddressTaxation); });
+  afterStoreStep(QStringLiteral("Besteuerung"), [&] { TaxationWarning(document, m_deliveryAddressTaxation); });
 
   QString lead = m_prospectAddress >= 1 ? QStringLiteral("Beleg (Vorverkaufsbeleg als Interessent) wurde angelegt/gespeichert")
                                         : QStringLiteral("Beleg wurde angelegt/gespeichert");
@@ -159,7 +110,7 @@ void SalesDocumentImport::afterStore() {
                QStringLiteral("), Belegnummer: ") + number,
            true);
 
-  afterSaveStep(QStringLiteral("Vorgang"), [&] { ResetReferencedProcess(m_link); });
+  afterStoreStep(QStringLiteral("Vorgang"), [&] { ResetReferencedProcess(m_link); });
 
   if (PrintBelegToBatch(document.documentId(), document.typeCode(), true)) {
     WriteLog(gsLogFile, QStringLiteral("Beleg wurde in den Stapel gedruckt, Belegnummer: ") + number, true);
@@ -175,8 +126,7 @@ void SalesDocumentImport::afterStore() {
                  .arg(maskPaymentData(id), gsINIFile),
              true);
   }
-  afterSaveStep(QStringLiteral("Shop-Rückmeldung"),
-                [&] { SetShopOrderStatus(id, document.recipientAccount()); });
+  afterStoreStep(QStringLiteral("Shop-Rückmeldung"), [&] { SetShopOrderStatus(id, document.recipientAccount()); });
 }
 
 }  // namespace zamo

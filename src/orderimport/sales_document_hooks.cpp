@@ -1,4 +1,4 @@
-// The defaults of the sales document import's hooks: each one tells from the current order
+// The defaults of the document imports' hooks: each one tells from the current order
 // whether its piece would do any work, and refuses visibly where it would.
 #include "orderimport/sales_document_hooks.h"
 

@@ -4,7 +4,7 @@ namespace zamo {
 
 struct OrderImportHooks;
 
-// Installs the defaults of the sales document import's members of OrderImportHooks (their
+// Installs the defaults of the document imports' members of OrderImportHooks (their
 // contracts are stated there).
 void setSalesDocumentHookDefaults(OrderImportHooks& hooks);
 

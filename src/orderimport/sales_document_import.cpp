@@ -5,13 +5,13 @@
 #include "erp/erp_state.h"
 #include "erp/lookup_support.h"
 #include "foundation/convert_helper.h"
-#include "foundation/date_helper.h"
 #include "foundation/log.h"
 #include "foundation/payment_data_mask.h"
 #include "foundation/run_state.h"
 #include "foundation/settings.h"
 #include "orderimport/document_addresses.h"
 #include "orderimport/document_head_fields.h"
+#include "orderimport/document_import_steps.h"
 #include "orderimport/order_document.h"
 #include "orderimport/order_elements.h"
 #include "orderimport/orderimport_hooks.h"
@@ -23,7 +23,6 @@
 #include "partners/partner_support.h"
 #include "platform/officeline/document.h"
 #include "platform/officeline/mandant.h"
-#include "platform/values/date_text.h"
 #include "platform/values/error.h"
 
 namespace zamo {
@@ -34,22 +33,7 @@ constexpr int kMatchcodeWidth = 50;
 
 void step(const QString& line) { WriteLogExtended(gsLogFile, line); }
 
-// The document date: the day of OrderDate when that is a valid date, else today.
-QDateTime documentDate() {
-  const QString orderDate = orderValue(QStringLiteral("OrderDate"));
-  if (!oConvertHelper.isEmpty(Variant(orderDate)) && oDateHelper.isDate(Variant(orderDate))) {
-    return makeDateTime(oDateHelper.toDate(Variant(orderDate)).date());
-  }
-  return todayDate();
-}
-
 }  // namespace
-
-void logDocumentErrors(const ol::OLErrorCollection& errors, int count) {
-  for (int i = 1; i <= count && i <= kLoggedDocumentErrors; ++i) {
-    WriteLog(gsLogFile, QStringLiteral("FEHLER: ") + maskPaymentData(errors.item(i)), true);
-  }
-}
 
 SalesDocumentImport::SalesDocumentImport(QString& account, bool newCustomer, bool addressChanged, bool statusFeedback)
     : m_account(account),
@@ -65,25 +49,9 @@ bool SalesDocumentImport::run() {
   }
   m_docType = orderValue(QStringLiteral("DocType"));
   if (m_docType == QStringLiteral("DUMMY")) return orderImportHooks().ImportDummyOrder(m_account, m_statusFeedback);
-  if (!shopOrderIdFits()) return false;
+  if (!shopOrderIdFits(false)) return false;
   if (!buildHead()) return false;
   return complete();
-}
-
-bool SalesDocumentImport::shopOrderIdFits() {
-  const ShopOrderIdColumn where = shopOrderIdColumn(false);
-  const std::int64_t width = shopOrderIdWidth(where);
-  const QString orderId = shopOrderNumber();
-  const qsizetype needed = shopOrderIdWithFlags(orderId).size();
-  if (width <= 0 || needed <= width) return true;
-  WriteLog(gsLogFile,
-           QStringLiteral("FEHLER: Shop-Bestellnummer '%1' ist zu lang für %2.%3 (%4 Zeichen mit Statuskennzeichen, "
-                          "höchstens %5), Beleg wird nicht angelegt")
-               .arg(maskPaymentData(orderId), where.table, where.column)
-               .arg(needed)
-               .arg(width),
-           true);
-  return false;
 }
 
 bool SalesDocumentImport::buildHead() {
@@ -99,34 +67,14 @@ bool SalesDocumentImport::buildHead() {
   ol::Mandant& mandant = m_document->mandant();
 
   step(QStringLiteral("Belegart setzen"));
-  if (m_docType.isEmpty()) {
-    m_type = ol::DocumentTypeCatalogue().find(mandant, ol::kSalesDocument, cfg.OLDocType);
-    if (!m_type) {
-      WriteLog(gsLogFile, QStringLiteral("FEHLER: unbekannte Belegart, ") + cfg.OLDocType, true);
-      return false;
-    }
-  } else {
-    m_type = ol::DocumentTypeCatalogue().find(mandant, ol::kSalesDocument, m_docType);
-    if (!m_type) {
-      WriteLog(gsLogFile, QStringLiteral("FEHLER: unbekannte Belegart aus XML-Datei, ") + m_docType, true);
-      return false;
-    }
-  }
+  m_type = orderDocumentType(mandant, ol::kSalesDocument, m_docType);
+  if (!m_type) return false;
 
   step(QStringLiteral("Belegdatum setzen"));
-  ol::DocumentHead& head = m_document->head();
-  const QDateTime date = documentDate();
-  head.date = date;
-  head.period = mandant.period(date);
-  const std::int32_t periodYear = QString::number(head.period).left(4).toInt();
-  head.periodYear = periodYear;
-  head.deliveryDateKey = oDateHelper.deliveryDateKey(date);
-  head.deliveryDate = date;
-  head.documentYear = static_cast<std::int16_t>(periodYear);
-  head.user = cfg.OLUser;
+  SetBelegDate(*m_document);
 
   step(QStringLiteral("Beleg initialisieren"));
-  m_document->setDocumentType(m_type->code(), date, periodYear);
+  m_document->setDocumentType(m_type->code(), m_document->head().date, m_document->head().periodYear);
 
   step(QStringLiteral("Kunde setzen"));
   if (!setRecipient()) return false;
@@ -205,11 +153,7 @@ void SalesDocumentImport::setMatchcode() {
 }
 
 bool CreateVKBelegFromOrder(QString& account, bool newCustomer, bool addressChanged, bool statusFeedback) {
-  // Whatever happens, no lookup after this call sees this order's document.
-  struct ViewRelease {
-    ~ViewRelease() { releaseOrderDocumentView(); }
-  } viewRelease;
-  releaseOrderDocumentView();
+  const OrderDocumentViewScope viewScope;
   try {
     SalesDocumentImport import(account, newCustomer, addressChanged, statusFeedback);
     return import.run();

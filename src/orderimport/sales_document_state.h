@@ -16,15 +16,7 @@ namespace zamo {
 
 namespace ol {
 class Document;
-class OLErrorCollection;
 }  // namespace ol
-
-// At most this many entries of a document's error list reach the log.
-inline constexpr int kLoggedDocumentErrors = 5;
-
-// Writes the entries 1 to `count` of the list, at most kLoggedDocumentErrors, each as "FEHLER: "
-// and its text (payment data masked).
-void logDocumentErrors(const ol::OLErrorCollection& errors, int count);
 
 // One import. Every method returns false when the import stops without a stored document, after
 // logging why; errors raised inside reach CreateVKBelegFromOrder's error tail.
@@ -37,7 +29,6 @@ class SalesDocumentImport {
   bool run();
 
  private:
-  bool shopOrderIdFits();
   // The document up to its payment data, recalculated.
   bool buildHead();
   bool setRecipient();
@@ -46,7 +37,6 @@ class SalesDocumentImport {
   bool complete();
   bool positionsFailed(const QString& errorText);
   void sendPositionsFailureMail(const QString& errorText);
-  bool store();
   void afterStore();
 
   QString& m_account;

@@ -11,6 +11,7 @@
 #include "orderimport/position_article.h"
 #include "orderimport/position_article_data.h"
 #include "orderimport/position_support.h"
+#include "orderimport/taken_over_positions.h"
 #include "orderimport/user_fields_import.h"
 #include "platform/officeline/document.h"
 #include "platform/officeline/document_position.h"
@@ -22,39 +23,10 @@ namespace zamo {
 namespace {
 
 using positions::isGiven;
+using positions::OrderPosition;
 using positions::posElement;
 
-// One order position on its way into the document.
-struct OrderPosition {
-  std::shared_ptr<ol::DocumentPosition> position;
-  QString articleNo;
-  std::int32_t variantId = 0;
-  // A position the document held already (taken over, or added for an earlier order position).
-  bool matched = false;
-  bool appendedByConfigurator = false;
-};
-
 void trace(const QString& text) { WriteLogExtended(gsLogFile, text); }
-
-// A follow-up document takes its lines over with their stock reservations; they are released
-// here, since the order's positions book them anew.
-void resetStockAllocations(ol::Document& document) {
-  const auto& type = document.documentType();
-  if (!type || !type->stockAllocationFlag()) return;
-  for (int i = 1; i <= document.positions().count(); ++i) {
-    const auto position = document.positions().item(i);
-    if (position->article().stockManaged) position->resetStockAllocation();
-  }
-}
-
-std::shared_ptr<ol::DocumentPosition> firstOfKind(const ol::DocumentPositions& positions, std::int16_t kind,
-                                                  const QString& positionNumber) {
-  for (int i = 1; i <= positions.count(); ++i) {
-    const auto position = positions.item(i);
-    if (position->fields().kind == kind && position->fields().positionNumber == positionNumber) return position;
-  }
-  return nullptr;
-}
 
 // The position of the document that the current order position stands for: by group text and
 // LineNo for group positions, else by article, variant and (when given) LineNo. None when the
@@ -65,22 +37,13 @@ std::shared_ptr<ol::DocumentPosition> matchingPosition(const ol::Document& docum
   const QString lineNo = posElement(QStringLiteral("LineNo"));
   if (articleNo.isEmpty()) {
     std::shared_ptr<ol::DocumentPosition> hit;
-    if (isGiven(posElement(QStringLiteral("GroupTitle")))) hit = firstOfKind(positions, ol::kGroupTitlePosition, lineNo);
+    if (isGiven(posElement(QStringLiteral("GroupTitle")))) hit = positionOfKind(positions, ol::kGroupTitlePosition, lineNo);
     if (isGiven(posElement(QStringLiteral("GroupSum")))) {
-      if (auto sum = firstOfKind(positions, ol::kGroupSumPosition, lineNo)) hit = sum;
+      if (auto sum = positionOfKind(positions, ol::kGroupSumPosition, lineNo)) hit = sum;
     }
     return hit;
   }
-  const bool byLine = isGiven(lineNo);
-  for (int i = 1; i <= positions.count(); ++i) {
-    const auto position = positions.item(i);
-    const ol::PositionArticle& article = position->article();
-    if (article.articleNumber.compare(articleNo, Qt::CaseInsensitive) == 0 && article.variantId == variantId &&
-        (!byLine || position->fields().positionNumber == lineNo)) {
-      return position;
-    }
-  }
-  return nullptr;
+  return positionOfArticle(positions, articleNo, variantId, isGiven(lineNo) ? lineNo : QString());
 }
 
 // A group title, group sum or text position from the order position's texts; false when it
@@ -102,16 +65,7 @@ bool makeTextPosition(ol::Document& document, ol::DocumentPosition& position) {
     document.positions().numberGroups();
   }
   if (isGiven(groupTitle) || isGiven(groupSum)) return true;
-
-  QStringList lines;
-  for (int n = 1; n <= 4; ++n) {
-    const QString text = posElement(QStringLiteral("ArticleText") + QString::number(n));
-    if (isGiven(text)) lines << positions::withCrLf(text);
-  }
-  if (lines.isEmpty()) return false;
-  fields.longText = lines.join(QStringLiteral("\r\n"));
-  fields.kind = ol::kTextPosition;
-  return true;
+  return positions::makeArticleTextPosition(position);
 }
 
 // Creates the document position for an order position the document does not hold yet. False
@@ -119,13 +73,8 @@ bool makeTextPosition(ol::Document& document, ol::DocumentPosition& position) {
 // step, and the article number is the one the error text position names (empty for a position
 // without article number and texts).
 bool addNewPosition(ol::Document& document, OrderPosition& current, QString& errorText) {
-  current.position = std::make_shared<ol::DocumentPosition>();
+  current.position = positions::newOrderPosition(document);
   ol::DocumentPosition& position = *current.position;
-  position.attach(document);
-  position.initialize(1);
-  const QString lineNo = posElement(QStringLiteral("LineNo"));
-  position.fields().positionNumber =
-      isGiven(lineNo) ? lineNo : document.positions().nextPositionNumber(ol::kArticlePosition);
 
   if (!isGiven(posElement(QStringLiteral("ArticleNo")))) {
     if (makeTextPosition(document, position)) return true;

@@ -4,6 +4,7 @@
 #include "erp/lookup_support.h"
 #include "erp/user_fields.h"
 #include "foundation/log.h"
+#include "foundation/payment_data_mask.h"
 #include "foundation/run_state.h"
 #include "foundation/shop_order_flags.h"
 #include "orderimport/order_elements.h"
@@ -19,6 +20,7 @@ namespace {
 const QString kUserField = QStringLiteral("USER_ZAMOWebCommerceID");
 const QString kOrderMailField = QStringLiteral("USER_BestellEMail");
 const QString kSalesClass = QStringLiteral("VKBeleg");
+const QString kPurchaseClass = QStringLiteral("EKBeleg");
 
 // The two index seeks on one column: the rows that hold the id alone, and those that hold it
 // followed by "|" and the status flags.
@@ -56,6 +58,31 @@ void SetVKBelegShopOrderId(ol::Document& document) {
   document.setUserField(kUserField, Variant(orderId));
   if (gbUserFieldExists(kSalesClass, kOrderMailField) && orderElementGiven(QStringLiteral("EMail"))) {
     document.setUserField(kOrderMailField, Variant(orderValue(QStringLiteral("EMail"))));
+  }
+}
+
+bool shopOrderIdFits(bool purchase) {
+  const ShopOrderIdColumn where = shopOrderIdColumn(purchase);
+  const std::int64_t width = shopOrderIdWidth(where);
+  const QString orderId = shopOrderNumber();
+  const qsizetype needed = shopOrderIdWithFlags(orderId).size();
+  if (width <= 0 || needed <= width) return true;
+  WriteLog(gsLogFile,
+           QStringLiteral("FEHLER: Shop-Bestellnummer '%1' ist zu lang für %2.%3 (%4 Zeichen mit Statuskennzeichen, "
+                          "höchstens %5), Beleg wird nicht angelegt")
+               .arg(maskPaymentData(orderId), where.table, where.column)
+               .arg(needed)
+               .arg(width),
+           true);
+  return false;
+}
+
+void SetEKBelegShopOrderId(ol::Document& document) {
+  const QString orderId = shopOrderNumber();
+  if (gbUserFieldExists(kPurchaseClass, kUserField)) {
+    document.setUserField(kUserField, Variant(orderId));
+  } else {
+    document.head().assignee = orderId;
   }
 }
 

@@ -29,6 +29,19 @@ QString shopOrderIdWithFlags(const QString& orderId);
 // raise zamo::Error.
 void SetVKBelegShopOrderId(ol::Document& document);
 
+// Whether the current order's shop order id (ShopID + TransactionID) still fits the column of the
+// class (shopOrderIdColumn) once the status feedback has added its flags. When it does not, logs
+// "FEHLER: Shop-Bestellnummer '<id>' ist zu lang für <table>.<column> (<n> Zeichen mit
+// Statuskennzeichen, höchstens <width>), Beleg wird nicht angelegt" and answers false: the
+// document is not to be built, since the feedback could never record its states. A column
+// without a declared width takes any id. Failures of the database raise zamo::Error.
+bool shopOrderIdFits(bool purchase);
+
+// Puts the current order's shop order id on a new purchase document: into the user field when it
+// is registered for "EKBeleg", else into Zessionar, without a line either way. Failures raise
+// zamo::Error.
+void SetEKBelegShopOrderId(ol::Document& document);
+
 // The result of the already-imported check. It is never a Boolean: a check that failed must be
 // told apart from both answers.
 enum class AlreadyImported {

@@ -7,6 +7,7 @@
 #include "foundation/process_utils.h"
 #include "foundation/run_state.h"
 #include "foundation/settings.h"
+#include "orderimport/purchase_document_import.h"
 #include "orderimport/sales_document_import.h"
 #include "orderimport/shop_order_id.h"
 #include "partners/customer_resolution.h"
@@ -82,7 +83,7 @@ void purchaseRoute(const QString& transactionId, ImportRunCounts& counts) {
               QStringLiteral("' nicht gefunden, EK-Beleg Verarbeitung nicht möglich"));
     return;
   }
-  if (importValue(false, [&] { return importRunHooks().CreateEKBelegFromOrder(account, true); })) {
+  if (importValue(false, [&] { return CreateEKBelegFromOrder(account, true); })) {
     ++counts.ordersProcessed;
     importLog(QStringLiteral("XML-Beleg (EK-Beleg) verarbeitet OK, Bestell-Nr: ") + cfg.ShopID + transactionId);
   } else {

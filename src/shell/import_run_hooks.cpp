@@ -13,7 +13,6 @@ bool unavailable(const char* name) {
 
 ImportRunHooks defaults() {
   ImportRunHooks hooks;
-  hooks.CreateEKBelegFromOrder = [](const QString&, bool) { return unavailable("CreateEKBelegFromOrder"); };
   hooks.UpdateBelegFromOrder = [](bool) { return unavailable("UpdateBelegFromOrder"); };
   hooks.ImportUpdateCSVFile = [](const QString&, int, int) { return unavailable("ImportUpdateCSVFile"); };
   hooks.archiveCopyWritten = [](const QString&) {};

@@ -15,9 +15,6 @@ namespace zamo {
 // the status feedback (statusfeedback/order_confirmation.h).
 
 struct ImportRunHooks {
-  // The purchase document of the current order for the supplier account; true when it was saved
-  // or parked. Default: "FEHLER: CreateEKBelegFromOrder nicht verfügbar", false.
-  std::function<bool(const QString& account, bool statusFeedback)> CreateEKBelegFromOrder;
   // Applies the current order of DocType "UPDATE" or "EKUPDATE" (purchase) to the document its
   // RefTransactionID names; true when done. Default: "FEHLER: UpdateBelegFromOrder nicht
   // verfügbar", false.

@@ -66,9 +66,10 @@ TEST_F(DemoScriptTest, BothRunsRanAndTheScriptShowsWhatHappened) {
   // The order with the unknown article is an error line of each import run; the exports, which
   // every run-once start makes, are not built yet.
   EXPECT_EQ(output().count(QStringLiteral("exit status 1 ")), 3) << output().toStdString();
-  for (const QString& shown : {QStringLiteral(" - Verarbeitete Belege/Datensätze: 5"),
+  for (const QString& shown : {QStringLiteral(" - Verarbeitete Belege/Datensätze: 7"),
                                QStringLiteral(" - Verarbeitete Belege/Datensätze: 0"),
                                QStringLiteral("ERRORS/order-list.xml"), QStringLiteral("VPW 10001/2026 account 10000"),
+                               QStringLiteral("EBE 70001/2026 account 70000"), QStringLiteral("EWE 80001/2026 account 70000"),
                                QStringLiteral("nothing was imported twice")}) {
     EXPECT_TRUE(output().contains(shown)) << shown.toStdString() << "\n" << output().toStdString();
   }
@@ -102,13 +103,32 @@ TEST_F(DemoScriptTest, EveryGoodOrderIsInTheErpOnceOnItsAccount) {
   EXPECT_GT(newCustomer.section(u' ', 0, 0).toInt(), 10003) << newCustomer.toStdString();
 }
 
+// The purchase order to the supplier and its goods receipt, which took the order's positions over
+// into the same process and booked what arrived.
+TEST_F(DemoScriptTest, ThePurchaseOrderAndItsGoodsReceiptShareOneProcess) {
+  db::Connection company = db::Connection::open(QStringLiteral("sqlite:") + work() + QStringLiteral("/OLDemo.db"));
+  QStringList rows;
+  db::Recordset positions = company.openRecordset(QStringLiteral(
+      "SELECT b.Belegkennzeichen, b.USER_ZAMOWebCommerceID, v.VorID, p.Artikelnummer, p.Menge, p.Einzelpreis FROM "
+      "KHKEKBelege b JOIN KHKEKBelegeVorgaenge v ON v.BelID = b.BelID JOIN KHKEKBelegePositionen p ON p.BelID = b.BelID "
+      "WHERE b.Mandant = 1 ORDER BY b.BelID, p.Position"));
+  for (; !positions.isEOF(); positions.moveNext()) {
+    QStringList columns;
+    for (int i = 0; i < positions.fields().count(); ++i) columns << positions.value(i).toText();
+    rows << columns.join(u'|');
+  }
+  EXPECT_EQ(rows, (QStringList{QStringLiteral("EBE|DEMO-E-2001|1|100001|100|2"), QStringLiteral("EBE|DEMO-E-2001|1|100002|20|3,3364"),
+                               QStringLiteral("EWE|DEMO-E-2002|1|100001|60|2"), QStringLiteral("EWE|DEMO-E-2002|1|100002|20|3,3364")}))
+      << rows.join(u'\n').toStdString();
+}
+
 // Every file of both runs is archived; nothing waits in the pickup or order folder.
 TEST_F(DemoScriptTest, EveryOrderFileIsArchivedAndNoneIsLeft) {
   EXPECT_EQ(filesIn(work() + QStringLiteral("/pickup")), QStringList());
   EXPECT_EQ(filesIn(work() + QStringLiteral("/orders")), QStringList());
   EXPECT_EQ(filesIn(work() + QStringLiteral("/archive")),
             (QStringList{QStringLiteral("order-known-customer.xml"), QStringLiteral("order-new-customer.xml"),
-                         QStringLiteral("orders.csv"), QStringLiteral("orders_001.xml")}));
+                         QStringLiteral("order-purchase.xml"), QStringLiteral("orders.csv"), QStringLiteral("orders_001.xml")}));
   // The list with the unknown article went there twice: the older copy keeps its time stamp.
   const QStringList errors = filesIn(work() + QStringLiteral("/archive/ERRORS"));
   ASSERT_EQ(errors.size(), 2) << errors.join(u' ').toStdString();

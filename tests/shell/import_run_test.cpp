@@ -51,9 +51,6 @@ class ImportRunTest : public test::ImportRunTest {
     hooks.UpdateBelegFromOrder = [this](bool purchase) {
       return record(QStringLiteral("UpdateBelegFromOrder(%1)").arg(purchase ? "true" : "false"));
     };
-    hooks.CreateEKBelegFromOrder = [this](const QString& account, bool) {
-      return record(QStringLiteral("CreateEKBelegFromOrder(%1)").arg(account));
-    };
     hooks.ImportUpdateCSVFile = [this](const QString& file, int mode, int section) {
       record(QStringLiteral("ImportUpdateCSVFile(%1,%2,%3)").arg(QFileInfo(file).fileName()).arg(mode).arg(section));
       return !file.contains(QLatin1String("bad"));
@@ -149,7 +146,7 @@ TEST_F(ImportRunTest, OneRunRoutesEveryKindOfOrder) {
        {"XML-Beleg (EK-Beleg) übersprungen, wurde bereits verarbeitet, ID-Nr: SHOP1E-2"},
        "archive"},
       {"06_purchase.xml",
-       {{"E-3", {{"DocType", "evl"}, {"KredNo", "70000"}}, {}}},
+       {{"E-3", {{"DocType", "ebe"}, {"KredNo", "70000"}}, salesOrder(QString()).positions}},
        {"XML-Beleg (EK-Beleg) verarbeiten, ID-Nr: SHOP1E-3",
         "XML-Beleg (EK-Beleg) verarbeitet OK, Bestell-Nr: SHOP1E-3"},
        "archive"},
@@ -196,13 +193,14 @@ TEST_F(ImportRunTest, OneRunRoutesEveryKindOfOrder) {
             (QStringList{"UpdateBelegFromOrder(false)", "HTTP-XML Status aktualisiert, Bestell-Nr: SHOP11001",
                          "UpdateBelegFromOrder(true)", "HTTP-XML Status aktualisiert, Bestell-Nr: R-2",
                          "HTTP-XML Status aktualisiert, Bestell-Nr: 1001",
-                         "HTTP-XML Status aktualisiert EK-Beleg, Beleg-Nr: E-2", "CreateEKBelegFromOrder(70000)",
+                         "HTTP-XML Status aktualisiert EK-Beleg, Beleg-Nr: E-2",
+                         "HTTP-XML Status aktualisiert EK-Beleg, Beleg-Nr: E-3",
                          "ImportDummyOrder(10000)", "HTTP-XML Status aktualisiert, Bestell-Nr: 1009",
                          "HTTP-XML Status aktualisiert, Bestell-Nr: 1010"}));
   // The updates pass no account, an order imported before the customer of its DebNo, a new
   // order its customer, a new one too; the purchase confirmation knows no balance.
   EXPECT_EQ(confirmations(), (QStringList{"/c?o=1001&s=$SALDO$", "/c?o=R%2D2&s=$SALDO$", "/c?o=1001&s=7",
-                                          "/c?o=E%2D2&s=$SALDO$", "/c?o=1009&s=7", "/c?o=1010&s=0"}));
+                                          "/c?o=E%2D2&s=$SALDO$", "/c?o=E%2D3&s=$SALDO$", "/c?o=1009&s=7", "/c?o=1010&s=0"}));
   EXPECT_EQ(storedSalesOrders(), (QStringList{"SHOP11001|0100000", "SHOP11009", "SHOP11010"}));
   EXPECT_EQ(logFrom(kSummaryLine),
             (QStringList{kSummaryLine, " - Fehler: " + QString::number(gnErrorCount),
@@ -283,19 +281,19 @@ TEST_F(ImportRunTest, AnOrderWithoutCustomerHasErrorsUnlessNewCustomersAreRefuse
 // errors; the run goes on. Whether a file had errors does not depend on the log's counter, which
 // stops at 32767.
 TEST_F(ImportRunTest, RaisedErrorIsLoggedAndTheFileHasErrors) {
-  importRunHooks().CreateEKBelegFromOrder = [](const QString&, bool) -> bool {
+  importRunHooks().UpdateBelegFromOrder = [](bool) -> bool {
     throw Error(5, QStringLiteral("Ungültiger Prozeduraufruf"));
   };
   gnErrorCount = 32767;
   writeOrderFile(
       QStringLiteral("raise.xml"),
       {{QStringLiteral("E-4"),
-        {{QStringLiteral("DocType"), QStringLiteral("EVL")}, {QStringLiteral("KredNo"), QStringLiteral("70000")}},
+        {{QStringLiteral("DocType"), QStringLiteral("EKUPDATE")}, {QStringLiteral("RefTransactionID"), QStringLiteral("R-4")}},
         {}},
        salesOrder("1013")});
   EXPECT_TRUE(gbImport());
   EXPECT_NE(logFrom(QStringLiteral("FEHLER: gbImport-Function-Error:5-Ungültiger Prozeduraufruf")), QStringList());
-  EXPECT_TRUE(hasLine(QStringLiteral("FEHLER: Beleganlage Fehlgeschlagen, Bestell-Nr: SHOP1E-4")));
+  EXPECT_TRUE(hasLine(QStringLiteral("FEHLER: Beleg Update/Aktualisierung fehlgeschlagen, ReferenzID: R-4")));
   EXPECT_EQ(storedSalesOrders(), QStringList{QStringLiteral("SHOP11013")});
   EXPECT_EQ(filesIn(QStringLiteral("archive/ERRORS")), QStringList{QStringLiteral("raise.xml")});
 }
