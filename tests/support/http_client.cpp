@@ -50,6 +50,7 @@ RawHttpClient::RawHttpClient(quint16 port, QList<QByteArray> pieces, int pauseMs
 }
 
 RawHttpClient::~RawHttpClient() {
+  m_stop = true;
   if (m_thread.joinable()) m_thread.join();
 }
 
@@ -87,7 +88,7 @@ void RawHttpClient::run(quint16 port, QList<QByteArray> pieces, int pauseMs, boo
     if (::send(fd, piece.constData(), static_cast<size_t>(piece.size()), MSG_NOSIGNAL) < 0) break;
   }
   if (!readReply) {
-    QThread::msleep(static_cast<unsigned long>(m_timeoutMs));
+    while (!m_stop && since.elapsed() < m_timeoutMs) QThread::msleep(20);
     ::close(fd);
     return;
   }

@@ -31,7 +31,7 @@ struct RawExchange {
 // A raw TCP client on a thread of its own: connects to 127.0.0.1:port, sends the pieces one after
 // another with pauseMs between them, then, with readReply, reads until the server closes the
 // connection or timeoutMs have passed since the connect. Without readReply it reads nothing and
-// closes after timeoutMs (a client that stopped reading).
+// closes after timeoutMs (a client that stopped reading), or when the object goes.
 class RawHttpClient {
  public:
   RawHttpClient(quint16 port, QList<QByteArray> pieces, int pauseMs = 0, int timeoutMs = 20000,
@@ -52,6 +52,7 @@ class RawHttpClient {
   int m_timeoutMs;
   RawExchange m_result;
   std::atomic<bool> m_finished{false};
+  std::atomic<bool> m_stop{false};
   std::thread m_thread;
 };
 

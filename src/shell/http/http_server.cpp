@@ -10,7 +10,7 @@
 #include "erp/ol_login.h"
 #include "foundation/log.h"
 #include "foundation/run_state.h"
-#include "platform/net/socket_shutdown.h"
+#include "platform/net/socket_close.h"
 #include "platform/values/error.h"
 
 namespace zamo::http {
@@ -31,6 +31,8 @@ struct HttpServer::Connection {
   State state = State::Reading;
   // How log lines name the client: host name "(" address ")".
   QString peer;
+  // While Closing: the bytes the client had not received at the last look.
+  qint64 unsent = -1;
 
   Connection() = default;
   Connection(const Connection&) = delete;
@@ -224,15 +226,29 @@ void HttpServer::timedOut(Connection* connection) {
             QStringLiteral(" s, connection closed"));
     sendReply(connection, 408, QStringLiteral("ERROR: ") + name + QStringLiteral(" - Request Timeout"));
   } else if (connection->state == State::Sending) {
-    logLine(name + QStringLiteral(", Response to ") + connection->peer + QStringLiteral(" not sent completely within ") +
-            seconds(m_limits.sendMilliseconds) + QStringLiteral(" s, connection closed"));
-    finish(connection);
-    connection->socket->abort();
+    cutOff(connection);
   } else if (connection->state == State::Closing) {
-    // The reply is out; a client that keeps the connection open after it is not waited for.
-    finish(connection);
-    connection->socket->abort();
+    // The system still holds the end of the reply: the client is given more time while it reads.
+    const qint64 unsent = net::unsentBytes(connection->socket->socketDescriptor());
+    if (unsent > 0 && (connection->unsent < 0 || unsent < connection->unsent)) {
+      connection->unsent = unsent;
+      connection->timer.start(m_limits.sendMilliseconds);
+    } else if (unsent > 0) {
+      cutOff(connection);
+    } else {
+      // The client has the whole reply and keeps the connection open: it is not waited for.
+      finish(connection);
+      connection->socket->close();
+    }
   }
+}
+
+void HttpServer::cutOff(Connection* connection) {
+  logLine(m_profile.reply.serverName + QStringLiteral(", Response to ") + connection->peer +
+          QStringLiteral(" not sent completely within ") + seconds(m_limits.sendMilliseconds) +
+          QStringLiteral(" s, connection closed"));
+  finish(connection);
+  connection->socket->abort();
 }
 
 void HttpServer::peerClosed(Connection* connection) {
@@ -318,7 +334,7 @@ void HttpServer::sendReply(Connection* connection, std::int16_t status, const QS
 void HttpServer::closeAfterReply(Connection* connection) {
   // Only the sending direction ends here: closing outright while the client still sends (a head
   // over the limit, a body) would reset the connection, and the client could lose the reply. The
-  // client closes once it has read the reply; the send limit bounds the wait for that.
+  // client closes once it has read the reply; until then the send limit holds as before.
   connection->state = State::Closing;
   connection->timer.start(m_limits.sendMilliseconds);
   if (!net::shutdownSending(connection->socket->socketDescriptor())) {

@@ -40,8 +40,9 @@ namespace zamo::http {
 // begins with "ERROR" (letter case ignored) and 200 otherwise, and the reply line is logged; then
 // the reply's afterSend runs, and only then is the next request taken. The connection goes on on
 // its own: once everything is written the server ends its sending direction, and the connection
-// closes when the client closes it, or sendMilliseconds later; a send that makes no progress for
-// sendMilliseconds is cut off with a log line.
+// closes when the client closes it. A reply that makes no progress for sendMilliseconds, in the
+// server's buffer or in the system's, is cut off with a log line; a client that has the whole
+// reply and keeps the connection open sendMilliseconds longer is closed without one.
 //
 // Log lines: the requester writes its start, request and reply lines as log lines shown in the log
 // list; the web interface (traceRequests) writes them to the extended log. "<name> beendet" and
@@ -116,6 +117,8 @@ class HttpServer : public QObject {
   void acceptConnections();
   void readFrom(Connection* connection);
   void timedOut(Connection* connection);
+  // Ends a reply that made no progress within the send limit, with its log line.
+  void cutOff(Connection* connection);
   void peerClosed(Connection* connection);
   // Answers the waiting heads one after another; it is invoked through the event queue, so no
   // socket's signal is being delivered below a handler that lets events run.

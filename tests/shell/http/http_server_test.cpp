@@ -57,6 +57,7 @@ class HttpServerTest : public test::FoundationTest {
       reply.body = QStringLiteral("SLOW done");
     }
     if (function == QLatin1String("BIG")) reply.body = QString(kBigBody, u'x');
+    if (function == QLatin1String("SMALLER")) reply.body = QString(kBigBody / 8, u'x');
     calls.append(u'<' + function);
     return reply;
   }
@@ -245,14 +246,17 @@ TEST_F(HttpServerTest, ASlowReaderGetsTheWholeReplyAndAStalledOneIsCutOff) {
   EXPECT_EQ(slow.out.size(), kBigBody);
   EXPECT_EQ(slow.out.count('x'), kBigBody);
 
-  RawHttpClient stalled(port, {request("?function=BIG")}, 0, 5000, false);
-  ASSERT_TRUE(test::pumpUntil(
-      [this] { return logText().contains(QStringLiteral("Response to localhost(127.0.0.1) not sent completely within 1 s")); },
-      4500))
-      << logText().right(2000).toStdString();
-  EXPECT_FALSE(stalled.finished()) << "cut off only when the client gave up";
-  EXPECT_EQ(runCurl({url(QStringLiteral("?function=PING"))}).out, QByteArray("PONG"));
-  stalled.wait();
+  // A client that stops reading holds its connection open far longer than the limit. The larger
+  // reply stalls in the server's buffer, the smaller one, written out whole, in the system's.
+  const QString cutOff = QStringLiteral("Response to localhost(127.0.0.1) not sent completely within 1 s");
+  for (const QByteArray& function : {QByteArray("BIG"), QByteArray("SMALLER")}) {
+    const qsizetype cutsBefore = logText().count(cutOff);
+    RawHttpClient stalled(port, {request("?function=" + function)}, 0, 60000, false);
+    ASSERT_TRUE(test::pumpUntil([&] { return logText().count(cutOff) > cutsBefore; }, 30000))
+        << function.constData() << logText().right(300).toStdString();
+    EXPECT_FALSE(stalled.finished());
+    EXPECT_EQ(runCurl({url(QStringLiteral("?function=PING"))}).out, QByteArray("PONG"));
+  }
 }
 
 }  // namespace
