@@ -54,7 +54,8 @@ struct ShellHooks {
 
   // Shows (loads) the main window. Default: what loading it does without a window: sets
   // gbProgramRunning and clears gbServiceStopping. (Loading the web interface belongs to the
-  // window too; the web interface sits above this layer and adds itself: shell/http.)
+  // window too; the web interface lives a layer above and wraps this member and closeMainWindow
+  // to load and unload itself: connectWebInterface in shell/http/web_interface.h.)
   std::function<void()> showMainWindow;
   // Closes the main window; this ends the scheduler loop. May be called again after the window
   // closed. Default: clears gbProgramRunning.
