@@ -53,9 +53,8 @@ struct ShellHooks {
   // --- Display ---
 
   // Shows (loads) the main window. Default: what loading it does without a window: sets
-  // gbProgramRunning and clears gbServiceStopping. (Loading the web interface belongs to the
-  // window too; the web interface lives a layer above and wraps this member and closeMainWindow
-  // to load and unload itself: connectWebInterface in shell/http/web_interface.h.)
+  // gbProgramRunning and clears gbServiceStopping. (The real main window, shell/ui, also loads
+  // the web interface of shell/http, which lives above this layer.)
   std::function<void()> showMainWindow;
   // Closes the main window; this ends the scheduler loop. May be called again after the window
   // closed. Default: clears gbProgramRunning.

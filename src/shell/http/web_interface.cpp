@@ -8,7 +8,6 @@
 #include "foundation/log.h"
 #include "foundation/run_state.h"
 #include "foundation/settings.h"
-#include "foundation/ui_hooks.h"
 #include "shell/http/web_page.h"
 #include "shell/import_sequence.h"
 #include "shell/job_running_guard.h"
@@ -128,21 +127,5 @@ void unloadWebInterface() {
 bool webInterfaceListening() { return !serverSlot().isNull() && serverSlot()->isListening(); }
 
 quint16 webInterfacePort() { return webInterfaceListening() ? serverSlot()->port() : 0; }
-
-void connectWebInterface() {
-  ShellHooks& hooks = shellHooks();
-  hooks.showMainWindow = [show = hooks.showMainWindow] {
-    show();
-    if (!gbRunOnce) loadWebInterface();
-  };
-  hooks.closeMainWindow = [close = hooks.closeMainWindow] {
-    unloadWebInterface();
-    close();
-  };
-  uiHooks().isWindowLoaded = [isLoaded = uiHooks().isWindowLoaded](const QString& windowName) {
-    if (windowName.compare(QLatin1String(kWebWindowName), Qt::CaseInsensitive) == 0) return webInterfaceListening();
-    return isLoaded(windowName);
-  };
-}
 
 }  // namespace zamo::http

@@ -39,9 +39,9 @@ inline constexpr char kWebWindowName[] = "frmHTTPService";
 // The answer to one request's parameter region (http_request.h); never raises.
 HttpReply ProcessWebRequest(const QString& parameterRegion);
 
-// Loads the web interface: it starts listening on HTTPWebservicePort at HTTPBindAddress. Once
-// loaded it stays loaded: a second call does nothing, also when the first could not take the port
-// (its "FEHLER:" line was written once). True when it listens.
+// Loads the web interface: it starts listening on HTTPWebservicePort at HTTPBindAddress. The main
+// window loads it (shell/ui). Once loaded it stays loaded: a second call does nothing, also when
+// the first could not take the port (its "FEHLER:" line was written once). True when it listens.
 bool loadWebInterface();
 
 // Unloads the web interface: it stops listening ("ZAMO HTTP-Service beendet"). Nothing happens
@@ -56,12 +56,5 @@ quint16 webInterfacePort();
 
 // The server, for tests that shorten its limits; created on first use.
 HttpServer& webInterfaceServer();
-
-// Until the main window exists, the program's shell hooks stand for it: this makes showing it
-// load the web interface (also in service mode, whose window is never restored under systemd;
-// not in run-once mode, which ends after its runs), closing it unload the web interface, and
-// gbIsFormLoaded("frmHTTPService") tell whether the web interface listens. Call once, after
-// the hooks' defaults are in place.
-void connectWebInterface();
 
 }  // namespace zamo::http

@@ -4,7 +4,7 @@
 #include <QStringList>
 
 #include "erp/ol_login.h"
-#include "import_run_fixture.h"
+#include "shell/import_run_fixture.h"
 #include "platform/text/win1252.h"
 #include "shell/http/web_interface.h"
 #include "support/http_client.h"

@@ -2,10 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <QRegularExpression>
-#include <QTcpServer>
 
 #include "foundation/log.h"
-#include "foundation/process_utils.h"
 #include "foundation/run_state.h"
 #include "foundation/settings.h"
 #include "shell/shell_hooks.h"
@@ -148,60 +146,6 @@ TEST_F(WebInterfacePageTest, RunsAreRefusedWhileARunIsInProgressTheEditorIsOpenO
   // Only the case with the wrong password tried to log in, and nothing logged out.
   EXPECT_TRUE(newLogLines().filter(QRegularExpression(QStringLiteral("Anmeldung: OK|Logout: OK"))).isEmpty())
       << newLogLines().join(u'\n').toStdString();
-}
-
-// The program's windowless main window: showing it loads the web interface, also in service mode,
-// and closing it unloads it; run-once mode does without.
-class WebInterfaceLoadingTest : public test::ShellTest {
- protected:
-  WebInterfaceLoadingTest() {
-    gsINIFile = iniFile;
-    EXPECT_TRUE(gbReadConfiguration());
-    cfg.HTTPWebservicePort = 0;
-    http::connectWebInterface();
-  }
-  ~WebInterfaceLoadingTest() override { http::unloadWebInterface(); }
-};
-
-TEST_F(WebInterfaceLoadingTest, ShowingTheMainWindowLoadsItAlsoInServiceMode) {
-  struct Case {
-    bool serviceMode;
-    bool runOnce;
-    bool listens;
-  };
-  for (const Case c : {Case{false, false, true}, Case{true, false, true}, Case{false, true, false}}) {
-    gbServiceMode = c.serviceMode;
-    gbRunOnce = c.runOnce;
-    shellHooks().showMainWindow();
-    EXPECT_TRUE(gbProgramRunning);
-    EXPECT_EQ(http::webInterfaceListening(), c.listens) << c.serviceMode << c.runOnce;
-    EXPECT_EQ(gbIsFormLoaded(QStringLiteral("FRMHTTPSERVICE")), c.listens);
-    if (c.listens) {
-      const test::CurlResult page =
-          test::runCurl({QStringLiteral("http://127.0.0.1:%1/?function=LOG").arg(http::webInterfacePort())});
-      EXPECT_TRUE(page.out.contains("Funktion: Log anzeigen")) << page.err.constData();
-    }
-    shellHooks().closeMainWindow();
-    EXPECT_FALSE(gbProgramRunning);
-    EXPECT_FALSE(http::webInterfaceListening());
-  }
-  EXPECT_EQ(journal().filter(QRegularExpression(QStringLiteral("^log: ZAMO HTTP-Service beendet$"))).size(), 2);
-}
-
-TEST_F(WebInterfaceLoadingTest, APortInUseIsReportedOnceAndTheInterfaceDoesNotCountAsLoaded) {
-  QTcpServer holder;
-  ASSERT_TRUE(holder.listen(QHostAddress::LocalHost, 0));
-  cfg.HTTPWebservicePort = holder.serverPort();
-  shellHooks().showMainWindow();
-  shellHooks().showMainWindow();
-  EXPECT_FALSE(http::webInterfaceListening());
-  EXPECT_FALSE(gbIsFormLoaded(QStringLiteral("frmHTTPService")));
-  const QStringList errors = journal().filter(QRegularExpression(QStringLiteral("^log: FEHLER:")));
-  ASSERT_EQ(errors.size(), 1) << errors.join(u'\n').toStdString();
-  EXPECT_TRUE(errors.at(0).startsWith(
-      QStringLiteral("log: FEHLER: ZAMO HTTP-Service kann nicht starten an 127.0.0.1, Port:%1 - ").arg(holder.serverPort())))
-      << errors.at(0).toStdString();
-  EXPECT_TRUE(journal().filter(QStringLiteral("gestartet, warte")).isEmpty());
 }
 
 }  // namespace
