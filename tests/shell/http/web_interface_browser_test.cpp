@@ -2,6 +2,10 @@
 // DOM it built from them.
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
+#include <QtEndian>
+
 #include "foundation/run_state.h"
 #include "shell/http/http_server.h"
 #include "support/headless_browser.h"
@@ -50,6 +54,27 @@ TEST_F(WebInterfaceBrowserTest, ImportStartsARunOnTheDemoErpAndThePageShowsItsSu
   }
   EXPECT_EQ(storedSalesOrders(), QStringList{QStringLiteral("SHOP1B-1")});
   EXPECT_EQ(calls(), QStringList{QStringLiteral("gbImport")});
+}
+
+// A picture of the page after an import, as a person's browser shows it, written to the test
+// artefact folder for a person to look at; it checks no pixels.
+TEST_F(WebInterfaceBrowserTest, PictureOfTheImportPage) {
+  writeOrderFile(QStringLiteral("bestellungen.xml"),
+                 {test::salesOrder(QStringLiteral("7001")), test::salesOrder(QStringLiteral("7002"))});
+  ASSERT_TRUE(QDir().mkpath(QStringLiteral(ZAMO_TEST_ARTEFACT_DIR)));
+  const QString file = QStringLiteral(ZAMO_TEST_ARTEFACT_DIR "/web-interface.png");
+  QFile::remove(file);
+  const test::BrowserResult shot = test::screenshot(url(QStringLiteral("?function=IMPORT")), file, 1000, 700);
+  ASSERT_TRUE(shot.ok) << shot.error.toStdString();
+  // A PNG of the window's size: signature, then the width and height of its IHDR chunk.
+  QFile picture(file);
+  ASSERT_TRUE(picture.open(QIODevice::ReadOnly)) << file.toStdString();
+  const QByteArray head = picture.read(24);
+  ASSERT_EQ(head.size(), 24);
+  EXPECT_TRUE(head.startsWith("\x89PNG\r\n\x1a\n"));
+  EXPECT_EQ(qFromBigEndian<quint32>(head.constData() + 16), 1000u);
+  EXPECT_EQ(qFromBigEndian<quint32>(head.constData() + 20), 700u);
+  EXPECT_EQ(storedSalesOrders().size(), 2);
 }
 
 }  // namespace
