@@ -26,4 +26,6 @@ void setProgramFolderOverride(const QString& folder) {
 
 ProgramVersion programVersion() { return {ZAMO_VERSION_MAJOR, ZAMO_VERSION_MINOR, ZAMO_VERSION_BUILD}; }
 
+QString programCopyright() { return QStringLiteral("Copyright © ZAMO-Projekt"); }
+
 }  // namespace zamo

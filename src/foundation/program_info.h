@@ -22,4 +22,7 @@ struct ProgramVersion {
 // The version the program was built as.
 ProgramVersion programVersion();
 
+// The program's copyright line, as the information dialog and the web interface show it.
+QString programCopyright();
+
 }  // namespace zamo

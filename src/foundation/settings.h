@@ -127,6 +127,9 @@ struct Settings {
   QString HTTPRequesterPassword;
   bool HTTPRequesterAutostart = false;
   std::int32_t HTTPWebservicePort = 0;
+  // The address both HTTP servers listen on: 127.0.0.1 unless set, so that only this machine
+  // reaches them; an address or a name of this machine opens them to the network.
+  QString HTTPBindAddress;
   QString ImportDays;
   QString ExportDays;
   QString ExportDaysStock;

@@ -70,6 +70,8 @@ std::vector<SettingKey> interfaceSettings() {
       key("HTTPRequesterAutostart", ZAMO_SETTING(HTTPRequesterAutostart)),
       key("HTTPWebservicePort", ZAMO_SETTING(HTTPWebservicePort))
           .defaultValue(DefaultRule::WhenZero, QStringLiteral("8101")),
+      key("HTTPBindAddress", ZAMO_SETTING(HTTPBindAddress))
+          .defaultValue(DefaultRule::WhenEmpty, QStringLiteral("127.0.0.1")),
       key("ImportDays", ZAMO_SETTING(ImportDays)).defaultValue(DefaultRule::WhenEmpty, everyDay),
       key("ExportDays", ZAMO_SETTING(ExportDays)).defaultValue(DefaultRule::WhenEmpty, everyDay),
       key("ExportDaysStock", ZAMO_SETTING(ExportDaysStock)).defaultValue(DefaultRule::WhenEmpty, everyDay),

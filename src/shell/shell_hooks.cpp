@@ -24,7 +24,6 @@ ShellHooks defaults() {
   hooks.ServiceRestart = [] { unavailable("Dienst-Neustart"); };
   hooks.bStart = [] { unavailable("HTTP-Requester"); };
   hooks.bStop = [] {};
-  hooks.loadWebInterface = [] { unavailable("ZAMO HTTP-Service (Web-Interface)"); };
   hooks.registerService = [] {};
   hooks.ServiceStop = [] {
     gbServiceStopping = true;
@@ -34,7 +33,6 @@ ShellHooks defaults() {
   hooks.showMainWindow = [] {
     gbProgramRunning = true;
     gbServiceStopping = false;
-    if (!gbServiceMode && !gbRunOnce) shellHooks().loadWebInterface();
   };
   hooks.closeMainWindow = [] { gbProgramRunning = false; };
   hooks.showLogWindow = [] {};

@@ -41,10 +41,6 @@ struct ShellHooks {
   // handler, but release it with deleteLater (the scheduler loop deletes at its top level).
   // Default: nothing, since no requester can be running.
   std::function<void()> bStop;
-  // Loads the web interface, which then listens on HTTPWebservicePort. The default main window
-  // calls it outside service and run-once mode. Default: "FEHLER: ZAMO HTTP-Service
-  // (Web-Interface) nicht verfügbar".
-  std::function<void()> loadWebInterface;
   // Service mode only: registers with the service control before the login. Default: nothing;
   // under systemd a started service needs no registration, and its stop event arrives as
   // SIGTERM, which the program forwards already (program_end.h).
@@ -57,8 +53,8 @@ struct ShellHooks {
   // --- Display ---
 
   // Shows (loads) the main window. Default: what loading it does without a window: sets
-  // gbProgramRunning, clears gbServiceStopping, and outside service and run-once mode calls
-  // loadWebInterface.
+  // gbProgramRunning and clears gbServiceStopping. (The real main window, shell/ui, also loads
+  // the web interface of shell/http, which lives above this layer.)
   std::function<void()> showMainWindow;
   // Closes the main window; this ends the scheduler loop. May be called again after the window
   // closed. Default: clears gbProgramRunning.

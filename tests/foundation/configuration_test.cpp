@@ -86,6 +86,7 @@ TEST_F(ConfigurationTest, ReadsEveryKeyOfInterfaceAndSellOrderImport) {
       {"Interface", "HTTPRequesterPassword", str(c.HTTPRequesterPassword), "req pw 2024"},
       {"Interface", "HTTPRequesterAutostart", str(c.HTTPRequesterAutostart), "1"},
       {"Interface", "HTTPWebservicePort", str(c.HTTPWebservicePort), "8101"},
+      {"Interface", "HTTPBindAddress", str(c.HTTPBindAddress), "192.168.10.5"},
       {"Interface", "ImportDays", str(c.ImportDays), "1111100"},
       {"Interface", "ExportDays", str(c.ExportDays), "1111111"},
       {"Interface", "ExportDaysStock", str(c.ExportDaysStock), "0000011"},
@@ -221,6 +222,7 @@ TEST_F(ConfigurationTest, AnEmptyFileGivesDefaultsAndReportsEveryRequiredSetting
       {"Interface", "XMLHTTPReceiveTimeout", str(c.XMLHTTPReceiveTimeout), "43200000"},
       {"Interface", "HTTPRequesterPort", str(c.HTTPRequesterPort), "80"},
       {"Interface", "HTTPWebservicePort", str(c.HTTPWebservicePort), "8101"},
+      {"Interface", "HTTPBindAddress", str(c.HTTPBindAddress), "127.0.0.1"},  // this machine only
       {"Interface", "ImportDays", str(c.ImportDays), "1111111"},
       {"Interface", "ExportDays", str(c.ExportDays), "1111111"},
       {"Interface", "ExportDaysStock", str(c.ExportDaysStock), "1111111"},

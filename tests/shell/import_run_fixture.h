@@ -69,6 +69,9 @@ class ImportRunTest : public ShellTest {
     writeConfiguration(demoSettings(dir.path()) + extra);
     gsINIFile = iniFile;
     ASSERT_TRUE(gbReadConfiguration());
+    // A web interface that a test loads listens on a port the system picks, never on one that
+    // another test process has taken.
+    cfg.HTTPWebservicePort = 0;
   }
 
   // Writes an order list file into the order folder.

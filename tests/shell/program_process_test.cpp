@@ -10,6 +10,7 @@
 #include <QThread>
 
 #include "shell_fixture.h"
+#include "support/http_client.h"
 
 namespace zamo {
 namespace {
@@ -52,6 +53,20 @@ class ProgramProcessTest : public test::ShellTest {
     return false;
   }
 
+  // Writes a free port as HTTPWebservicePort into the configuration and returns it.
+  quint16 useFreeWebPort() {
+    const quint16 port = test::freeLocalPort();
+    writeConfiguration({QStringLiteral("Interface|HTTPWebservicePort=%1").arg(port)});
+    return port;
+  }
+
+  // Whether the program's web interface logged its start on the port and shows its log page.
+  bool webInterfaceAnswers(quint16 port) const {
+    if (!logHas(QStringLiteral("ZAMO HTTP-Service gestartet, warte auf HTTP-Anfragen an Port:%1").arg(port))) return false;
+    const test::CurlResult page = test::runCurl({QStringLiteral("http://127.0.0.1:%1/?function=LOG").arg(port)});
+    return page.exitCode == 0 && page.out.contains("Funktion: Log anzeigen") && page.out.contains("Konfiguration: ");
+  }
+
   bool waitForLog(const QString& fragment, QProcess& process) {
     QDeadlineTimer deadline(60000);
     while (!deadline.hasExpired() && process.state() == QProcess::Running) {
@@ -62,10 +77,10 @@ class ProgramProcessTest : public test::ShellTest {
   }
 };
 
-// An empty order folder, run once. The export runs and the HTTP servers are built by later
-// pieces: until then their stand-ins write "FEHLER: ... nicht verfügbar" lines instead of
-// pretending to have worked, so this run ends with exit status 1 (ran, with error lines). Once
-// the runs exist, an empty order folder without exports must give 0.
+// An empty order folder, run once. The export runs are built by later pieces: until then their
+// stand-ins write "FEHLER: ... nicht verfügbar" lines instead of pretending to have worked, so
+// this run ends with exit status 1 (ran, with error lines). Once the runs exist, an empty order
+// folder without exports must give 0. Run-once mode has no web interface.
 TEST_F(ProgramProcessTest, RunOnceOnAnEmptyOrderFolder) {
   QProcess program;
   start(program, {iniFile, QStringLiteral("/runonce")});
@@ -82,12 +97,13 @@ TEST_F(ProgramProcessTest, RunOnceOnAnEmptyOrderFolder) {
 // A second copy on the same configuration is refused while the first runs (nobody can answer
 // the question, so the answer is No), and SIGTERM ends the first in order.
 TEST_F(ProgramProcessTest, SecondCopyIsRefusedWhileTheFirstRunsAndSigtermEndsTheFirst) {
+  const quint16 webPort = useFreeWebPort();
   QProcess first;
   start(first, {iniFile});
   ASSERT_TRUE(waitForLog(QStringLiteral("HTTP-Requester prüfen"), first)) << allLogLines().join(u'\n').toStdString();
   EXPECT_EQ(isRunning(), QStringLiteral("1"));
-  // Outside run-once mode the missing web interface is reported, not passed over.
-  EXPECT_TRUE(logHas(QStringLiteral("FEHLER: ZAMO HTTP-Service (Web-Interface) nicht verfügbar")));
+  // Outside run-once mode the web interface listens.
+  EXPECT_TRUE(webInterfaceAnswers(webPort)) << allLogLines().join(u'\n').toStdString();
 
   QProcess second;
   start(second, {iniFile, QStringLiteral("/runonce")});
@@ -100,6 +116,18 @@ TEST_F(ProgramProcessTest, SecondCopyIsRefusedWhileTheFirstRunsAndSigtermEndsThe
   EXPECT_EQ(finish(first), 0);
   EXPECT_EQ(isRunning(), QStringLiteral("0"));
   EXPECT_TRUE(logHas(QStringLiteral("Programm beenden")));
+  EXPECT_TRUE(logHas(QStringLiteral("ZAMO HTTP-Service beendet")));
+}
+
+// A service's window is never shown under systemd; its web interface listens all the same.
+TEST_F(ProgramProcessTest, TheWebInterfaceListensInServiceMode) {
+  const quint16 webPort = useFreeWebPort();
+  QProcess service;
+  start(service, {iniFile, QStringLiteral("/Service")});
+  ASSERT_TRUE(waitForLog(QStringLiteral("HTTP-Requester prüfen"), service)) << allLogLines().join(u'\n').toStdString();
+  EXPECT_TRUE(webInterfaceAnswers(webPort)) << allLogLines().join(u'\n').toStdString();
+  ASSERT_EQ(::kill(static_cast<pid_t>(service.processId()), SIGTERM), 0);
+  EXPECT_EQ(finish(service), 0);
 }
 
 // "--help" is no configuration file: the program says how to call it and reads nothing.

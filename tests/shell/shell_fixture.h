@@ -83,7 +83,6 @@ class ShellTest : public ErpTest {
     hooks.gbSetBelegeStatusChangeEK = [this] { return record(QStringLiteral("gbSetBelegeStatusChangeEK")); };
     hooks.ServiceRestart = [this] { record(QStringLiteral("ServiceRestart")); };
     hooks.bStart = [this] { record(QStringLiteral("bStart")); };
-    hooks.loadWebInterface = [this] { record(QStringLiteral("loadWebInterface")); };
   }
 
   bool record(const QString& name) {

@@ -15,6 +15,7 @@
 #include "foundation/program_info.h"
 #include "foundation/run_state.h"
 #include "foundation/settings.h"
+#include "shell/http/web_interface.h"
 #include "shell/program_end.h"
 #include "shell/shell_hooks.h"
 #include "shell/ui/about_dialog.h"
@@ -79,6 +80,7 @@ void frmMDIZAMO::load() {
     if (gbServiceMode) {
       setWindowState(Qt::WindowMinimized);
       hide();
+      loadWebInterfaceOnce();
     } else if (personCanAnswer()) {
       if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         move(screen->availableGeometry().center() - rect().center());
@@ -108,6 +110,7 @@ void frmMDIZAMO::closeForGood() {
   guardedStep("MDIForm_Unload", [] {
     if (cfg.PermanentLogin) gbOLLogout(false, true);
   });
+  guardedStep("MDIForm_Unload", [] { http::unloadWebInterface(); });
   gbProgramRunning = false;
   guardedStep("MDIForm_Unload", [this] {
     m_tray->setInTray(false);
@@ -157,9 +160,13 @@ void frmMDIZAMO::Form_Resize() {
     if (gbServiceMode) hide();
     return;
   }
+  loadWebInterfaceOnce();
+}
+
+void frmMDIZAMO::loadWebInterfaceOnce() {
   if (m_webInterfaceLoaded || m_closed) return;
   m_webInterfaceLoaded = true;
-  guardedStep("MDIForm_Resize", [] { shellHooks().loadWebInterface(); });
+  guardedStep("MDIForm_Resize", [] { http::loadWebInterface(); });
 }
 
 void frmMDIZAMO::ShowVersionInStatusBar() {

@@ -50,13 +50,14 @@ class frmMDIZAMO final : public QMainWindow {
   // empty ServiceName, enables the product configurator menu when its module initialises, puts
   // the tray icon up where the desktop has a tray. In service mode the window is minimised and
   // hidden; where no person can see it (run-once mode, no display) it stays hidden. Outside
-  // service and run-once mode the web interface is loaded (see Form_Resize). Each step is
-  // independent.
+  // run-once mode the web interface is loaded (see Form_Resize); in service mode at once, since a
+  // service's window is never restored under systemd. Each step is independent.
   void load();
 
   // Closes the window without asking (the scheduler loop's close once no run is in progress, the
-  // program's end): logs out forced and without lines when PermanentLogin is set, clears
-  // gbProgramRunning and hides the window and the tray icon. Does nothing when already closed.
+  // program's end): logs out forced and without lines when PermanentLogin is set, unloads the web
+  // interface, clears gbProgramRunning and hides the window and the tray icon. Does nothing when
+  // already closed.
   void closeForGood();
 
   // Status bar: panel 1 the version text, panel 2 the clock (only while gbProgramRunning).
@@ -75,6 +76,8 @@ class frmMDIZAMO final : public QMainWindow {
   // The resize rule: a minimised window in service mode is hidden; a window at normal size loads
   // the web interface once.
   void Form_Resize();
+  // Loads the web interface (shell/http) unless the window did so before or has closed.
+  void loadWebInterfaceOnce();
   // While a run is in progress: shows the information box and returns true; the entry then does
   // nothing else. Otherwise false.
   bool refuseDuringRun(const QString& message);

@@ -3,6 +3,7 @@
 #include <QApplication>
 
 #include "foundation/configuration.h"
+#include "shell/http/web_interface.h"
 #include "shell/ui/about_dialog.h"
 #include "shell/ui/dialogs.h"
 #include "shell/ui/log_window.h"
@@ -48,6 +49,8 @@ ProgramWindows::ProgramWindows()
 }
 
 ProgramWindows::~ProgramWindows() {
+  // The web interface goes with the main window.
+  http::unloadWebInterface();
   ShellHooks& shell = shellHooks();
   shell.showMainWindow = m_previousShellHooks.showMainWindow;
   shell.closeMainWindow = m_previousShellHooks.closeMainWindow;
@@ -65,6 +68,9 @@ bool ProgramWindows::isWindowLoaded(const QString& name) const {
   const auto is = [&name](const char* window) { return name.compare(QLatin1String(window), Qt::CaseInsensitive) == 0; };
   if (is("frmMDIZAMO") || is("frmZAMO")) return m_main->isLoaded();
   if (is("frmAbout")) return m_main->aboutWindow() && m_main->aboutWindow()->isVisible();
+  // The web interface's hidden window counts as loaded while it listens: a port it could not take
+  // leaves it unloaded.
+  if (is(http::kWebWindowName)) return http::webInterfaceListening();
   return m_previousUiHooks.isWindowLoaded && m_previousUiHooks.isWindowLoaded(name);
 }
 

@@ -20,9 +20,10 @@ void selectWindowPlatform(const QStringList& arguments);
 // object, which must lie within that of the QApplication. Creating it makes the main window with
 // the log window (not yet loaded or shown) and installs the display members of ShellHooks
 // (showMainWindow loads the main window, closeMainWindow closes it without asking, the log window
-// displays) and every member of UiHooks (log list, clock, boxes over the main window; a window
-// name it does not know is asked of the hook installed before). Destroying it puts the hooks
-// back as they were and deletes the windows.
+// displays) and every member of UiHooks (log list, clock, boxes over the main window; the web
+// interface's window "frmHTTPService" counts as loaded while it listens; a window name it does not
+// know is asked of the hook installed before). Destroying it puts the hooks back as they were,
+// unloads the web interface and deletes the windows.
 class ProgramWindows {
  public:
   ProgramWindows();

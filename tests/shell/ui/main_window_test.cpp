@@ -2,16 +2,20 @@
 
 #include <gtest/gtest.h>
 
+#include <QRegularExpression>
 #include <QStatusBar>
+#include <QTcpServer>
 
 #include "erp/erp_state.h"
 #include "foundation/process_utils.h"
 #include "foundation/program_info.h"
 #include "foundation/settings.h"
+#include "shell/http/web_interface.h"
 #include "shell/program_end.h"
 #include "shell/ui/about_dialog.h"
 #include "transfer/connector_hooks.h"
 #include "transfer/database_update_scripts.h"
+#include "support/http_client.h"
 #include "window_fixture.h"
 
 namespace zamo {
@@ -76,28 +80,33 @@ TEST_F(MainWindowTest, LoadingSetsCaptionStatusBarAndMenus) {
   EXPECT_EQ(field("ocxStatusBarPanel2"), QStringLiteral("03.02.26 09:05:07"));
   EXPECT_TRUE(gbProgramRunning);
   EXPECT_TRUE(gbIsFormLoaded(QStringLiteral("FRMMDIZAMO")));
-  // Shown at normal size (here: nobody sees it, outside run-once mode) the web interface loads
-  // once.
-  EXPECT_EQ(calls().count(QStringLiteral("loadWebInterface")), 1);
+  // Shown at normal size (here: nobody sees it, outside run-once mode) the web interface loads,
+  // and its hidden window counts as loaded.
+  EXPECT_TRUE(http::webInterfaceListening());
+  EXPECT_TRUE(gbIsFormLoaded(QStringLiteral("frmHTTPService")));
 }
 
-// In service mode the window starts minimised and hidden, without the web interface; "Öffnen"
-// shows it (and loads the web interface), the close box only hides it; the service's stop lets
-// it close.
+// In service mode the window starts minimised and hidden, and the web interface listens at once:
+// under systemd nobody ever restores the window. "Öffnen" shows it (the web interface is not
+// loaded twice), the close box only hides it; the service's stop lets it close, and the web
+// interface goes with it.
 TEST_F(MainWindowTest, ServiceModeOnlyHidesUntilTheServiceStops) {
   installWindows();
-  clearCalls();
   gbServiceMode = true;
   configure({QStringLiteral("Interface|ServiceName=Nord")});
+  const qsizetype linesBefore = journal().size();
   mainWindow().load();
   EXPECT_EQ(mainWindow().windowTitle(), QStringLiteral("ZAMO - Warenkai - Shop: Webshop (Service: ZAMO-Nord)"));
   EXPECT_TRUE(mainWindow().isMinimized());
   EXPECT_FALSE(mainWindow().isVisible());
-  EXPECT_TRUE(calls().isEmpty()) << calls().join(u' ').toStdString();
+  ASSERT_TRUE(http::webInterfaceListening());
+  const test::CurlResult page =
+      test::runCurl({QStringLiteral("http://127.0.0.1:%1/?function=SUPPORT").arg(http::webInterfacePort())});
+  EXPECT_TRUE(page.out.contains("Brightmoor Support: ")) << page.err.constData();
 
   trigger("mnuSystrayShowZAMO");
   EXPECT_TRUE(mainWindow().isVisible());
-  EXPECT_EQ(calls(), QStringList{QStringLiteral("loadWebInterface")});
+  EXPECT_EQ(journal().mid(linesBefore).filter(QStringLiteral("ZAMO HTTP-Service gestartet, warte")).size(), 1);
   mainWindow().close();
   EXPECT_FALSE(mainWindow().isVisible());
   EXPECT_TRUE(gbProgramRunning);
@@ -107,6 +116,36 @@ TEST_F(MainWindowTest, ServiceModeOnlyHidesUntilTheServiceStops) {
   mainWindow().close();
   EXPECT_FALSE(gbProgramRunning);
   EXPECT_FALSE(gbIsFormLoaded(QStringLiteral("frmMDIZAMO")));
+  EXPECT_FALSE(http::webInterfaceListening());
+  EXPECT_EQ(journal().mid(linesBefore).filter(QStringLiteral("log: ZAMO HTTP-Service beendet")).size(), 1);
+}
+
+// Run-once mode ends after its runs and has no web interface. A port that another program holds
+// is reported once, and the web interface's window then does not count as loaded, so that the
+// start never says it listens.
+TEST_F(MainWindowTest, RunOnceHasNoWebInterfaceAndATakenPortIsReportedOnce) {
+  installWindows();
+  gbRunOnce = true;
+  mainWindow().load();
+  EXPECT_FALSE(http::webInterfaceListening());
+  gbRunOnce = false;
+
+  QTcpServer holder;
+  ASSERT_TRUE(holder.listen(QHostAddress::LocalHost, 0));
+  installWindows();
+  cfg.HTTPWebservicePort = holder.serverPort();
+  const qsizetype linesBefore = journal().size();
+  mainWindow().load();
+  trigger("mnuSystrayShowZAMO");
+  EXPECT_FALSE(http::webInterfaceListening());
+  EXPECT_FALSE(gbIsFormLoaded(QStringLiteral("frmHTTPService")));
+  const QStringList lines = journal().mid(linesBefore);
+  const QStringList errors = lines.filter(QRegularExpression(QStringLiteral("^log: FEHLER:")));
+  ASSERT_EQ(errors.size(), 1) << lines.join(u'\n').toStdString();
+  EXPECT_TRUE(errors.at(0).startsWith(
+      QStringLiteral("log: FEHLER: ZAMO HTTP-Service kann nicht starten an 127.0.0.1, Port:%1 - ").arg(holder.serverPort())))
+      << errors.at(0).toStdString();
+  EXPECT_TRUE(lines.filter(QStringLiteral("gestartet, warte")).isEmpty());
 }
 
 TEST_F(MainWindowTest, ClosingWithoutARunEndsTheProgramAndLogsOutAPermanentLogin) {

@@ -65,12 +65,12 @@ TEST(WindowPlatformTest, OffscreenWhereNobodyCanSeeTheWindows) {
 }
 
 // The windows answer for their own names and leave every other name to the hook they found, so
-// that windows of other pieces (the web interface's) are still seen; at their end the hooks are
-// as they were.
+// that windows of other pieces (the configuration editor's) are still seen; at their end the
+// hooks are as they were.
 TEST(ProgramWindowsTest, AnswersForItsWindowsAndPutsTheHooksBack) {
   resetFoundationState();
   resetShellHooks();
-  uiHooks().isWindowLoaded = [](const QString& name) { return name == QLatin1String("frmHTTPService"); };
+  uiHooks().isWindowLoaded = [](const QString& name) { return name == QLatin1String("frmConfigList"); };
   int exports = 0;
   shellHooks().gbExport = [&exports](bool) { return ++exports > 0; };
   {
@@ -78,13 +78,13 @@ TEST(ProgramWindowsTest, AnswersForItsWindowsAndPutsTheHooksBack) {
     EXPECT_FALSE(gbIsFormLoaded(QStringLiteral("frmZAMO")));
     shellHooks().showMainWindow();
     EXPECT_TRUE(gbIsFormLoaded(QStringLiteral("frmzamo")));
-    EXPECT_TRUE(gbIsFormLoaded(QStringLiteral("frmHTTPService")));
+    EXPECT_TRUE(gbIsFormLoaded(QStringLiteral("frmConfigList")));
     EXPECT_FALSE(gbIsFormLoaded(QStringLiteral("frmAbout")));
     shellHooks().closeMainWindow();
     EXPECT_FALSE(gbIsFormLoaded(QStringLiteral("frmMDIZAMO")));
     EXPECT_FALSE(gbProgramRunning);
   }
-  EXPECT_TRUE(gbIsFormLoaded(QStringLiteral("frmHTTPService")));
+  EXPECT_TRUE(gbIsFormLoaded(QStringLiteral("frmConfigList")));
   EXPECT_FALSE(gbIsFormLoaded(QStringLiteral("frmZAMO")));
   // Work hooks were never the windows' to change.
   shellHooks().gbExport(false);

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QtGlobal>
+
+namespace zamo::net {
+
+// Closing a served TCP connection in order, with what Qt's sockets do not offer. Both take the
+// system's socket descriptor, as Qt's sockets give it.
+
+// Ends the sending direction: the peer reads everything sent so far and then the end of the
+// data, while this side can still read what the peer keeps sending. A server that closes a
+// connection whose peer is still sending (a request larger than it reads) would otherwise reset
+// it, and the peer could lose the reply. False when the descriptor is not a connected socket.
+bool shutdownSending(qintptr socketDescriptor);
+
+// How many bytes handed to the system are not yet acknowledged by the peer: 0 when the peer has
+// everything; -1 when the descriptor is not a socket. A count that no longer falls shows a peer
+// that stopped reading.
+qint64 unsentBytes(qintptr socketDescriptor);
+
+}  // namespace zamo::net

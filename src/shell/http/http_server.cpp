@@ -1,0 +1,369 @@
+#include "shell/http/http_server.h"
+
+#include <QHostAddress>
+#include <QHostInfo>
+#include <QNetworkInterface>
+#include <QTcpSocket>
+#include <QTimer>
+#include <algorithm>
+
+#include "erp/ol_login.h"
+#include "foundation/log.h"
+#include "foundation/run_state.h"
+#include "platform/net/socket_close.h"
+#include "platform/values/error.h"
+
+namespace zamo::http {
+
+enum class HttpServer::State {
+  Reading,    // the head is not complete yet
+  Waiting,    // the head is complete; its turn has not come
+  Answering,  // the handler or afterSend runs
+  Sending,    // the reply is being written
+  Closing,    // the reply is out and its end sent; what the client still sends is read and dropped
+  Done,       // closed; deleted by the next purge
+};
+
+struct HttpServer::Connection {
+  std::unique_ptr<QTcpSocket> socket;
+  QTimer timer;
+  QByteArray received;
+  State state = State::Reading;
+  // How log lines name the client: host name "(" address ")".
+  QString peer;
+  // While Closing: the bytes the client had not received at the last look.
+  qint64 unsent = -1;
+
+  Connection() = default;
+  Connection(const Connection&) = delete;
+  Connection& operator=(const Connection&) = delete;
+  // The socket goes last and says nothing more: its last signals would reach a half-destroyed
+  // connection.
+  ~Connection() {
+    timer.stop();
+    if (socket) {
+      QObject::disconnect(socket.get(), nullptr, nullptr, nullptr);
+      socket->abort();
+    }
+  }
+};
+
+namespace {
+
+// The runtime's number for an error that brings none of its own.
+constexpr int kInternalError = 51;
+
+const QString kCrLf = QStringLiteral("\r\n");
+
+// The peer as log lines name it. The name is not looked up (a reverse lookup would stop the
+// program's only thread): a loopback peer is "localhost", any other is named by its address.
+QString peerText(const QHostAddress& peer) {
+  bool mapped = false;
+  const QHostAddress v4(peer.toIPv4Address(&mapped));
+  const QHostAddress address = mapped ? v4 : peer;
+  const QString ip = address.toString();
+  return (address.isLoopback() ? QStringLiteral("localhost") : ip) + u'(' + ip + u')';
+}
+
+QString seconds(int milliseconds) { return QString::number((milliseconds + 999) / 1000); }
+
+bool isAnyAddress(const QHostAddress& address) {
+  return address == QHostAddress(QHostAddress::AnyIPv4) || address == QHostAddress(QHostAddress::AnyIPv6) ||
+         address == QHostAddress(QHostAddress::Any);
+}
+
+QStringList namesFor(const QString& configured, const QHostAddress& address) {
+  QStringList names{configured.trimmed().toLower(), address.toString().toLower()};
+  if (address.isLoopback()) names.append(QStringLiteral("localhost"));
+  if (isAnyAddress(address)) {
+    for (const QHostAddress& own : QNetworkInterface::allAddresses()) names.append(own.toString().toLower());
+    names.append(QHostInfo::localHostName().toLower());
+    names.append(QStringLiteral("localhost"));
+  }
+  names.removeDuplicates();
+  names.removeAll(QString());
+  return names;
+}
+
+// The address a bind setting names: an address as written, or the first IPv4 address of a name
+// (else its first address); null when the name does not resolve.
+QHostAddress bindAddressFor(const QString& configured) {
+  const QString text = configured.trimmed().isEmpty() ? QStringLiteral("127.0.0.1") : configured.trimmed();
+  const QHostAddress literal(text);
+  if (!literal.isNull()) return literal;
+  const QList<QHostAddress> addresses = QHostInfo::fromName(text).addresses();
+  for (const QHostAddress& address : addresses) {
+    if (address.protocol() == QAbstractSocket::IPv4Protocol) return address;
+  }
+  return addresses.isEmpty() ? QHostAddress() : addresses.first();
+}
+
+}  // namespace
+
+QString unknownErrorText(const QString& serverName, const std::exception& error) {
+  const auto* known = dynamic_cast<const Error*>(&error);
+  const QString reason = known != nullptr ? QString::number(known->number()) + u'/' + known->description()
+                                          : QString::number(kInternalError) + QStringLiteral("/Interner Fehler: ") +
+                                                QString::fromLocal8Bit(error.what());
+  return QStringLiteral("ERROR: ") + serverName + QStringLiteral(" - Unknown Error: ") + reason;
+}
+
+HttpServer::HttpServer(HttpServerProfile profile, HttpHandler handler, QObject* parent)
+    : QObject(parent), m_profile(std::move(profile)), m_handler(std::move(handler)) {
+  connect(&m_server, &QTcpServer::newConnection, this, [this] { acceptConnections(); });
+}
+
+HttpServer::~HttpServer() {
+  m_server.close();
+  m_waiting.clear();
+  m_connections.clear();
+}
+
+void HttpServer::logLine(const QString& line, bool showInList) {
+  if (m_profile.traceRequests) {
+    WriteLogExtended(gsLogFile, line, showInList);
+  } else {
+    WriteLog(gsLogFile, line, true);
+  }
+}
+
+bool HttpServer::start(std::int32_t port, const QString& bindAddress) {
+  const QString& name = m_profile.reply.serverName;
+  if (m_profile.traceRequests) logLine(name + QStringLiteral(" wird gestartet..."));
+  if (m_server.isListening()) m_server.close();
+  const QString configured = bindAddress.trimmed().isEmpty() ? QStringLiteral("127.0.0.1") : bindAddress.trimmed();
+  const QString place = QStringLiteral(" an ") + configured + QStringLiteral(", Port:") + QString::number(port);
+  const QHostAddress address = bindAddressFor(configured);
+  QString failure;
+  if (port < 0 || port > 65535) {
+    failure = QStringLiteral("ungültiger Port");
+  } else if (address.isNull()) {
+    failure = QStringLiteral("Adresse nicht gefunden");
+  } else if (!m_server.listen(address, static_cast<quint16>(port))) {
+    failure = m_server.errorString();
+  }
+  if (!failure.isEmpty()) {
+    WriteLog(gsLogFile, QStringLiteral("FEHLER: ") + name + QStringLiteral(" kann nicht starten") + place +
+                            QStringLiteral(" - ") + failure);
+    return false;
+  }
+  m_allowedHosts = namesFor(configured, address);
+  const QString started =
+      name + QStringLiteral(" gestartet, warte auf HTTP-Anfragen an Port:") + QString::number(m_server.serverPort());
+  logLine(started);
+  logLine(gsDashLine(), true);
+  return true;
+}
+
+void HttpServer::stop() {
+  const bool wasListening = m_server.isListening();
+  m_server.close();
+  m_waiting.clear();
+  for (const std::unique_ptr<Connection>& connection : m_connections) {
+    if (connection->state == State::Answering || connection->state == State::Done) continue;
+    connection->state = State::Done;
+    connection->timer.stop();
+    connection->socket->abort();
+  }
+  schedulePurge();
+  if (wasListening) {
+    WriteLog(gsLogFile, m_profile.reply.serverName + QStringLiteral(" beendet"));
+    WriteLog(gsLogFile, gsDashLine());
+  }
+}
+
+void HttpServer::acceptConnections() {
+  while (QTcpSocket* socket = m_server.nextPendingConnection()) {
+    auto connection = std::make_unique<Connection>();
+    socket->setParent(nullptr);
+    connection->socket.reset(socket);
+    // Qt buffers no more than the head may hold; the rest waits in the system until read.
+    socket->setReadBufferSize(m_limits.headBytes + 1);
+    connection->peer = peerText(socket->peerAddress());
+    Connection* raw = connection.get();
+    connect(socket, &QTcpSocket::readyRead, this, [this, raw] { readFrom(raw); });
+    connect(socket, &QTcpSocket::disconnected, this, [this, raw] { peerClosed(raw); });
+    connect(socket, &QTcpSocket::bytesWritten, this, [this, raw] {
+      if (raw->state != State::Sending) return;
+      raw->timer.start(m_limits.sendMilliseconds);
+      if (raw->socket->bytesToWrite() == 0) closeAfterReply(raw);
+    });
+    raw->timer.setSingleShot(true);
+    connect(&raw->timer, &QTimer::timeout, this, [this, raw] { timedOut(raw); });
+    raw->timer.start(m_limits.headMilliseconds);
+    m_connections.push_back(std::move(connection));
+    if (socket->bytesAvailable() > 0) readFrom(raw);
+  }
+}
+
+void HttpServer::readFrom(Connection* connection) {
+  const QByteArray data = connection->socket->readAll();
+  if (connection->state != State::Reading) return;
+  connection->received += data;
+  const qsizetype end = requestHeadEnd(connection->received);
+  const qsizetype headSize = end < 0 ? connection->received.size() : end;
+  if (headSize > m_limits.headBytes) {
+    logLine(m_profile.reply.serverName + QStringLiteral(", Request from ") + connection->peer +
+            QStringLiteral(": request head over ") + QString::number(m_limits.headBytes) +
+            QStringLiteral(" bytes refused"));
+    sendReply(connection, 431, QStringLiteral("ERROR: ") + m_profile.reply.serverName +
+                                   QStringLiteral(" - Request Header Too Large"));
+    return;
+  }
+  if (end < 0) return;
+  connection->received.truncate(end);
+  connection->timer.stop();
+  connection->state = State::Waiting;
+  m_waiting.push_back(connection);
+  scheduleAnswers();
+}
+
+void HttpServer::timedOut(Connection* connection) {
+  const QString& name = m_profile.reply.serverName;
+  if (connection->state == State::Reading) {
+    logLine(name + QStringLiteral(", Request from ") + connection->peer +
+            QStringLiteral(": no complete request head within ") + seconds(m_limits.headMilliseconds) +
+            QStringLiteral(" s, connection closed"));
+    sendReply(connection, 408, QStringLiteral("ERROR: ") + name + QStringLiteral(" - Request Timeout"));
+  } else if (connection->state == State::Sending) {
+    cutOff(connection);
+  } else if (connection->state == State::Closing) {
+    // The system still holds the end of the reply: the client is given more time while it reads.
+    const qint64 unsent = net::unsentBytes(connection->socket->socketDescriptor());
+    if (unsent > 0 && (connection->unsent < 0 || unsent < connection->unsent)) {
+      connection->unsent = unsent;
+      connection->timer.start(m_limits.sendMilliseconds);
+    } else if (unsent > 0) {
+      cutOff(connection);
+    } else {
+      // The client has the whole reply and keeps the connection open: it is not waited for.
+      finish(connection);
+      connection->socket->close();
+    }
+  }
+}
+
+void HttpServer::cutOff(Connection* connection) {
+  logLine(m_profile.reply.serverName + QStringLiteral(", Response to ") + connection->peer +
+          QStringLiteral(" not sent completely within ") + seconds(m_limits.sendMilliseconds) +
+          QStringLiteral(" s, connection closed"));
+  finish(connection);
+  connection->socket->abort();
+}
+
+void HttpServer::peerClosed(Connection* connection) {
+  // The connection being answered stays until its handler returns; its reply then finds it closed.
+  if (connection->state != State::Answering) finish(connection);
+}
+
+void HttpServer::scheduleAnswers() {
+  if (m_answersScheduled) return;
+  m_answersScheduled = true;
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        m_answersScheduled = false;
+        answerWaiting();
+      },
+      Qt::QueuedConnection);
+}
+
+void HttpServer::answerWaiting() {
+  while (!m_busy && !m_waiting.empty()) {
+    Connection* connection = m_waiting.front();
+    m_waiting.pop_front();
+    if (connection->state == State::Waiting) answer(connection);
+  }
+}
+
+HttpReply HttpServer::handle(const HttpRequest& request) {
+  try {
+    return m_handler(request);
+  } catch (const std::exception& error) {
+    return {0, unknownErrorText(m_profile.reply.serverName, error), {}};
+  }
+}
+
+void HttpServer::answer(Connection* connection) {
+  const QString& name = m_profile.reply.serverName;
+  m_busy = true;
+  connection->state = State::Answering;
+  const HttpRequest request = parseRequest(connection->received);
+  const QString end = m_profile.traceRequests ? kCrLf : QString();
+  logLine(gsDashLine());
+  logLine(name + QStringLiteral(", Request from ") + connection->peer + QStringLiteral(": ") +
+          maskRequestForLog(request.text) + end);
+  HttpReply reply;
+  if (request.bad) {
+    reply = {400, QStringLiteral("ERROR: ") + name + QStringLiteral(" - Bad Request"), {}};
+  } else if (!hostIsAllowed(request, m_allowedHosts)) {
+    reply = {403, QStringLiteral("ERROR: ") + name + QStringLiteral(" - Host not allowed"), {}};
+  } else {
+    reply = handle(request);
+  }
+  std::int16_t status = reply.status;
+  if (status == 0) status = reply.body.startsWith(QStringLiteral("ERROR"), Qt::CaseInsensitive) ? 405 : 200;
+  sendReply(connection, status, reply.body);
+  if (request.bad) logLine(gsDashLine());
+  if (reply.afterSend) {
+    try {
+      reply.afterSend();
+    } catch (const std::exception& error) {
+      WriteLog(gsLogFile, QStringLiteral("FEHLER: ") + unknownErrorText(name, error));
+    }
+  }
+  m_busy = false;
+}
+
+void HttpServer::sendReply(Connection* connection, std::int16_t status, const QString& body) {
+  QTcpSocket& socket = *connection->socket;
+  if (socket.state() != QAbstractSocket::ConnectedState) {
+    finish(connection);
+    return;
+  }
+  connection->state = State::Sending;
+  socket.write(replyBytes(status, body, m_profile.reply));
+  socket.flush();
+  logLine(m_profile.reply.serverName + QStringLiteral(", Response sent: '") + body + u'\'' +
+          (m_profile.traceRequests ? kCrLf : QString()));
+  logLine(gsDashLine());
+  connection->timer.start(m_limits.sendMilliseconds);
+  if (socket.bytesToWrite() == 0) closeAfterReply(connection);
+}
+
+void HttpServer::closeAfterReply(Connection* connection) {
+  // Only the sending direction ends here: closing outright while the client still sends (a head
+  // over the limit, a body) would reset the connection, and the client could lose the reply. The
+  // client closes once it has read the reply; until then the send limit holds as before.
+  connection->state = State::Closing;
+  connection->timer.start(m_limits.sendMilliseconds);
+  if (!net::shutdownSending(connection->socket->socketDescriptor())) {
+    finish(connection);
+    connection->socket->disconnectFromHost();
+  }
+}
+
+void HttpServer::finish(Connection* connection) {
+  connection->state = State::Done;
+  connection->timer.stop();
+  m_waiting.erase(std::remove(m_waiting.begin(), m_waiting.end(), connection), m_waiting.end());
+  schedulePurge();
+}
+
+void HttpServer::schedulePurge() {
+  if (m_purgeScheduled) return;
+  m_purgeScheduled = true;
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        m_purgeScheduled = false;
+        purge();
+      },
+      Qt::QueuedConnection);
+}
+
+void HttpServer::purge() {
+  m_connections.remove_if([](const std::unique_ptr<Connection>& connection) { return connection->state == State::Done; });
+}
+
+}  // namespace zamo::http

@@ -1,0 +1,149 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QTcpServer>
+#include <cstdint>
+#include <deque>
+#include <exception>
+#include <functional>
+#include <list>
+#include <memory>
+
+#include "shell/http/http_reply.h"
+#include "shell/http/http_request.h"
+
+namespace zamo::http {
+
+// The connection handling that the HTTP requester and the web interface share: listen on a port,
+// read each request head within limits, answer it through the server's handler, send the reply
+// completely and close, logging every request and reply.
+//
+// Everything runs on the one user-interface thread, driven by socket events; there are no worker
+// threads. The server keeps listening while it reads and answers, so no silent client ever keeps
+// the port closed: each connection gets its own read limit of headBytes and headMilliseconds
+// (counted from the connect, not restarted by data, so a client that drips bytes is closed as well
+// as an idle one). A head over the size limit is answered with 431, one that is incomplete when
+// the time is up with 408, and the connection is closed; either gets its own log line.
+//
+// One request is answered at a time. A handler may let events run (a run lets pending messages run
+// at its stage boundaries); a head completed meanwhile, on another connection, waits and is
+// answered after the one in hand, in the order the heads were completed. Data that arrives on a
+// connection after its head is read and discarded (a request body is not read).
+//
+// Answering one request: the request text (masked: http_request.h) goes to the log behind a dash
+// line; a request without "http" gets 400 and "ERROR: <name> - Bad Request", one whose Host names
+// another host than the server is bound to gets 403 and "ERROR: <name> - Host not allowed" (a page
+// of a foreign site that a rebound DNS name points at this address); any other goes to the
+// handler. The reply is sent with the handler's status, or when that is 0 with 405 for a body that
+// begins with "ERROR" (letter case ignored) and 200 otherwise, and the reply line is logged; then
+// the reply's afterSend runs, and only then is the next request taken. The connection goes on on
+// its own: once everything is written the server ends its sending direction, and the connection
+// closes when the client closes it. A reply that makes no progress for sendMilliseconds, in the
+// server's buffer or in the system's, is cut off with a log line; a client that has the whole
+// reply and keeps the connection open sendMilliseconds longer is closed without one.
+//
+// Log lines: the requester writes its start, request and reply lines as log lines shown in the log
+// list; the web interface (traceRequests) writes them to the extended log. "<name> beendet" and
+// the dash line are shown log lines for both; a port that cannot be taken is a "FEHLER:" line.
+
+// What distinguishes the two servers.
+struct HttpServerProfile {
+  ReplyStyle reply;            // serverName also names the server in log lines and error replies
+  bool traceRequests = false;  // the web interface's way of logging (see above)
+};
+
+struct HttpLimits {
+  qsizetype headBytes = 16 * 1024;  // a request head may have at most this many bytes
+  int headMilliseconds = 10000;     // ... and must be complete this long after the connect
+  int sendMilliseconds = 10000;     // a reply that makes no progress this long is cut off
+};
+
+// What a handler answers.
+struct HttpReply {
+  // 0: 405 when the body begins with "ERROR" (letter case ignored), else 200.
+  std::int16_t status = 0;
+  QString body;
+  // Runs after the reply was handed to the connection (and the connection's write buffer flushed
+  // as far as it goes without waiting), before the next request is taken: the requester's logout,
+  // the web interface's service restart. An error it raises is logged as an error line.
+  std::function<void()> afterSend;
+};
+
+// Answers one request that is neither bad nor from a foreign Host. It may raise; the server then
+// answers "ERROR: <name> - Unknown Error: " + number + "/" + description (unknownErrorText).
+using HttpHandler = std::function<HttpReply(const HttpRequest& request)>;
+
+// "ERROR: <serverName> - Unknown Error: " + number + "/" + description for a raised error; an
+// error without a number of its own gets the runtime's "internal error" 51 and what it says.
+QString unknownErrorText(const QString& serverName, const std::exception& error);
+
+class HttpServer : public QObject {
+ public:
+  // The server is not listening until start(). It must not be destroyed while it answers a
+  // request (from inside its handler).
+  HttpServer(HttpServerProfile profile, HttpHandler handler, QObject* parent = nullptr);
+  ~HttpServer() override;
+  HttpServer(const HttpServer&) = delete;
+  HttpServer& operator=(const HttpServer&) = delete;
+
+  // Closes what is open, then listens on the port (0: a free port the system picks) at the bind
+  // address: an IP address, or a name resolved once here (its first IPv4 address); empty means
+  // 127.0.0.1. True when it listens, after the start lines; otherwise a "FEHLER:" line says why
+  // and the server is not listening.
+  bool start(std::int32_t port, const QString& bindAddress);
+  // Stops listening and closes every connection except the one being answered. Logs the stop
+  // lines when the server was listening.
+  void stop();
+
+  bool isListening() const { return m_server.isListening(); }
+  // The port it listens on (the one the system picked for 0); 0 when not listening.
+  quint16 port() const { return m_server.isListening() ? m_server.serverPort() : 0; }
+  // A request is being answered (the handler or afterSend is running).
+  bool isBusy() const { return m_busy; }
+  // The Host names it answers to, in lower case: the bind address as configured and as an address;
+  // for a loopback address also "localhost"; for the any-address every address of the machine, its
+  // host name and "localhost".
+  const QStringList& allowedHosts() const { return m_allowedHosts; }
+
+  // Tests shorten the limits; the defaults hold otherwise.
+  void setLimits(const HttpLimits& limits) { m_limits = limits; }
+
+ private:
+  struct Connection;
+  enum class State;
+
+  void acceptConnections();
+  void readFrom(Connection* connection);
+  void timedOut(Connection* connection);
+  // Ends a reply that made no progress within the send limit, with its log line.
+  void cutOff(Connection* connection);
+  void peerClosed(Connection* connection);
+  // Answers the waiting heads one after another; it is invoked through the event queue, so no
+  // socket's signal is being delivered below a handler that lets events run.
+  void scheduleAnswers();
+  void answerWaiting();
+  void answer(Connection* connection);
+  HttpReply handle(const HttpRequest& request);
+  // Writes the reply, logs it and closes the connection once everything is written.
+  void sendReply(Connection* connection, std::int16_t status, const QString& body);
+  void closeAfterReply(Connection* connection);
+  void finish(Connection* connection);
+  void schedulePurge();
+  void purge();
+  void logLine(const QString& line, bool showInList = false);
+
+  HttpServerProfile m_profile;
+  HttpHandler m_handler;
+  HttpLimits m_limits;
+  QTcpServer m_server;
+  QStringList m_allowedHosts;
+  std::list<std::unique_ptr<Connection>> m_connections;
+  std::deque<Connection*> m_waiting;
+  bool m_busy = false;
+  bool m_answersScheduled = false;
+  bool m_purgeScheduled = false;
+};
+
+}  // namespace zamo::http

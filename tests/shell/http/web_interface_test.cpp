@@ -1,0 +1,152 @@
+// The web interface's pages, asked for by curl.
+#include <gtest/gtest.h>
+
+#include <QRegularExpression>
+
+#include "foundation/log.h"
+#include "foundation/run_state.h"
+#include "foundation/settings.h"
+#include "shell/shell_hooks.h"
+#include "support/qt_printers.h"
+#include "web_interface_fixture.h"
+
+namespace zamo::http {
+namespace {
+
+class WebInterfacePageTest : public test::WebInterfaceTest {};
+
+TEST_F(WebInterfacePageTest, EachFunctionWithoutARunAnswersWithItsPage) {
+  WriteLog(gsLogFile, QStringLiteral("Zeile mit <b>Markup</b>"));
+  cfg.SupportEMailAddress = QStringLiteral("support@example.com");
+  struct Case {
+    const char* request;
+    const char* message;
+    const char* textContains;  // empty: the page has no text part
+  };
+  const Case cases[] = {
+      {"?function=showlog", "Funktion: Log anzeigen", "Zeile mit &lt;b&gt;Markup&lt;/b&gt;<br>"},
+      {"?function=LOG&x=1", "Funktion: Log anzeigen", "Zeile mit &lt;b&gt;Markup&lt;/b&gt;<br>"},
+      {"?function=Support", "Brightmoor Support: support@example.com", ""},
+      // The name as the request wrote it, letter case kept and escaped.
+      {"?function=Foo", "ERROR: ZAMO HTTP-Service - Funktion 'Foo' nicht unterstützt", ""},
+      {"?function=%3Cscript%3E", "ERROR: ZAMO HTTP-Service - Funktion '%3Cscript%3E' nicht unterstützt", ""},
+      // A browser's request for the site's icon.
+      {"favicon.ico", "ERROR: ZAMO HTTP-Service - Funktion '' nicht unterstützt", ""},
+  };
+  for (const Case& c : cases) {
+    const Reply reply = get(QString::fromUtf8(c.request));
+    EXPECT_EQ(reply.statusLine, QByteArray("HTTP/1.1 200 OK")) << c.request;
+    EXPECT_TRUE(reply.body.startsWith(QStringLiteral("<html>"))) << reply.body.toStdString();
+    EXPECT_EQ(message(reply.body), QString::fromUtf8(c.message)) << c.request;
+    const QString textPart = text(reply.body);
+    if (*c.textContains == '\0') {
+      EXPECT_EQ(parts(reply.body).size(), 6) << c.request;
+    } else {
+      EXPECT_TRUE(textPart.contains(QString::fromUtf8(c.textContains))) << textPart.toStdString();
+    }
+  }
+  // Only a request without "http" gets another status, and no page.
+  test::RawHttpClient bad(port, {"hello\r\n\r\n"});
+  EXPECT_EQ(bad.wait().received.split('\n').value(0), QByteArray("HTTP/1.1 400 bad request"));
+  EXPECT_EQ(test::replyBody(bad.wait().received), QByteArray("ERROR: ZAMO HTTP-Service - Bad Request"));
+  // Nothing of this touched the ERP.
+  EXPECT_TRUE(newLogLines().filter(QStringLiteral("Anmeldung")).isEmpty()) << newLogLines().join(u'\n').toStdString();
+}
+
+TEST_F(WebInterfacePageTest, RestartSendsItsPageFirstAndThenRestartsTheService) {
+  const Reply reply = get(QStringLiteral("?function=SERVICERESTART"));
+  EXPECT_EQ(message(reply.body), QStringLiteral("Funktion: Dienst-Neustart"));
+  EXPECT_EQ(text(reply.body), QStringLiteral("Neustart wird ausgeführt..."));
+  EXPECT_EQ(calls(), QStringList{QStringLiteral("ServiceRestart")});
+  const QStringList order = journalWith({QStringLiteral("Response sent: '"), QStringLiteral("TEST: ServiceRestart")});
+  ASSERT_EQ(order.size(), 2) << order.join(u'\n').toStdString();
+  EXPECT_TRUE(order.at(0).contains(QStringLiteral("Response sent"))) << order.join(u'\n').toStdString();
+
+  // Until the service control is built, the restart says that it is not there.
+  resetShellHooks();
+  get(QStringLiteral("?function=RESTART"));
+  EXPECT_EQ(newLogLines().filter(QStringLiteral("FEHLER:")), QStringList{QStringLiteral("FEHLER: Dienst-Neustart nicht verfügbar")});
+}
+
+TEST_F(WebInterfacePageTest, ImportRunsOnTheErpAndThePageCountsTheRunsErrors) {
+  writeOrderFile(QStringLiteral("order-1.xml"), {test::salesOrder(QStringLiteral("W-1"))});
+  Reply reply = get(QStringLiteral("?function=Import"));
+  EXPECT_EQ(reply.statusLine, QByteArray("HTTP/1.1 200 OK"));
+  // With extended logging the run log is the page's text: it begins with a line break.
+  EXPECT_EQ(message(reply.body), QStringLiteral("Funktion: Import"));
+  EXPECT_TRUE(text(reply.body).startsWith(QStringLiteral("<br>"))) << reply.body.toStdString();
+  EXPECT_TRUE(text(reply.body).contains(QStringLiteral(" - Anzahl Belege/Datensätze: 1<br>"))) << reply.body.toStdString();
+  EXPECT_EQ(storedSalesOrders(), QStringList{QStringLiteral("SHOP1W-1")});
+  EXPECT_EQ(calls(), QStringList{QStringLiteral("gbImport")});
+  EXPECT_FALSE(gbJobRunning);
+  EXPECT_EQ(newLogLines().filter(QRegularExpression(QStringLiteral("^Office Line (Anmeldung|Logout): OK$"))),
+            (QStringList{QStringLiteral("Office Line Anmeldung: OK"), QStringLiteral("Office Line Logout: OK")}));
+
+  // Without extended logging the message alone tells the outcome.
+  cfg.ExtendedLogging = false;
+  writeOrderFile(QStringLiteral("order-2.xml"), {test::salesOrder(QStringLiteral("W-2"))});
+  reply = get(QStringLiteral("?function=STARTIMPORT"));
+  EXPECT_EQ(message(reply.body), QStringLiteral("Funktion: Import - OK"));
+  EXPECT_EQ(parts(reply.body).size(), 6);
+
+  // A file that cannot be read is an error of the run; the page says how many the run had.
+  test::writeBytes(path(QStringLiteral("orders/broken.xml")), "<OLOrders><OLWebOrder>");
+  const std::uint64_t before = errorLinesLogged();
+  reply = get(QStringLiteral("?function=IMPORT"));
+  const std::uint64_t errors = errorLinesLogged() - before;
+  ASSERT_GT(errors, 0u);
+  EXPECT_EQ(message(reply.body), QStringLiteral("Funktion: Import - %1 Fehler").arg(errors));
+}
+
+TEST_F(WebInterfacePageTest, ExportsRunUnderTheirOwnLoginAndCountTheirErrors) {
+  Reply reply = get(QStringLiteral("?function=STARTEXPORT"));
+  EXPECT_EQ(message(reply.body), QStringLiteral("Funktion: Export"));
+  EXPECT_EQ(calls(), QStringList{QStringLiteral("gbExport")});
+  // The web interface's own login, then the run; the logout before the run writes no line.
+  EXPECT_EQ(newLogLines().filter(QRegularExpression(QStringLiteral("Anmeldung: OK|TEST: gbExport|Logout: OK"))),
+            (QStringList{QStringLiteral("Office Line Anmeldung: OK"), QStringLiteral("TEST: gbExport"),
+                         QStringLiteral("Office Line Logout: OK")}));
+  EXPECT_FALSE(gbJobRunning);
+
+  // The export run's seam that is not there yet is an error of the run.
+  resetShellHooks();
+  reply = get(QStringLiteral("?function=exportstock"));
+  EXPECT_EQ(message(reply.body), QStringLiteral("Funktion: Lager-Export - 1 Fehler"));
+  EXPECT_EQ(newLogLines().filter(QStringLiteral("FEHLER:")), QStringList{QStringLiteral("FEHLER: Lager-Export-Lauf nicht verfügbar")});
+}
+
+TEST_F(WebInterfacePageTest, RunsAreRefusedWhileARunIsInProgressTheEditorIsOpenOrTheLoginFails) {
+  struct Case {
+    bool jobRunning;
+    bool configOpen;
+    const char* password;
+    const char* message;
+  };
+  const Case cases[] = {
+      {true, false, test::ErpFixture::kPassword,
+       "ERROR: ZAMO HTTP-Service - Es läuft bereits ein Import oder Export, Funktion nicht gestartet"},
+      {false, true, test::ErpFixture::kPassword,
+       "ERROR: ZAMO HTTP-Service - Die Konfiguration ist geöffnet, Funktion nicht gestartet"},
+      {false, false, "falsch", "ERROR: ZAMO HTTP-Service - Office Line Login fehlgeschlagen"},
+  };
+  writeOrderFile(QStringLiteral("order-1.xml"), {test::salesOrder(QStringLiteral("W-1"))});
+  for (const Case& c : cases) {
+    gbJobRunning = c.jobRunning;
+    gbConfigOpen = c.configOpen;
+    cfg.OLPassword = QString::fromUtf8(c.password);
+    for (const char* function : {"IMPORT", "EXPORT", "EXPORTSTOCK"}) {
+      const Reply reply = get(QStringLiteral("?function=") + QString::fromUtf8(function));
+      EXPECT_EQ(reply.statusLine, QByteArray("HTTP/1.1 200 OK"));
+      EXPECT_EQ(message(reply.body), QString::fromUtf8(c.message)) << function;
+    }
+    EXPECT_EQ(gbJobRunning, c.jobRunning);
+  }
+  EXPECT_TRUE(calls().isEmpty()) << calls().join(u',').toStdString();
+  EXPECT_TRUE(storedSalesOrders().isEmpty());
+  // Only the case with the wrong password tried to log in, and nothing logged out.
+  EXPECT_TRUE(newLogLines().filter(QRegularExpression(QStringLiteral("Anmeldung: OK|Logout: OK"))).isEmpty())
+      << newLogLines().join(u'\n').toStdString();
+}
+
+}  // namespace
+}  // namespace zamo::http

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <atomic>
+#include <functional>
+#include <thread>
+
+namespace zamo::test {
+
+// Clients for the HTTP servers under test. The servers live on the test's own thread and answer
+// only while it lets Qt events run, so every client here runs elsewhere (a thread of its own, or
+// curl as a process) and every wait lets events run.
+
+// Lets events run until done() holds or the milliseconds are up; true when done() held.
+bool pumpUntil(const std::function<bool()>& done, int milliseconds);
+
+// A port on 127.0.0.1 that was free a moment ago (for a configuration that needs a number).
+quint16 freeLocalPort();
+
+// What a raw client saw.
+struct RawExchange {
+  QByteArray received;          // every byte the server sent
+  bool closedByServer = false;  // the server closed (or reset) the connection
+  qint64 closedAfterMs = -1;    // ... that long after the connect
+  QString error;                // the client's own failure (connect, timeout), empty when none
+};
+
+// A raw TCP client on a thread of its own: connects to 127.0.0.1:port, sends the pieces one after
+// another with pauseMs between them, then, with readReply, reads until the server closes the
+// connection or timeoutMs have passed since the connect. Without readReply it reads nothing and
+// closes after timeoutMs (a client that stopped reading), or when the object goes.
+class RawHttpClient {
+ public:
+  RawHttpClient(quint16 port, QList<QByteArray> pieces, int pauseMs = 0, int timeoutMs = 20000,
+                bool readReply = true);
+  ~RawHttpClient();
+  RawHttpClient(const RawHttpClient&) = delete;
+  RawHttpClient& operator=(const RawHttpClient&) = delete;
+
+  // Whether the client has ended (its result is ready).
+  bool finished() const { return m_finished.load(); }
+  // Lets events run until the client has ended (at most timeoutMs plus a margin), then gives
+  // its result.
+  const RawExchange& wait();
+
+ private:
+  void run(quint16 port, QList<QByteArray> pieces, int pauseMs, bool readReply);
+
+  int m_timeoutMs;
+  RawExchange m_result;
+  std::atomic<bool> m_finished{false};
+  std::atomic<bool> m_stop{false};
+  std::thread m_thread;
+};
+
+// What curl reported.
+struct CurlResult {
+  int exitCode = -1;  // curl's exit code; -1 when it did not end in time
+  QByteArray out;     // standard output: with "-i" the reply head and body
+  QByteArray err;
+};
+
+// Runs /usr/bin/curl with the arguments (always quiet about progress) and lets events run until it
+// ends or timeoutMs have passed.
+CurlResult runCurl(const QStringList& arguments, int timeoutMs = 60000);
+
+// The body of a reply as curl -i printed it: everything after the first empty line.
+QByteArray replyBody(const QByteArray& headAndBody);
+
+}  // namespace zamo::test
