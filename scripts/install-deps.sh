@@ -15,6 +15,7 @@ packages=(
   python3 python3-pyftpdlib python3-aiosmtpd
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
+  systemd  # systemd-analyze checks the service units that the program writes
 )
 
 missing=()
