@@ -21,11 +21,9 @@ ShellHooks defaults() {
     unavailable("Belegstatus-Aktualisierung(EK)");
     return false;
   };
-  hooks.ServiceRestart = [] { unavailable("Dienst-Neustart"); };
   hooks.bStart = [] { unavailable("HTTP-Requester"); };
   hooks.bStop = [] {};
   hooks.loadWebInterface = [] { unavailable("ZAMO HTTP-Service (Web-Interface)"); };
-  hooks.registerService = [] {};
   hooks.ServiceStop = [] {
     gbServiceStopping = true;
     requestMainWindowClose();
