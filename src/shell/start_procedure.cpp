@@ -255,7 +255,8 @@ QString usageText() {
       "  --help     diese Hilfe\n"
       "\n"
       "Exit-Status: 0 gelaufen, ohne Fehlerzeilen; 1 gelaufen, mit Fehlerzeilen (nur /runonce);\n"
-      "2 nicht gelaufen: der Grund steht in ZAMO.ERR im Programmverzeichnis.\n");
+      "2 nicht gelaufen: der Grund steht in ZAMO.ERR im Programmverzeichnis; 75 (nur /Service)\n"
+      "beendet für den Neustart, den die systemd-Unit des Dienstes ausführt.\n");
 }
 
 }  // namespace zamo
