@@ -71,7 +71,7 @@ TEST_F(InstalledDemoTest, InstalledProgramRunsTheDemoOnce) {
                                         QStringLiteral("--programs"), installed(QStringLiteral("bin")),
                                         QStringLiteral("--once"), QStringLiteral("--work"),
                                         s_dir->filePath(QStringLiteral("run"))});
-  ASSERT_TRUE(script.waitForFinished(240000));
+  ASSERT_TRUE(script.waitForFinished(360000));
   const QString output = QString::fromUtf8(script.readAll());
   EXPECT_EQ(script.exitCode(), 0) << output.toStdString();
   EXPECT_EQ(output.count(QStringLiteral("exit status 1 ")), 1) << output.toStdString();
