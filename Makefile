@@ -3,12 +3,14 @@ BENCH_DIR ?= build-bench
 FUZZ_DIR ?= build-fuzz
 FUZZ_SECONDS ?= 30
 DEMO_DIR ?= build-demo
+RELEASE_DIR ?= build-release
+PREFIX ?= /usr/local
 JOBS ?= $(shell nproc)
 KILLS ?= 200
 KILL_ORDERS ?= 400
 KILL_SEED ?=
 
-.PHONY: test deps build bench fuzz clean demo killtest
+.PHONY: test deps build bench fuzz clean demo killtest release install
 
 deps:
 	scripts/install-deps.sh
@@ -23,6 +25,17 @@ build: deps
 test: build
 	cd $(BUILD_DIR) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 		ctest --output-on-failure -j $(JOBS) --timeout 300
+
+# The program for production: a Release build without sanitizers and tests in $(RELEASE_DIR).
+release: deps
+	cmake -S . -B $(RELEASE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DZAMO_BUILD_TESTS=OFF \
+		-DCMAKE_INSTALL_PREFIX=$(PREFIX)
+	cmake --build $(RELEASE_DIR) -j $(JOBS) --target zamo zamo-olserver
+
+# Installs the Release build below $(DESTDIR)$(PREFIX): bin/zamo, bin/zamo-olserver and
+# share/doc/zamo/ (the README, docs/ and the sample systemd units).
+install: release
+	DESTDIR="$(DESTDIR)" cmake --install $(RELEASE_DIR) --prefix "$(PREFIX)"
 
 # The embedded demo: a normal build in $(DEMO_DIR), the demo ERP and two runs on the sample orders.
 demo:
@@ -49,4 +62,4 @@ fuzz: deps
 	fuzz/run.sh $(FUZZ_DIR) $(FUZZ_SECONDS)
 
 clean:
-	rm -rf $(BUILD_DIR) $(BENCH_DIR) $(FUZZ_DIR) $(DEMO_DIR)
+	rm -rf $(BUILD_DIR) $(BENCH_DIR) $(FUZZ_DIR) $(DEMO_DIR) $(RELEASE_DIR)

@@ -5,15 +5,18 @@
 # twice. Last it delivers the first document (a delivery note made with zamo-olserver) and runs
 # once more, with a small local shop that takes the status report.
 #
-#   scripts/demo.sh [--no-deps] [--no-build] [--build-dir DIR] [--work DIR]
+#   scripts/demo.sh [--no-deps] [--no-build] [--build-dir DIR] [--programs DIR] [--once] [--work DIR]
 #
 #   --no-deps        do not install packages (scripts/install-deps.sh)
 #   --no-build       use the programs already built in the build folder
 #   --build-dir DIR  the build folder (default build-demo); the programs are DIR/src/zamo and
 #                    DIR/tools/zamo-olserver
+#   --programs DIR   use the programs zamo and zamo-olserver in DIR (an installed program, for
+#                    example /usr/local/bin); implies --no-build
+#   --once           only the first run
 #   --work DIR       the demo's folder, emptied first (default DIR/demo-run of the build folder)
 #
-# Ends with 0 when both runs ran (whatever their own exit statuses) and no order is in the ERP
+# Ends with 0 when the runs ran (whatever their own exit statuses) and no order is in the ERP
 # twice; otherwise with 1.
 set -euo pipefail
 
@@ -21,6 +24,8 @@ source_dir="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 install_deps=1
 build=1
 build_dir="$source_dir/build-demo"
+programs=""
+once=0
 work=""
 
 while [[ $# -gt 0 ]]; do
@@ -28,6 +33,8 @@ while [[ $# -gt 0 ]]; do
     --no-deps) install_deps=0 ;;
     --no-build) build=0 ;;
     --build-dir) build_dir="$(realpath -m "$2")"; shift ;;
+    --programs) programs="$(realpath -m "$2")"; build=0; shift ;;
+    --once) once=1 ;;
     --work) work="$(realpath -m "$2")"; shift ;;
     *) echo "demo.sh: unknown argument $1" >&2; exit 2 ;;
   esac
@@ -35,8 +42,13 @@ while [[ $# -gt 0 ]]; do
 done
 [[ -n "$work" ]] || work="$build_dir/demo-run"
 
-zamo="$build_dir/src/zamo"
-olserver="$build_dir/tools/zamo-olserver"
+if [[ -n "$programs" ]]; then
+  zamo="$programs/zamo"
+  olserver="$programs/zamo-olserver"
+else
+  zamo="$build_dir/src/zamo"
+  olserver="$build_dir/tools/zamo-olserver"
+fi
 
 heading() { printf '\n=== %s\n' "$*"; }
 
@@ -117,6 +129,11 @@ run_once() {
 
 run_once "First run" || { echo "demo.sh: the program did not run" >&2; exit 1; }
 first_count=$(listing | grep -c ' | shop order ' || true)
+if [[ $once == 1 ]]; then
+  heading "Result"
+  echo "  documents after the run: $first_count"
+  exit 0
+fi
 run_once "Second run, the same files again" || { echo "demo.sh: the program did not run" >&2; exit 1; }
 second_count=$(listing | grep -c ' | shop order ' || true)
 

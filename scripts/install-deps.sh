@@ -16,6 +16,7 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   curl chromium
+  systemd  # systemd-analyze checks the service units that the program writes
 )
 
 missing=()

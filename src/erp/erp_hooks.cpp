@@ -6,8 +6,6 @@ namespace {
 ErpHooks defaults() {
   ErpHooks hooks;
   hooks.serviceRestart = [] {};
-  hooks.isServiceRunning = [] { return true; };
-  hooks.stopRequested = [] { return false; };
   hooks.logWindowHandle = [] { return std::intptr_t{0}; };
   return hooks;
 }
@@ -20,9 +18,5 @@ ErpHooks& erpHooks() {
 }
 
 void resetErpHooks() { erpHooks() = defaults(); }
-
-void ServiceRestart() {
-  if (erpHooks().serviceRestart) erpHooks().serviceRestart();
-}
 
 }  // namespace zamo

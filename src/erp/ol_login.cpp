@@ -5,7 +5,6 @@
 
 #include "erp/erp_hooks.h"
 #include "erp/erp_state.h"
-#include "foundation/clock.h"
 #include "foundation/error_file.h"
 #include "foundation/log.h"
 #include "foundation/process_utils.h"
@@ -24,7 +23,6 @@ namespace {
 
 // The runtime's error for a call on an object that is not there.
 constexpr int kObjectNotSet = 91;
-constexpr int kServiceWaitStepMs = 100;
 
 enum class LoginMode { AddOn, Accounting, Standard };
 
@@ -109,7 +107,7 @@ bool LoginCall::run() {
         WaitSeconds(cfg.OLLoginRetryWait, true);
         continue;
       }
-      if (e.number() < 0 && gbServiceMode) ServiceRestart();
+      if (e.number() < 0 && gbServiceMode) erpHooks().serviceRestart();
       break;
     }
   }
@@ -228,14 +226,6 @@ void LoginCall::mandantStepFailed(int attempt, const Error& failure) {
   const QString line = QStringLiteral("FEHLER: Office Line Anmeldung fehlgeschlagen (%1.Versuch)").arg(attempt);
   WriteErrorFile(gsErrorFile, line, -1);
   logLine(line);
-  if (gbServiceMode) {
-    // Until the service control reports the service as running, or the program is asked to stop.
-    while (!(erpHooks().isServiceRunning && erpHooks().isServiceRunning()) &&
-           !(erpHooks().stopRequested && erpHooks().stopRequested())) {
-      DoEvents();
-      clock().sleep(kServiceWaitStepMs);
-    }
-  }
   WaitSeconds(cfg.OLLoginRetryWait, true);
   DoEvents();
 }

@@ -4,6 +4,7 @@
 #include "foundation/file_utils.h"
 #include "foundation/run_state.h"
 #include "foundation/ui_hooks.h"
+#include "platform/service/journal.h"
 
 namespace zamo {
 
@@ -17,6 +18,7 @@ void WriteErrorFile(const QString& errorFile, const QString& message, std::int32
     reportOnStandardError(QStringLiteral("Fehlerdatei '") + errorFile + QStringLiteral("' kann nicht geschrieben werden (") +
                           why + QStringLiteral("): ") + line);
   }
+  if (gbServiceMode) service::writeJournal(service::JournalPriority::Error, message);
   if (gbServiceMode || gbRunOnce || !uiHooks().showMessage) return;
   uiHooks().showMessage(QStringLiteral("ACHTUNG: Es ist ein unerwarteter Fehler aufgetreten, siehe Datei: ") + errorFile,
                         MessageKind::Warning);

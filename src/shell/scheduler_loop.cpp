@@ -13,11 +13,11 @@
 #include "foundation/settings.h"
 #include "foundation/ui_hooks.h"
 #include "platform/values/date_text.h"
-#include "platform/values/error.h"
 #include "shell/cleanup.h"
 #include "shell/import_sequence.h"
 #include "shell/program_end.h"
 #include "shell/schedule.h"
+#include "shell/service_restart.h"
 #include "shell/shell_hooks.h"
 #include "transfer/mail.h"
 
@@ -68,22 +68,22 @@ std::optional<QTime> serviceRestartTime() {
   return at;
 }
 
-void restartServiceWhenDue(const QTime& at, SchedulerLoopState& state) {
+// True when the restart was asked for in this pass.
+bool restartServiceWhenDue(const QTime& at, SchedulerLoopState& state) {
   const QDateTime current = now();
-  if (current.time().hour() != at.hour() || current.time().minute() != at.minute()) return;
-  // The instance that the restart started has its log begun in this very minute.
-  if (gdLogFileDate.date().day() == current.date().day() &&
+  if (current.time().hour() != at.hour() || current.time().minute() != at.minute()) return false;
+  // The instance that the restart started has its log begun in this very minute. Date, hour and
+  // minute all count: the log that changed at 00:00 must not suppress a restart at 03:00.
+  if (gdLogFileDate.date() == current.date() && gdLogFileDate.time().hour() == current.time().hour() &&
       gdLogFileDate.time().minute() == current.time().minute()) {
-    return;
+    return false;
   }
-  if (state.lastServiceRestart == current.date()) return;
+  if (state.lastServiceRestart == current.date()) return false;
   state.lastServiceRestart = current.date();
-  try {
-    shellHooks().ServiceRestart();
-  } catch (const Error& e) {
-    WriteLog(gsLogFile, QStringLiteral("FEHLER: Dienst-Neustart:") + QString::number(e.number()) + u'-' +
-                            e.description());
-  }
+  ServiceRestart();
+  // No scheduled run starts in the rest of this pass: the program ends now.
+  closeMainWindowWhenIdle();
+  return true;
 }
 
 void changeLogFileAfterMidnight() {
@@ -177,11 +177,8 @@ void runSchedulerPass(SchedulerLoopState& state) {
 
   if (!gbJobRunning) {
     const std::optional<QTime> restartAt = serviceRestartTime();
-    if (restartAt) {
-      restartServiceWhenDue(*restartAt, state);
-    } else {
-      changeLogFileAfterMidnight();
-    }
+    // A service that restarts at its time still starts a new log file after midnight.
+    if (!(restartAt && restartServiceWhenDue(*restartAt, state))) changeLogFileAfterMidnight();
   }
 
   if (!gbJobRunning && gbErrorSinceMail) {

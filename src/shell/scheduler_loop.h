@@ -24,17 +24,18 @@ struct SchedulerLoopState {
 SchedulerLoopState prepareSchedulerLoop();
 
 // One pass, in this order: let events run and pause 100 ms (deferred deletions run here, at the
-// top level only); refresh the clock, waiting while the configuration editor is open; the
-// service restart (service mode with ServiceRestartTime) or else the new log file after midnight,
-// both only while no run is in progress; the counter reset; the scheduled import (login, import,
+// top level only); refresh the clock, waiting while the configuration editor is open; while no
+// run is in progress, the service restart (service mode with ServiceRestartTime: once a day in
+// that minute, unless the log file began in that very minute, as it does for the instance the
+// restart started; the program then ends, service_restart.h) and, unless the restart came, the
+// new log file after midnight; the counter reset; the scheduled import (login, import,
 // status feedback rule, logout), export and stock export, each when due and while the program
 // runs; the log mails; the clean-up once a minute. A requested close (program_end.h) closes the
 // main window as soon as no run is in progress, and no scheduled run starts after it.
 //
 // A setting the pass cannot use (day flags shorter than seven characters or holding no truth
 // value, a ServiceRestartTime that is no clock time) logs one "FEHLER:" line and disables its
-// item until the value changes; the program goes on. A restart time that is disabled so lets the
-// log file change after midnight as without one.
+// item until the value changes; the program goes on.
 void runSchedulerPass(SchedulerLoopState& state);
 
 // Passes until gbProgramRunning is cleared (the main window closed); at least one pass.

@@ -21,10 +21,8 @@ ShellHooks defaults() {
     unavailable("Belegstatus-Aktualisierung(EK)");
     return false;
   };
-  hooks.ServiceRestart = [] { unavailable("Dienst-Neustart"); };
   hooks.bStart = [] { unavailable("HTTP-Requester"); };
   hooks.bStop = [] {};
-  hooks.registerService = [] {};
   hooks.ServiceStop = [] {
     gbServiceStopping = true;
     requestMainWindowClose();

@@ -30,9 +30,6 @@ struct ShellHooks {
   // The status feedback pass over the shop's purchase documents, under the caller's login.
   // Default: "FEHLER: Belegstatus-Aktualisierung(EK) nicht verfügbar", false.
   std::function<bool()> gbSetBelegeStatusChangeEK;
-  // Restarts the service from outside the program through the restart script; the stop signal
-  // that follows ends this process. Default: "FEHLER: Dienst-Neustart nicht verfügbar".
-  std::function<void()> ServiceRestart;
   // Starts the HTTP requester on HTTPRequesterPort. Default: "FEHLER: HTTP-Requester nicht
   // verfügbar".
   std::function<void()> bStart;
@@ -41,10 +38,6 @@ struct ShellHooks {
   // handler, but release it with deleteLater (the scheduler loop deletes at its top level).
   // Default: nothing, since no requester can be running.
   std::function<void()> bStop;
-  // Service mode only: registers with the service control before the login. Default: nothing;
-  // under systemd a started service needs no registration, and its stop event arrives as
-  // SIGTERM, which the program forwards already (program_end.h).
-  std::function<void()> registerService;
   // The service control's stop event (SIGTERM in service mode). Default: what the service's Stop
   // handler does without a window: sets gbServiceStopping and asks for the main window to close
   // (program_end.h); a run in progress goes on to its end.

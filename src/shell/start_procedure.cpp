@@ -19,6 +19,8 @@
 #include "shell/import_sequence.h"
 #include "shell/program_end.h"
 #include "shell/scheduler_loop.h"
+#include "shell/service_control.h"
+#include "shell/service_restart.h"
 #include "shell/shell_hooks.h"
 #include "transfer/database_update_scripts.h"
 #include "transfer/mail.h"
@@ -42,12 +44,8 @@ bool stopRequested() {
   return mainWindowCloseRequested();
 }
 
-// The ERP login's questions to the service piece: a restart goes through the shell's service
-// restart, and a requested stop ends the login's wait for the service.
-void connectErpHooks() {
-  erpHooks().serviceRestart = [] { shellHooks().ServiceRestart(); };
-  erpHooks().stopRequested = [] { return mainWindowCloseRequested(); };
-}
+// The ERP login restarts the service after its last failed attempt in service mode.
+void connectErpHooks() { erpHooks().serviceRestart = [] { ServiceRestart(); }; }
 
 class StartProcedure {
  public:
@@ -67,13 +65,19 @@ class StartProcedure {
 };
 
 ExitStatus StartProcedure::run(const QStringList& arguments) {
+  ExitStatus status = ExitStatus::DidNotRun;
   try {
-    return start(arguments);
+    status = start(arguments);
   } catch (const Error& e) {
-    return unexpectedError(e.number(), e.description());
+    status = unexpectedError(e.number(), e.description());
   } catch (const std::exception& e) {
-    return unexpectedError(kInternalError, QStringLiteral("Interner Fehler: ") + QString::fromLocal8Bit(e.what()));
+    status = unexpectedError(kInternalError, QStringLiteral("Interner Fehler: ") + QString::fromLocal8Bit(e.what()));
   }
+  if (!gbServiceMode) return status;
+  // Whatever ended the program after a restart was asked for, the service is to run again.
+  if (serviceRestartRequested()) status = ExitStatus::RestartService;
+  journalServiceEnd(status);
+  return status;
 }
 
 ExitStatus StartProcedure::start(const QStringList& arguments) {
@@ -83,6 +87,7 @@ ExitStatus StartProcedure::start(const QStringList& arguments) {
   gbAbortOnClose = false;
   gbServiceMode = false;
   gbConfigOpen = false;
+  resetServiceRestart();
   connectErpHooks();
 
   if (!gbInitConfiguration(arguments)) return ExitStatus::DidNotRun;
@@ -102,7 +107,7 @@ ExitStatus StartProcedure::start(const QStringList& arguments) {
             QString::number(cfg.HTTPWebservicePort));
   }
   LogConfiguration();
-  if (gbServiceMode) hooks.registerService();
+  if (gbServiceMode) journalServiceStart();
   if (cfg.PermanentLogin) logLine(QStringLiteral("Permananter-Login - Office Line Lizenz wird permanent verwendet"));
 
   if (!logInAtStart()) {
@@ -250,7 +255,8 @@ QString usageText() {
       "  --help     diese Hilfe\n"
       "\n"
       "Exit-Status: 0 gelaufen, ohne Fehlerzeilen; 1 gelaufen, mit Fehlerzeilen (nur /runonce);\n"
-      "2 nicht gelaufen: der Grund steht in ZAMO.ERR im Programmverzeichnis.\n");
+      "2 nicht gelaufen: der Grund steht in ZAMO.ERR im Programmverzeichnis; 75 (nur /Service)\n"
+      "beendet für den Neustart, den die systemd-Unit des Dienstes ausführt.\n");
 }
 
 }  // namespace zamo

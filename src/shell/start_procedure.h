@@ -2,6 +2,8 @@
 
 #include <QStringList>
 
+#include "platform/service/systemd_unit.h"
+
 namespace zamo {
 
 // How the program ended, as its exit status.
@@ -10,6 +12,9 @@ enum class ExitStatus {
   RanWithErrors = 1,  // run-once mode only: at least one error line was logged
   DidNotRun = 2,      // the configuration, the run guard, the ERP login or a database update
                       // script stopped the start, or an unexpected error ended the program
+  // Service mode: the program ended cleanly because a restart was asked for (service_restart.h);
+  // the service's unit starts it again on this status.
+  RestartService = service::kRestartExitStatus,
 };
 
 // The program: the start procedure, then run-once mode or the scheduler loop. `arguments` is the
@@ -19,8 +24,8 @@ enum class ExitStatus {
 //
 // The start: load the configuration (ends at once when that fails; the reason is in the error
 // file), name the log file, register with the run guard (ends at once when it refuses), show the
-// main and log windows, log the start lines and the configuration summary, register with the
-// service control in service mode, log in to the ERP (forced), run the database update scripts,
+// main and log windows, log the start lines and the configuration summary, write the service's
+// start to the journal in service mode, log in to the ERP (forced), run the database update scripts,
 // fill the configuration fields. A failed login is retried every minute in service mode (the
 // configuration read anew each time); interactively the question "Konfiguration starten?" offers
 // the configuration editor, and No (the answer where no person can answer) ends the program. A
@@ -29,7 +34,9 @@ enum class ExitStatus {
 // Run-once mode (never with service mode) sets PermanentLogin for the rest of the process, runs
 // one import with its status feedback pass, one export, one stock export, mails the log, logs out
 // and ends: Ran, or RanWithErrors when any error line was logged since the start. Otherwise the
-// scheduler loop runs until the main window closes; then the program logs out and ends with Ran.
+// scheduler loop runs until the main window closes; then the program logs out and ends with Ran,
+// or with RestartService when a restart of the service was requested. In service mode the end is
+// written to the journal as well.
 //
 // Every end after the run guard accepted the start unregisters the instance again. An error that
 // reaches this level (zamo::Error or another exception) shows "Programm-Fehler:" + number + "-" +

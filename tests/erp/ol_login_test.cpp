@@ -173,26 +173,6 @@ TEST_F(OLLoginTest, AddOnMandantStepFailureWritesTheErrorFileAndWaits) {
   EXPECT_EQ(oMandant, nullptr);
 }
 
-TEST_F(OLLoginTest, AddOnMandantStepInServiceModeWaitsForTheServiceOrAStop) {
-  cfg.UseThirdPartyClient = true;
-  gbServiceMode = true;
-  int runningAsked = 0;
-  int stopAsked = 0;
-  erpHooks().isServiceRunning = [&] { return ++runningAsked > 3; };
-  ol::injectFault(FaultPoint::CreateMandant, Fault::raising(-2147221503, QStringLiteral("Mandant gesperrt")));
-  EXPECT_FALSE(login());
-  EXPECT_EQ(runningAsked, 4);
-  EXPECT_EQ(clock.slept(), 300);
-
-  // A service that never reports running: the stop request ends the wait.
-  erpHooks().isServiceRunning = [] { return false; };
-  erpHooks().stopRequested = [&] { return ++stopAsked > 2; };
-  ol::injectFault(FaultPoint::CreateMandant, Fault::raising(-2147221503, QStringLiteral("Mandant gesperrt")));
-  EXPECT_FALSE(login(true));
-  EXPECT_EQ(stopAsked, 3);
-  EXPECT_EQ(journal().filter(QStringLiteral("Mandant gesperrt")).size(), 2);
-}
-
 TEST_F(OLLoginTest, UnexpectedFailureIsRetriedFromTheFirstAttempt) {
   cfg.OLLoginRetryWait = 5;
   ol::injectFault(FaultPoint::CreateSession, Fault::raising(5, QStringLiteral("Ungültiger Prozeduraufruf oder ungültiges Argument")));

@@ -10,6 +10,7 @@
 #include "foundation/program_info.h"
 #include "foundation/settings.h"
 #include "foundation/ui_hooks.h"
+#include "platform/service/journal.h"
 #include "support/foundation_fixture.h"
 
 namespace zamo {
@@ -149,6 +150,9 @@ TEST_F(LogTest, ErrorFile) {
     EXPECT_EQ(kind, MessageKind::Warning);
     shown << text;
   };
+  // A service has nobody to show a box to: its failures go to the journal as errors.
+  QByteArray journalText;
+  service::setJournalSink([&journalText](const QByteArray& line) { journalText += line; });
   WriteErrorFile(errorFile, QStringLiteral("code 0 writes nothing"), 0);
   EXPECT_FALSE(QFile::exists(errorFile));
   EXPECT_TRUE(shown.isEmpty());
@@ -156,10 +160,12 @@ TEST_F(LogTest, ErrorFile) {
   WriteErrorFile(errorFile, QStringLiteral("INI-Parameter fehlt - OLDB"), -2);
   gbServiceMode = true;
   WriteErrorFile(errorFile, QStringLiteral("im Dienst"), 4711);
+  service::setJournalSink(nullptr);
   EXPECT_EQ(readLines(errorFile), (QStringList{QStringLiteral("03.02.26 09:05:07 - INI-Parameter fehlt - OLDB (-2)"),
                                                QStringLiteral("03.02.26 09:05:07 - im Dienst (4711)")}));
   EXPECT_EQ(shown, QStringList{QStringLiteral("ACHTUNG: Es ist ein unerwarteter Fehler aufgetreten, siehe Datei: ") +
                                errorFile});
+  EXPECT_EQ(journalText, QByteArray("<3>im Dienst\n"));
 }
 
 TEST_F(LogTest, ConfigurationSummaryMatchesTheGoldenText) {

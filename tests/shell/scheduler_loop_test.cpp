@@ -7,9 +7,9 @@
 #include "foundation/process_utils.h"
 #include "foundation/ui_hooks.h"
 #include "platform/values/date_text.h"
-#include "platform/values/error.h"
 #include "shell/program_end.h"
 #include "shell/schedule.h"
+#include "shell/service_restart.h"
 #include "shell_fixture.h"
 
 namespace zamo {
@@ -269,39 +269,55 @@ TEST_F(SchedulerLoopTest, ClockSetBack) {
   EXPECT_EQ(clock.slept() - sleptBefore, 60000);
 }
 
+// At its time the service ends cleanly for its restart: the main window closes, and no scheduled
+// run starts in that pass. The instance the restart started does not restart again in that minute.
 TEST_F(SchedulerLoopTest, ServiceRestartsOnceAtItsTime) {
   gbServiceMode = true;
   cfg.ServiceRestartTime = QStringLiteral("03:00");
+  cfg.RepeatIntervalImport = 60;
   struct Case {
     QDateTime logStarted;
-    int restarts;
+    bool restarts;
   } cases[] = {
-      {at(3, 1, 17), 1},
-      {at(3, 3, 0), 0},  // the restarted instance: its log began in the restart minute
-      {at(3, 1, 0), 0},  // a log begun today in the restart's minute (not hour) suppresses it
-      {at(2, 3, 0), 1},
+      {at(3, 1, 17), true},
+      {at(3, 3, 0), false},  // the restarted instance: its log began in the restart minute
+      {at(3, 0, 0), true},   // the log that changed at midnight, in the restart's minute but not its hour
+      {at(2, 3, 0), true},   // yesterday's log
   };
   for (const Case& c : cases) {
-    clearCalls();
+    const std::string label = formatDateText(c.logStarted).toStdString();
+    resetServiceRestart();
+    resetProgramEnd();
+    gbProgramRunning = true;
+    closes = 0;
+    const qsizetype from = journal().size();
     gdLogFileDate = c.logStarted;
-    state = SchedulerLoopState{};
     clock.set(at(3, 2, 59, 58));
-    runUntil(at(3, 3, 1, 0));
-    EXPECT_EQ(calls().count(QStringLiteral("ServiceRestart")), c.restarts) << formatDateText(c.logStarted).toStdString();
+    start();
+    runUntil(at(3, 2, 59, 59));
+    imports.clear();
+    gdLastImport = at(3, 2, 0);  // the next import falls due at 03:00 too
+    runUntil(at(3, 3, 0, 1));
+    EXPECT_EQ(serviceRestartRequested(), c.restarts) << label;
+    EXPECT_EQ(closes, c.restarts ? 1 : 0) << label;
+    EXPECT_EQ(imports.size(), c.restarts ? 0 : 1) << label;
+    EXPECT_EQ(journal().mid(from).count(QStringLiteral("trace: Service-Restart ...")), c.restarts ? 1 : 0) << label;
   }
-  // The service restart replaces the log change; no new log file at midnight.
-  const QString log = gsLogFile;
-  clock.set(at(4, 0, 0, 0));
-  runUntil(at(4, 0, 0, 5));
-  EXPECT_EQ(gsLogFile, log);
+}
 
-  // A failing restart is logged; the program goes on.
-  shellHooks().ServiceRestart = [] { throw Error(53, QStringLiteral("Datei nicht gefunden")); };
-  gdLogFileDate = at(3, 1, 17);
-  state = SchedulerLoopState{};
-  clock.set(at(4, 3, 0, 0));
-  runUntil(at(4, 3, 0, 5));
-  EXPECT_EQ(linesWith(QStringLiteral("FEHLER: Dienst-Neustart:53-Datei nicht gefunden")), 1);
+// A service with a restart time still starts a new log file after midnight.
+TEST_F(SchedulerLoopTest, ServiceWithARestartTimeChangesItsLogAfterMidnight) {
+  gbServiceMode = true;
+  cfg.ServiceRestartTime = QStringLiteral("03:00");
+  gdLogFileDate = at(3, 3, 0);
+  clock.set(at(3, 23, 59, 58));
+  start();
+  runUntil(at(4, 0, 0, 1));
+  EXPECT_EQ(gsLogFile, path(QStringLiteral("logs/ZAMO_2602040000.LOG")));
+  EXPECT_TRUE(journal().contains(QStringLiteral("log: LOG-File-Wechsel: Neues LOG-File wurde initialisiert")));
+  EXPECT_FALSE(serviceRestartRequested());
+  idleUntil(at(4, 3, 0, 1));
+  EXPECT_TRUE(serviceRestartRequested());
 }
 
 // A restart time that is no clock time is reported once and disables the restart; the log file
@@ -318,7 +334,7 @@ TEST_F(SchedulerLoopTest, MalformedServiceRestartTimeDisablesOnlyTheRestart) {
   EXPECT_EQ(gsLogFile, path(QStringLiteral("logs/ZAMO_2602040000.LOG")));
   // Reported once: the new log file does not get the line again.
   EXPECT_EQ(linesWith(QStringLiteral("FEHLER: ServiceRestartTime")), 0);
-  EXPECT_FALSE(calls().contains(QStringLiteral("ServiceRestart")));
+  EXPECT_FALSE(serviceRestartRequested());
   EXPECT_TRUE(gbProgramRunning);
 }
 

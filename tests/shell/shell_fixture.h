@@ -81,7 +81,6 @@ class ShellTest : public ErpTest {
       return record(stock ? QStringLiteral("gbExport(stock)") : QStringLiteral("gbExport"));
     };
     hooks.gbSetBelegeStatusChangeEK = [this] { return record(QStringLiteral("gbSetBelegeStatusChangeEK")); };
-    hooks.ServiceRestart = [this] { record(QStringLiteral("ServiceRestart")); };
     hooks.bStart = [this] { record(QStringLiteral("bStart")); };
   }
 

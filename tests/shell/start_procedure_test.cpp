@@ -4,6 +4,8 @@
 
 #include "foundation/run_guard.h"
 #include "foundation/ui_hooks.h"
+#include "platform/officeline/test_hooks.h"
+#include "platform/service/journal.h"
 #include "platform/values/error.h"
 #include "shell/program_end.h"
 #include "shell_fixture.h"
@@ -36,8 +38,14 @@ class StartProcedureTest : public test::ShellTest {
 
   ExitStatus runOnce() { return Main({iniFile, QStringLiteral("/runonce")}); }
 
+  // Records what the program writes to the journal.
+  void recordJournal() {
+    service::setJournalSink([this](const QByteArray& line) { journalLines.append(QString::fromUtf8(line)); });
+  }
+
   QStringList questions;
   QStringList windowCalls;
+  QStringList journalLines;
 };
 
 // Each start that cannot go on ends with exit status 2 and leaves the run guard as it found it.
@@ -224,8 +232,12 @@ TEST_F(StartProcedureTest, ServiceRetriesTheLoginWithTheConfigurationReadAgain) 
   };
   shellHooks().ShowConfiguration = [&] { loggedInAt = clock.now(); };
 
+  recordJournal();
   EXPECT_EQ(Main({iniFile, QStringLiteral("/Service")}), ExitStatus::Ran) << journal().join(u'\n').toStdString();
   EXPECT_EQ(questions, QStringList());
+  ASSERT_FALSE(journalLines.isEmpty());
+  EXPECT_EQ(journalLines.first(), "<6>ZAMO-: Dienst gestartet, Konfiguration: " + iniFile + "\n");
+  EXPECT_EQ(journalLines.last(), QStringLiteral("<6>ZAMO-: Dienst beendet\n"));
   ASSERT_TRUE(loggedInAt.isValid());
   EXPECT_GE(mendedAt.msecsTo(loggedInAt), 59000);
   EXPECT_LE(start.msecsTo(loggedInAt), 61000);
@@ -234,6 +246,41 @@ TEST_F(StartProcedureTest, ServiceRetriesTheLoginWithTheConfigurationReadAgain) 
   EXPECT_TRUE(retries.first().startsWith(QStringLiteral("log: Warnung: ZAMO-Dienst 'ZAMO-")));
   EXPECT_TRUE(retries.first().endsWith(QStringLiteral("' Login gescheitert, nächster Versuch in 1 min. ")));
   EXPECT_EQ(journalWith({QStringLiteral("Anmeldung: OK")}), QStringList{kLoginOk});
+}
+
+// At its restart time the service ends as for a stop (logout, "Programm beenden", the instance
+// unregistered) and with the exit status that its unit restarts it on.
+TEST_F(StartProcedureTest, ServiceRestartTimeEndsCleanlyWithTheRestartStatus) {
+  writeConfiguration({QStringLiteral("Interface|PermanentLogin=1"), QStringLiteral("Interface|ServiceName=Shop1"),
+                      QStringLiteral("Interface|ServiceRestartTime=03:00")});
+  const QDateTime restartAt(QDate(2026, 2, 4), QTime(3, 0));
+  clock.set(restartAt.addSecs(-10));
+  recordJournal();
+  const ExitStatus status = Main({iniFile, QStringLiteral("/Service")});
+  EXPECT_EQ(status, ExitStatus::RestartService);
+  EXPECT_EQ(static_cast<int>(status), 75);
+  EXPECT_GE(clock.now(), restartAt);
+  EXPECT_LT(clock.now(), restartAt.addSecs(1));
+  EXPECT_EQ(windowCalls, (QStringList{"showMainWindow", "closeMainWindow", "closeMainWindow"}));
+  EXPECT_EQ(isRunning(), QStringLiteral("0"));
+  EXPECT_EQ(journalWith({QStringLiteral("Service-Restart"), QStringLiteral("Logout: OK"), QStringLiteral("Programm beenden")}),
+            (QStringList{"trace: Service-Restart ...", kLogoutOk, "trace: Programm beenden"}));
+  EXPECT_EQ(journalLines, (QStringList{"<6>ZAMO-Shop1: Dienst gestartet, Konfiguration: " + iniFile + "\n",
+                                       "<5>ZAMO-Shop1: Neustart angefordert, der Dienst wird beendet\n",
+                                       "<5>ZAMO-Shop1: Dienst beendet für den Neustart (Exit-Status 75)\n"}));
+}
+
+// A login that fails with a failure code of the ERP's components restarts the service: the start
+// ends at once with the restart status instead of waiting a minute for its next attempt.
+TEST_F(StartProcedureTest, ServiceRestartsAfterTheLoginsLastFailure) {
+  writeConfiguration({QStringLiteral("Interface|ServiceName=Shop1")});
+  ol::injectFault(ol::FaultPoint::CreateMandant, ol::Fault::raising(-2147467259, QStringLiteral("Automatisierungsfehler")), 2);
+  const QDateTime start = clock.now();
+  EXPECT_EQ(Main({iniFile, QStringLiteral("/Service")}), ExitStatus::RestartService);
+  EXPECT_LT(start.secsTo(clock.now()), 60);
+  EXPECT_TRUE(journal().filter(QStringLiteral("Login gescheitert")).isEmpty());
+  EXPECT_EQ(journal().filter(QStringLiteral("Service-Restart")), QStringList{"trace: Service-Restart ..."});
+  EXPECT_EQ(isRunning(), QStringLiteral("0"));
 }
 
 }  // namespace

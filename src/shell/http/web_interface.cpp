@@ -11,6 +11,7 @@
 #include "shell/http/web_page.h"
 #include "shell/import_sequence.h"
 #include "shell/job_running_guard.h"
+#include "shell/service_restart.h"
 #include "shell/shell_hooks.h"
 
 namespace zamo::http {
@@ -72,7 +73,7 @@ HttpReply answerFunction(const QString& function) {
   if (name == QLatin1String("RESTART") || name == QLatin1String("SERVICERESTART")) {
     // The restart ends this process when it runs as the service: the page goes out first.
     return {0, pageFor(QStringLiteral("Funktion: Dienst-Neustart"), QStringLiteral("Neustart wird ausgeführt...")),
-            [] { shellHooks().ServiceRestart(); }};
+            [] { ServiceRestart(); }};
   }
   if (name == QLatin1String("SUPPORT")) {
     return {0, pageFor(QStringLiteral("Brightmoor Support: ") + cfg.SupportEMailAddress), {}};

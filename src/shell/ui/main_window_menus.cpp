@@ -13,6 +13,7 @@
 #include "foundation/run_state.h"
 #include "foundation/settings.h"
 #include "shell/program_end.h"
+#include "shell/service_control.h"
 #include "shell/shell_hooks.h"
 #include "shell/ui/about_dialog.h"
 #include "shell/ui/dialogs.h"
@@ -184,12 +185,11 @@ void frmMDIZAMO::emptyUploadCache(const QString& question, const QString& shopId
 
 void frmMDIZAMO::mnuBeenden_Click() { close(); }
 
-void frmMDIZAMO::mnuServiceInstall_Click() { windowHooks().ServiceInstall(); }
+// Both end the program through requestMainWindowClose when they succeed, never by closing this
+// window under the handler; the uninstallation refuses while a run is in progress.
+void frmMDIZAMO::mnuServiceInstall_Click() { ServiceInstall(); }
 
-void frmMDIZAMO::mnuServiceDeinstall_Click() {
-  if (gbJobRunning) return;
-  windowHooks().ServiceUninstall();
-}
+void frmMDIZAMO::mnuServiceDeinstall_Click() { ServiceUninstall(); }
 
 void frmMDIZAMO::mnuHTTPReqStart_Click() { shellHooks().bStart(); }
 

@@ -16,8 +16,6 @@ void unavailable(const char* what) {
 
 WindowHooks defaults() {
   WindowHooks hooks;
-  hooks.ServiceInstall = [] { unavailable("Service-Installation"); };
-  hooks.ServiceUninstall = [] { unavailable("Service-Deinstallation"); };
   hooks.PKInit = [](bool) { return false; };
   hooks.PKConfigureArticle = [] {
     unavailable("Produktkonfigurator");

@@ -7,8 +7,7 @@ class QUrl;
 
 namespace zamo::ui {
 
-// What the windows need of pieces built elsewhere (the service installation, the product
-// configurator) and of the desktop (opening a file or an address, asking for a line of text).
+// What the windows need of pieces built elsewhere (the product configurator) and of the desktop (opening a file or an address, asking for a line of text).
 // Every member is callable and is called on the user-interface thread from a window's handler.
 // - A member that stands for work writes one "FEHLER: ... nicht verfügbar" line (shown in the log
 //   list) and reports that nothing was done.
@@ -17,14 +16,6 @@ namespace zamo::ui {
 struct WindowHooks {
   // --- Work ---
 
-  // The handler of "&Installieren": installs the service "ZAMO-" + ServiceName with its boxes and,
-  // on success, ends the program. It is called from the menu's handler, maybe with a run below
-  // it: it ends the program through requestMainWindowClose (program_end.h), never by closing the
-  // window itself. Default: "FEHLER: Service-Installation nicht verfügbar".
-  std::function<void()> ServiceInstall;
-  // The handler of "&Deinstallieren", with the same rule for the program's end; the menu calls it
-  // only while no run is in progress. Default: "FEHLER: Service-Deinstallation nicht verfügbar".
-  std::function<void()> ServiceUninstall;
   // Loads and initialises the product configurator module; true when it is ready. With logIt it
   // logs its outcome. Default: false without a line, as for a module that is missing.
   std::function<bool(bool logIt)> PKInit;

@@ -6,6 +6,7 @@
 #include "foundation/log.h"
 #include "foundation/run_state.h"
 #include "foundation/settings.h"
+#include "shell/service_restart.h"
 #include "shell/shell_hooks.h"
 #include "support/qt_printers.h"
 #include "web_interface_fixture.h"
@@ -54,18 +55,27 @@ TEST_F(WebInterfacePageTest, EachFunctionWithoutARunAnswersWithItsPage) {
 }
 
 TEST_F(WebInterfacePageTest, RestartSendsItsPageFirstAndThenRestartsTheService) {
+  // The restart ends the service as its stop event does; the page must be out before that.
+  gbServiceMode = true;
+  shellHooks().ServiceStop = [this] { record(QStringLiteral("ServiceStop")); };
   const Reply reply = get(QStringLiteral("?function=SERVICERESTART"));
+  gbServiceMode = false;
   EXPECT_EQ(message(reply.body), QStringLiteral("Funktion: Dienst-Neustart"));
   EXPECT_EQ(text(reply.body), QStringLiteral("Neustart wird ausgeführt..."));
-  EXPECT_EQ(calls(), QStringList{QStringLiteral("ServiceRestart")});
-  const QStringList order = journalWith({QStringLiteral("Response sent: '"), QStringLiteral("TEST: ServiceRestart")});
+  EXPECT_TRUE(serviceRestartRequested());
+  EXPECT_EQ(calls(), QStringList{QStringLiteral("ServiceStop")});
+  const QStringList order = journalWith({QStringLiteral("Response sent: '"), QStringLiteral("TEST: ServiceStop")});
   ASSERT_EQ(order.size(), 2) << order.join(u'\n').toStdString();
   EXPECT_TRUE(order.at(0).contains(QStringLiteral("Response sent"))) << order.join(u'\n').toStdString();
 
-  // Until the service control is built, the restart says that it is not there.
-  resetShellHooks();
+  // Outside service mode nothing would start the program again: the request is refused.
+  resetServiceRestart();
+  clearCalls();
   get(QStringLiteral("?function=RESTART"));
-  EXPECT_EQ(newLogLines().filter(QStringLiteral("FEHLER:")), QStringList{QStringLiteral("FEHLER: Dienst-Neustart nicht verfügbar")});
+  EXPECT_FALSE(serviceRestartRequested());
+  EXPECT_TRUE(calls().isEmpty());
+  EXPECT_EQ(newLogLines().filter(QStringLiteral("WARNUNG: Service-Restart")),
+            QStringList{QStringLiteral("WARNUNG: Service-Restart abgelehnt, das Programm läuft nicht als Service")});
 }
 
 TEST_F(WebInterfacePageTest, ImportRunsOnTheErpAndThePageCountsTheRunsErrors) {

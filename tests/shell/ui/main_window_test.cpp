@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QRegularExpression>
+#include <QDir>
+#include <QFile>
 #include <QStatusBar>
 #include <QTcpServer>
 
@@ -11,6 +13,7 @@
 #include "foundation/program_info.h"
 #include "foundation/settings.h"
 #include "shell/http/web_interface.h"
+#include "platform/service/unit_installer.h"
 #include "shell/program_end.h"
 #include "shell/ui/about_dialog.h"
 #include "transfer/connector_hooks.h"
@@ -226,8 +229,6 @@ TEST_F(MainWindowTest, EntriesCallWhatTheyStandFor) {
       {"mnuCOnfig", QStringLiteral("frmConfigList")},
       {"mnuHTTPReqStart", QStringLiteral("bStart")},
       {"mnuHTTPReqStop", QStringLiteral("bStop")},
-      {"mnuServiceInstall", QStringLiteral("ServiceInstall")},
-      {"mnuServiceDeinstall", QStringLiteral("ServiceUninstall")},
       {"mnuPKConfig", QStringLiteral("openUrl(file://%1/ZAMOPK.INI)").arg(programFolder())},
       {"mnuPKexe", QStringLiteral("PKConfigureArticle")},
       {"mnuPKDevelope", QStringLiteral("PKDevelop")},
@@ -242,11 +243,48 @@ TEST_F(MainWindowTest, EntriesCallWhatTheyStandFor) {
 
   // Until their pieces exist, the entries of other pieces say so.
   ui::resetWindowHooks();
-  trigger("mnuServiceInstall");
+  trigger("mnuPKexe");
   trigger("mnuPKDevelope");
   EXPECT_EQ(logLines().mid(logLines().size() - 2),
-            (QStringList{"FEHLER: Service-Installation nicht verfügbar",
+            (QStringList{"FEHLER: Produktkonfigurator nicht verfügbar",
                          "FEHLER: Produktkonfigurator-Entwicklung nicht verfügbar"}));
+}
+
+// The service menu installs and removes the unit of this configuration (here into a folder of the
+// test, as root, with systemctl recorded); each success ends the program once no run is in
+// progress, and the removal refuses during a run without a word.
+TEST_F(MainWindowTest, ServiceMenuInstallsAndRemovesTheUnit) {
+  configure({QStringLiteral("Interface|ServiceName=Shop1")});
+  QDir(dir.path()).mkpath(QStringLiteral("units"));
+  const QString unitFile = path(QStringLiteral("units/ZAMO-Shop1.service"));
+  service::ServiceManager& manager = service::serviceManager();
+  manager.unitFolder = path(QStringLiteral("units"));
+  manager.privileged = true;
+  QStringList systemctl;
+  manager.run = [&systemctl](const QStringList& command) {
+    systemctl.append(command.mid(1).join(u' '));
+    return service::CommandResult{};
+  };
+
+  trigger("mnuServiceInstall");
+  EXPECT_TRUE(QFile::exists(unitFile));
+  EXPECT_EQ(systemctl, (QStringList{"daemon-reload", "enable ZAMO-Shop1.service"}));
+  ASSERT_FALSE(messages().isEmpty());
+  EXPECT_TRUE(messages().last().startsWith(QStringLiteral("Service-Installation erfolgreich!\r\n(Service: ZAMO-Shop1)")));
+  EXPECT_TRUE(mainWindowCloseRequested());
+
+  resetProgramEnd();
+  const qsizetype shown = messages().size();
+  gbJobRunning = true;
+  trigger("mnuServiceDeinstall");
+  gbJobRunning = false;
+  EXPECT_EQ(messages().size(), shown);
+  EXPECT_TRUE(QFile::exists(unitFile));
+
+  trigger("mnuServiceDeinstall");
+  EXPECT_FALSE(QFile::exists(unitFile));
+  EXPECT_TRUE(messages().last().startsWith(QStringLiteral("Service wurde erfolgreich deinstalliert!")));
+  EXPECT_TRUE(mainWindowCloseRequested());
 }
 
 // Only a web address goes to the desktop's handler: another scheme could start a program.

@@ -26,8 +26,6 @@ class WindowTest : public ImportRunTest {
     ui::resetWindowHooks();
     installWindows();
     ui::WindowHooks& hooks = ui::windowHooks();
-    hooks.ServiceInstall = [this] { record(QStringLiteral("ServiceInstall")); };
-    hooks.ServiceUninstall = [this] { record(QStringLiteral("ServiceUninstall")); };
     hooks.PKConfigureArticle = [this] { return record(QStringLiteral("PKConfigureArticle")); };
     hooks.PKDevelop = [this] { record(QStringLiteral("PKDevelop")); };
     hooks.openUrl = [this](const QUrl& url) { return record(QStringLiteral("openUrl(%1)").arg(url.toString())); };

@@ -1,0 +1,116 @@
+#include "platform/service/systemd_unit.h"
+
+#include <QStringList>
+#include <string_view>
+
+namespace zamo::service {
+namespace {
+
+bool isAsciiAlphanumeric(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
+
+bool hasControlCharacter(const QString& value) {
+  for (const QChar c : value) {
+    if (c.unicode() < 0x20 || c.unicode() == 0x7f) return true;
+  }
+  return false;
+}
+
+// systemd refuses an executable path with a quote or a backslash, however it is quoted.
+bool isExecutablePathSystemdTakes(const QString& path) {
+  return !path.contains(u'"') && !path.contains(u'\'') && !path.contains(u'\\');
+}
+
+// "%" starts a specifier in every unit value; "%%" is a plain "%".
+QString withoutSpecifiers(QString value) { return value.replace(u'%', QStringLiteral("%%")); }
+
+// A value in double quotes, where systemd reads C escapes: a backslash or quote needs a backslash.
+QString quoted(const QString& value) {
+  QString inner = withoutSpecifiers(value);
+  inner.replace(u'\\', QStringLiteral("\\\\")).replace(u'"', QStringLiteral("\\\""));
+  return u'"' + inner + u'"';
+}
+
+// An argument of ExecStart=, where "$NAME" would also be replaced by a variable; "$$" is a plain
+// "$". The executable's path is not expanded so and keeps its "$" as it is.
+QString argumentWord(const QString& value) {
+  QString word = quoted(value);
+  word.replace(u'$', QStringLiteral("$$"));
+  return word;
+}
+
+}  // namespace
+
+QString escapeUnitNamePart(const QString& text) {
+  const QByteArray bytes = text.toUtf8();
+  QString escaped;
+  for (qsizetype i = 0; i < bytes.size(); ++i) {
+    const char c = bytes[i];
+    if (c == '/') {
+      escaped += u'-';
+    } else if (isAsciiAlphanumeric(c) || c == ':' || c == '_' || (c == '.' && i > 0)) {
+      escaped += QLatin1Char(c);
+    } else {
+      escaped += QStringLiteral("\\x%1").arg(static_cast<unsigned char>(c), 2, 16, QLatin1Char('0'));
+    }
+  }
+  return escaped;
+}
+
+QString unitNameOf(const QString& serviceName) {
+  const QString name = QStringLiteral("ZAMO-") + escapeUnitNamePart(serviceName) + QStringLiteral(".service");
+  return name.size() > kUnitNameMax ? QString() : name;
+}
+
+QString unitText(const UnitSpec& spec) {
+  QStringList values{spec.displayName, spec.program, spec.configFile, spec.user};
+  for (const auto& [name, value] : spec.environment) values << name << value;
+  for (const QString& value : values) {
+    if (hasControlCharacter(value)) return QString();
+  }
+  if (!isExecutablePathSystemdTakes(spec.program)) return QString();
+
+  QStringList lines{
+      QStringLiteral("# The service of the configuration file ") + spec.configFile,
+      QStringLiteral("[Unit]"),
+      QStringLiteral("Description=") + withoutSpecifiers(spec.displayName),
+      QStringLiteral("Wants=network-online.target"),
+      QStringLiteral("After=network-online.target"),
+      QString(),
+      QStringLiteral("[Service]"),
+      QStringLiteral("Type=exec"),
+      QStringLiteral("ExecStart=") + quoted(spec.program) + u' ' + argumentWord(spec.configFile) +
+          QStringLiteral(" /Service"),
+  };
+  if (!spec.user.isEmpty()) lines << QStringLiteral("User=") + withoutSpecifiers(spec.user);
+  for (const auto& [name, value] : spec.environment) {
+    lines << QStringLiteral("Environment=") + quoted(name + u'=' + value);
+  }
+  lines << QStringLiteral("# A stop reaches the program only; a run in progress finishes its file first.")
+        << QStringLiteral("KillMode=mixed") << QStringLiteral("TimeoutStopSec=15min")
+        << QStringLiteral("# Exit status %1: the program asked for its restart.").arg(kRestartExitStatus)
+        << QStringLiteral("Restart=on-abnormal")
+        << QStringLiteral("RestartForceExitStatus=%1").arg(kRestartExitStatus)
+        << QStringLiteral("RestartSec=%1").arg(spec.restartDelaySeconds) << QString() << QStringLiteral("[Install]")
+        << QStringLiteral("WantedBy=multi-user.target");
+  return lines.join(u'\n') + u'\n';
+}
+
+QString shellCommandText(const QStringList& words) {
+  QStringList shown;
+  for (const QString& word : words) {
+    bool plain = !word.isEmpty();
+    for (const QChar c : word) {
+      const char latin = c.toLatin1();
+      if (c.unicode() > 0x7f || !(isAsciiAlphanumeric(latin) || std::string_view("_./=:@+-").find(latin) != std::string_view::npos)) {
+        plain = false;
+        break;
+      }
+    }
+    shown << (plain ? word : u'\'' + QString(word).replace(u'\'', QStringLiteral("'\\''")) + u'\'');
+  }
+  return shown.join(u' ');
+}
+
+}  // namespace zamo::service
