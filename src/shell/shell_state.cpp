@@ -1,6 +1,7 @@
 #include "shell/shell_state.h"
 
 #include "shell/cleanup.h"
+#include "shell/export_hooks.h"
 #include "shell/fetch_hooks.h"
 #include "shell/import_run_hooks.h"
 #include "shell/program_end.h"
@@ -13,6 +14,7 @@ namespace zamo {
 void resetShellState() {
   resetShellHooks();
   resetImportRunHooks();
+  resetExportHooks();
   resetFetchHooks();
   resetConnectorHooks();
   resetProgramEnd();
