@@ -59,8 +59,7 @@ class ExportRunTest : public ShellTest {
     return file;
   }
 
-  // The customer export of profile 1 writes `file` (a path below the export folder) and lists it;
-  // the article export of profile n likewise.
+  // The customer export writes the file (a path below the export folder) for profile 1 and lists it.
   void customerExportWrites(const QString& relative, const QByteArray& bytes) {
     exportHooks().CuExport = [this, relative, bytes] {
       gsCustomerExportFiles[1] = exportFile(relative, bytes);
@@ -69,8 +68,8 @@ class ExportRunTest : public ShellTest {
   }
 
   // The messages of the log lines (shown or not), and of the trace lines, since the test began.
-  QStringList logs() const { return messages(QStringLiteral("log: ")); }
-  QStringList traces() const { return messages(QStringLiteral("trace: ")); }
+  QStringList logs() const { return journalMessages(QStringLiteral("log: ")); }
+  QStringList traces() const { return journalMessages(QStringLiteral("trace: ")); }
   QStringList errorLines() const { return logs().filter(QRegularExpression(QStringLiteral("^(FEHLER|ERROR):"))); }
 
   // Filename (without folder) and Filesize of every upload cache row, by name.
@@ -85,15 +84,6 @@ class ExportRunTest : public ShellTest {
   }
 
   FtpPeer peer;
-
- private:
-  QStringList messages(const QString& kind) const {
-    QStringList result;
-    for (const QString& line : journal()) {
-      if (line.startsWith(kind)) result << line.mid(kind.size());
-    }
-    return result;
-  }
 };
 
 }  // namespace zamo::test
