@@ -15,8 +15,9 @@ bool configured(const Section& section, int n) {
 }
 
 bool unavailable(bool wouldWork, const char* what) {
-  if (wouldWork)
+  if (wouldWork) {
     WriteLog(gsLogFile, QStringLiteral("FEHLER: ") + QString::fromUtf8(what) + QStringLiteral(" nicht verfügbar"));
+  }
   return false;
 }
 
