@@ -14,7 +14,7 @@
 #include "foundation/settings.h"
 #include "partners/template_accounts.h"
 #include "platform/text/paths.h"
-#include "platform/values/error.h"
+#include "shell/function_error.h"
 #include "shell/import_archive.h"
 #include "shell/import_commands.h"
 #include "shell/import_run_hooks.h"
@@ -32,13 +32,7 @@ void importLog(const QString& line) { WriteLog(gsLogFile, line); }
 void importTrace(const QString& line) { WriteLogExtended(gsLogFile, line); }
 
 void logImportFunctionError(const std::exception& error) {
-  // The runtime's "internal error" stands for a failure that carries no number of its own.
-  constexpr int kInternalError = 51;
-  const auto* known = dynamic_cast<const Error*>(&error);
-  const QString reason = known != nullptr ? QString::number(known->number()) + u'-' + known->description()
-                                          : QString::number(kInternalError) + QStringLiteral("-Interner Fehler: ") +
-                                                QString::fromLocal8Bit(error.what());
-  importLog(QStringLiteral("FEHLER: gbImport-Function-Error:") + reason);
+  importLog(QStringLiteral("FEHLER: gbImport-Function-Error:") + functionErrorReason(error));
 }
 
 namespace {

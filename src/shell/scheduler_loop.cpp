@@ -14,6 +14,7 @@
 #include "foundation/ui_hooks.h"
 #include "platform/values/date_text.h"
 #include "shell/cleanup.h"
+#include "shell/export_run.h"
 #include "shell/import_sequence.h"
 #include "shell/program_end.h"
 #include "shell/schedule.h"
@@ -126,7 +127,7 @@ void scheduledExport(SchedulerLoopState& state, bool stock) {
   trace(QStringLiteral("Aktuelle Uhrzeit:") + formatDateText(now()) +
         (stock ? QStringLiteral(" / Startzeit ExportStock:") : QStringLiteral(" / Startzeit Export:")) +
         formatDateText(last));
-  shellHooks().gbExport(stock);
+  gbExport(stock);
   showCounts();
   const QString next = formatDateText(last.addSecs(interval));
   if (stock) {

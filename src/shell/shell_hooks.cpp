@@ -13,10 +13,6 @@ void unavailable(const char* what) {
 
 ShellHooks defaults() {
   ShellHooks hooks;
-  hooks.gbExport = [](bool stock) {
-    unavailable(stock ? "Lager-Export-Lauf" : "Export-Lauf");
-    return false;
-  };
   hooks.gbSetBelegeStatusChangeEK = [] {
     unavailable("Belegstatus-Aktualisierung(EK)");
     return false;

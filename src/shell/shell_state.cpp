@@ -3,6 +3,7 @@
 #include "platform/service/journal.h"
 #include "platform/service/unit_installer.h"
 #include "shell/cleanup.h"
+#include "shell/export_hooks.h"
 #include "shell/fetch_hooks.h"
 #include "shell/import_run_hooks.h"
 #include "shell/program_end.h"
@@ -16,6 +17,7 @@ namespace zamo {
 void resetShellState() {
   resetShellHooks();
   resetImportRunHooks();
+  resetExportHooks();
   resetFetchHooks();
   resetConnectorHooks();
   resetProgramEnd();

@@ -16,6 +16,7 @@
 #include "foundation/settings.h"
 #include "foundation/ui_hooks.h"
 #include "platform/values/error.h"
+#include "shell/export_run.h"
 #include "shell/import_sequence.h"
 #include "shell/program_end.h"
 #include "shell/scheduler_loop.h"
@@ -181,11 +182,10 @@ ExitStatus StartProcedure::runOnce() {
       "Option RunOnce wurde gesetzt - konfigurierte Optionen werden einmal ausgeführt und das Programm dann beendet"));
   // The login of the start stays open: the runs' own logins and logouts only log a dash line.
   cfg.PermanentLogin = true;
-  ShellHooks& hooks = shellHooks();
   // A stop ends the sequence between two runs; the run in hand has finished its file.
   if (!stopRequested()) runImportSequence();
-  if (!stopRequested()) hooks.gbExport(false);
-  if (!stopRequested()) hooks.gbExport(true);
+  if (!stopRequested()) gbExport(false);
+  if (!stopRequested()) gbExport(true);
   SendLogEMail(gsLogFile);
   gbOLLogout(true, true);
   closeAndUnregister();

@@ -63,9 +63,10 @@ int DemoScriptTest::s_exitCode = -1;
 
 TEST_F(DemoScriptTest, BothRunsRanAndTheScriptShowsWhatHappened) {
   ASSERT_EQ(s_exitCode, 0) << output().toStdString();
-  // The order with the unknown article is an error line of each import run; the exports, which
-  // every run-once start makes, are not built yet.
-  EXPECT_EQ(output().count(QStringLiteral("exit status 1 ")), 3) << output().toStdString();
+  // The order with the unknown article is an error line of each import run; the delivery run
+  // after them imports nothing, and its export runs have no export configured.
+  EXPECT_EQ(output().count(QStringLiteral("exit status 1 ")), 2) << output().toStdString();
+  EXPECT_EQ(output().count(QStringLiteral("exit status 0 ")), 1) << output().toStdString();
   for (const QString& shown : {QStringLiteral(" - Verarbeitete Belege/Datensätze: 7"),
                                QStringLiteral(" - Verarbeitete Belege/Datensätze: 0"),
                                QStringLiteral("ERRORS/order-list.xml"), QStringLiteral("VPW 10001/2026 account 10000"),

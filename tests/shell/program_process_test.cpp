@@ -15,6 +15,7 @@
 namespace zamo {
 namespace {
 
+using test::readBytes;
 using test::readLines;
 
 class ProgramProcessTest : public test::ShellTest {
@@ -77,21 +78,54 @@ class ProgramProcessTest : public test::ShellTest {
   }
 };
 
-// An empty order folder, run once. The export runs are built by later pieces: until then their
-// stand-ins write "FEHLER: ... nicht verfügbar" lines instead of pretending to have worked, so
-// this run ends with exit status 1 (ran, with error lines). Once the runs exist, an empty order
-// folder without exports must give 0. Run-once mode has no web interface.
+// An empty order folder, run once: the import finds nothing, and both export runs run through
+// without an export configured, so the run ends with exit status 0. Run-once mode has no
+// web interface.
 TEST_F(ProgramProcessTest, RunOnceOnAnEmptyOrderFolder) {
   QProcess program;
   start(program, {iniFile, QStringLiteral("/runonce")});
-  EXPECT_EQ(finish(program), 1);
+  EXPECT_EQ(finish(program), 0) << allLogLines().join(u'\n').toStdString();
   EXPECT_EQ(isRunning(), QStringLiteral("0"));
   EXPECT_TRUE(logHas(QStringLiteral("Option RunOnce wurde gesetzt")));
   EXPECT_TRUE(logHas(QStringLiteral("Beleg-Import XML - Keine Dateien zur Verarbeitung vorhanden")));
+  EXPECT_TRUE(logHas(QStringLiteral("Ende Export / Upload ---")));
+  EXPECT_TRUE(logHas(QStringLiteral("Ende Lager-Update Export / Upload ---")));
   EXPECT_TRUE(logHas(QStringLiteral("Office Line Logout: OK")));
   EXPECT_FALSE(QFile::exists(path(QStringLiteral("ZAMO.ERR"))));
   // The start's update scripts made the program's table.
   EXPECT_TRUE(cacheTableExists());
+}
+
+// The demo configuration (demo/config) on the demo company, with nothing in the pickup folder.
+// It configures no export, so the export runs have nothing to do, and nothing counts as an error.
+TEST_F(ProgramProcessTest, RunOnceOnTheDemoConfigurationWithoutOrders) {
+  erp.execute(QStringLiteral("DELETE FROM KHKMandanten"));
+  erp.execute(QStringLiteral("DELETE FROM KHKKontokorrent"));
+  erp.loadSqlFile(QStringLiteral(ZAMO_DEMO_COMPANY_SQL));
+  for (const char* folder : {"pickup", "archive/ERRORS"}) QDir(dir.path()).mkpath(QString::fromLatin1(folder));
+  ASSERT_TRUE(QFile::copy(QStringLiteral(ZAMO_DEMO_CONFIG_DIR "/demo-orders.xsl"), path(QStringLiteral("demo-orders.xsl"))));
+  // The demo's own login is replaced by the one of the test's ERP.
+  QStringList lines;
+  for (const QString& line : QString::fromUtf8(readBytes(QStringLiteral(ZAMO_DEMO_CONFIG_DIR "/ZAMO.INI"))).split(u'\n')) {
+    const QString key = line.section(u'=', 0, 0).trimmed();
+    if (key == QLatin1String("OLDB")) {
+      lines << QStringLiteral("OLDB=") + QString::fromLatin1(test::ErpFixture::kDatabase);
+    } else if (key == QLatin1String("OLUser")) {
+      lines << QStringLiteral("OLUser=") + QString::fromLatin1(test::ErpFixture::kUser);
+    } else if (key == QLatin1String("OLPassword")) {
+      lines << QStringLiteral("OLPassword=") + QString::fromLatin1(test::ErpFixture::kPassword);
+    } else {
+      lines << QString(line).replace(QStringLiteral("@PICKUP@"), path(QStringLiteral("pickup")));
+    }
+  }
+  test::writeBytes(iniFile, lines.join(u'\n').toUtf8());
+
+  QProcess program;
+  start(program, {iniFile, QStringLiteral("/runonce")});
+  EXPECT_EQ(finish(program), 0) << allLogLines().join(u'\n').toStdString();
+  EXPECT_TRUE(logHas(QStringLiteral("Ende Export / Upload ---")));
+  EXPECT_TRUE(logHas(QStringLiteral("Ende Lager-Update Export / Upload ---")));
+  EXPECT_FALSE(logHas(QStringLiteral("nicht verfügbar")));
 }
 
 // A second copy on the same configuration is refused while the first runs (nobody can answer

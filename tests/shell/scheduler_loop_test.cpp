@@ -31,10 +31,6 @@ class SchedulerLoopTest : public test::ShellTest {
     clock.set(at(3, 9, 10));
     gdLogFileDate = clock.now();
     ShellHooks& hooks = shellHooks();
-    hooks.gbExport = [this](bool stock) {
-      (stock ? stockExports : exports).append(clock.now());
-      return record(stock ? QStringLiteral("gbExport(stock)") : QStringLiteral("gbExport"));
-    };
     hooks.ShowNextImportTime = [this](const QString& text) {
       if (text != kImportRunning) {
         nextImport = text;
@@ -44,8 +40,23 @@ class SchedulerLoopTest : public test::ShellTest {
       record(QStringLiteral("gbImport"));
       if (duringImport) duringImport();
     };
-    hooks.ShowNextExportTime = [this](const QString& text) { nextExport = text; };
-    hooks.ShowNextStockExportTime = [this](const QString& text) { nextStockExport = text; };
+    // The export runs are real; each shows its upload stage, which marks it here.
+    hooks.ShowNextExportTime = [this](const QString& text) {
+      if (text != kUploadRunning) {
+        nextExport = text;
+        return;
+      }
+      exports.append(clock.now());
+      record(QStringLiteral("gbExport"));
+    };
+    hooks.ShowNextStockExportTime = [this](const QString& text) {
+      if (text != kUploadRunning) {
+        nextStockExport = text;
+        return;
+      }
+      stockExports.append(clock.now());
+      record(QStringLiteral("gbExport(stock)"));
+    };
     hooks.closeMainWindow = [this] {
       ++closes;
       gbProgramRunning = false;

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QString>
 #include <QStringList>
+#include <algorithm>
 
 #include "foundation/configuration.h"
 #include "foundation/log.h"
@@ -17,8 +18,10 @@ namespace zamo::test {
 // An ErpTest with fresh shell state, a configuration file for the stand-in ERP in the test's
 // folder, a debtor template account and recording shell hooks. Every hook that stands for work
 // records its call in calls() and writes a log line "TEST: " + its name, so that journal() shows
-// it among the real lines. The import run itself is real; its start, which it shows through
-// ShowNextImportTime, is recorded as "gbImport".
+// it among the real lines. The import and export runs themselves are real; the import's start,
+// which it shows through ShowNextImportTime, is recorded as "gbImport", and the upload stage of
+// an export run, which it shows through ShowNextExportTime or ShowNextStockExportTime, as
+// "gbExport" or "gbExport(stock)".
 class ShellTest : public ErpTest {
  protected:
   ShellTest() {
@@ -35,7 +38,7 @@ class ShellTest : public ErpTest {
 
   // Writes the configuration file: the ERP login, the order and log folders and extended logging,
   // changed or completed by the given lines ("Section|Key=Value"; a key given here replaces its
-  // default).
+  // default, a section not named above is added).
   void writeConfiguration(const QStringList& extra) {
     QList<std::pair<QString, QStringList>> sections{
         {QStringLiteral("Interface"),
@@ -52,11 +55,10 @@ class ShellTest : public ErpTest {
       const QString section = entry.section(u'|', 0, 0);
       const QString line = entry.section(u'|', 1);
       const QString key = line.section(u'=', 0, 0) + u'=';
-      for (auto& [name, lines] : sections) {
-        if (name != section) continue;
-        lines.removeIf([&key](const QString& existing) { return existing.startsWith(key); });
-        lines.append(line);
-      }
+      auto found = std::find_if(sections.begin(), sections.end(), [&](const auto& s) { return s.first == section; });
+      if (found == sections.end()) found = sections.insert(sections.end(), {section, {}});
+      found->second.removeIf([&key](const QString& existing) { return existing.startsWith(key); });
+      found->second.append(line);
     }
     QStringList text;
     for (const auto& [name, lines] : sections) text += QStringList{u'[' + name + u']'} + lines;
@@ -77,8 +79,11 @@ class ShellTest : public ErpTest {
     hooks.ShowNextImportTime = [this](const QString& text) {
       if (text == kImportRunning) record(QStringLiteral("gbImport"));
     };
-    hooks.gbExport = [this](bool stock) {
-      return record(stock ? QStringLiteral("gbExport(stock)") : QStringLiteral("gbExport"));
+    hooks.ShowNextExportTime = [this](const QString& text) {
+      if (text == kUploadRunning) record(QStringLiteral("gbExport"));
+    };
+    hooks.ShowNextStockExportTime = [this](const QString& text) {
+      if (text == kUploadRunning) record(QStringLiteral("gbExport(stock)"));
     };
     hooks.gbSetBelegeStatusChangeEK = [this] { return record(QStringLiteral("gbSetBelegeStatusChangeEK")); };
     hooks.bStart = [this] { record(QStringLiteral("bStart")); };
@@ -110,6 +115,8 @@ class ShellTest : public ErpTest {
   QString iniFile;
   // What the import run shows in the import status field while it runs.
   static inline const QString kImportRunning = QStringLiteral("Beleg-Import läuft ...");
+  // What an export run shows in its status field during its upload stage.
+  static inline const QString kUploadRunning = QStringLiteral("Daten-Upload läuft ...");
 
  private:
   QStringList m_calls;

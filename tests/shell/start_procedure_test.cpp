@@ -159,12 +159,14 @@ TEST_F(StartProcedureTest, RunOnceExitStatusFollowsTheErrorLines) {
   EXPECT_EQ(runOnce(), ExitStatus::Ran) << journal().join(u'\n').toStdString();
   EXPECT_EQ(calls(), (QStringList{"gbImport", "gbExport", "gbExport(stock)"}));
 
+  // A configured export whose piece is missing is such a line.
   resetShellState();
   resetFoundationState();
   setProgramFolderOverride(dir.path());
+  writeConfiguration({QStringLiteral("CustomerExport|DataCfgFile1=") + path(QStringLiteral("kunden.cfg")),
+                      QStringLiteral("CustomerExport|ExportFile1=") + path(QStringLiteral("kunden.csv"))});
   EXPECT_EQ(runOnce(), ExitStatus::RanWithErrors);
-  EXPECT_TRUE(journal().contains(QStringLiteral("log: FEHLER: Export-Lauf nicht verfügbar")));
-  EXPECT_TRUE(journal().contains(QStringLiteral("log: FEHLER: Lager-Export-Lauf nicht verfügbar")));
+  EXPECT_TRUE(journal().contains(QStringLiteral("log: FEHLER: Kunden-Export nicht verfügbar")));
   EXPECT_EQ(isRunning(), QStringLiteral("0"));
 }
 
@@ -189,7 +191,7 @@ TEST_F(StartProcedureTest, UnexpectedErrorEndsInOrder) {
   uiHooks().showMessage = [&](const QString& text, MessageKind kind) {
     if (kind == MessageKind::Critical) messages.append(text);
   };
-  shellHooks().gbExport = [](bool) -> bool { throw Error(5, QStringLiteral("Ungültiger Prozeduraufruf")); };
+  shellHooks().ShowConfiguration = [] { throw Error(5, QStringLiteral("Ungültiger Prozeduraufruf")); };
   EXPECT_EQ(runOnce(), ExitStatus::DidNotRun);
   EXPECT_EQ(messages, QStringList{QStringLiteral("Programm-Fehler:5-Ungültiger Prozeduraufruf")});
   EXPECT_EQ(errorFileLines(), QStringList{QStringLiteral("Programmfehler:5-Ungültiger Prozeduraufruf (-1)")});

@@ -130,6 +130,14 @@ QStringList ErpTest::journal() const {
   return lines;
 }
 
+QStringList ErpTest::journalMessages(const QString& kind) const {
+  QStringList messages;
+  for (const QString& line : journal()) {
+    if (line.startsWith(kind)) messages << line.mid(kind.size());
+  }
+  return messages;
+}
+
 QStringList ErpTest::errorFileLines() const {
   QStringList lines;
   for (const QString& line : readLines(gsErrorFile)) lines.append(line.mid(kTimePrefixLength));

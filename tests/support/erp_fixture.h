@@ -82,6 +82,8 @@ class ErpTest : public FoundationTest {
   // The log and trace lines written since the test began, from the extended log, each as
   // "log: " or "trace: " followed by the message (time and error marks removed).
   QStringList journal() const;
+  // The messages of the journal lines of one kind ("log: " or "trace: "), without that prefix.
+  QStringList journalMessages(const QString& kind) const;
   // The lines of the error file, without their time.
   QStringList errorFileLines() const;
 

@@ -52,8 +52,8 @@ class UploadTest : public CompanyDatabaseTest {
   }
 
   // The messages of the log lines, and of the trace lines, written since the test began.
-  QStringList logs() const { return messages(QStringLiteral("log: ")); }
-  QStringList traces() const { return messages(QStringLiteral("trace: ")); }
+  QStringList logs() const { return journalMessages(QStringLiteral("log: ")); }
+  QStringList traces() const { return journalMessages(QStringLiteral("trace: ")); }
 
   // Filename and Filesize of every upload cache row, by name.
   QStringList cacheRows() {
@@ -61,15 +61,6 @@ class UploadTest : public CompanyDatabaseTest {
   }
 
   FtpPeer peer;
-
- private:
-  QStringList messages(const QString& kind) const {
-    QStringList result;
-    for (const QString& line : journal()) {
-      if (line.startsWith(kind)) result << line.mid(kind.size());
-    }
-    return result;
-  }
 };
 
 }  // namespace zamo::test

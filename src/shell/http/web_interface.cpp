@@ -9,10 +9,10 @@
 #include "foundation/run_state.h"
 #include "foundation/settings.h"
 #include "shell/http/web_page.h"
+#include "shell/export_run.h"
 #include "shell/import_sequence.h"
 #include "shell/job_running_guard.h"
 #include "shell/service_restart.h"
-#include "shell/shell_hooks.h"
 
 namespace zamo::http {
 namespace {
@@ -31,7 +31,7 @@ bool runExportSequence(bool stock) {
   JobRunningGuard busy;
   if (!gbOLLogin(cfg.OLDB, cfg.OLMandant, cfg.OLUser, cfg.OLPassword, false)) return false;
   gbOLLogout(false, false);
-  shellHooks().gbExport(stock);
+  gbExport(stock);
   busy.renew();
   gbOLLogout(true, false);
   return true;

@@ -16,6 +16,7 @@
 #include "foundation/settings.h"
 #include "foundation/ui_hooks.h"
 #include "platform/values/date_text.h"
+#include "shell/export_run.h"
 #include "shell/import_sequence.h"
 #include "shell/shell_hooks.h"
 #include "shell/ui/dialogs.h"
@@ -292,11 +293,11 @@ void frmZAMO::cmdImport_Click() {
 }
 
 void frmZAMO::cmdExport_Click() {
-  runButton("cmdExport_Click", cmdExport, [] { shellHooks().gbExport(false); });
+  runButton("cmdExport_Click", cmdExport, [] { gbExport(false); });
 }
 
 void frmZAMO::cmdExportStock_Click() {
-  runButton("cmdExportStock_Click", cmdExportStock, [] { shellHooks().gbExport(true); });
+  runButton("cmdExportStock_Click", cmdExportStock, [] { gbExport(true); });
 }
 
 void frmZAMO::cmdStop_Click() { gbStopRequested = true; }

@@ -18,6 +18,10 @@ namespace {
 using test::salesOrder;
 
 const QString kStopLine = QStringLiteral("STOP Abbruch Beleg-Import --------------------------------");
+// The last lines of the two export runs.
+const QString kExportEnd = QStringLiteral("Ende Export / Upload ---------------------------------------------");
+const QString kStockExportEnd =
+    QStringLiteral("Ende Lager-Update Export / Upload ---------------------------------------------");
 
 class LogWindowTest : public test::WindowTest {
  protected:
@@ -80,14 +84,14 @@ TEST_F(LogWindowTest, ImportButtonRunsTheImportSequenceThenShowsCountsAndMails) 
 TEST_F(LogWindowTest, ExportButtonsStartTheExportRuns) {
   const struct {
     const char* button;
-    const char* run;
-  } cases[] = {{"cmdExport", "gbExport"}, {"cmdExportStock", "gbExport(stock)"}};
+    QString end;
+  } cases[] = {{"cmdExport", kExportEnd}, {"cmdExportStock", kStockExportEnd}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.button);
-    clearCalls();
     gnErrorCount = 4;
+    const qsizetype before = logLines().size();
     button(c.button)->click();
-    EXPECT_EQ(calls(), QStringList{QString::fromLatin1(c.run)});
+    EXPECT_TRUE(logLines().mid(before).contains(c.end));
     EXPECT_EQ(field("txtErrors"), QStringLiteral("0"));
     EXPECT_TRUE(button(c.button)->isEnabled());
   }
@@ -108,8 +112,7 @@ TEST_F(LogWindowTest, RunButtonsDoNothingDuringARun) {
   EXPECT_TRUE(clicked);
   EXPECT_EQ(storedSalesOrders(), (QStringList{"SHOP15101", "SHOP15102"}));
   EXPECT_EQ(loginCount(), 2);  // the fixture's own and the button's
-  EXPECT_FALSE(calls().contains(QStringLiteral("gbExport")));
-  EXPECT_FALSE(calls().contains(QStringLiteral("gbExport(stock)")));
+  EXPECT_TRUE(logLines().filter(QStringLiteral("Export / Upload ---")).isEmpty());
   for (const char* name : {"cmdImport", "cmdExport", "cmdExportStock", "cmdStop"}) {
     EXPECT_TRUE(button(name)->isEnabled()) << name;
   }
@@ -143,7 +146,7 @@ TEST_F(LogWindowTest, AccountingClientLoginDisablesOnlyTheImportButton) {
   EXPECT_FALSE(button("cmdImport")->isEnabled());
   EXPECT_TRUE(button("cmdExport")->isEnabled());
   button("cmdExport")->click();
-  EXPECT_EQ(calls().last(), QStringLiteral("gbExport"));
+  EXPECT_EQ(logLines().filter(QStringLiteral("Export / Upload ---")).last(), kExportEnd);
 }
 
 TEST_F(LogWindowTest, NextRunFieldsShowManualTimesAndRunStates) {

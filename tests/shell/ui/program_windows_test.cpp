@@ -71,8 +71,8 @@ TEST(ProgramWindowsTest, AnswersForItsWindowsAndPutsTheHooksBack) {
   resetFoundationState();
   resetShellHooks();
   uiHooks().isWindowLoaded = [](const QString& name) { return name == QLatin1String("frmConfigList"); };
-  int exports = 0;
-  shellHooks().gbExport = [&exports](bool) { return ++exports > 0; };
+  int starts = 0;
+  shellHooks().bStart = [&starts] { ++starts; };
   {
     ProgramWindows windows;
     EXPECT_FALSE(gbIsFormLoaded(QStringLiteral("frmZAMO")));
@@ -87,8 +87,8 @@ TEST(ProgramWindowsTest, AnswersForItsWindowsAndPutsTheHooksBack) {
   EXPECT_TRUE(gbIsFormLoaded(QStringLiteral("frmConfigList")));
   EXPECT_FALSE(gbIsFormLoaded(QStringLiteral("frmZAMO")));
   // Work hooks were never the windows' to change.
-  shellHooks().gbExport(false);
-  EXPECT_EQ(exports, 1);
+  shellHooks().bStart();
+  EXPECT_EQ(starts, 1);
   resetShellHooks();
   resetFoundationState();
 }

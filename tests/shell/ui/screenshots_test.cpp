@@ -51,6 +51,19 @@ TEST_F(ScreenshotTest, MainWindowWithALog) {
   mainWindow().hide();
 }
 
+// The main window after an export by the export button, with a customer export configured that
+// the program cannot run yet: the run's lines and its error count.
+TEST_F(ScreenshotTest, MainWindowAfterAnExport) {
+  configure({QStringLiteral("CustomerExport|DataCfgFile1=") + path(QStringLiteral("kunden.cfg")),
+             QStringLiteral("CustomerExport|ExportFile1=") + path(QStringLiteral("kunden.csv")),
+             QStringLiteral("DataUpload|PreCommand=true"), QStringLiteral("DataUpload|PostCommand=true")});
+  mainWindow().resize(1100, 720);
+  mainWindow().show();
+  button("cmdExport")->click();
+  save(mainWindow(), "main-window-export");
+  mainWindow().hide();
+}
+
 TEST_F(ScreenshotTest, AboutWindow) {
   trigger("mnuInfo");
   ui::frmAbout* about = mainWindow().aboutWindow();

@@ -1,0 +1,46 @@
+#include "shell/export_hooks.h"
+
+#include "foundation/log.h"
+#include "foundation/run_state.h"
+#include "foundation/settings.h"
+
+namespace zamo {
+namespace {
+
+// Whether the export would run profile n of the section: both its data configuration file and its
+// export file are set.
+template <typename Section>
+bool configured(const Section& section, int n) {
+  return n >= 1 && n <= Section::kProfiles && !section.DataCfgFile[n].isEmpty() && !section.ExportFile[n].isEmpty();
+}
+
+bool unavailable(bool wouldWork, const char* what) {
+  if (wouldWork) {
+    WriteLog(gsLogFile, QStringLiteral("FEHLER: ") + QString::fromUtf8(what) + QStringLiteral(" nicht verfügbar"));
+  }
+  return false;
+}
+
+ExportHooks defaults() {
+  ExportHooks hooks;
+  hooks.CuExport = [] { return unavailable(configured(cfg.CustomerExport, 1), "Kunden-Export"); };
+  hooks.ArtExport = [](bool stock) {
+    return unavailable(configured(cfg.ProductExport, stock ? kFirstStockProfile : 1),
+                       stock ? "Artikel-Export Lager-Update" : "Artikel-Export");
+  };
+  hooks.ProcessExport = [](std::int16_t profile) {
+    return unavailable(configured(cfg.OrderStatusExport, profile == 0 ? 1 : profile), "Belegstatus-Export");
+  };
+  return hooks;
+}
+
+}  // namespace
+
+ExportHooks& exportHooks() {
+  static ExportHooks hooks = defaults();
+  return hooks;
+}
+
+void resetExportHooks() { exportHooks() = defaults(); }
+
+}  // namespace zamo

@@ -1,0 +1,16 @@
+#include "shell/function_error.h"
+
+#include "platform/values/error.h"
+
+namespace zamo {
+
+QString functionErrorReason(const std::exception& error) {
+  // The runtime's "internal error" stands for a failure that carries no number of its own.
+  constexpr int kInternalError = 51;
+  if (const auto* known = dynamic_cast<const Error*>(&error)) {
+    return QString::number(known->number()) + u'-' + known->description();
+  }
+  return QString::number(kInternalError) + QStringLiteral("-Interner Fehler: ") + QString::fromLocal8Bit(error.what());
+}
+
+}  // namespace zamo

@@ -1,0 +1,89 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFileInfo>
+#include <QString>
+#include <QStringList>
+
+#include "erp/ol_login.h"
+#include "foundation/settings.h"
+#include "foundation/upload_files.h"
+#include "shell/export_hooks.h"
+#include "shell_fixture.h"
+#include "support/ftp_peer.h"
+#include "transfer/database_update_scripts.h"
+#include "transfer/export_file_lists.h"
+#include "transfer/ftp_client.h"
+
+namespace zamo::test {
+
+// A ShellTest for export runs: the upload cache table in place, no ERP session (each run logs in
+// and out itself), shop "A", empty export file lists and upload file table, an "export" folder in
+// the temp folder, and an FTP peer for the tests that upload.
+class ExportRunTest : public ShellTest {
+ protected:
+  void SetUp() override {
+    login();
+    ASSERT_TRUE(runDatabaseUpdateScripts().ok()) << journal().join(u'\n').toStdString();
+    gbOLLogout(false, true);
+    cfg.ShopID = QStringLiteral("A");
+    resetFtpClientState();
+    resetExportFileLists();
+    resetUploadFiles();
+    QDir().mkpath(exportPath(QString()));
+  }
+  void TearDown() override {
+    resetFtpClientState();
+    resetExportFileLists();
+    resetUploadFiles();
+  }
+
+  // Starts the FTP peer and makes it the upload account, with the remote folder /shop.
+  void useFtp(const FtpFaults& faults = {}) {
+    ASSERT_TRUE(peer.start(faults)) << peer.error().toStdString();
+    peer.makeFolder(QStringLiteral("/shop"));
+    cfg.DataUpload.FTPAddress = peer.server();
+    cfg.DataUpload.FTPUser = QString::fromLatin1(FtpPeer::kFull);
+    cfg.DataUpload.FTPPassword = QString::fromLatin1(FtpPeer::kPassword);
+    cfg.DataUpload.FTPRemoteDir = QStringLiteral("/shop");
+  }
+
+  QString exportPath(const QString& relative) const { return path(QStringLiteral("export/") + relative); }
+  // Writes a file below the export folder (folders on its way included) and gives its path.
+  QString exportFile(const QString& relative, const QByteArray& bytes) const {
+    const QString file = exportPath(relative);
+    QDir().mkpath(QFileInfo(file).path());
+    writeBytes(file, bytes);
+    return file;
+  }
+
+  // The customer export writes the file (a path below the export folder) for profile 1 and lists it.
+  void customerExportWrites(const QString& relative, const QByteArray& bytes) {
+    exportHooks().CuExport = [this, relative, bytes] {
+      gsCustomerExportFiles[1] = exportFile(relative, bytes);
+      return true;
+    };
+  }
+
+  // The messages of the log lines (shown or not), and of the trace lines, since the test began.
+  QStringList logs() const { return journalMessages(QStringLiteral("log: ")); }
+  QStringList traces() const { return journalMessages(QStringLiteral("trace: ")); }
+  QStringList errorLines() const { return logs().filter(QRegularExpression(QStringLiteral("^(FEHLER|ERROR):"))); }
+
+  // Filename (without folder) and Filesize of every upload cache row, by name.
+  QStringList cacheRows() {
+    QStringList rows;
+    db::Recordset rs =
+        erp.company().openRecordset(QStringLiteral("SELECT Filename, Filesize FROM BrmZAMOFTPFiles ORDER BY Filename"));
+    for (; !rs.isEOF(); rs.moveNext()) {
+      rows << QFileInfo(rs.value(0).toText()).fileName() + u'|' + rs.value(1).toText();
+    }
+    return rows;
+  }
+
+  FtpPeer peer;
+};
+
+}  // namespace zamo::test

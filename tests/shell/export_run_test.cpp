@@ -1,0 +1,406 @@
+#include "shell/export_run.h"
+
+#include <gtest/gtest.h>
+
+#include "export_run_fixture.h"
+#include "shell/connector_handover.h"
+#include "shell/fetch_hooks.h"
+#include "support/qt_printers.h"
+#include "support/scripted_shop.h"
+#include "transfer/connector_hooks.h"
+
+namespace zamo {
+namespace {
+
+using test::ScriptedShop;
+using test::ShopStep;
+
+const QString kStart = QStringLiteral("log: Start Export / Upload ---------------------------------------------");
+const QString kEnd = QStringLiteral("log: Ende Export / Upload ---------------------------------------------");
+const QString kStop = QStringLiteral("log: STOP Abbruch Daten-Export --------------------------------");
+const QString kLogout = QStringLiteral("log: Office Line Logout: OK");
+const QString kWaiting = QStringLiteral(" (Warten auf Antwort vom Shop-Server...), True");
+
+ShopStep answer(const QByteArray& body, int status = 200, const QString& reason = QStringLiteral("OK")) {
+  ShopStep step;
+  step.status = status;
+  step.reason = reason;
+  step.body = body;
+  return step;
+}
+
+class ExportRunnerTest : public test::ExportRunTest {
+ protected:
+  void startShop(ScriptedShop& shop, const QList<ShopStep>& steps) {
+    ASSERT_TRUE(shop.start(steps)) << shop.error().toStdString();
+  }
+
+  // The three exports record their calls in `steps`; the article export lists the files of
+  // profiles 1 to 3 (data) or 101 (stock).
+  void recordExports() {
+    exportHooks().CuExport = [this] {
+      steps << QStringLiteral("CuExport");
+      return true;
+    };
+    exportHooks().ArtExport = [this](bool stock) {
+      steps << (stock ? QStringLiteral("ArtExport(stock)") : QStringLiteral("ArtExport"));
+      if (stock) {
+        gsArtExportFiles[101] = QStringLiteral("lager.csv");
+      } else {
+        for (int n = 1; n <= 3; ++n) gsArtExportFiles[n] = QStringLiteral("artikel%1.xml").arg(n);
+      }
+      return true;
+    };
+    exportHooks().ProcessExport = [this](std::int16_t profile) {
+      steps << QStringLiteral("ProcessExport(%1)").arg(profile);
+      return true;
+    };
+  }
+
+  // The connector calls record themselves in `steps` and answer as given.
+  void recordConnector(bool categories, bool products, const QString& stockAnswer) {
+    fetchHooks().gbPlentyInit = [this](bool log) {
+      steps << QStringLiteral("gbPlentyInit(%1)").arg(log);
+      return true;
+    };
+    connectorHooks().AddCategories = [this, categories](const QString& first, const QString& second) {
+      steps << QStringLiteral("AddCategories(") + first + u',' + second + u')';
+      return categories;
+    };
+    connectorHooks().AddProducts = [this, products](const QString& file, const QString& folder) {
+      steps << QStringLiteral("AddProducts(") + file + u',' + folder + u')';
+      return products;
+    };
+    connectorHooks().UpdateStock = [this, stockAnswer](const QString& file) {
+      steps << QStringLiteral("UpdateStock(") + file + u')';
+      return stockAnswer;
+    };
+  }
+
+  QStringList steps;
+};
+
+TEST_F(ExportRunnerTest, DataExportRunsItsStagesInOrder) {
+  ScriptedShop shop;
+  startShop(shop, {answer("bereit"), answer(QByteArray())});
+  recordExports();
+  recordConnector(true, true, QString());
+  cfg.XMLHTTPUser = QStringLiteral("shop");
+  cfg.DataUpload.PreCommand = QStringLiteral("true");
+  cfg.DataUpload.PreCommandWait = 2;
+  cfg.PreFTPCommand = shop.url(QStringLiteral("/vor-upload?u=$XMLHTTPUser$"));
+  cfg.DataUpload.PostCommand[1] = QStringLiteral("post:") + shop.url(QStringLiteral("/fertig?x=1"));
+  cfg.DataUpload.PostCommand[3] = QStringLiteral("{Plenty}");
+  cfg.DataDir[1] = path(QStringLiteral("bilder/*.jpg"));
+  gsOrderStatusExportFiles[7] = QStringLiteral("from the run before");
+
+  EXPECT_TRUE(gbExport(false));
+  EXPECT_FALSE(gbJobRunning);
+  EXPECT_TRUE(gsOrderStatusExportFiles[7].isEmpty());
+  EXPECT_EQ(steps, (QStringList{"CuExport", "ArtExport", "ProcessExport(0)", "gbPlentyInit(1)",
+                                "AddCategories(artikel1.xml,artikel2.xml)",
+                                QStringLiteral("AddProducts(artikel3.xml,") + path(QStringLiteral("bilder/")) + u')'}));
+  EXPECT_EQ(clock.slept(), 2000);  // the pre-command's wait
+  EXPECT_EQ(journalWith({QStringLiteral("Export / Upload"), QStringLiteral("Export-"), QStringLiteral("-Export"),
+                         QStringLiteral("PLENTY"), QStringLiteral("Logout"), QStringLiteral("TEST: ")}),
+            (QStringList{kStart, "log: Export-Pre-Command wird als Shell-Befehl ausgeführt", "trace: Kunden-Export ...",
+                         "trace: Artikel-Export ...", "trace: Vorgangs-/Beleg-Export ...",
+                         "log: Aufruf Export-HTTP-Pre-FTP-Command" + kWaiting,
+                         "trace: Export-HTTP-Pre-FTP-Command Export: " + shop.url(QStringLiteral("/vor-upload?u=shop")),
+                         "log: Export-HTTP-Pre-FTP-Command OK, 'bereit'", "log: TEST: gbExport",
+                         "log: Aufruf (POST) Export-HTTP-Command1" + kWaiting,
+                         "trace: Export-HTTP-Command1 Export: " + shop.url(QStringLiteral("/fertig?x=1")),
+                         "log: Export-HTTP-Post-Command1 OK, ''", "log: PLENTY-Connector: Update läuft ...",
+                         "log: PLENTY-Connector: Übertragung Categories ...",
+                         "log: PLENTY-Connector: Übertragung Products ...",
+                         "log: PLENTY-Connector: Update abgeschlossen", kEnd, kLogout}));
+  const QList<test::ShopRequest> requests = shop.requests();
+  ASSERT_EQ(requests.size(), 2);
+  EXPECT_EQ(requests[0].method + u' ' + requests[0].path, QStringLiteral("GET /vor-upload?u=shop"));
+  EXPECT_EQ(requests[1].method + u' ' + requests[1].path, QStringLiteral("POST /fertig"));
+  EXPECT_EQ(requests[1].body, QByteArray("x=1"));
+  EXPECT_TRUE(errorLines().isEmpty()) << errorLines().join(u'\n').toStdString();
+}
+
+TEST_F(ExportRunnerTest, FailingHttpPreCommandEndsTheRunBeforeTheExports) {
+  ScriptedShop shop;
+  startShop(shop, {answer("kaputt", 500, QStringLiteral("Internal Server Error"))});
+  recordExports();
+  cfg.DataUpload.PreCommand = shop.url(QStringLiteral("/vorher"));
+  cfg.DataUpload.PreCommandWait = 5;
+  QStringList displays;
+  shellHooks().ShowNextExportTime = [&](const QString& text) { displays << text; };
+
+  EXPECT_FALSE(gbExport(false));
+  EXPECT_FALSE(gbJobRunning);
+  EXPECT_TRUE(steps.isEmpty()) << steps.join(u' ').toStdString();
+  EXPECT_EQ(displays, QStringList{QString()});
+  EXPECT_EQ(clock.slept(), 0);  // no wait after the failed pre-command
+  EXPECT_EQ(journalWith({QStringLiteral("Export"), QStringLiteral("Logout")}),
+            (QStringList{kStart, "log: Aufruf Export-HTTP-Pre-Command" + kWaiting,
+                         "trace: Export-HTTP-Pre-Command Export: " + shop.url(QStringLiteral("/vorher")),
+                         "log: FEHLER: Export-HTTP-Pre-Command fehlgeschlagen, 'kaputt'", kLogout,
+                         "log: ABBRUCH Daten-Export wegen fehlerhafter Pre-Command Response "
+                         "--------------------------------"}));
+}
+
+// The first four characters decide: "HTTP" or "POST" in any case is a URL, anything else a
+// program. The pre-FTP command shows it in both variants, with each variant's texts; its failure
+// never ends the run, and its wait follows.
+TEST_F(ExportRunnerTest, CommandKindFollowsTheFirstCharacters) {
+  ScriptedShop shop;
+  startShop(shop, {answer(QByteArray())});
+  const struct {
+    QString label;
+    bool stock;
+    QString command;
+    QStringList lines;  // of the pre-FTP command; an entry ending in "..." is a prefix
+  } cases[] = {
+      {QStringLiteral("a program named post... is fetched as a URL, which fails"),
+       false,
+       QStringLiteral("postprocess --fast"),
+       {"log: Aufruf Export-HTTP-Pre-FTP-Command" + kWaiting,
+        "trace: Export-HTTP-Pre-FTP-Command Export: postprocess --fast",
+        "log: FEHLER: XML-HTTP-Übertragung Daten abholen ...",
+        "log: FEHLER: Export-HTTP-Pre-FTP-Command fehlgeschlagen, ''"}},
+      {QStringLiteral("{PLENTY} before the upload is a program that cannot start"),
+       false,
+       QStringLiteral("{PLENTY}"),
+       {"log: Export-Pre-FTP-Command wird als Shell-Befehl ausgeführt", "log: FEHLER: gbExport-Function-Error:53-..."}},
+      {QStringLiteral("post: in lower case is a POST, stock texts"),
+       true,
+       QStringLiteral("post:") + shop.url(QStringLiteral("/lager?a=1")),
+       {"log: Aufruf (POST) Export-HTTP-PreFTP-Command" + kWaiting,
+        "trace: Export-HTTP-PreFTP-Command Export: " + shop.url(QStringLiteral("/lager?a=1")),
+        "log: Export-HTTP-POST-PreFTP-Command OK, ''"}},
+      {QStringLiteral("a failed GET of the stock export"),
+       true,
+       QStringLiteral("http://127.0.0.1:1/x"),
+       {"log: Aufruf Export-HTTP-Pre-FTP-Command" + kWaiting,
+        "trace: Export-HTTP-PreFTP-Command Export: http://127.0.0.1:1/x",
+        "log: FEHLER: XML-HTTP-Übertragung Daten abholen ...",
+        "log: FEHLER: Export-HTTP-PreFTP-Command fehlgeschlagen, ''"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label.toStdString());
+    const qsizetype before = journal().size();
+    const qint64 slept = clock.slept();
+    cfg.PreFTPCommand = c.command;
+    cfg.PreFTPCommandWait = 3;
+    EXPECT_TRUE(gbExport(c.stock));
+    EXPECT_EQ(clock.slept() - slept, 3000);
+    QStringList lines;
+    for (const QString& line : journal().mid(before)) {
+      if (line.contains(QLatin1String("FTP-Command")) || line.contains(QLatin1String("FEHLER"))) lines << line;
+    }
+    ASSERT_EQ(lines.size(), c.lines.size()) << lines.join(u'\n').toStdString();
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+      const QString& expected = c.lines[i];
+      if (expected.endsWith(QLatin1String("..."))) {
+        EXPECT_TRUE(lines[i].startsWith(expected.chopped(3))) << lines[i].toStdString();
+      } else {
+        EXPECT_EQ(lines[i], expected);
+      }
+    }
+  }
+}
+
+// A failed upload of an export file holds back every configured post-command, "{PLENTY}"
+// included, each with its own line in slot order; the connector is not called.
+TEST_F(ExportRunnerTest, FailedUploadHoldsBackEveryPostCommand) {
+  useFtp();
+  cfg.DataUpload.FTPRemoteDir = QStringLiteral("/fehlt");
+  recordConnector(true, true, QStringLiteral("OK"));
+  customerExportWrites(QStringLiteral("kunden.csv"), "k");
+  const QString stockFile = exportFile(QStringLiteral("lager.csv"), "l");
+  exportHooks().ArtExport = [&](bool stock) {
+    if (stock) gsArtExportFiles[101] = stockFile;
+    return stock;
+  };
+  cfg.DataUpload.PostCommand[1] = QStringLiteral("http://127.0.0.1:1/x?pw=$XMLHTTPPassword$");
+  cfg.DataUpload.PostCommand[3] = QStringLiteral("{PLENTY}");
+  cfg.PostCommandStock[2] = QStringLiteral("{PLENTY}");
+
+  EXPECT_TRUE(gbExport(false));
+  EXPECT_TRUE(gbExport(true));
+  EXPECT_TRUE(steps.isEmpty()) << steps.join(u' ').toStdString();
+  EXPECT_EQ(journalWith({QStringLiteral("Post-Command"), QStringLiteral("Übertragungsfehler")}),
+            (QStringList{"log: FEHLER: Export-HTTP-Post-Command1 'http://127.0.0.1:1/x?pw=$XMLHTTPPassword$' wird "
+                         "aufgrund von FTP-Übertragungsfehlern nicht ausgeführt",
+                         "log: FEHLER: Export-HTTP-Post-Command3 '{PLENTY}' wird aufgrund von FTP-Übertragungsfehlern "
+                         "nicht ausgeführt",
+                         "log: FEHLER: FTP-Übertragungsfehler, '" + stockFile + u'\'',
+                         "log: FEHLER: Export-HTTP-Post-Command-Stock2 wird aufgrund von FTP-Übertragungsfehlern nicht "
+                         "ausgeführt"}));
+}
+
+// A stop during the exports lets the later exports start (they end their own loops) and the
+// pre-FTP command run with its wait; then the run stops: no ZIP step, no upload, no post-command,
+// and the variant's own display is emptied.
+TEST_F(ExportRunnerTest, StopDuringTheExportsEndsTheRunAfterThePreFtpCommand) {
+  for (const bool stock : {false, true}) {
+    SCOPED_TRACE(stock ? "stock" : "data");
+    resetExportHooks();
+    clearCalls();
+    steps.clear();
+    recordExports();
+    exportHooks().ArtExport = [this](bool) {
+      steps << QStringLiteral("ArtExport");
+      gbStopRequested = true;
+      return false;
+    };
+    cfg.PreFTPCommand = QStringLiteral("true");
+    cfg.PreFTPCommandWait = 1;
+    cfg.ZIPFilename = path(QStringLiteral("alles.zip"));
+    exportHooks().CuExport = [this] {
+      steps << QStringLiteral("CuExport");
+      gsCustomerExportFiles[1] = exportFile(QStringLiteral("kunden.csv"), "k");
+      return true;
+    };
+    cfg.DataUpload.PostCommand[1] = cfg.PostCommandStock[1] = QStringLiteral("true");
+    QStringList displays;
+    shellHooks().ShowNextExportTime = [&](const QString& text) { displays << QStringLiteral("export:") + text; };
+    shellHooks().ShowNextStockExportTime = [&](const QString& text) { displays << QStringLiteral("stock:") + text; };
+    const qsizetype before = journal().size();
+
+    EXPECT_FALSE(gbExport(stock));
+    EXPECT_FALSE(gbJobRunning);
+    EXPECT_EQ(steps, (stock ? QStringList{"ArtExport"} : QStringList{"CuExport", "ArtExport", "ProcessExport(0)"}));
+    EXPECT_FALSE(QFile::exists(cfg.ZIPFilename));
+    EXPECT_EQ(displays, QStringList{stock ? QStringLiteral("stock:") : QStringLiteral("export:")});
+    const QStringList lines = journal().mid(before);
+    EXPECT_EQ(lines.filter(QRegularExpression(QStringLiteral("Shell-Befehl|Logout|Abbruch|Ende Export"))),
+              (QStringList{stock ? QStringLiteral("log: Export-PreFTP-Command wird als Shell-Befehl ausgeführt")
+                                 : QStringLiteral("log: Export-Pre-FTP-Command wird als Shell-Befehl ausgeführt"),
+                           kLogout, kStop}));
+  }
+}
+
+// A failed login ends the run at once: no line of its own, and the export file lists keep the
+// names of the run before.
+TEST_F(ExportRunnerTest, FailedLoginEndsTheRunAtOnce) {
+  recordExports();
+  cfg.OLPassword = QStringLiteral("falsch");
+  gsArtExportFiles[1] = QStringLiteral("artikel.xml");
+  gbStopRequested = true;
+  EXPECT_FALSE(gbExport(false));
+  EXPECT_FALSE(gbJobRunning);
+  EXPECT_FALSE(gbStopRequested);
+  EXPECT_EQ(gsArtExportFiles[1], QStringLiteral("artikel.xml"));
+  EXPECT_TRUE(steps.isEmpty());
+  EXPECT_TRUE(journalWith({QStringLiteral("Export"), QStringLiteral("Logout")}).isEmpty());
+}
+
+TEST_F(ExportRunnerTest, ConnectorHandOverByItsAnswers) {
+  cfg.DataDir[1] = QStringLiteral("C:\\Shop\\Bilder\\*.jpg");
+  gsArtExportFiles[1] = QStringLiteral("kat1.xml");
+  gsArtExportFiles[3] = QStringLiteral("artikel.xml");
+  gsArtExportFiles[101] = QStringLiteral("lager.csv");
+  const struct {
+    QString label;
+    bool stock;
+    bool categories;
+    bool products;
+    QString stockAnswer;
+    QStringList steps;
+    QStringList lines;
+  } cases[] = {
+      {QStringLiteral("categories refused: no products"),
+       false,
+       false,
+       true,
+       QString(),
+       {"gbPlentyInit(1)", "AddCategories(kat1.xml,)"},
+       {"PLENTY-Connector: Update läuft ...", "PLENTY-Connector: Übertragung Categories ...",
+        "FEHLER: PLENTY-Connector: Categories konnten nicht übetragen werden",
+        "PLENTY-Connector: Update abgeschlossen"}},
+      {QStringLiteral("products refused"),
+       false,
+       true,
+       false,
+       QString(),
+       {"gbPlentyInit(1)", "AddCategories(kat1.xml,)", "AddProducts(artikel.xml,C:\\Shop\\Bilder\\)"},
+       {"PLENTY-Connector: Update läuft ...", "PLENTY-Connector: Übertragung Categories ...",
+        "PLENTY-Connector: Übertragung Products ...",
+        "FEHLER: PLENTY-Connector: Products konnten nicht übetragen werden", "PLENTY-Connector: Update abgeschlossen"}},
+      {QStringLiteral("stock answered ok in lower case"),
+       true,
+       true,
+       true,
+       QStringLiteral("ok"),
+       {"gbPlentyInit(1)", "UpdateStock(lager.csv)"},
+       {"PLENTY-Connector: Lager-Update läuft ...", "PLENTY-Connector: Lager-Update abgeschlossen"}},
+      {QStringLiteral("stock without an answer"),
+       true,
+       true,
+       true,
+       QString(),
+       {"gbPlentyInit(1)", "UpdateStock(lager.csv)"},
+       {"PLENTY-Connector: Lager-Update läuft ...",
+        "FEHLER: PLENTY-Connector: ", "PLENTY-Connector: Lager-Update abgeschlossen"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label.toStdString());
+    steps.clear();
+    recordConnector(c.categories, c.products, c.stockAnswer);
+    const qsizetype before = logs().size();
+    handOverToConnector(c.stock);
+    EXPECT_EQ(steps, c.steps);
+    EXPECT_EQ(logs().mid(before), c.lines);
+  }
+}
+
+// No password of the run's accounts reaches a log line of the run: not in a shop's answer, not in
+// a command held back.
+TEST_F(ExportRunnerTest, PasswordsAreMaskedInEveryLine) {
+  const QString shopPassword = QStringLiteral("Shop-Geheim-1");
+  const QString ftpPassword = QString::fromLatin1(test::FtpPeer::kPassword);
+  ScriptedShop shop;
+  startShop(shop, {answer(QByteArray("echo ") + shopPassword.toUtf8())});
+  useFtp();
+  cfg.XMLHTTPPassword = shopPassword;
+  cfg.DataUpload.FTPProxyPassword = QStringLiteral("Proxy-Geheim-3");
+  cfg.PreFTPCommand = shop.url(QStringLiteral("/x?pw=$XMLHTTPPassword$"));
+  customerExportWrites(QStringLiteral("kunden.csv"), "k");
+  cfg.DataUpload.FTPRemoteDir = QStringLiteral("/fehlt");
+  cfg.DataUpload.PostCommand[1] = QStringLiteral("http://shop/?pw=") + shopPassword + QStringLiteral("&ftp=") +
+                                  ftpPassword + QStringLiteral("&proxy=Proxy-Geheim-3");
+
+  EXPECT_TRUE(gbExport(false));
+  const QString all = journal().join(u'\n');
+  for (const QString& secret : {shopPassword, ftpPassword, QStringLiteral("Proxy-Geheim-3")}) {
+    EXPECT_FALSE(all.contains(secret)) << secret.toStdString();
+  }
+  EXPECT_TRUE(journal().contains(QStringLiteral("trace: Export-HTTP-Pre-FTP-Command Export: ") +
+                                 shop.url(QStringLiteral("/x?pw=$XMLHTTPPassword$"))));
+  EXPECT_TRUE(journal().contains(QStringLiteral("log: Export-HTTP-Pre-FTP-Command OK, 'echo ********'")));
+  EXPECT_TRUE(
+      journal().contains(QStringLiteral("log: FEHLER: Export-HTTP-Post-Command1 "
+                                        "'http://shop/?pw=********&ftp=********&proxy=********' "
+                                        "wird aufgrund von FTP-Übertragungsfehlern nicht ausgeführt")));
+  ASSERT_EQ(shop.requests().size(), 1);
+  EXPECT_EQ(shop.requests()[0].path, QStringLiteral("/x?pw=") + shopPassword);
+}
+
+// Until the exports are built, one that is configured fails visibly and one that is not does
+// nothing, as the export itself does then.
+TEST_F(ExportRunnerTest, MissingExportsFailOnlyWhereConfigured) {
+  const QString cfgFile = path(QStringLiteral("daten.cfg"));
+  const QString outFile = path(QStringLiteral("aus.csv"));
+  cfg.CustomerExport.DataCfgFile[1] = cfgFile;
+  cfg.ProductExport.ExportFile[1] = outFile;  // profile 1 without its data configuration file
+  cfg.ProductExport.DataCfgFile[101] = cfgFile;
+  cfg.ProductExport.ExportFile[101] = outFile;
+  cfg.OrderStatusExport.DataCfgFile[1] = cfgFile;
+  cfg.OrderStatusExport.ExportFile[1] = outFile;
+  EXPECT_FALSE(exportHooks().CuExport());
+  EXPECT_FALSE(exportHooks().ArtExport(false));
+  EXPECT_FALSE(exportHooks().ArtExport(true));
+  EXPECT_FALSE(exportHooks().ProcessExport(0));
+  EXPECT_FALSE(exportHooks().ProcessExport(2));
+  EXPECT_EQ(errorLines(), (QStringList{"FEHLER: Artikel-Export Lager-Update nicht verfügbar",
+                                       "FEHLER: Belegstatus-Export nicht verfügbar"}));
+}
+
+}  // namespace
+}  // namespace zamo

@@ -1,0 +1,285 @@
+#include "shell/export_upload.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+
+#include "export_run_fixture.h"
+#include "foundation/ui_hooks.h"
+#include "shell/export_run.h"
+#include "shell/program_end.h"
+#include "shell/upload_folders.h"
+#include "support/qt_printers.h"
+#include "support/zip_contents.h"
+
+namespace zamo {
+namespace {
+
+using test::FtpFaults;
+
+// A file fails every try of one upload call: FTPPutDataFile and the folder uploads try three
+// times, each put three times.
+constexpr int kFailsOneUpload = 9;
+
+class ExportUploadTest : public test::ExportRunTest {
+ protected:
+  // Files below the export folder, each holding its own name without folder.
+  QStringList exportFiles(const QStringList& names) {
+    QStringList paths;
+    for (const QString& name : names) paths << exportFile(name, QFileInfo(name).fileName().toUtf8());
+    return paths;
+  }
+  QStringList localFiles(const QString& relative) const {
+    return QDir(exportPath(relative)).entryList(QDir::Files, QDir::Name);
+  }
+  int stores() const { return static_cast<int>(peer.commands(QStringLiteral("STOR")).size()); }
+};
+
+TEST_F(ExportUploadTest, PlainAndSplitExportFilesAreUploaded) {
+  useFtp();
+  const QStringList files = exportFiles({"kunden.csv", "artikel.xml", "teile_Split001.xml", "teile_Split002.xml",
+                                         "teile_Split005.xml", "belege.xml", "noupload_kunden.csv"});
+  gsCustomerExportFiles[1] = files[0];
+  gsCustomerExportFiles[2] = files[6];
+  gsCustomerExportFiles[3] = exportPath(QStringLiteral("fehlt.csv"));  // listed, not written: passed over
+  gsArtExportFiles[1] = files[1];
+  gsArtExportFiles[2] = exportPath(QStringLiteral("teile.xml"));
+  cfg.ProductExport.XMLSplitFile[2] = 100;
+  gsOrderStatusExportFiles[4] = files[5];
+
+  EXPECT_TRUE(gbUploadExportFiles(false));
+  EXPECT_EQ(peer.files(QStringLiteral("/shop")),
+            (QStringList{"artikel.xml", "belege.xml", "kunden.csv", "teile_Split001.xml", "teile_Split002.xml",
+                         "teile_Split005.xml"}));
+  EXPECT_EQ(peer.bytes(QStringLiteral("/shop/teile_Split005.xml")), QByteArray("teile_Split005.xml"));
+  EXPECT_TRUE(errorLines().isEmpty()) << errorLines().join(u'\n').toStdString();
+  EXPECT_EQ(traces().filter(QRegularExpression(QStringLiteral("^FTP-Upload"))),
+            (QStringList{"FTP-Upload Start...", "FTP-Upload Kunden-Dateien ...", "FTP-Upload Kunden-Dateien ...",
+                         "FTP-Upload Artikel-Dateien ...", "FTP-Upload Artikel-Dateien mit Split ...",
+                         "FTP-Upload Belegstatus-Dateien ..."}));
+}
+
+// Only the archive goes when ZIPFilename exists; a failed upload of it is a failed stage.
+TEST_F(ExportUploadTest, ArchiveOfTheExportFilesGoesInsteadOfTheFiles) {
+  useFtp({{{QStringLiteral("alles.zip"), kFailsOneUpload}}, {}, {}, false});
+  gsCustomerExportFiles[1] = exportFiles({"kunden.csv"})[0];
+  cfg.ZIPFilename = exportFile(QStringLiteral("alles.zip"), "zip");
+  EXPECT_FALSE(gbUploadExportFiles(false));
+  EXPECT_TRUE(gbUploadExportFiles(false));
+  EXPECT_EQ(peer.files(QStringLiteral("/shop")), QStringList{"alles.zip"});
+  EXPECT_EQ(traces().filter(QStringLiteral("FTP-Upload ZIP-Datei ...")).size(), 2);
+}
+
+// A remote folder that is no FTP folder gets one line per listed file and changes nothing else.
+TEST_F(ExportUploadTest, RemoteDirWithoutSlashIsReportedPerFile) {
+  useFtp();
+  cfg.DataUpload.FTPRemoteDir = QStringLiteral("export/");
+  const QStringList files = exportFiles({"kunden1.csv", "kunden2.csv", "lager.csv"});
+  gsCustomerExportFiles[1] = files[0];
+  gsCustomerExportFiles[2] = files[1];
+  gsArtExportFiles[101] = files[2];
+  EXPECT_TRUE(gbUploadExportFiles(false));
+  EXPECT_TRUE(gbUploadExportFiles(true));
+  EXPECT_EQ(errorLines(),
+            (QStringList{"FEHLER: FTP-Upload Kunden-Dateien - FTP-Konfiguration - RemoteDir beginnt nicht mit /",
+                         "FEHLER: FTP-Upload Kunden-Dateien - FTP-Konfiguration - RemoteDir beginnt nicht mit /",
+                         "FEHLER: FTP-Upload Lager-Update - FTP-Konfiguration - RemoteDir beginnt nicht mit /"}));
+  EXPECT_EQ(stores(), 0);
+}
+
+// Without FTPAddress nothing is uploaded or copied, not even to a local folder; the remote
+// deletion is still tried, and fails at the login.
+TEST_F(ExportUploadTest, NoFtpAddressSwitchesTheStageOff) {
+  gsCustomerExportFiles[1] = exportFiles({"kunden.csv"})[0];
+  exportFiles({"bilder/a.jpg"});
+  cfg.DataDir[1] = exportPath(QStringLiteral("bilder/*.jpg"));
+  cfg.RemoteDir[1] = QStringLiteral("file:") + exportPath(QStringLiteral("ziel/"));
+  QDir().mkpath(exportPath(QStringLiteral("ziel")));
+  cfg.FTPDeleteFiles = QStringLiteral("*.csv");
+  EXPECT_TRUE(gbUploadExportFiles(false));
+  EXPECT_TRUE(localFiles(QStringLiteral("ziel")).isEmpty());
+  EXPECT_EQ(errorLines(), QStringList{"FEHLER: FTP (Daten-Upload), Login fehlgeschlagen für File '*.csv'"});
+  EXPECT_EQ(traces().filter(QRegularExpression(QStringLiteral("^FTP-(Upload|Delete)"))),
+            (QStringList{"FTP-DeleteFiles vor Upload, lösche *.csv ...", "FTP-Upload Start..."}));
+}
+
+// The archive of an upload folder holds its new and changed files. They count as sent once the
+// archive is on the server: a failed upload records nothing, so the next run packs them again,
+// and after a good one the next run has nothing new to send.
+TEST_F(ExportUploadTest, ArchiveOfAnUploadFolderIsRecordedOnceUploaded) {
+  useFtp({{{QStringLiteral("bilder.zip"), kFailsOneUpload}}, {}, {}, false});
+  peer.makeFolder(QStringLiteral("/shop/bilder"));
+  exportFiles({"bilder/a.jpg", "bilder/b.jpg"});
+  cfg.DataDir[1] = exportPath(QStringLiteral("bilder/*.jpg"));
+  cfg.ZIPFilenameData[1] = exportPath(QStringLiteral("bilder.zip"));
+  cfg.RemoteDir[1] = QStringLiteral("/shop/bilder");
+
+  EXPECT_TRUE(gbExport(false));  // the archive's upload fails; the stage's flag does not follow it
+  EXPECT_TRUE(cacheRows().isEmpty()) << cacheRows().join(u' ').toStdString();
+
+  EXPECT_TRUE(gbExport(false));
+  EXPECT_EQ(test::zipNames(peer.local(QStringLiteral("/shop/bilder/bilder.zip"))), (QStringList{"a.jpg", "b.jpg"}));
+  EXPECT_EQ(cacheRows(), (QStringList{"a.jpg|5", "b.jpg|5"}));
+
+  const int sent = stores();
+  EXPECT_TRUE(gbExport(false));
+  EXPECT_EQ(stores(), sent);
+  EXPECT_TRUE(
+      logs().contains(QStringLiteral("FTP (Daten-Upload), ZIP - Daten-Datei (") + cfg.ZIPFilenameData[1] +
+                      QStringLiteral(") wurde nicht erstellt, da keine aktuellen Daten zur Übertragung anstehen "
+                                     "(oder ZIP Initialisierungsfehler Zip32.dll)")));
+
+  exportFile(QStringLiteral("bilder/b.jpg"), "b, a larger picture");
+  EXPECT_TRUE(gbExport(false));
+  EXPECT_EQ(test::zipNames(peer.local(QStringLiteral("/shop/bilder/bilder.zip"))), QStringList{"b.jpg"});
+  EXPECT_EQ(cacheRows(), (QStringList{"a.jpg|5", "b.jpg|19"}));
+}
+
+// The second of three files fails on its way to the server: it stays where it was and is not
+// recorded, so the next run sends it, and only it. Mode 2 deletes exactly the files it sent.
+TEST_F(ExportUploadTest, FileThatFailedIsKeptAndSentByTheNextRun) {
+  login();
+  for (const int mode : {0, 2}) {
+    SCOPED_TRACE(mode);
+    peer.stop();
+    useFtp({{{QStringLiteral("b.csv"), kFailsOneUpload}}, {}, {}, false});
+    const QString folder = QStringLiteral("daten%1/").arg(mode);
+    const QString remote = QStringLiteral("/shop/m%1").arg(mode);
+    peer.makeFolder(remote);
+    exportFiles({folder + "a.csv", folder + "b.csv", folder + "c.csv"});
+    cfg.DataDir[1] = exportPath(folder + QStringLiteral("*.csv"));
+    cfg.RemoteDir[1] = remote;
+    cfg.NoUploadFilecheck[1] = mode;
+
+    EXPECT_TRUE(gbUploadExportFiles(false));  // upload folders never fail the stage
+    EXPECT_EQ(peer.files(remote), (QStringList{"a.csv", "c.csv"}));
+    EXPECT_EQ(localFiles(folder), (mode == 2 ? QStringList{"b.csv"} : QStringList{"a.csv", "b.csv", "c.csv"}));
+    EXPECT_EQ(cacheRows(), (QStringList{"a.csv|5", "c.csv|5"}));
+
+    const int sent = stores();
+    EXPECT_TRUE(gbUploadExportFiles(false));
+    EXPECT_EQ(stores(), sent + 1);
+    EXPECT_EQ(peer.files(remote), (QStringList{"a.csv", "b.csv", "c.csv"}));
+    EXPECT_EQ(localFiles(folder), (mode == 2 ? QStringList{} : QStringList{"a.csv", "b.csv", "c.csv"}));
+    EXPECT_EQ(cacheRows().size(), 3);
+    erp.execute(QStringLiteral("DELETE FROM BrmZAMOFTPFiles"));
+  }
+}
+
+TEST_F(ExportUploadTest, LocalCopyByMode) {
+  useFtp();
+  login();
+  exportFiles({"bilder/a.jpg", "bilder/b.jpg", "bilder/noupload.jpg", "ziel/alt.jpg", "ziel/bleibt.txt"});
+  cfg.DataDir[1] = exportPath(QStringLiteral("bilder/*.jpg"));
+  cfg.RemoteDir[1] = QStringLiteral("file:") + exportPath(QStringLiteral("ziel/"));
+  cfg.LocalCopyDeleteFiles[1] = QStringLiteral("*.jpg");
+
+  // Mode 0: new files are copied and recorded ("noupload" plays no part), the deletion mask clears
+  // the destination first; a second run finds them current.
+  EXPECT_TRUE(gbUploadExportFiles(false));
+  EXPECT_EQ(localFiles(QStringLiteral("ziel")), (QStringList{"a.jpg", "b.jpg", "bleibt.txt", "noupload.jpg"}));
+  EXPECT_EQ(cacheRows().size(), 3);
+  EXPECT_TRUE(logs().contains(
+      QStringLiteral("Dateien kopieren: Remotedir1 ist ein lokales Laufwerk, Dateien werden kopiert von '") +
+      cfg.DataDir[1] + QStringLiteral("' nach '") + cfg.RemoteDir[1] + u'\''));
+  cfg.LocalCopyDeleteFiles[1].clear();
+  EXPECT_TRUE(gbUploadExportFiles(false));
+  EXPECT_EQ(logs().filter(QStringLiteral("ist aktuell, Datei wird nicht kopiert")).size(), 3);
+
+  // Mode 2 moves the files; a destination that is missing fails each copy and keeps the sources.
+  cfg.NoUploadFilecheck[1] = 2;
+  cfg.RemoteDir[1] = QStringLiteral("file:") + exportPath(QStringLiteral("fehlt/"));
+  EXPECT_TRUE(gbUploadExportFiles(false));
+  EXPECT_EQ(localFiles(QStringLiteral("bilder")).size(), 3);
+  EXPECT_EQ(errorLines().filter(QStringLiteral("FEHLER: gbExport-Function-Error:75-")).size(), 3);
+  cfg.RemoteDir[1] = QStringLiteral("file:") + exportPath(QStringLiteral("ziel2"));
+  QDir().mkpath(exportPath(QStringLiteral("ziel2")));
+  EXPECT_TRUE(gbUploadExportFiles(false));
+  EXPECT_TRUE(localFiles(QStringLiteral("bilder")).isEmpty());
+  EXPECT_EQ(localFiles(QStringLiteral("ziel2")), (QStringList{"a.jpg", "b.jpg", "noupload.jpg"}));
+  EXPECT_EQ(stores(), 0);
+}
+
+// A copy onto its own source folder would, with mode 2 or a deletion mask, destroy the files it
+// was to deliver: it is refused before anything is deleted.
+TEST_F(ExportUploadTest, CopyOntoItsOwnSourceFolderIsRefused) {
+  useFtp();
+  exportFiles({"bilder/a.jpg", "bilder/b.jpg"});
+  cfg.DataDir[1] = exportPath(QStringLiteral("bilder/*.jpg"));
+  cfg.RemoteDir[1] = QStringLiteral("file:") + exportPath(QStringLiteral("./bilder/"));
+  cfg.NoUploadFilecheck[1] = 2;
+  cfg.LocalCopyDeleteFiles[1] = QStringLiteral("*.*");
+  EXPECT_TRUE(gbUploadExportFiles(false));
+  EXPECT_EQ(localFiles(QStringLiteral("bilder")), (QStringList{"a.jpg", "b.jpg"}));
+  EXPECT_EQ(errorLines(),
+            QStringList{QStringLiteral("FEHLER: Dateien kopieren: Remotedir1 '") + cfg.RemoteDir[1] +
+                        QStringLiteral("' ist der Ordner der Quelldateien, Dateien werden nicht kopiert")});
+}
+
+TEST_F(ExportUploadTest, DestinationOfRemoteDir) {
+  using Kind = UploadDestination::Kind;
+  const struct {
+    QString remoteDir;
+    Kind kind;
+    QString folder;
+  } cases[] = {
+      {QStringLiteral("file:/srv/shop/bilder/"), Kind::LocalFolder, QStringLiteral("/srv/shop/bilder/")},
+      {QStringLiteral("FILE:/srv/shop/"), Kind::LocalFolder, QStringLiteral("/srv/shop/")},
+      {QStringLiteral("D:\\Shop\\Bilder\\"), Kind::LocalFolder, QStringLiteral("D:\\Shop\\Bilder\\")},
+      {QStringLiteral("\\\\server\\share\\"), Kind::LocalFolder, QStringLiteral("\\\\server\\share\\")},
+      {QStringLiteral("/bilder"), Kind::FtpFolder, QStringLiteral("/bilder")},
+      {QStringLiteral("bilder/"), Kind::Unusable, QStringLiteral("bilder/")},
+      {QStringLiteral("file:"), Kind::Unusable, QString()},
+  };
+  for (const auto& c : cases) {
+    const UploadDestination destination = uploadDestinationOf(c.remoteDir);
+    EXPECT_EQ(destination.kind, c.kind) << c.remoteDir.toStdString();
+    EXPECT_EQ(destination.folder, c.folder) << c.remoteDir.toStdString();
+  }
+}
+
+// STOP, and a close of the program, during the upload stage: the file in hand is finished, nothing
+// after it starts, and the run makes its stop end without post-commands.
+TEST_F(ExportUploadTest, StopOrCloseDuringTheUploadFinishesTheFileInHand) {
+  for (const bool close : {false, true}) {
+    SCOPED_TRACE(close ? "close" : "stop");
+    peer.stop();
+    // The first call for kunden1.csv fails, so the stop arrives while that file is in hand.
+    useFtp({{{QStringLiteral("kunden1.csv"), 3}}, {}, {}, false});
+    const QStringList files = exportFiles({"kunden1.csv", "kunden2.csv", "kunden3.csv", "bilder/a.jpg"});
+    exportHooks().CuExport = [&files] {
+      for (int n = 1; n <= 3; ++n) gsCustomerExportFiles[n] = files[n - 1];
+      return true;
+    };
+    cfg.DataDir[1] = exportPath(QStringLiteral("bilder/*.jpg"));
+    cfg.RemoteDir[1] = QStringLiteral("/shop");
+    cfg.DataUpload.PostCommand[1] = QStringLiteral("true");
+    gbProgramRunning = true;
+    uiHooks().addLogRow = [close](const QString&, const QString& message) {
+      if (!message.contains(QLatin1String("Datei-Fehler"))) return;
+      if (close) {
+        requestProgramEnd();
+      } else {
+        gbStopRequested = true;
+      }
+    };
+    const qsizetype before = journal().size();
+
+    EXPECT_FALSE(gbExport(false));
+    EXPECT_EQ(peer.files(QStringLiteral("/shop")), QStringList{"kunden1.csv"});
+    const QStringList lines = journal().mid(before);
+    EXPECT_TRUE(lines.contains(QStringLiteral("log: FTP (Daten-Upload), Datei '") + files[0] +
+                               QStringLiteral("' wurde übertragen (Aufruf:2)")));
+    EXPECT_TRUE(lines.filter(QStringLiteral("Shell-Befehl")).isEmpty());
+    EXPECT_EQ(lines.last(), QStringLiteral("log: STOP Abbruch Daten-Export --------------------------------"));
+    EXPECT_FALSE(gbJobRunning);
+    EXPECT_EQ(closeMainWindowWhenIdle(), close);
+    resetUiHooks();
+    resetProgramEnd();
+    gbAbortOnClose = false;
+    gbProgramRunning = false;
+  }
+}
+
+}  // namespace
+}  // namespace zamo
