@@ -28,8 +28,9 @@ namespace zamo {
 // Everything else comes back unchanged; the empty text gives the empty text.
 QString maskPaymentData(const QString& text);
 
-// The payment data of the order being processed: the values of its card and bank elements and
-// its TransactionID. Empty values are ignored; values of up to four characters mask nothing.
+// The payment data of the order being processed: the values of its card and bank elements (the
+// card holder's name among them), of its contacts' birth dates, and its TransactionID. Empty
+// values are ignored; values of up to four characters mask nothing.
 struct OrderPaymentData {
   QString transactionId;
   QStringList values;

@@ -24,17 +24,19 @@ QString gsFormatProductNo(QString& articleNo, std::int16_t mandant, const Single
       oConvertHelper.toText(lookup(QStringLiteral("Wert"), QStringLiteral("KHKMandanten"),
                                    QStringLiteral("Mandant=%1 AND Eigenschaft=%2").arg(mandant).arg(kArticleNumberMaskProperty)));
   const QString mask = oConvertHelper.paramValue(properties, QStringLiteral("Mask"), QString());
+  return fillToMask(articleNo, mask);
+}
 
-  QString number = articleNo;
-  for (const QChar ch : mask) {
-    if (number.size() >= mask.size()) break;
-    if (ch == u'#') {
-      number.prepend(u'0');
-    } else if (ch == u'°') {
-      number.append(u'0');
+QString fillToMask(const QString& number, const QString& mask, qsizetype from) {
+  QString filled = number;
+  for (qsizetype i = from; i < mask.size() && filled.size() < mask.size(); ++i) {
+    if (mask[i] == u'#') {
+      filled.prepend(u'0');
+    } else if (mask[i] == u'°') {
+      filled.append(u'0');
     }
   }
-  return number;
+  return filled;
 }
 
 }  // namespace zamo

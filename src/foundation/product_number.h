@@ -25,4 +25,10 @@ using SingleValueLookup =
 // lookup reaches the caller.
 QString gsFormatProductNo(QString& articleNo, std::int16_t mandant, const SingleValueLookup& lookup);
 
+// The zero filling of the Mandant's number masks: going through the mask's characters from index
+// `from` on, each "#" puts a "0" in front of the number and each "°" one behind it, each only
+// while the number is shorter than the mask; other mask characters add nothing. A number as long
+// as the mask or longer comes back unchanged.
+QString fillToMask(const QString& number, const QString& mask, qsizetype from = 0);
+
 }  // namespace zamo

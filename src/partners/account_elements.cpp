@@ -4,8 +4,8 @@
 #include "foundation/convert_helper.h"
 #include "foundation/log.h"
 #include "foundation/run_state.h"
-#include "partners/partner_hooks.h"
 #include "partners/partner_support.h"
+#include "partners/representatives.h"
 #include "platform/db/recordset.h"
 #include "platform/values/number_text.h"
 

@@ -71,7 +71,7 @@ class AccountElements {
   void invoiceDebtor();
   // Representative and RepMatchcode (no prefix): an existing representative's number (first 10
   // characters, trimmed); else the one whose match code is RepMatchcode, or one created for it
-  // (gsCreateRepresentative, partner_hooks.h); without one, "WARNUNG: Vertreter-Neuanlage
+  // (gsCreateRepresentative, representatives.h); without one, "WARNUNG: Vertreter-Neuanlage
   // '<match code>' fehlgeschlagen, Angabe wurde übersprungen" and the column is not written. With
   // neither a known number nor a match code the column is kept.
   void representative();

@@ -36,10 +36,13 @@ void traceContent(const QString& prefix, ContentFn content) {
 
 QString xmlOf(const DocumentPtr& document) { return document ? document->xml() : QString(); }
 
-// The elements whose values are payment data, wherever an order of the file holds them.
-constexpr const char* kPaymentElements[] = {"KKNummer", "DebBankAccount", "DebBankIBAN"};
+// The elements whose values are payment data, wherever an order of the file holds them. The card
+// holder's name and a contact's birth date are masked with them: they are private data that the
+// contact step and the traces of the order would otherwise show.
+constexpr const char* kPaymentElements[] = {"KKNummer", "DebBankAccount", "DebBankIBAN", "KKInhaber",
+                                            "ContactBirthdate"};
 
-// Tells the payment data mask the card and bank values of `file` and the TransactionID of `order`
+// Tells the payment data mask the private values of `file` and the TransactionID of `order`
 // (its first), so that log lines and mails mask those values and never that id.
 void rememberPaymentData(const DocumentPtr& file, const DocumentPtr& order) {
   OrderPaymentData data;
@@ -47,7 +50,14 @@ void rememberPaymentData(const DocumentPtr& file, const DocumentPtr& order) {
     for (const char* name : kPaymentElements) {
       for (const xml::Element& element : file->elementsByTagName(QString::fromLatin1(name))) {
         const QString value = element.text();
-        if (!value.isEmpty()) data.values << value;
+        if (value.isEmpty()) continue;
+        data.values << value;
+        // The traces show the order as XML, where a name such as "Berg & Co" is escaped.
+        QString escaped = value;
+        escaped.replace(u'&', QStringLiteral("&amp;"))
+            .replace(u'<', QStringLiteral("&lt;"))
+            .replace(u'>', QStringLiteral("&gt;"));
+        if (escaped != value) data.values << escaped;
       }
     }
   }

@@ -6,7 +6,6 @@
 #include "document_fields_test.h"
 #include "erp/erp_state.h"
 #include "orderimport/document_head_fields.h"
-#include "partners/partner_hooks.h"
 
 namespace zamo::test {
 namespace {
@@ -15,8 +14,6 @@ using Field = std::function<QString(const ol::DocumentHead&)>;
 
 class DocumentHeadFieldsTest : public DocumentFieldsTest {
  protected:
-  ~DocumentHeadFieldsTest() override { resetPartnerHooks(); }
-
   // Every head-field step of the sales import, in its order.
   static void applyAll(ol::Document& document) {
     SetVKBelegContacts(document);
@@ -192,42 +189,46 @@ TEST_F(DocumentHeadFieldsTest, TextsTakeCrLfAndTheirDefaultsWhereContentIsAsked)
   EXPECT_EQ(head.memo, QString());
 }
 
+// The demo company numbers its representatives V00001, V00002, ...; V00001 is "Wagner, München".
 TEST_F(DocumentHeadFieldsTest, ARepresentativeIsFoundByNumberOrMatchcodeOrCreated) {
-  QStringList created;
-  partnerHooks().gsCreateRepresentative = [&](QString& number) {
-    created << (number.isEmpty() ? QStringLiteral("(nächste Nummer)") : number);
-    return number.isEmpty() ? QStringLiteral("V00002") : number;
-  };
   const QString noMatchcode = QStringLiteral(
       "WARNUNG: Vertreter 'V00009' nicht gefunden, Anlage nicht möglich ohne Vertreter-Matchcode, Angabe wurde "
       "übersprungen");
   const struct {
     Elements head;
     QString representative;
-    QStringList created;
     QStringList lines;
   } cases[] = {
-      {{{"Representative", "V00001"}, {"RepMatchcode", "Neu"}}, "V00001", {}, {}},
-      {{{"Representative", "V00009"}}, "", {}, {noMatchcode}},
-      {{{"Representative", "V00009"}, {"RepMatchcode", "Wagner, München"}}, "V00001", {}, {}},
-      {{{"Representative", "V00009"}, {"RepMatchcode", "Neu"}}, "V00009", {"V00009"}, {}},
-      {{{"RepMatchcode", "Neu"}}, "V00002", {"(nächste Nummer)"}, {}},
-      {{}, "", {}, {}},
+      {{{"Representative", "V00001"}, {"RepMatchcode", "Neu"}}, "V00001", {}},
+      {{{"Representative", "V00009"}}, "", {noMatchcode}},
+      {{{"Representative", "V00009"}, {"RepMatchcode", "Wagner, München"}}, "V00001", {}},
+      {{{"Representative", "V00009"}, {"RepMatchcode", "Neu"}}, "V00009", {"Neuer Vertreter angelegt: V00009"}},
+      // Found by the match code it was created with.
+      {{{"RepMatchcode", "Neu"}}, "V00009", {}},
+      {{{"RepMatchcode", "Schulz"}}, "V00010", {"Neuer Vertreter angelegt: V00010"}},
+      {{{"Representative", "X9"}, {"RepMatchcode", "Krause"}},
+       "",
+       {"WARNUNG: Vertreter-Neuanlage nicht möglich, Vertreternummern-Format falsch",
+        "WARNUNG: Vertreter-Neuanlage 'Krause' fehlgeschlagen, Angabe wurde übersprungen"}},
+      {{}, "", {}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.head.value(0).second.toStdString());
-    created.clear();
     ol::DocumentHead head;
     EXPECT_EQ(apply(c.head, head), c.lines);
     EXPECT_EQ(head.representative, c.representative);
-    EXPECT_EQ(created, c.created);
   }
+  EXPECT_EQ(queryRows(QStringLiteral("SELECT Vertreternummer, Matchcode FROM KHKVertreter ORDER BY Vertreternummer")),
+            (QStringList{QStringLiteral("V00001|Wagner, München"), QStringLiteral("V00009|Neu"),
+                         QStringLiteral("V00010|Schulz")}));
 
   // A creation that fails leaves the account's representative with a warning.
-  resetPartnerHooks();
+  erp.execute(QStringLiteral("DELETE FROM KHKMandanten WHERE Eigenschaft = 400"));
   ol::DocumentHead head;
-  EXPECT_EQ(apply({{"RepMatchcode", "Neu"}}, head, QStringLiteral("10001")),
-            QStringList{QStringLiteral("WARNUNG: Vertreter-Neuanlage 'Neu' fehlgeschlagen, Angabe wurde übersprungen")});
+  EXPECT_EQ(apply({{"RepMatchcode", "Weber"}}, head, QStringLiteral("10001")),
+            (QStringList{QStringLiteral("WARNUNG: Vertreter-Neuanlage nicht möglich, Formatierung für Verterternummer "
+                                        "nicht ermittelbar"),
+                         QStringLiteral("WARNUNG: Vertreter-Neuanlage 'Weber' fehlgeschlagen, Angabe wurde übersprungen")}));
   EXPECT_EQ(head.representative, QStringLiteral("V00001"));
 }
 

@@ -177,6 +177,40 @@ TEST_F(SalesImportEndToEndTest, AProspectOrderBecomesAPreSalesDocumentOfTheAddre
             QStringList{QStringLiteral("14|-1|Jonas Schmidt|100010|2|5")});
 }
 
+// A representative the ERP knows goes into the document as it is; a new one is created with its
+// address and link first.
+TEST_F(SalesImportEndToEndTest, TheDocumentCarriesTheOrdersRepresentative) {
+  addShopOrderIdField();
+  cfg.OLTemplateDebNo = QStringLiteral("99990");  // the new address's gaps come from its template
+  const QList<Elements> positions{{{QStringLiteral("ArticleNo"), QStringLiteral("100001")},
+                                   {QStringLiteral("Quantity"), QStringLiteral("1")}}};
+  const Elements known{{QStringLiteral("DebNo"), QStringLiteral("10000")},
+                       {QStringLiteral("RepMatchcode"), QStringLiteral("Wagner, München")}};
+  const Elements newOne{{QStringLiteral("DebNo"), QStringLiteral("10000")},
+                        {QStringLiteral("RepMatchcode"), QStringLiteral("Schmidt")},
+                        {QStringLiteral("RepName1"), QStringLiteral("Jan Schmidt")},
+                        {QStringLiteral("RepStreet"), QStringLiteral("Domstraße 3")},
+                        {QStringLiteral("RepZIPCode"), QStringLiteral("50667")},
+                        {QStringLiteral("RepCity"), QStringLiteral("Köln")}};
+  loadSalesOrder(QStringLiteral("9001"), known, positions);
+  EXPECT_EQ(importOrders(), QStringList{QStringLiteral("SHOP19001 importiert")});
+  loadSalesOrder(QStringLiteral("9002"), newOne, positions);
+  EXPECT_EQ(importOrders(), QStringList{QStringLiteral("SHOP19002 importiert")});
+
+  EXPECT_EQ(queryRows(QStringLiteral("SELECT USER_ZAMOWebCommerceID, Vertreter FROM KHKVKBelege ORDER BY BelID")),
+            (QStringList{QStringLiteral("SHOP19001|V00001"), QStringLiteral("SHOP19002|V00002")}));
+  EXPECT_EQ(queryRows(QStringLiteral("SELECT v.Vertreternummer, v.Matchcode, a.Name1, a.LieferOrt FROM KHKVertreter v "
+                                     "JOIN KHKAdressenVerweise l ON l.Verweis = v.Vertreternummer AND l.Kategorie = 42 "
+                                     "JOIN KHKAdressen a ON a.Adresse = l.Adresse ORDER BY v.Vertreternummer")),
+            (QStringList{QStringLiteral("V00001|Wagner, München|Thomas Wagner|München"),
+                         QStringLiteral("V00002|Schmidt|Jan Schmidt|Köln")}));
+  const QStringList lines = logLines();
+  EXPECT_TRUE(lines.contains(QStringLiteral("Neuer Vertreter angelegt: V00002")));
+  EXPECT_TRUE(lines.contains(QStringLiteral("Neue Vertreter-Adresse angelegt für: Schmidt")));
+  EXPECT_EQ(errorLines(), QStringList());
+  EXPECT_EQ(lines.filter(QStringLiteral("WARNUNG")), QStringList());
+}
+
 TEST_F(SalesImportEndToEndTest, ARefusedSaveStoresNoPartOfTheDocument) {
   loadOrderFile(QStringLiteral("shop_orders.xml"));
   ol::injectFault(ol::FaultPoint::SaveDocument, ol::Fault::refusing({QStringLiteral("Sperre durch Benutzer Meier")}));

@@ -176,7 +176,9 @@ TEST_F(AccountCreationTest, ElementRules) {
        {{text("RepMatchcode"), text("Neuer Vertreter")}},
        "Vertreter",
        "NULL",
-       {"log: WARNUNG: Vertreter-Neuanlage 'Neuer Vertreter' fehlgeschlagen, Angabe wurde übersprungen"}},
+       // The fixture's Mandant has no number format for representatives.
+       {"log: WARNUNG: Vertreter-Neuanlage nicht möglich, Formatierung für Verterternummer nicht ermittelbar",
+        "log: WARNUNG: Vertreter-Neuanlage 'Neuer Vertreter' fehlgeschlagen, Angabe wurde übersprungen"}},
   };
   int number = 10100;
   for (const auto& c : cases) {
@@ -189,18 +191,16 @@ TEST_F(AccountCreationTest, ElementRules) {
   }
 }
 
-// The representative the seam creates goes into the account.
+// The representative created for the order goes into the account.
 TEST_F(AccountCreationTest, ARepresentativeCreatedForTheOrder) {
-  QStringList asked;
-  partnerHooks().gsCreateRepresentative = [&](QString& number) {
-    asked << number;
-    number = QStringLiteral("V09");
-    return number;
-  };
+  erp.execute(QStringLiteral("INSERT INTO KHKMandanten (Mandant, Eigenschaft, Wert) VALUES (1, 400, 'Mask:=##;Presets:=V')"));
   loadOrder({{text("RepMatchcode"), text("Neuer Vertreter")}});
+  const qsizetype before = journal().size();
   ASSERT_TRUE(gbCreateAccount(13, QStringLiteral("10050"), 0));
-  EXPECT_EQ(account(QStringLiteral("10050")).value(QStringLiteral("Vertreter")), QStringLiteral("V09"));
-  EXPECT_EQ(asked, QStringList{QString()});
+  EXPECT_EQ(account(QStringLiteral("10050")).value(QStringLiteral("Vertreter")), QStringLiteral("V04"));
+  EXPECT_EQ(rowsOf(QStringLiteral("SELECT Matchcode FROM KHKVertreter WHERE Mandant = 1 AND Vertreternummer = 'V04'")),
+            QStringList{QStringLiteral("Neuer Vertreter")});
+  EXPECT_EQ(logSince(before), QStringList{QStringLiteral("log: Neuer Vertreter angelegt: V04")});
 }
 
 TEST_F(AccountCreationTest, ACreditorAccount) {

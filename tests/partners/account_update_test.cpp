@@ -116,7 +116,9 @@ TEST_F(AccountUpdateTest, ElementRules) {
        {{text("RepMatchcode"), text("Neu")}},
        "Vertreter",
        "V01",
-       {"log: WARNUNG: Vertreter-Neuanlage 'Neu' fehlgeschlagen, Angabe wurde übersprungen"}},
+       // The fixture's Mandant has no number format for representatives.
+       {"log: WARNUNG: Vertreter-Neuanlage nicht möglich, Formatierung für Verterternummer nicht ermittelbar",
+        "log: WARNUNG: Vertreter-Neuanlage 'Neu' fehlgeschlagen, Angabe wurde übersprungen"}},
       {"GR", "EULand = 'AT'", {{text("Country"), text("GR")}}, "EULand", "EL", {}},
       {"other country", "EULand = 'AT'", {{text("Country"), text("CH")}}, "EULand", "AT", {}},
       {"VAT id outside the EU",

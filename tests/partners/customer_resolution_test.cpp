@@ -136,12 +136,13 @@ TEST_F(DemoCustomerTest, ANewCustomerGetsAddressAndNextAccountOnce) {
 }
 
 TEST_F(CustomerResolutionTest, TracesItsStepsAndHandsTheAccountToContactAndBank) {
-  const Resolved result = resolve(test::evaNeumann());
+  const Resolved result = resolve(with(test::evaNeumann(), "KKInhaber", "Eva Neumann"));
   ASSERT_EQ(result.account, QStringLiteral("10012"));
   EXPECT_EQ(steps(), (QStringList{"Adresse anlegen", "Kontokorrent neue Kundennummer ermitteln", "Kontokorrent anlegen",
                                   "Bankverbindung anlegen"}));
   // The new address always gets its contact, whatever UpdateContactData says.
-  EXPECT_EQ(contactCalls, QStringList{"23"});
+  EXPECT_EQ(rowsOf(QStringLiteral("SELECT Adresse, Ansprechpartner FROM KHKAnsprechpartner")),
+            QStringList{QStringLiteral("23|Eva Neumann")});
   EXPECT_EQ(bankCalls, QStringList{"23|10012"});
 }
 
@@ -207,7 +208,6 @@ TEST_F(CustomerResolutionTest, KnownDebtorUpdates) {
     bool changed;
     const char* name2;
     QStringList steps;
-    QStringList contactCalls;
   } cases[] = {
       {"updates off, changed address",
        false,
@@ -215,39 +215,34 @@ TEST_F(CustomerResolutionTest, KnownDebtorUpdates) {
        with(with(test::muellerMuenchen(), "DebNo", "10001"), "Name2", "Zentrale"),
        false,
        "Großhandel",
-       {"Bankverbindung anlegen"},
-       {}},
+       {"Bankverbindung anlegen"}},
       {"updates on, unchanged address",
        true,
        false,
        with(test::muellerMuenchen(), "DebNo", "10001"),
        false,
        "Großhandel",
-       {"Adresse aus Kundennummer gefunden", "Adressdaten updaten", "Bankverbindung anlegen"},
-       {}},
+       {"Adresse aus Kundennummer gefunden", "Adressdaten updaten", "Bankverbindung anlegen"}},
       {"updates on, changed address",
        true,
        false,
        with(with(test::muellerMuenchen(), "DebNo", "10001"), "Name2", "Zentrale"),
        true,
        "Zentrale",
-       {"Adresse aus Kundennummer gefunden", "Adressdaten updaten", "Kontokorrent updaten", "Bankverbindung anlegen"},
-       {}},
+       {"Adresse aus Kundennummer gefunden", "Adressdaten updaten", "Kontokorrent updaten", "Bankverbindung anlegen"}},
       {"contacts on",
        false,
        true,
        with(test::muellerMuenchen(), "DebNo", "10001"),
        false,
        "Großhandel",
-       {"Ansprechpartner updaten", "Bankverbindung anlegen"},
-       {"10"}},
+       {"Ansprechpartner updaten", "Bankverbindung anlegen"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     erp.execute(QStringLiteral("UPDATE KHKAdressen SET Name2 = 'Großhandel' WHERE Adresse = 10"));
     cfg.UpdateCustomerData = c.update;
     cfg.UpdateContactData = c.contacts;
-    contactCalls.clear();
     const qsizetype before = journal().size();
     const qsizetype stepsBefore = steps().size();
     const Resolved result = resolve(c.order);
@@ -256,7 +251,6 @@ TEST_F(CustomerResolutionTest, KnownDebtorUpdates) {
     EXPECT_EQ(result.addressChanged, c.changed);
     EXPECT_EQ(valueOf(QStringLiteral("SELECT Name2 FROM KHKAdressen WHERE Adresse = 10")), text(c.name2));
     EXPECT_EQ(steps().mid(stepsBefore), c.steps);
-    EXPECT_EQ(contactCalls, c.contactCalls);
     EXPECT_EQ(logSince(before).filter(QStringLiteral("Kontokorrentdaten wurden aktualisiert")),
               c.changed
                   ? QStringList{QStringLiteral("log: Adressenupdate XML, Kontokorrentdaten wurden aktualisiert: 10001")}
@@ -383,12 +377,12 @@ TEST_F(CustomerResolutionTest, OneTimeCustomerMode) {
 
   erp.execute(QStringLiteral("DELETE FROM KHKKontokorrent WHERE KtoTyp = 1"));
   const int addresses = rowCount("KHKAdressen");
-  result = resolve(test::evaNeumann());
+  result = resolve(with(test::evaNeumann(), "KKInhaber", "Eva Neumann"));
   EXPECT_EQ(result.account, QString());
   EXPECT_FALSE(result.newCustomer);
   EXPECT_EQ(rowCount("KHKAdressen"), addresses);
   EXPECT_EQ(bankCalls, QStringList());
-  EXPECT_EQ(contactCalls, QStringList());
+  EXPECT_EQ(rowCount("KHKAnsprechpartner"), 0);
 }
 
 // An account without address has nowhere to keep bank details: the bank step is skipped, with a

@@ -44,7 +44,7 @@ inline Elements evaNeumann() {
 
 // The partner fixture with its templates, the default recognition rule, the debtor range 10000
 // (next number 10012, first new address 23) and the creditor range 70000 (next number 70002). The
-// contact and bank seams record their calls as "address" and "address|account".
+// bank seam records its calls as "address|account".
 class ResolutionTest : public PartnerTest {
  protected:
   ResolutionTest() {
@@ -52,10 +52,6 @@ class ResolutionTest : public PartnerTest {
     useFixtureTemplates();
     cfg.OLFirstDebNo = QStringLiteral("10000");
     cfg.OLFirstKredNo = QStringLiteral("70000");
-    partnerHooks().gbUpdateContact = [this](std::int32_t address) {
-      contactCalls << QString::number(address);
-      return true;
-    };
     partnerHooks().gbImportBankAccount = [this](std::int32_t address, const QString& account) {
       bankCalls << QString::number(address) + u'|' + account;
       return true;
@@ -95,7 +91,6 @@ class ResolutionTest : public PartnerTest {
     return found;
   }
 
-  QStringList contactCalls;
   QStringList bankCalls;
 };
 

@@ -95,7 +95,8 @@ TEST_F(SupplierResolutionTest, FindsOrCreatesTheCreditor) {
     erp.execute(QStringLiteral("DELETE FROM KHKKontokorrent WHERE Kto IN ('70002', '70050', '70060')"));
     erp.execute(QStringLiteral("DELETE FROM KHKAdressen WHERE Adresse > 22"));
     const qsizetype before = journal().size();
-    const Resolved result = resolve(c.order);
+    // Suppliers get no contacts: not even a card holder is recorded.
+    const Resolved result = resolve(with(c.order, "KKInhaber", "Eva Neumann"));
     EXPECT_EQ(result.account, text(c.account));
     EXPECT_EQ(result.newSupplier, c.newSupplier);
     EXPECT_EQ(account(result.account), expand(c.row));
@@ -104,7 +105,7 @@ TEST_F(SupplierResolutionTest, FindsOrCreatesTheCreditor) {
                             : QStringList());
   }
   EXPECT_EQ(bankCalls, QStringList());
-  EXPECT_EQ(contactCalls, QStringList());
+  EXPECT_EQ(rowCount("KHKAnsprechpartner"), 0);
   // The template and the debtor that held a number are as they were.
   EXPECT_EQ(account(QStringLiteral("89990")), QStringLiteral("K|6|-1"));
   EXPECT_EQ(account(QStringLiteral("10001")), QStringLiteral("D|10|-1"));

@@ -54,6 +54,8 @@ TEST_F(OrderFileReaderTest, TraceLinesMaskCardNumbersAndIbans) {
   EXPECT_FALSE(traces.contains(QLatin1String("DE89 3704 0044")));
   EXPECT_TRUE(traces.contains(QLatin1String("<KKNummer>**** **** **** 1111</KKNummer>")));
   EXPECT_TRUE(traces.contains(QLatin1String("<DebBankIBAN>**** **** **** **** **30 00</DebBankIBAN>")));
+  // The card holder is private too.
+  EXPECT_TRUE(traces.contains(QLatin1String("<KKInhaber>**** ***midt</KKInhaber>")));
   // The order itself keeps the numbers.
   EXPECT_EQ(gsXMLData(QStringLiteral("KKNummer"), false), QStringLiteral("4111 1111 1111 1111"));
 }
