@@ -2,25 +2,12 @@
 
 #include "article_import_test.h"
 #include "articleimport/article_update.h"
-#include "platform/db/recordset.h"
 
 namespace zamo::test {
 namespace {
 
 class UpdateXMLArticleTest : public ArticleImportTest {
  protected:
-  // One row of KHKArtikel, each column as "name=value" (NULL as "-").
-  QStringList articleColumns(const QString& articleNo) {
-    QStringList columns;
-    db::Recordset rs = erp.company().openRecordset(
-        QStringLiteral("SELECT * FROM KHKArtikel WHERE Mandant = 1 AND Artikelnummer = ?"), {Variant(articleNo)});
-    if (rs.isEOF()) return columns;
-    for (int i = 0; i < rs.fields().count(); ++i) {
-      columns << rs.fields().item(i).name() + u'=' + (rs.value(i).isNull() ? QStringLiteral("-") : rs.value(i).toText());
-    }
-    return columns;
-  }
-
   // The columns of the row that differ from `before`.
   QStringList changedColumns(const QStringList& before, const QString& articleNo) {
     const QStringList after = articleColumns(articleNo);
