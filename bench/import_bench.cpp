@@ -10,33 +10,18 @@
 //
 // Each case runs in a child process of its own, so that the program-wide state of one never
 // meets the other.
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
-#include <QFile>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
 
-#include "erp/ol_login.h"
-#include "foundation/configuration.h"
-#include "foundation/log.h"
-#include "foundation/program_info.h"
-#include "foundation/run_state.h"
-#include "foundation/settings.h"
+#include "bench_erp.h"
 #include "platform/db/connection.h"
-#include "platform/officeline/administration.h"
 #include "platform/values/error.h"
-#include "shell/import_run.h"
-#include "transfer/database_update_scripts.h"
 
 namespace {
 
-constexpr const char* kDatabase = "OLBench";
-constexpr const char* kUser = "bench";
-constexpr const char* kPassword = "Bench-Kennwort-1";
 constexpr int kPositions = 5;
 constexpr int kOrdersPerFile = 5;
 
@@ -45,13 +30,6 @@ struct Figures {
   double statements = 0;
   double documents = 0;  // documents the run added
 };
-
-void writeFile(const QString& path, const QByteArray& bytes) {
-  QFile file(path);
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size()) {
-    throw zamo::Error(1, QStringLiteral("cannot write ") + path);
-  }
-}
 
 // Files of five orders each; the customers 10000 and 10001 of the demo company, five positions of
 // its articles (the T-shirt with a variant) with quantities that reach the price break.
@@ -74,7 +52,7 @@ void writeOrders(const QString& folder, int orders) {
       xml += QStringLiteral("</OrderPositions></OLWebOrder>");
     }
     xml += QStringLiteral("</OLOrders>");
-    writeFile(QDir(folder).filePath(QStringLiteral("bench-%1.xml").arg(file, 4, 10, QChar(u'0'))), xml.toLatin1());
+    zamo::bench::writeFile(QDir(folder).filePath(QStringLiteral("bench-%1.xml").arg(file, 4, 10, QChar(u'0'))), xml.toLatin1());
   }
 }
 
@@ -123,77 +101,17 @@ int documentCount(zamo::db::Connection& company) {
 Figures runCase(int orders, int documents) {
   QTemporaryDir dir;
   const QString root = dir.path();
-  for (const char* sub : {"orders", "archive/ERRORS", "logs"}) QDir(root).mkpath(QString::fromLatin1(sub));
-  qputenv("ZAMO_ROOT", root.toUtf8());
-  qputenv("ZAMO_OLSERVER_INI", (root + QStringLiteral("/OLServer.ini")).toUtf8());
-  zamo::setProgramFolderOverride(root);
-
-  const QString catalogue = root + QStringLiteral("/OLServer.ini");
-  zamo::ol::createDatabase(catalogue, QString::fromLatin1(kDatabase));
-  zamo::ol::setUser(catalogue, QString::fromLatin1(kUser), QString::fromLatin1(kPassword), 1000);
-  zamo::ol::setMandant(catalogue, QString::fromLatin1(kDatabase), 1, QStringLiteral("Beispiel Handels GmbH"));
-  zamo::ol::loadSqlFile(catalogue, QString::fromLatin1(kDatabase), QStringLiteral(ZAMO_SOURCE_DIR "/demo/erp/company-demo.sql"));
-
-  const QString ini = root + QStringLiteral("/ZAMO.INI");
-  writeFile(ini, QStringLiteral("[Interface]\r\nOLDB=%1\r\nOLMandant=1\r\nOLUser=%2\r\nOLPassword=%3\r\nShopID=B-\r\n"
-                                "[SellOrderImport]\r\nOLDocType=VPW\r\nTaxationWarning=0\r\nOLFirstDebNo=10000\r\nOLTemplateDebNo=99990\r\n"
-                                "XMLDir={ZAMOROOT}/orders\r\nXMLFiles=*.xml\r\nXMLArchiveDir={ZAMOROOT}/archive\r\n"
-                                "XMLLogDir={ZAMOROOT}/logs\r\n")
-                     .arg(QString::fromLatin1(kDatabase), QString::fromLatin1(kUser), QString::fromLatin1(kPassword))
-                     .toUtf8());
-  if (!zamo::gbInitConfiguration({ini})) throw zamo::Error(1, QStringLiteral("the configuration did not load"));
-  zamo::gsLogFile = zamo::gsLogFileName();
-  if (!zamo::gbOLLogin(zamo::cfg.OLDB, zamo::cfg.OLMandant, zamo::cfg.OLUser, zamo::cfg.OLPassword, true)) {
-    throw zamo::Error(1, QStringLiteral("the login failed"));
-  }
-  if (!zamo::runDatabaseUpdateScripts().ok()) throw zamo::Error(1, QStringLiteral("the update scripts failed"));
-
-  zamo::db::Connection company = zamo::db::Connection::open(QStringLiteral("sqlite:") + root + u'/' +
-                                                             QString::fromLatin1(kDatabase) + QStringLiteral(".db"));
+  zamo::db::Connection company = zamo::bench::startProgram(root, QStringLiteral(ZAMO_SOURCE_DIR), QString());
   if (documents > 0) addDocuments(company, documents);
   const int before = documentCount(company);
   writeOrders(root + QStringLiteral("/orders"), orders);
 
-  const std::uint64_t statements = zamo::db::statementCount();
-  QElapsedTimer timer;
-  timer.start();
-  zamo::gbImport();
+  const zamo::bench::ImportFigures run = zamo::bench::timedImport();
   Figures figures;
-  figures.seconds = timer.nsecsElapsed() / 1e9;
-  figures.statements = static_cast<double>(zamo::db::statementCount() - statements);
+  figures.seconds = run.seconds;
+  figures.statements = run.statements;
   figures.documents = documentCount(company) - before;
-  zamo::gbOLLogout(true, false);
-  if (zamo::gnErrorCount > 0) {
-    std::fprintf(stderr, "the run logged %d error lines; see %s\n", int(zamo::gnErrorCount), qPrintable(zamo::gsLogFile));
-    dir.setAutoRemove(false);
-  }
-  return figures;
-}
-
-// Runs the case in a child process and reads its figures back.
-Figures inChild(int orders, int documents) {
-  int channel[2];
-  if (pipe(channel) != 0) throw zamo::Error(1, QStringLiteral("pipe failed"));
-  const pid_t child = fork();
-  if (child == 0) {
-    close(channel[0]);
-    Figures figures;
-    try {
-      figures = runCase(orders, documents);
-    } catch (const zamo::Error& e) {
-      std::fprintf(stderr, "import_bench: %s\n", qPrintable(e.description()));
-      _exit(1);
-    }
-    const bool sent = write(channel[1], &figures, sizeof figures) == static_cast<ssize_t>(sizeof figures);
-    _exit(sent ? 0 : 1);
-  }
-  close(channel[1]);
-  Figures figures;
-  const bool read = ::read(channel[0], &figures, sizeof figures) == static_cast<ssize_t>(sizeof figures);
-  close(channel[0]);
-  int status = 0;
-  waitpid(child, &status, 0);
-  if (!read || !WIFEXITED(status) || WEXITSTATUS(status) != 0) throw zamo::Error(1, QStringLiteral("a case failed"));
+  zamo::bench::endProgram(dir);
   return figures;
 }
 
@@ -205,18 +123,14 @@ int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   int orders = 1000;
   int documents = 100000;
-  const QStringList args = app.arguments();
-  for (int i = 1; i + 1 < args.size(); i += 2) {
-    if (args[i] == QLatin1String("--orders")) orders = args[i + 1].toInt();
-    if (args[i] == QLatin1String("--documents")) documents = args[i + 1].toInt();
-  }
+  zamo::bench::readOptions(app.arguments(), {{QStringLiteral("--orders"), &orders}, {QStringLiteral("--documents"), &documents}});
   if (orders < 1 || documents < 0) {
     std::fprintf(stderr, "usage: import_bench [--orders N] [--documents N]\n");
     return 2;
   }
   try {
-    const Figures empty = inChild(orders, 0);
-    const Figures full = inChild(orders, documents);
+    const Figures empty = zamo::bench::inChild<Figures>([&] { return runCase(orders, 0); });
+    const Figures full = zamo::bench::inChild<Figures>([&] { return runCase(orders, documents); });
     const auto report = [orders](const char* name, const Figures& f) {
       std::printf("%-28s %5.0f documents in %6.2f s: %7.1f orders/s, %6.1f ms/order, %6.1f statements/order\n", name,
                   f.documents, f.seconds, orders / f.seconds, 1000 * f.seconds / orders, f.statements / orders);

@@ -1,6 +1,6 @@
 #include "articleimport/article_creation.h"
 
-#include "articleimport/article_groups.h"
+#include "articleimport/article_columns.h"
 #include "articleimport/article_numbers.h"
 #include "articleimport/article_prices.h"
 #include "articleimport/article_support.h"
@@ -20,10 +20,6 @@
 namespace zamo {
 namespace {
 
-constexpr int kDescriptionWidth = 50;
-constexpr int kManufacturerWidth = 20;
-// The numbered price-list pairs run from Pricelist2/Price2 to these numbers.
-constexpr int kLastPriceListPair = 999;
 // Nachweispflicht of an article with serial numbers.
 constexpr std::int16_t kSerialNumbers = 3;
 
@@ -43,22 +39,6 @@ void copyTemplate(db::Recordset& article, db::Recordset& templateRow) {
   }
 }
 
-// The group the position names, when it may be carried.
-void setGroup(db::Recordset& article) {
-  WriteLogExtended(gsLogFile, kTrace + QStringLiteral("Artikelgruppen prüfen/verarbeiten"));
-  QString group = posElement(QStringLiteral("ArtGroup"));
-  if (!isGiven(group)) return;
-  QString father = posElement(QStringLiteral("ArtGroupFather"));
-  QString main = posElement(QStringLiteral("ArtGroupMain"));
-  QString groupDescription = posElement(QStringLiteral("ArtGroupDescription"));
-  QString mainDescription = posElement(QStringLiteral("ArtGroupMainDescription"));
-  QString fatherDescription = posElement(QStringLiteral("ArtGroupFatherDescription"));
-  if (!CheckArticleGroup(group, father, main, groupDescription, mainDescription, fatherDescription)) return;
-  article[QStringLiteral("Artikelgruppe")] = Variant(group);
-  article[QStringLiteral("Vaterartikelgruppe")] = Variant(father);
-  article[QStringLiteral("Hauptartikelgruppe")] = Variant(main);
-}
-
 // The position's article elements over the template's values.
 void setPositionValues(db::Recordset& article, const QString& text1) {
   const QString matchcode = posElement(QStringLiteral("Matchcode"));
@@ -67,45 +47,16 @@ void setPositionValues(db::Recordset& article, const QString& text1) {
   article[QStringLiteral("Bezeichnung2")] = Variant(articleText(posElement(QStringLiteral("ArticleText2")), kDescriptionWidth));
   article[QStringLiteral("Dimensionstext")] = Variant(posElement(QStringLiteral("ArticleText3")));
 
-  const QString unit = posElement(QStringLiteral("SellUnit"));
-  if (isGiven(unit)) {
-    for (const char* column : {"Basismengeneinheit", "Verkaufsmengeneinheit", "Lagermengeneinheit"}) {
-      article[QString::fromLatin1(column)] = Variant(unit);
-    }
-  }
+  setSellUnitColumns(article);
   const QString store = posElement(QStringLiteral("Store"));
   if (isGiven(store)) article[QStringLiteral("Lagerfuehrung")] = booleanColumn(store, -1);
-  const QString priceUnit = posElement(QStringLiteral("PriceUnit"));
-  if (isGiven(priceUnit)) article[QStringLiteral("PreiseinheitVK")] = Variant::fromInt16(priceUnitCode(priceUnit));
+  setPriceUnitColumn(article);
   const QString serialNumbers = posElement(QStringLiteral("SNOption"));
   if (isGiven(serialNumbers)) article[QStringLiteral("Nachweispflicht")] = booleanColumn(serialNumbers, kSerialNumbers);
 
-  setGroup(article);
-
-  struct Column {
-    const char* element;
-    const char* column;
-    enum Kind { Text, Short, Amount, Cut } kind;
-  };
-  static constexpr Column kColumns[] = {
-      {"CostCentre", "Kostenstelle", Column::Text},      {"CostObjective", "Kostentraeger", Column::Text},
-      {"VatClass", "Steuerklasse", Column::Short},       {"VatCode", "Erloescode", Column::Short},
-      {"Length", "Laenge", Column::Amount},              {"Width", "Breite", Column::Amount},
-      {"Height", "Hoehe", Column::Amount},               {"Manufactor", "Hersteller", Column::Cut},
-      {"ManufactorArticleNo", "HArtikelnummer", Column::Cut},
-  };
-  for (const Column& c : kColumns) {
-    const QString value = posElement(QString::fromLatin1(c.element));
-    if (!isGiven(value)) continue;
-    Variant stored;
-    switch (c.kind) {
-      case Column::Text: stored = Variant(value); break;
-      case Column::Short: stored = Variant::fromInt16(oConvertHelper.toInt(Variant(value))); break;
-      case Column::Amount: stored = Variant(oConvertHelper.toCurrency(Variant(value))); break;
-      case Column::Cut: stored = Variant(value.left(kManufacturerWidth)); break;
-    }
-    article[QString::fromLatin1(c.column)] = stored;
-  }
+  WriteLogExtended(gsLogFile, kTrace + QStringLiteral("Artikelgruppen prüfen/verarbeiten"));
+  setArticleGroupColumns(article);
+  setCostAndMeasureColumns(article);
 }
 
 // The writers that follow the stored row; each logs its own failures.
@@ -115,13 +66,7 @@ void writeArticleData(const QString& articleNo, const QString& purchaseUnit) {
   UpdateVariant(articleNo, variantId);
 
   WriteLogExtended(gsLogFile, kTrace + QStringLiteral("VK-Preise verarbeiten"));
-  InsertPricelist(articleNo, 0, posElement(QStringLiteral("Pricelist")), posElement(QStringLiteral("Price")));
-  for (int n = 2; n <= kLastPriceListPair; ++n) {
-    const QString list = posElement(QStringLiteral("Pricelist") + QString::number(n));
-    if (!isGiven(list)) continue;
-    const QString price = posElement(QStringLiteral("Price") + QString::number(n));
-    if (isGiven(price)) InsertPricelist(articleNo, 0, list, price);
-  }
+  InsertPositionPrices(articleNo, 0);
 
   WriteLogExtended(gsLogFile, kTrace + QStringLiteral("Beschaffungsdaten verarbeiten"));
   InsertBuyData(articleNo, 0, purchaseUnit, posElement(QStringLiteral("Supplier")), posElement(QStringLiteral("BuyPrice")));

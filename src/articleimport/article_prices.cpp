@@ -1,5 +1,8 @@
 #include "articleimport/article_prices.h"
 
+#include <algorithm>
+#include <set>
+
 #include "articleimport/article_support.h"
 #include "erp/lookup_support.h"
 #include "erp/master_data_lookups.h"
@@ -19,7 +22,37 @@ constexpr int kOrderNumberWidth = 31;
 
 Currency amountOf(const QString& text) { return oConvertHelper.toCurrency(Variant(text)); }
 
+// The numbered price-list pairs run from 2 to this number; the first pair has no number.
+constexpr int kLastPriceListPair = 999;
+
+// The pair number of an element name `<stem><n>`, n in decimal digits without leading zeros from
+// 2 to kLastPriceListPair; 0 for any other name.
+int pairNumber(const QString& name, QLatin1String stem) {
+  if (!name.startsWith(stem)) return 0;
+  const QStringView digits = QStringView(name).mid(stem.size());
+  if (digits.isEmpty() || digits.size() > 3 || digits.front() == u'0') return 0;
+  for (const QChar c : digits) {
+    if (c < u'0' || c > u'9') return 0;
+  }
+  const int number = digits.toInt();
+  return number >= 2 && number <= kLastPriceListPair ? number : 0;
+}
+
 }  // namespace
+
+void InsertPositionPrices(const QString& articleNo, std::int32_t variantId) {
+  InsertPricelist(articleNo, variantId, posElement(QStringLiteral("Pricelist")), posElement(QStringLiteral("Price")));
+  std::set<int> numbers;
+  for (const QString& name : positionElementNames()) {
+    const int number = std::max(pairNumber(name, QLatin1String("Pricelist")), pairNumber(name, QLatin1String("Price")));
+    if (number > 0) numbers.insert(number);
+  }
+  for (const int number : numbers) {
+    const QString list = posElement(QStringLiteral("Pricelist") + QString::number(number));
+    const QString price = posElement(QStringLiteral("Price") + QString::number(number));
+    if (isGiven(list) && isGiven(price)) InsertPricelist(articleNo, variantId, list, price);
+  }
+}
 
 bool InsertPricelist(const QString& articleNo, std::int32_t variantId, const QString& list, const QString& price) {
   try {

@@ -19,6 +19,14 @@ namespace zamo {
 // number among them), logged as "FEHLER: Artikelimport (InsertPricelist) <number>/<description>".
 bool InsertPricelist(const QString& articleNo, std::int32_t variantId, const QString& list, const QString& price);
 
+// Puts every sales price the current order position gives into its price list (InsertPricelist,
+// whose results do not count): Pricelist with Price, then the numbered pairs Pricelist2/Price2 to
+// Pricelist999/Price999 (the number in decimal digits without leading zeros) in ascending order, a
+// numbered pair only when both its elements are given. A missing pair ends nothing: a third pair
+// counts without a second. The numbers are taken from one pass over the position's elements, so a
+// position is not probed for the hundreds of pairs it does not carry.
+void InsertPositionPrices(const QString& articleNo, std::int32_t variantId);
+
 // Puts the purchase data of the supplier into the article variant's row of KHKArtikelLieferant:
 // Einzelpreis the purchase price, Rabattsatz the position's BuyDiscount and Bestellnummer the
 // first 31 characters of its SupplierArticleNo, each only when given (an equal Einzelpreis and

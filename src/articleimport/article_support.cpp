@@ -17,6 +17,13 @@ bool creditorAccountExists(const QString& account) {
               .isBlank();
 }
 
+bool articleVariantExists(const QString& articleNo, std::int32_t variantId) {
+  return !mandantLookup(QStringLiteral("Artikelnummer"), QStringLiteral("KHKArtikelVarianten"),
+                        QStringLiteral("Artikelnummer=") + oConvertHelper.sqlText(articleNo) +
+                            QStringLiteral(" AND AuspraegungID=") + QString::number(variantId))
+              .isBlank();
+}
+
 void logArticleError(const QString& procedure, const Error& error) {
   WriteLog(gsLogFile,
            QStringLiteral("FEHLER: Artikelimport (") + procedure + QStringLiteral(") ") + QString::number(error.number()) +

@@ -18,9 +18,16 @@ Variant mandantNumberValue();
 // Whether the Mandant has a creditor account (KtoArt "K", active or not) with that number.
 bool creditorAccountExists(const QString& account);
 
+// Whether KHKArtikelVarianten holds the article number with that variant id for the Mandant.
+// Failures of the database raise zamo::Error to the caller.
+bool articleVariantExists(const QString& articleNo, std::int32_t variantId);
+
 // Logs "FEHLER: Artikelimport (<procedure>) <number>/<description>", shown in the log list: the
 // line of a writer that an error stopped.
 void logArticleError(const QString& procedure, const Error& error);
+
+// The width of the article's description columns (Bezeichnung1, Bezeichnung2, Matchcode).
+inline constexpr int kDescriptionWidth = 50;
 
 // The first `width` characters of an order text, then the blanks in front removed (blanks at
 // the end stay): the cut of the article's description columns.

@@ -3,6 +3,7 @@
 #include <QStringList>
 #include <optional>
 
+#include "articleimport/article_matching.h"
 #include "erp/accounting_lookups.h"
 #include "erp/lookup_support.h"
 #include "foundation/convert_helper.h"
@@ -13,7 +14,6 @@
 #include "foundation/settings.h"
 #include "foundation/text_utils.h"
 #include "foundation/url_encode.h"
-#include "orderimport/orderimport_hooks.h"
 #include "partners/partner_support.h"
 #include "platform/db/recordset.h"
 #include "platform/officeline/mandant.h"
@@ -68,7 +68,7 @@ QString accountFieldPairs(const QStringList& columns, const QString& account) {
 }  // namespace
 
 bool ImportDummyOrder(QString& account, bool statusFeedback) {
-  if (!orderImportHooks().ImportUpdateArticles()) return false;
+  if (!ImportUpdateArticles()) return false;
   if (!statusFeedback) return true;
   QString url = cfg.XMLHTTPStatusChange;
   if (oConvertHelper.isEmpty(Variant(url))) return true;

@@ -5,9 +5,10 @@
 namespace zamo {
 
 // An order whose DocType is "DUMMY" makes no document: its positions only bring their articles
-// into the ERP (OrderImportHooks::ImportUpdateArticles), and the shop gets an answer about the
-// customer, after which it deletes the dummy order. The sales document import calls it for the
-// current order instead of building a document; `account` is its account argument.
+// into the ERP (ImportUpdateArticles, articleimport/article_matching.h), and the shop gets an
+// answer about the customer, after which it deletes the dummy order. The sales document import
+// calls it for the current order instead of building a document; `account` is its account
+// argument.
 //
 // False when the article update failed (it logged why); nothing is sent then. Otherwise true,
 // also when the answer could not be sent (that is logged with "FEHLER: "): the order counts as

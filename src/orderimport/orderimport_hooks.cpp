@@ -7,7 +7,6 @@
 #include "orderimport/sales_document_hooks.h"
 #include "platform/officeline/document_position.h"
 #include "platform/values/error.h"
-#include "transfer/order_fields.h"
 
 namespace zamo {
 
@@ -26,14 +25,6 @@ bool stockAssignmentUnavailable(const QString& what, ol::DocumentPosition& posit
 constexpr std::int16_t kBatchEvidence = 2;
 
 void addSalesPositionDefaults(OrderImportHooks& hooks) {
-  hooks.UpdateXMLArticle = [](QString& articleNo, std::int32_t&) -> bool {
-    throw Error(kPieceNotAvailable, QStringLiteral("Artikelupdate XML nicht verfügbar: ") + articleNo);
-  };
-  hooks.ImportUpdateArticles = [] {
-    if (!XMLFirstPos()) return true;
-    WriteLog(gsLogFile, QStringLiteral("FEHLER: ImportUpdateArticles nicht verfügbar"), true);
-    return false;
-  };
   hooks.PKConfigureArticle = [](ol::Document&, ol::DocumentPosition&) {
     WriteLog(gsLogFile, QStringLiteral("FEHLER: Produktkonfigurator nicht verfügbar"), true);
     return false;

@@ -16,19 +16,10 @@ class DocumentPosition;
 // work would be done for the order at hand; none reports success for work it did not do. Every
 // member is callable; tests reset them.
 struct OrderImportHooks {
-  // --- Positions: article import, product configurator, stock and accessories. A default
-  // that cannot report failure through its result raises zamo::Error kPieceNotAvailable, which the
-  // position import reports as its unexpected error: the order fails.
+  // --- Positions: product configurator, stock and accessories. A default that cannot report
+  // failure through its result raises zamo::Error kPieceNotAvailable, which the position import
+  // reports as its unexpected error: the order fails.
 
-  // Updates the master data of an existing article from the current order position; the variant
-  // id may be replaced. True when it did. Called only when an update is asked for. Default:
-  // raises "Artikelupdate XML nicht verfügbar: " + article number.
-  std::function<bool(QString& articleNo, std::int32_t& variantId)> UpdateXMLArticle;
-  // Creates or updates the ERP articles named by the positions of the current order (a DUMMY
-  // order); true on success, false after a failure that it logged. Default: true when the order
-  // has no positions; otherwise logs "FEHLER: ImportUpdateArticles nicht verfügbar" and returns
-  // false, so the DUMMY order fails and the shop is not answered.
-  std::function<bool()> ImportUpdateArticles;
   // Runs the product configurator for the current order position with the document and the
   // position; true when the run succeeded. Called only for a PKExecute position whose article is
   // missing. Default: logs "FEHLER: Produktkonfigurator nicht verfügbar" and returns false, so

@@ -2,6 +2,8 @@
 
 #include "articleimport/article_creation.h"
 #include "articleimport/article_numbers.h"
+#include "articleimport/article_support.h"
+#include "articleimport/article_update.h"
 #include "erp/lookup_support.h"
 #include "erp/user_fields.h"
 #include "foundation/convert_helper.h"
@@ -28,17 +30,6 @@ constexpr int kSearchSupplierNo = 4;
 constexpr int kSearchProductNo = 8;
 
 QString quoted(const QString& text) { return oConvertHelper.sqlText(text); }
-
-QString variantCondition(const QString& articleNo, std::int32_t variantId) {
-  return QStringLiteral("Artikelnummer=") + quoted(articleNo) + QStringLiteral(" AND AuspraegungID=") +
-         QString::number(variantId);
-}
-
-bool variantExists(const QString& articleNo, std::int32_t variantId) {
-  return !mandantLookup(QStringLiteral("Artikelnummer"), QStringLiteral("KHKArtikelVarianten"),
-                        variantCondition(articleNo, variantId))
-              .isBlank();
-}
 
 Variant articleValue(const QString& column, const QString& articleNo) {
   return mandantLookup(column, QStringLiteral("KHKArtikel"), QStringLiteral("Artikelnummer=") + quoted(articleNo));
@@ -76,7 +67,7 @@ void findArticle(QString& articleNo, std::int32_t& variantId, bool purchase) {
   articleNo = posElement(QStringLiteral("ArticleNo"));
   // Only a given number is formatted: the mask would pad an empty one into a number of zeros.
   if (cfg.ProductNoFormat && isGiven(articleNo)) articleNo = formattedArticleNo(articleNo);
-  if (variantExists(articleNo, variantId)) return;
+  if (articleVariantExists(articleNo, variantId)) return;
 
   const int option = cfg.ProductSearchOption;
   QString found;
@@ -133,7 +124,7 @@ void FindEKPositionArticle(QString& articleNo, std::int32_t& variantId) { findAr
 
 bool CreateMissingPositionArticle(QString& articleNo, std::int32_t variantId, bool& created, QString& errorText) {
   created = false;
-  if (!cfg.ProductImportXML || variantExists(articleNo, variantId)) return true;
+  if (!cfg.ProductImportXML || articleVariantExists(articleNo, variantId)) return true;
   const QString newNumber = ImportXMLArticle();
   if (newNumber.isEmpty()) {
     const QString text = QStringLiteral("Artikelimport XML, Artikelanlage fehlgeschlagen: ") + articleNo;
@@ -149,8 +140,8 @@ bool PreparePositionArticle(ol::Document& document, ol::DocumentPosition& positi
                             std::int32_t& variantId, bool& appendedByConfigurator, QString& errorText) {
   OrderImportHooks& hooks = orderImportHooks();
 
-  if (oConvertHelper.toBool(Variant(posElement(QStringLiteral("PKExecute")))) && !variantExists(articleNo, variantId)) {
-    if (!hooks.PKConfigureArticle(document, position) || !variantExists(articleNo, variantId)) {
+  if (oConvertHelper.toBool(Variant(posElement(QStringLiteral("PKExecute")))) && !articleVariantExists(articleNo, variantId)) {
+    if (!hooks.PKConfigureArticle(document, position) || !articleVariantExists(articleNo, variantId)) {
       const QString text = QStringLiteral("Artikelanlage über Produktkonfigurator, Artikelanlage fehlgeschlagen: ") + articleNo;
       return fail(QStringLiteral("FEHLER: ") + text, text, errorText);
     }
@@ -161,7 +152,7 @@ bool PreparePositionArticle(ol::Document& document, ol::DocumentPosition& positi
   if (!CreateMissingPositionArticle(articleNo, variantId, created, errorText)) return false;
 
   if (!created && (cfg.UpdateProductData || oConvertHelper.toBool(Variant(posElement(QStringLiteral("UpdateProductData")))))) {
-    if (hooks.UpdateXMLArticle(articleNo, variantId)) {
+    if (UpdateXMLArticle(articleNo, variantId)) {
       WriteLog(gsLogFile, QStringLiteral("Artikelupdate XML, Artikelstammdaten wurden aktualisiert: ") + articleNo, true);
     }
   }

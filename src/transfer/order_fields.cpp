@@ -1,5 +1,6 @@
 #include "transfer/order_fields.h"
 
+#include <QSet>
 #include <QStringList>
 
 #include <exception>
@@ -142,6 +143,25 @@ QString gsXMLPosData(const QString& name, bool map, bool joinAll) {
     // An element that cannot be read is left out.
   }
   return result;
+}
+
+QStringList positionElementNames() {
+  QStringList names;
+  QSet<QString> seen;
+  const xml::Node position = orderReaderState().currentPosition;
+  try {
+    for (const xml::Node& child : position.childNodes()) {
+      if (!child.isElement()) continue;
+      const QString name = child.localName();
+      if (!seen.contains(name)) {
+        seen.insert(name);
+        names << name;
+      }
+    }
+  } catch (const std::exception&) {
+    // A node that cannot be read has no name to give.
+  }
+  return names;
 }
 
 QString posElement(const QString& name) { return gsXMLPosData(name, true, false); }

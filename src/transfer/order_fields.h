@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace zamo {
 
@@ -38,6 +39,11 @@ bool XMLNextPos();
 // it the values are joined by LF, where leading empty values vanish and a later empty one adds a
 // bare LF. No such element, or no current position: the empty text, unmapped. Never raises.
 QString gsXMLPosData(const QString& name, bool map, bool joinAll);
+
+// The local names of the current position's child elements, in document order, each once: what a
+// reader asks for when it must find the elements of a numbered family (Price2, Price3, ...) without
+// probing every number. Empty without a current position. Never raises.
+QStringList positionElementNames();
 
 // A field of the current position as the imports read it: gsXMLPosData with the order constants
 // mapping, the last element of that name counting. Never raises.

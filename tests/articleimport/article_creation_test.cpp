@@ -4,25 +4,12 @@
 
 #include "article_import_test.h"
 #include "articleimport/article_creation.h"
-#include "platform/db/recordset.h"
 
 namespace zamo::test {
 namespace {
 
 class ImportXMLArticleTest : public ArticleImportTest {
  protected:
-  // One row of KHKArtikel, every column as "name=value" (NULL as "-").
-  QStringList articleColumns(const QString& articleNo) {
-    QStringList columns;
-    db::Recordset rs = erp.company().openRecordset(
-        QStringLiteral("SELECT * FROM KHKArtikel WHERE Mandant = 1 AND Artikelnummer = ?"), {Variant(articleNo)});
-    if (rs.isEOF()) return columns;
-    for (int i = 0; i < rs.fields().count(); ++i) {
-      columns << rs.fields().item(i).name() + u'=' + (rs.value(i).isNull() ? QStringLiteral("-") : rs.value(i).toText());
-    }
-    return columns;
-  }
-
   int articleCount() { return valueOf(QStringLiteral("SELECT COUNT(*) FROM KHKArtikel")).toInt(); }
 };
 

@@ -3,6 +3,7 @@
 #include <QRegularExpression>
 
 #include "foundation/settings.h"
+#include "platform/db/recordset.h"
 #include "support/order_lookup_test.h"
 
 namespace zamo::test {
@@ -37,6 +38,19 @@ class ArticleImportTest : public OrderLookupTest {
   // The log and trace lines that begin with FEHLER or WARNUNG.
   QStringList problemLines() const {
     return lines().filter(QRegularExpression(QStringLiteral("^(log|trace): (FEHLER|WARNUNG):")));
+  }
+
+  // One row of KHKArtikel of Mandant 1, each column as "name=value" (NULL as "-"); empty without
+  // the row.
+  QStringList articleColumns(const QString& articleNo) {
+    QStringList columns;
+    db::Recordset rs = erp.company().openRecordset(
+        QStringLiteral("SELECT * FROM KHKArtikel WHERE Mandant = 1 AND Artikelnummer = ?"), {Variant(articleNo)});
+    if (rs.isEOF()) return columns;
+    for (int i = 0; i < rs.fields().count(); ++i) {
+      columns << rs.fields().item(i).name() + u'=' + (rs.value(i).isNull() ? QStringLiteral("-") : rs.value(i).toText());
+    }
+    return columns;
   }
 
   // Makes every insert into the table fail, as a database that refuses the row would.

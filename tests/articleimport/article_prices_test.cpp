@@ -121,5 +121,30 @@ TEST_F(ArticlePricesTest, PurchaseDataOfTheSupplier) {
   }
 }
 
+// The pairs are found among the elements the position carries: a numbered pair needs both its
+// elements, a gap ends nothing, and only the names Pricelist2/Price2 to Pricelist999/Price999
+// (without leading zeros) are pairs.
+TEST_F(ArticlePricesTest, PositionPricesTakeEveryNumberedPairThePositionCarries) {
+  loadPosition({{u8("Price999"), u8("9")},
+                {u8("Pricelist999"), u8("Händler")},
+                {u8("Pricelist"), u8("1")},
+                {u8("Price"), u8("10")},
+                {u8("Pricelist3"), u8("VK-Brutto")},
+                {u8("Price3"), u8("12")},
+                {u8("Pricelist4"), u8("1")},  // no Price4
+                {u8("Price5"), u8("15")},     // no Pricelist5
+                {u8("Pricelist05"), u8("5")},
+                {u8("Price05"), u8("1")},
+                {u8("Pricelist1000"), u8("5")},
+                {u8("Price1000"), u8("2")},
+                {u8("Pricelist1"), u8("5")},
+                {u8("Price1"), u8("3")}});
+  InsertPositionPrices(u8("200000"), 4);
+  EXPECT_EQ(queryRows(QStringLiteral("SELECT ListeID, AuspraegungID, Einzelpreis FROM KHKPreislistenArtikel WHERE "
+                                     "Artikelnummer = '200000' ORDER BY ListeID")),
+            QStringList({u8("1|4|10"), u8("2|4|12"), u8("5|4|9")}));
+  EXPECT_EQ(problemLines(), QStringList());
+}
+
 }  // namespace
 }  // namespace zamo::test

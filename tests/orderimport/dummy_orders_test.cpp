@@ -2,8 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QRegularExpression>
+
 #include "erp/lookup_support.h"
-#include "orderimport/orderimport_hooks.h"
 #include "orderimport/sales_document_import.h"
 #include "sales_import_fixture.h"
 #include "support/scripted_shop.h"
@@ -24,19 +25,14 @@ ShopStep answer(const QByteArray& body, const QString& reason = QStringLiteral("
   return step;
 }
 
-// A DUMMY order of customer 10000 on the demo company, with the shop's credentials set and the
-// article update recorded instead of done.
+// A DUMMY order of customer 10000 on the demo company, with the shop's credentials set. The
+// article settings are off, so the article walk has nothing to do unless a test asks for it.
 class DummyOrderTest : public SalesImportTest {
  protected:
   DummyOrderTest() {
     cfg.XMLHTTPUser = kUser;
     cfg.XMLHTTPPassword = kPassword;
-    orderImportHooks().ImportUpdateArticles = [this] {
-      ++articleUpdates;
-      return articlesUpdate;
-    };
   }
-  ~DummyOrderTest() override { resetOrderImportHooks(); }
 
   void loadDummyOrder(const QString& transactionId = QStringLiteral("7001"), const QList<Elements>& positions = {}) {
     loadSalesOrder(transactionId, {{QStringLiteral("DocType"), QStringLiteral("DUMMY")}}, positions);
@@ -61,8 +57,6 @@ class DummyOrderTest : public SalesImportTest {
   }
 
   ScriptedShop shop;
-  int articleUpdates = 0;
-  bool articlesUpdate = true;
 };
 
 TEST_F(DummyOrderTest, AGetAnswerCarriesTheFilledTemplateTheAccountAndItsFields) {
@@ -75,7 +69,6 @@ TEST_F(DummyOrderTest, AGetAnswerCarriesTheFilledTemplateTheAccountAndItsFields)
   loadDummyOrder(QStringLiteral("SHOP1-7001"));
 
   EXPECT_TRUE(import());
-  EXPECT_EQ(articleUpdates, 1);
   const ShopRequest request = answered();
   EXPECT_EQ(request.method, QStringLiteral("GET"));
   EXPECT_EQ(request.path, QStringLiteral("/dummy?user=shopuser&pw=Geheim42&order=SHOP1-7001&saldo=1234%2C5&again=SHOP1-7001"
@@ -131,22 +124,22 @@ TEST_F(DummyOrderTest, AFailedAnswerIsAnErrorLineButTheOrderCountsAsHandled) {
 
 TEST_F(DummyOrderTest, NothingIsSentWithoutFeedbackOrTemplateOrAfterAFailedArticleUpdate) {
   startShop({answer("OK")});
-  loadDummyOrder();
+  loadDummyOrder(QStringLiteral("7001"), {{{QStringLiteral("ArticleNo"), QStringLiteral("NEU-1")},
+                                           {QStringLiteral("ArticleText1"), QStringLiteral("Neu")}}});
   cfg.XMLHTTPStatusChange = shop.url(QStringLiteral("/dummy"));
   EXPECT_TRUE(import(QStringLiteral("10000"), false));
-  EXPECT_EQ(articleUpdates, 1);
 
   cfg.XMLHTTPStatusChange.clear();
   EXPECT_TRUE(import());
-  EXPECT_EQ(articleUpdates, 2);
-
-  cfg.XMLHTTPStatusChange = shop.url(QStringLiteral("/dummy"));
-  articlesUpdate = false;
-  EXPECT_FALSE(import());
-  EXPECT_EQ(articleUpdates, 3);
-
   EXPECT_TRUE(shop.requests().isEmpty());
   EXPECT_TRUE(errorLines().isEmpty());
+
+  // The article cannot be created without a template article: the order fails unanswered.
+  cfg.XMLHTTPStatusChange = shop.url(QStringLiteral("/dummy"));
+  cfg.ProductImportXML = true;
+  EXPECT_FALSE(import());
+  EXPECT_TRUE(shop.requests().isEmpty());
+  EXPECT_EQ(errorLines().last(), QStringLiteral("log: FEHLER: Artikelimport XML, Artikelanlage fehlgeschlagen: NEU-1"));
   EXPECT_EQ(rows(QStringLiteral("KHKVKBelege")), 0);
 }
 
@@ -198,21 +191,46 @@ TEST_F(DummyOrderTest, AColumnListThatIsNoListOfNamesIsRefused) {
   EXPECT_TRUE(shop.requests().isEmpty());
 }
 
-// Until the article import is built, a DUMMY order with positions fails visibly instead of being
-// answered as done; one without positions has nothing to update.
-TEST_F(DummyOrderTest, WithoutTheArticleImportOnlyAnOrderWithoutPositionsGoesThrough) {
-  resetOrderImportHooks();
+// The positions bring their articles into the ERP: one found by its number and updated, one found
+// by its EAN and updated, one created from the template; then the shop gets its answer.
+TEST_F(DummyOrderTest, TheOrdersArticlesAreUpdatedOrCreatedBeforeTheAnswer) {
   startShop({answer("OK")});
   cfg.XMLHTTPStatusChange = shop.url(QStringLiteral("/dummy?x=1"));
+  cfg.UpdateProductData = true;
+  cfg.ProductImportXML = true;
+  cfg.ProductSearchOption = 15;
+  cfg.ProductImportXMLTemplateArtNo = QStringLiteral("999999");
+  const auto element = [](const char* name, const char* value) {
+    return std::pair(QString::fromUtf8(name), QString::fromUtf8(value));
+  };
+  loadDummyOrder(QStringLiteral("7001"),
+                 {{element("ArticleNo", "100002"), element("ArticleText2", "500 g Dose"), element("Pricelist", "VK1"),
+                   element("Price", "11.50")},
+                  {element("ArticleNo", "KB-300"), element("EANNumber", "4012345000016"), element("Active", "False")},
+                  {element("ArticleNo", "NEU-1"), element("ArticleText1", "Teebecher"), element("Pricelist", "VK1"),
+                   element("Price", "6.90")}});
 
-  loadDummyOrder(QStringLiteral("7001"), {{{QStringLiteral("ArticleNo"), QStringLiteral("100001")}}});
-  EXPECT_FALSE(import());
-  EXPECT_EQ(errorLines(), QStringList{QStringLiteral("log: FEHLER: ImportUpdateArticles nicht verfügbar")});
-  EXPECT_TRUE(shop.requests().isEmpty());
-
-  loadDummyOrder(QStringLiteral("7002"));
   EXPECT_TRUE(import());
+  EXPECT_EQ(queryRows(QStringLiteral("SELECT Artikelnummer, Bezeichnung1, Bezeichnung2, Aktiv FROM KHKArtikel WHERE "
+                                     "Artikelnummer IN ('100001', '100002', 'NEU-1') ORDER BY Artikelnummer")),
+            QStringList({QStringLiteral("100001|Kaffeebecher Steingut|300 ml, weiß|-1"),
+                         QStringLiteral("100002|Tee Darjeeling|500 g Dose|-1"), QStringLiteral("NEU-1|Teebecher||-1")}));
+  EXPECT_EQ(queryRows(QStringLiteral("SELECT Artikelnummer, Einzelpreis FROM KHKPreislistenArtikel WHERE ListeID = 1 AND "
+                                     "AbMenge = 0 AND Artikelnummer IN ('100002', 'NEU-1') ORDER BY Artikelnummer")),
+            QStringList({QStringLiteral("100002|11,5"), QStringLiteral("NEU-1|6,9")}));
+  EXPECT_EQ(logLines().filter(QRegularExpression(QStringLiteral("^(Artikel|WARNUNG|HTTP)"))),
+            QStringList({QStringLiteral("Artikelupdate XML, Artikelstammdaten wurden aktualisiert: 100002"),
+                         QStringLiteral("Artikelimport/Update: Artikelnummer '100001' über EAN-Nummer '4012345000016' "
+                                        "gefunden (Orginal-Angabe in XML-Datei war: 'KB-300')"),
+                         QStringLiteral("WARNUNG: Artikelupdate XML, Artikel kann nicht inaktiv gesetzt werden, da noch "
+                                        "Bestand oder Dispoeinträge vorhanden: 100001"),
+                         QStringLiteral("Artikelupdate XML, Artikelstammdaten wurden aktualisiert: 100001"),
+                         QStringLiteral("Artikelimport XML, Artikel wurde neu angelegt: NEU-1"),
+                         QStringLiteral("HTTP-XML Status aktualisiert, Dummy-Beleg gelöscht, Bestell-Nr: SHOP17001 , "
+                                        "Rückmeldung: OK")}));
   EXPECT_EQ(answered().path, QStringLiteral("/dummy?x=1&delete=1&A0Empfaenger=10000"));
+  EXPECT_EQ(rows(QStringLiteral("KHKVKBelege")), 0);
+  EXPECT_TRUE(errorLines().isEmpty()) << errorLines().join(u'\n').toStdString();
 }
 
 }  // namespace

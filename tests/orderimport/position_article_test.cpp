@@ -169,27 +169,23 @@ class ArticleCreationTest : public PositionArticleTest {
     erp.execute(QStringLiteral("INSERT INTO KHKArtikelVarianten (Mandant, Artikelnummer, AuspraegungID) VALUES (1, ?, 0)"),
                 {Variant(number)});
   }
-
-  QStringList calls;
 };
 
 TEST_F(ArticleCreationTest, MissingArticleIsCreatedWithItsNewNumber) {
   cfg.ProductImportXML = true;
   cfg.UpdateProductData = true;
   cfg.ProductImportXMLTemplateArtNo = QStringLiteral("999999");
-  orderImportHooks().UpdateXMLArticle = [&](QString& number, std::int32_t&) {
-    calls << QStringLiteral("update ") + number;
-    return true;
-  };
   // The series 1000.. ends with 100060 among the demo's and the fixture's articles.
   EXPECT_TRUE(prepare({{u8("ArticleNo"), u8("1000***")}, {u8("ArticleText1"), u8("Neu")}})) << errorText.toStdString();
   EXPECT_EQ(articleNo, QStringLiteral("100061"));
   EXPECT_EQ(position->article().articleNumber, QStringLiteral("100061"));
   EXPECT_TRUE(logLines().contains(u8("Artikelimport XML, Artikel wurde neu angelegt: 100061")));
   // A new article is not updated; an existing one is.
-  EXPECT_TRUE(prepare({{u8("ArticleNo"), u8("100001")}}));
-  EXPECT_EQ(calls, QStringList{u8("update 100001")});
-  EXPECT_TRUE(logLines().contains(u8("Artikelupdate XML, Artikelstammdaten wurden aktualisiert: 100001")));
+  EXPECT_TRUE(logLines().filter(u8("Artikelstammdaten wurden aktualisiert")).isEmpty());
+  EXPECT_TRUE(prepare({{u8("ArticleNo"), u8("100001")}, {u8("ArticleText2"), u8("geändert")}}));
+  EXPECT_EQ(valueOf(QStringLiteral("SELECT Bezeichnung2 FROM KHKArtikel WHERE Artikelnummer = '100001'")), u8("geändert"));
+  EXPECT_EQ(logLines().filter(u8("Artikelstammdaten wurden aktualisiert")),
+            QStringList{u8("Artikelupdate XML, Artikelstammdaten wurden aktualisiert: 100001")});
 }
 
 TEST_F(ArticleCreationTest, ConfiguratorBuildsAMissingArticle) {

@@ -247,8 +247,7 @@ TEST_F(SalesPositionsTest, MissingPiecesFailOnlyWhereTheyWouldWork) {
        "Artikelanlage über Produktkonfigurator, Artikelanlage fehlgeschlagen: 777777"},
       {"configurator for an existing article", {{u8("ArticleNo"), u8("100001")}, {u8("PKExecute"), u8("1")}}, false,
        nullptr},
-      {"article update", {{u8("ArticleNo"), u8("100001")}, {u8("UpdateProductData"), u8("1")}}, false,
-       "Unbekannter Fehler: Artikelposition an Beleg anfügen ('100001') , 429-Artikelupdate XML nicht verfügbar: 100001"},
+      {"article update", {{u8("ArticleNo"), u8("100001")}, {u8("UpdateProductData"), u8("1")}}, false, nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

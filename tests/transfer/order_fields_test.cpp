@@ -198,10 +198,15 @@ TEST_F(OrderFieldsTest, PositionFieldsFollowTheValueRules) {
         << c.name << " " << c.joinAll;
   }
   EXPECT_EQ(gsXMLSerialNumbers(), QStringLiteral("1|3|4"));
+  // Each name once, by local name, in the order of its first element.
+  EXPECT_EQ(positionElementNames(), QStringList({QStringLiteral("Price"), QStringLiteral("Text"), QStringLiteral("Note"),
+                                                 QStringLiteral("Wrapped"), QStringLiteral("Tax"),
+                                                 QStringLiteral("SerialNumbers")}));
 
   ASSERT_TRUE(XMLNextPos());  // the comment: a position without fields
   EXPECT_EQ(gsXMLPosData(QStringLiteral("Text"), false, false), QString());
   EXPECT_EQ(gsXMLSerialNumbers(), QString());
+  EXPECT_EQ(positionElementNames(), QStringList());
   ASSERT_TRUE(XMLNextPos());
   EXPECT_EQ(gsXMLPosData(QStringLiteral("ArticleNo"), false, false), QStringLiteral("B"));
   EXPECT_FALSE(XMLNextPos());

@@ -1,0 +1,91 @@
+#include "bench_erp.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "erp/ol_login.h"
+#include "foundation/configuration.h"
+#include "foundation/log.h"
+#include "foundation/program_info.h"
+#include "foundation/run_state.h"
+#include "foundation/settings.h"
+#include "platform/officeline/administration.h"
+#include "shell/import_run.h"
+#include "transfer/database_update_scripts.h"
+
+namespace zamo::bench {
+namespace {
+
+constexpr const char* kDatabase = "OLBench";
+constexpr const char* kUser = "bench";
+constexpr const char* kPassword = "Bench-Kennwort-1";
+
+}  // namespace
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+  QFile file(path);
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size()) {
+    throw Error(1, QStringLiteral("cannot write ") + path);
+  }
+}
+
+db::Connection startProgram(const QString& root, const QString& sourceDir, const QString& sellOrderImport) {
+  for (const char* sub : {"orders", "archive/ERRORS", "logs"}) QDir(root).mkpath(QString::fromLatin1(sub));
+  qputenv("ZAMO_ROOT", root.toUtf8());
+  qputenv("ZAMO_OLSERVER_INI", (root + QStringLiteral("/OLServer.ini")).toUtf8());
+  setProgramFolderOverride(root);
+
+  const QString catalogue = root + QStringLiteral("/OLServer.ini");
+  ol::createDatabase(catalogue, QString::fromLatin1(kDatabase));
+  ol::setUser(catalogue, QString::fromLatin1(kUser), QString::fromLatin1(kPassword), 1000);
+  ol::setMandant(catalogue, QString::fromLatin1(kDatabase), 1, QStringLiteral("Beispiel Handels GmbH"));
+  ol::loadSqlFile(catalogue, QString::fromLatin1(kDatabase), sourceDir + QStringLiteral("/demo/erp/company-demo.sql"));
+
+  const QString ini = root + QStringLiteral("/ZAMO.INI");
+  writeFile(ini, QStringLiteral("[Interface]\r\nOLDB=%1\r\nOLMandant=1\r\nOLUser=%2\r\nOLPassword=%3\r\nShopID=B-\r\n"
+                                "[SellOrderImport]\r\nOLDocType=VPW\r\nTaxationWarning=0\r\nOLFirstDebNo=10000\r\n"
+                                "OLTemplateDebNo=99990\r\nXMLDir={ZAMOROOT}/orders\r\nXMLFiles=*.xml\r\n"
+                                "XMLArchiveDir={ZAMOROOT}/archive\r\nXMLLogDir={ZAMOROOT}/logs\r\n")
+                         .arg(QString::fromLatin1(kDatabase), QString::fromLatin1(kUser), QString::fromLatin1(kPassword))
+                         .toUtf8() +
+                     sellOrderImport.toUtf8());
+  if (!gbInitConfiguration({ini})) throw Error(1, QStringLiteral("the configuration did not load"));
+  gsLogFile = gsLogFileName();
+  if (!gbOLLogin(cfg.OLDB, cfg.OLMandant, cfg.OLUser, cfg.OLPassword, true)) {
+    throw Error(1, QStringLiteral("the login failed"));
+  }
+  if (!runDatabaseUpdateScripts().ok()) throw Error(1, QStringLiteral("the update scripts failed"));
+  return db::Connection::open(QStringLiteral("sqlite:") + root + u'/' + QString::fromLatin1(kDatabase) +
+                              QStringLiteral(".db"));
+}
+
+ImportFigures timedImport() {
+  const std::uint64_t statements = db::statementCount();
+  QElapsedTimer timer;
+  timer.start();
+  gbImport();
+  ImportFigures figures;
+  figures.seconds = timer.nsecsElapsed() / 1e9;
+  figures.statements = static_cast<double>(db::statementCount() - statements);
+  return figures;
+}
+
+int endProgram(QTemporaryDir& dir) {
+  gbOLLogout(true, false);
+  if (gnErrorCount > 0) {
+    std::fprintf(stderr, "the run logged %d error lines; see %s\n", int(gnErrorCount), qPrintable(gsLogFile));
+    dir.setAutoRemove(false);
+  }
+  return int(gnErrorCount);
+}
+
+void readOptions(const QStringList& args, const std::map<QString, int*>& options) {
+  for (int i = 1; i + 1 < args.size(); i += 2) {
+    const auto option = options.find(args[i]);
+    if (option != options.end()) *option->second = args[i + 1].toInt();
+  }
+}
+
+}  // namespace zamo::bench
