@@ -75,7 +75,7 @@ TEST_F(InstalledDemoTest, InstalledProgramRunsTheDemoOnce) {
   const QString output = QString::fromUtf8(script.readAll());
   EXPECT_EQ(script.exitCode(), 0) << output.toStdString();
   EXPECT_EQ(output.count(QStringLiteral("exit status 1 ")), 1) << output.toStdString();
-  EXPECT_TRUE(output.contains(QStringLiteral(" - Verarbeitete Belege/Datensätze: 5"))) << output.toStdString();
+  EXPECT_TRUE(output.contains(QStringLiteral(" - Verarbeitete Belege/Datensätze: 7"))) << output.toStdString();
 }
 
 // The sample units name /usr/local/bin/zamo; pointed at the installed program they pass
