@@ -9,6 +9,7 @@
 #include "partners/account_numbers.h"
 #include "partners/address_recognition.h"
 #include "partners/address_update.h"
+#include "partners/bank_details.h"
 #include "partners/partner_hooks.h"
 #include "partners/partner_support.h"
 #include "partners/resolution_steps.h"

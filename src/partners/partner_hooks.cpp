@@ -39,11 +39,6 @@ PartnerHooks defaults() {
                             shopOrderNumber());
     return false;
   };
-  hooks.gbImportBankAccount = [](std::int32_t, const QString& account) {
-    if (!orderHasBankDetails()) return true;
-    WriteLog(gsLogFile, QStringLiteral("FEHLER: Anlage der Bankverbindung nicht verfügbar, Kto: ") + account);
-    return false;
-  };
   return hooks;
 }
 
@@ -59,15 +54,5 @@ void resetPartnerHooks() { partnerHooks() = defaults(); }
 QString gsCreateRepresentative(QString& number) { return partnerHooks().gsCreateRepresentative(number); }
 
 bool gbUpdateContact(std::int32_t addressId) { return partnerHooks().gbUpdateContact(addressId); }
-
-bool gbImportBankAccount(std::int32_t addressId, const QString& account) {
-  return partnerHooks().gbImportBankAccount(addressId, account);
-}
-
-bool orderHasBankDetails() {
-  if (!oConvertHelper.isEmpty(orderValue(QStringLiteral("DebBankIBAN")))) return true;
-  return !oConvertHelper.isEmpty(orderValue(QStringLiteral("DebBankAccount"))) &&
-         !oConvertHelper.isEmpty(orderValue(QStringLiteral("DebBankCode")));
-}
 
 }  // namespace zamo
