@@ -10,7 +10,7 @@
 CREATE TABLE KHKBankverbindungenD (
   Id int NOT NULL,
   Mandant smallint NOT NULL,
-  Adresse int NOT NULL,
+  Adresse int NOT NULL DEFAULT 0,
   Matchcode varchar(50) COLLATE NOCASE NULL CHECK(length(Matchcode) <= 50),
   MatchcodeIban varchar(60) COLLATE NOCASE NULL CHECK(length(MatchcodeIban) <= 60),
   Konto varchar(20) COLLATE NOCASE NULL CHECK(length(Konto) <= 20),
@@ -39,7 +39,7 @@ CREATE INDEX IX_KHKBankverbindungenD_Id ON KHKBankverbindungenD (Id);
 CREATE TABLE KHKSepaLsMandat (
   Id int NOT NULL,
   Mandant smallint NOT NULL,
-  BankverbindungID int NOT NULL,
+  BankverbindungID int NOT NULL DEFAULT 0,
   Land smallint NOT NULL DEFAULT 1,
   SignierungsDatum datetime NULL,
   Mandatstyp smallint NOT NULL DEFAULT 2,
@@ -56,7 +56,7 @@ CREATE INDEX IX_KHKSepaLsMandat_Id ON KHKSepaLsMandat (Id);
 CREATE TABLE KHKSepaLsMandatVersion (
   Id int NOT NULL,
   Mandant smallint NOT NULL,
-  MandatId int NOT NULL,
+  MandatId int NOT NULL DEFAULT 0,
   DebitorIBAN varchar(34) COLLATE NOCASE NULL CHECK(length(DebitorIBAN) <= 34),
   DebitorBIC varchar(11) COLLATE NOCASE NULL CHECK(length(DebitorBIC) <= 11),
   UCI varchar(35) COLLATE NOCASE NULL CHECK(length(UCI) <= 35),
