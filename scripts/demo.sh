@@ -80,6 +80,7 @@ export ZAMO_OL_PASSWORD
 "$olserver" add-user demo
 "$olserver" add-mandant OLDemo 1 "Beispiel Handels GmbH"
 "$olserver" load-demo OLDemo "$source_dir/demo/erp/company-demo.sql"
+"$olserver" load-system-demo "$source_dir/demo/erp/system-demo.sql"
 
 heading "Configuration $work/ZAMO.INI"
 umask 077

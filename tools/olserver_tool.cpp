@@ -4,6 +4,7 @@
 //   zamo-olserver [--catalogue FILE] add-user USER [--password TEXT] [--iterations N]
 //   zamo-olserver [--catalogue FILE] add-mandant DATABASE NUMBER NAME
 //   zamo-olserver [--catalogue FILE] load-demo DATABASE [SQLFILE]
+//   zamo-olserver [--catalogue FILE] load-system-demo [SQLFILE]
 //   zamo-olserver [--catalogue FILE] documents DATABASE [MANDANT]
 //   zamo-olserver [--catalogue FILE] deliver DATABASE NUMBER/YEAR [MANDANT] [--type CODE]
 //                 [--parcel TEXT] [--quantity POSITION=QUANTITY ...]
@@ -12,7 +13,8 @@
 // named by ZAMO_ROOT, else beside this program. add-user takes the password from --password or,
 // better (it stays out of the process list), from the environment variable ZAMO_OL_PASSWORD.
 // load-demo without SQLFILE loads demo/erp/company-demo.sql from ZAMO_ROOT, this program's
-// folder or the source tree. documents prints the documents of a Mandant (1 unless given) with
+// folder or the source tree; load-system-demo likewise demo/erp/system-demo.sql into the system
+// database. documents prints the documents of a Mandant (1 unless given) with
 // their positions (document_listing.h). deliver saves a delivery note (type VLL unless --type
 // names another delivering type) of the sales document with that year and number, taking over
 // its positions (each delivering its whole quantity unless --quantity names another for its
@@ -52,8 +54,7 @@ QString programFolder() {
   return root.isEmpty() ? QCoreApplication::applicationDirPath() : root;
 }
 
-QString defaultDemoFile() {
-  const QString relative = QStringLiteral("demo/erp/company-demo.sql");
+QString defaultDemoFile(const QString& relative) {
   for (const QString& folder : {programFolder(), QCoreApplication::applicationDirPath(), QStringLiteral(ZAMO_SOURCE_DIR)}) {
     const QString candidate = QDir(folder).filePath(relative);
     if (QFileInfo::exists(candidate)) return candidate;
@@ -137,6 +138,7 @@ int main(int argc, char** argv) {
       "  add-user USER [--password TEXT]   (or the password in ZAMO_OL_PASSWORD)\n"
       "  add-mandant DATABASE NUMBER NAME\n"
       "  load-demo DATABASE [SQLFILE]\n"
+      "  load-system-demo [SQLFILE]\n"
       "  documents DATABASE [MANDANT]\n"
       "  deliver DATABASE NUMBER/YEAR [MANDANT] [--type CODE] [--parcel TEXT] [--quantity POSITION=QUANTITY ...]"));
   parser.addHelpOption();
@@ -189,10 +191,15 @@ int main(int argc, char** argv) {
       zamo::ol::setMandant(catalogue, args[1], mandant, args[3]);
       out() << "Mandant " << mandant << " of '" << args[1] << "' saved" << Qt::endl;
     } else if (command == QLatin1String("load-demo") && (args.size() == 2 || args.size() == 3)) {
-      const QString file = args.size() == 3 ? args[2] : defaultDemoFile();
+      const QString file = args.size() == 3 ? args[2] : defaultDemoFile(QStringLiteral("demo/erp/company-demo.sql"));
       if (file.isEmpty()) return usage(parser, QStringLiteral("No demo data file found; name one."));
       zamo::ol::loadSqlFile(catalogue, args[1], file);
       out() << "Loaded " << file << " into '" << args[1] << "'" << Qt::endl;
+    } else if (command == QLatin1String("load-system-demo") && (args.size() == 1 || args.size() == 2)) {
+      const QString file = args.size() == 2 ? args[1] : defaultDemoFile(QStringLiteral("demo/erp/system-demo.sql"));
+      if (file.isEmpty()) return usage(parser, QStringLiteral("No demo data file found; name one."));
+      zamo::ol::loadSystemSqlFile(catalogue, file);
+      out() << "Loaded " << file << " into the system database" << Qt::endl;
     } else if (command == QLatin1String("documents") && (args.size() == 2 || args.size() == 3)) {
       std::int16_t mandant = 1;
       if (args.size() == 3 && !readMandant(args[2], mandant)) {

@@ -265,3 +265,12 @@ INSERT INTO ZamoNumberRanges (Mandant, DocumentClass, TypeCode, Year, FirstNumbe
   (1, 4000, 'VFR', 2026, 50001, 0, 59999),
   (1, 4100, 'EBE', 2026, 70001, 0, 79999),
   (1, 4100, 'EWE', 2026, 80001, 0, 89999);
+
+-- Müller & Co. KG (10001, address 8) pays by SEPA core debit from its account at the
+-- Commerzbank; the mandate is active.
+INSERT INTO KHKBankverbindungenD (Id, Mandant, Adresse, Matchcode, MatchcodeIban, Konto, BLZ, IBAN, Swift, Institut, Attribut, Kontoinhaber, Lastschrift, LastschriftStandard, Lastschriftkennzeichen) VALUES
+  (1, 1, 8, 'Blz 37040044 Kto 532013000', 'IBAN DE89370400440532013000 BIC COBADEFFXXX', '532013000', '37040044', 'DE89370400440532013000', 'COBADEFFXXX', 'Commerzbank', 1, 'Müller & Co. KG', -1, -1, '99');
+INSERT INTO KHKSepaLsMandat (Id, Mandant, BankverbindungID, Land, SignierungsDatum, Mandatstyp, Lastschrifttyp, AktivierungsStatus) VALUES
+  (1, 1, 1, 1, '2026-01-15 00:00:00', 2, 0, 2);
+INSERT INTO KHKSepaLsMandatVersion (Id, Mandant, MandatId, DebitorIBAN, DebitorBIC, UCI, MandatsNummer, Aktuell, ErstelltAm, DebitorName, DebitorStrasse, DebitorPlz, DebitorOrt, DebitorLand, CreditorName) VALUES
+  (1, 1, 1, 'DE89370400440532013000', 'COBADEFFXXX', 'DE98ZZZ09999999999', 'M-10001', -1, '2026-01-15 00:00:00', 'Müller & Co. KG', 'Bahnhofstr. 12', '80335', 'München', 'DE', 'Beispiel Handels GmbH');

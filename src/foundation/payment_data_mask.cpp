@@ -217,6 +217,12 @@ QString maskPaymentData(const QString& text) {
   return masker.result();
 }
 
+QString maskPaymentValue(const QString& value) {
+  Masker masker(value);
+  masker.mask({0, value.size()});
+  return masker.result();
+}
+
 void setOrderPaymentData(const OrderPaymentData& data) { currentOrderData() = data; }
 
 const OrderPaymentData& orderPaymentData() { return currentOrderData(); }

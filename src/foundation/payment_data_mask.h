@@ -28,6 +28,11 @@ namespace zamo {
 // Everything else comes back unchanged; the empty text gives the empty text.
 QString maskPaymentData(const QString& text);
 
+// One payment value (an IBAN, an account number) that a line quotes on its own, masked whole as
+// maskPaymentData masks what it finds: every letter or digit but the last four becomes "*". For
+// values the order does not give as such (an account number taken from an IBAN).
+QString maskPaymentValue(const QString& value);
+
 // The payment data of the order being processed: the values of its card and bank elements (the
 // card holder's name among them), of its contacts' birth dates, and its TransactionID. Empty
 // values are ignored; values of up to four characters mask nothing.

@@ -45,7 +45,8 @@ class OLServerToolTest : public test::ErpTest {
           tool({QStringLiteral("add-mandant"), QStringLiteral("OLDemo"), QStringLiteral("1"), QStringLiteral("Muster Handels GmbH")}),
           tool({QStringLiteral("add-user"), QStringLiteral("demo"), QStringLiteral("--iterations"), QStringLiteral("2000")},
                {{QStringLiteral("ZAMO_OL_PASSWORD"), QStringLiteral("Demo-Kennwort!")}}),
-          tool({QStringLiteral("load-demo"), QStringLiteral("OLDemo"), test::fixturePath(QStringLiteral("erp/company-demo-mini.sql"))})}) {
+          tool({QStringLiteral("load-demo"), QStringLiteral("OLDemo"), test::fixturePath(QStringLiteral("erp/company-demo-mini.sql"))}),
+          tool({QStringLiteral("load-system-demo")})}) {
       ASSERT_EQ(r.exitCode, 0) << r.output.toStdString();
     }
     qputenv("ZAMO_OLSERVER_INI", demoCatalogue().toUtf8());
@@ -68,6 +69,10 @@ TEST_F(OLServerToolTest, DemoDatabaseFromTheToolAcceptsTheDemoUserOnly) {
   EXPECT_DOUBLE_EQ(oMandant->taxRate(1, QStringLiteral("EUR")).rate(), 19.0);
   EXPECT_DOUBLE_EQ(oMandant->taxRate(2, QStringLiteral("EUR")).rate(), 7.0);
   EXPECT_EQ(oMandant->property(31, QStringLiteral("13")).toInt32(), 12);
+  // The bank directory of the system database comes from demo/erp/system-demo.sql.
+  EXPECT_EQ(oMandant->systemDatabase().singleValue(QStringLiteral("Bezeichnung"), QStringLiteral("KHKLeitzahlen"),
+                                                   QStringLiteral("Land='DE' AND Verzeichnis=1 AND Leitzahl='37040044'")),
+            Variant(QStringLiteral("Commerzbank Köln")));
   gbOLLogout(true, false);
 
   const qsizetype from = journal().size();

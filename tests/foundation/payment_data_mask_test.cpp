@@ -90,5 +90,13 @@ TEST_F(PaymentDataMask, NeverMasksTheOrdersTransactionId) {
   }
 }
 
+// A value quoted on its own is masked whole, whatever it looks like.
+TEST_F(PaymentDataMask, MasksOneValueWhole) {
+  for (const auto& [value, masked] : {std::pair{"532013000", "*****3000"}, std::pair{"DE02 1203", "**** 1203"},
+                                      std::pair{"1234", "1234"}, std::pair{"", ""}}) {
+    EXPECT_EQ(maskPaymentValue(QString::fromLatin1(value)), QString::fromLatin1(masked)) << value;
+  }
+}
+
 }  // namespace
 }  // namespace zamo

@@ -88,7 +88,6 @@ TEST_F(CustomerResolutionTest, FindsOrCreatesTheAccount) {
 class DemoCustomerTest : public test::OrderLookupTest {
  protected:
   DemoCustomerTest() {
-    resetPartnerHooks();
     // The demo company brings its own Mandant properties.
     erp.execute(QStringLiteral("DELETE FROM KHKMandanten"));
     erp.loadSqlFile(QStringLiteral(ZAMO_DEMO_COMPANY_SQL));
@@ -97,7 +96,6 @@ class DemoCustomerTest : public test::OrderLookupTest {
     cfg.OLTemplateDebNoOther = QStringLiteral("99992");
     cfg.OLFirstDebNo = QStringLiteral("10000");
   }
-  ~DemoCustomerTest() override { resetPartnerHooks(); }
 
   QString count(const char* table) {
     return valueOf(QStringLiteral("SELECT count(*) FROM %1").arg(QLatin1String(table)));
@@ -136,14 +134,16 @@ TEST_F(DemoCustomerTest, ANewCustomerGetsAddressAndNextAccountOnce) {
 }
 
 TEST_F(CustomerResolutionTest, TracesItsStepsAndHandsTheAccountToContactAndBank) {
-  const Resolved result = resolve(with(test::evaNeumann(), "KKInhaber", "Eva Neumann"));
+  const Resolved result =
+      resolve(with(with(test::evaNeumann(), "KKInhaber", "Eva Neumann"), "DebBankIBAN", "DE89370400440532013000"));
   ASSERT_EQ(result.account, QStringLiteral("10012"));
   EXPECT_EQ(steps(), (QStringList{"Adresse anlegen", "Kontokorrent neue Kundennummer ermitteln", "Kontokorrent anlegen",
                                   "Bankverbindung anlegen"}));
   // The new address always gets its contact, whatever UpdateContactData says.
   EXPECT_EQ(rowsOf(QStringLiteral("SELECT Adresse, Ansprechpartner FROM KHKAnsprechpartner")),
             QStringList{QStringLiteral("23|Eva Neumann")});
-  EXPECT_EQ(bankCalls, QStringList{"23|10012"});
+  EXPECT_EQ(bankConnections(), QStringList{"23|DE89370400440532013000"});
+  EXPECT_EQ(bankStepSince(0), QStringLiteral("23|10012"));
 }
 
 // "Interessent" makes a prospect only with a document type beginning "VP", both exactly.
@@ -170,15 +170,14 @@ TEST_F(CustomerResolutionTest, ProspectOrders) {
     SCOPED_TRACE(c.what);
     erp.execute(QStringLiteral("DELETE FROM KHKKontokorrent WHERE Kto = '10012'"));
     erp.execute(QStringLiteral("DELETE FROM KHKAdressen WHERE Adresse > 22"));
-    bankCalls.clear();
     const int addresses = rowCount("KHKAdressen");
     const int accounts = rowCount("KHKKontokorrent");
     const qsizetype before = journal().size();
-    const Resolved result = resolve(c.order);
+    const Resolved result = resolve(with(c.order, "DebBankIBAN", "DE89370400440532013000"));
     const bool prospect = text(c.result).startsWith(QLatin1String("Interessent;"));
     EXPECT_EQ(result.account, expand(c.result));
     EXPECT_EQ(result.newCustomer, c.newAddress);
-    EXPECT_EQ(bankCalls, QStringList{expand(c.bank)});
+    EXPECT_EQ(bankStepSince(before), expand(c.bank));
     EXPECT_EQ(rowCount("KHKAdressen"), addresses + (c.newAddress ? 1 : 0));
     EXPECT_EQ(rowCount("KHKKontokorrent"), accounts + (prospect ? 0 : 1));
     if (c.newAddress) {
@@ -296,7 +295,8 @@ TEST_F(CustomerResolutionTest, RecognisedAddressNeverTakesAnotherPartysNumber) {
     erp.execute(QStringLiteral("UPDATE KHKAdressen SET Name2 = NULL WHERE Adresse = 20"));
     const QString held = wholeAccount(c.debNo);
     const qsizetype before = journal().size();
-    const Resolved result = resolve(with(with(test::lagerNord(), "DebNo", c.debNo), "Name2", "Halle 3"));
+    const Resolved result = resolve(with(with(with(test::lagerNord(), "DebNo", c.debNo), "Name2", "Halle 3"),
+                                         "DebBankIBAN", "DE89370400440532013000"));
     EXPECT_EQ(result.account, QStringLiteral("10012"));
     EXPECT_TRUE(result.newCustomer);
     EXPECT_TRUE(result.addressChanged);
@@ -306,7 +306,7 @@ TEST_F(CustomerResolutionTest, RecognisedAddressNeverTakesAnotherPartysNumber) {
               QStringList{QStringLiteral("trace: Kundennummer %1 %2 und wird nicht verwendet")
                               .arg(text(c.debNo), text(c.why))});
     EXPECT_EQ(logSince(before).filter(QStringLiteral("Kontokorrentdaten wurden aktualisiert")), QStringList());
-    EXPECT_EQ(bankCalls.takeLast(), QStringLiteral("20|10012"));
+    EXPECT_EQ(bankStepSince(before), QStringLiteral("20|10012"));
   }
   EXPECT_EQ(errorLines(), QStringList());
 }
@@ -365,7 +365,7 @@ TEST_F(CustomerResolutionTest, NoNextNumberNoAccount) {
               QStringList{QStringLiteral(
                   "log: FEHLER: Neue Kontonummer für Kontokorrent-Anlage konnte nicht ermittelt werden")});
   }
-  EXPECT_EQ(bankCalls, QStringList());
+  EXPECT_EQ(bankConnections(), QStringList());
 }
 
 TEST_F(CustomerResolutionTest, OneTimeCustomerMode) {
@@ -381,7 +381,7 @@ TEST_F(CustomerResolutionTest, OneTimeCustomerMode) {
   EXPECT_EQ(result.account, QString());
   EXPECT_FALSE(result.newCustomer);
   EXPECT_EQ(rowCount("KHKAdressen"), addresses);
-  EXPECT_EQ(bankCalls, QStringList());
+  EXPECT_EQ(bankConnections(), QStringList());
   EXPECT_EQ(rowCount("KHKAnsprechpartner"), 0);
 }
 
@@ -395,7 +395,7 @@ TEST_F(CustomerResolutionTest, NoBankStepWithoutAddress) {
   EXPECT_EQ(resolve({{text("DebNo"), text("10070")}}).account, QStringLiteral("10070"));
   EXPECT_EQ(resolve({{text("DebNo"), text("10070")}, {text("DebBankIBAN"), text("DE89370400440532013000")}}).account,
             QStringLiteral("10070"));
-  EXPECT_EQ(bankCalls, QStringList());
+  EXPECT_EQ(bankConnections(), QStringList());
   EXPECT_EQ(logSince(before),
             QStringList{
                 QStringLiteral("log: WARNUNG: Bankverbindung nicht angelegt, Kontokorrent ohne Adresse, Kto: 10070")});
@@ -422,7 +422,7 @@ TEST_F(CustomerResolutionTest, FailuresGiveNoCustomer) {
   ASSERT_EQ(lines.size(), 1);
   EXPECT_TRUE(lines.first().startsWith(QLatin1String("log: FEHLER: Adressen/Kunden-Import, ")))
       << lines.first().toStdString();
-  EXPECT_EQ(bankCalls, QStringList());
+  EXPECT_EQ(bankConnections(), QStringList());
 }
 
 // The presets of the debtor (101) or creditor (102) number format of the Mandant, PartnerID "*".

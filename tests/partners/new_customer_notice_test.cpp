@@ -106,7 +106,7 @@ TEST_F(NoNewCustomersTest, RefusesTheAccountOfARecognisedAddress) {
   EXPECT_EQ(rowCount("KHKAdressen"), addresses);
   EXPECT_EQ(rowCount("KHKKontokorrent"), accounts);
   EXPECT_EQ(peer.mails().size(), 1);
-  EXPECT_EQ(bankCalls, QStringList());
+  EXPECT_EQ(bankConnections(), QStringList());
 
   EXPECT_EQ(customer(with(test::evaNeumann(), "DebNo", "10001")), QStringLiteral("10001"));
   EXPECT_EQ(peer.mails().size(), 1);

@@ -4,7 +4,6 @@
 #include <QStringList>
 
 #include "foundation/settings.h"
-#include "partners/partner_hooks.h"
 #include "support/order_lookup_test.h"
 
 namespace zamo::test {
@@ -25,15 +24,12 @@ inline Elements with(Elements elements, const char* name, const char* value) {
 
 // A logged-in ERP seeded with the partner fixture (tests/fixtures/partners/partners.sql): the
 // Mandant's own address in DE, EU countries AT, FR and EL, template and one-time-customer
-// accounts, customers with their addresses and delivery addresses. The partner hooks are reset
-// around each test.
+// accounts, customers with their addresses and delivery addresses.
 class PartnerTest : public OrderLookupTest {
  protected:
   PartnerTest() {
-    resetPartnerHooks();
     erp.loadSqlFile(fixturePath(QStringLiteral("partners/partners.sql")));
   }
-  ~PartnerTest() override { resetPartnerHooks(); }
 
   // Points the template settings to the fixture's templates: debtors 99990 (home), 99991 (EU),
   // 99992 (other countries), creditors 89990.

@@ -1,11 +1,11 @@
 #pragma once
 
+#include <QRegularExpression>
 #include <QStringList>
 #include <cstdint>
 
 #include "foundation/settings.h"
 #include "partner_test.h"
-#include "partners/partner_hooks.h"
 
 namespace zamo::test {
 
@@ -43,8 +43,7 @@ inline Elements evaNeumann() {
 }
 
 // The partner fixture with its templates, the default recognition rule, the debtor range 10000
-// (next number 10012, first new address 23) and the creditor range 70000 (next number 70002). The
-// bank seam records its calls as "address|account".
+// (next number 10012, first new address 23) and the creditor range 70000 (next number 70002).
 class ResolutionTest : public PartnerTest {
  protected:
   ResolutionTest() {
@@ -52,10 +51,6 @@ class ResolutionTest : public PartnerTest {
     useFixtureTemplates();
     cfg.OLFirstDebNo = QStringLiteral("10000");
     cfg.OLFirstKredNo = QStringLiteral("70000");
-    partnerHooks().gbImportBankAccount = [this](std::int32_t address, const QString& account) {
-      bankCalls << QString::number(address) + u'|' + account;
-      return true;
-    };
   }
 
   int rowCount(const char* table) {
@@ -91,7 +86,24 @@ class ResolutionTest : public PartnerTest {
     return found;
   }
 
-  QStringList bankCalls;
+  // The bank connections of Mandant 1 as "address|IBAN", oldest first.
+  QStringList bankConnections() {
+    return rowsOf(QStringLiteral("SELECT Adresse, IBAN FROM KHKBankverbindungenD WHERE Mandant = 1 ORDER BY Id"));
+  }
+
+  // What the bank step did since journal line `first`: "address|account" with the address of the
+  // connection made last and the account that the step's last line quotes; empty without a line.
+  QString bankStepSince(qsizetype first) {
+    static const QRegularExpression line(QStringLiteral(
+        "^log: (Neue Bankverbindung wurde angelegt|Bankverbindung wurde aktualisiert), Kto:(.*), Blz:"));
+    QString account;
+    for (const QString& logged : journal().mid(first)) {
+      const QRegularExpressionMatch match = line.match(logged);
+      if (match.hasMatch()) account = match.captured(2);
+    }
+    if (account.isNull()) return QString();
+    return rowsOf(QStringLiteral("SELECT Adresse FROM KHKBankverbindungenD ORDER BY Id DESC")).first() + u'|' + account;
+  }
 };
 
 }  // namespace zamo::test

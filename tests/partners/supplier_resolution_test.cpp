@@ -104,7 +104,7 @@ TEST_F(SupplierResolutionTest, FindsOrCreatesTheCreditor) {
               c.newSupplier ? QStringList{QStringLiteral("log: Neue Adresse/Kreditor angelegt, Kto: ") + result.account}
                             : QStringList());
   }
-  EXPECT_EQ(bankCalls, QStringList());
+  EXPECT_EQ(bankConnections(), QStringList());
   EXPECT_EQ(rowCount("KHKAnsprechpartner"), 0);
   // The template and the debtor that held a number are as they were.
   EXPECT_EQ(account(QStringLiteral("89990")), QStringLiteral("K|6|-1"));

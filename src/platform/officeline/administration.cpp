@@ -53,19 +53,30 @@ void setMandant(const QString& catalogueFile, const QString& databaseName, std::
   openSystem(catalogue).setMandant(spelled, mandant, name);
 }
 
-std::int64_t loadSqlFile(const QString& catalogueFile, const QString& databaseName, const QString& sqlFile) {
-  const Catalogue catalogue = existingCatalogue(catalogueFile);
+namespace {
+
+std::int64_t runSqlFile(db::Connection connection, const QString& sqlFile) {
   QFile in(sqlFile);
   if (!in.open(QIODevice::ReadOnly)) {
     raise(errors::kInvalidArgument, QStringLiteral("SQL-Datei nicht lesbar: %1").arg(sqlFile));
   }
   QString sql = QString::fromUtf8(in.readAll());
   if (sql.startsWith(QChar(0xFEFF))) sql.remove(0, 1);
-  db::Connection connection = openCompanyDatabase(companyConnectionOf(catalogue, databaseName), true);
   db::TransactionGuard transaction(connection);
   const std::int64_t changed = connection.execute(sql);
   transaction.commit();
   return changed;
+}
+
+}  // namespace
+
+std::int64_t loadSqlFile(const QString& catalogueFile, const QString& databaseName, const QString& sqlFile) {
+  const Catalogue catalogue = existingCatalogue(catalogueFile);
+  return runSqlFile(openCompanyDatabase(companyConnectionOf(catalogue, databaseName), true), sqlFile);
+}
+
+std::int64_t loadSystemSqlFile(const QString& catalogueFile, const QString& sqlFile) {
+  return runSqlFile(openSystem(existingCatalogue(catalogueFile)).connection(), sqlFile);
 }
 
 }  // namespace zamo::ol

@@ -32,4 +32,8 @@ void setMandant(const QString& catalogueFile, const QString& databaseName, std::
 // was. Returns the rows the statements changed.
 std::int64_t loadSqlFile(const QString& catalogueFile, const QString& databaseName, const QString& sqlFile);
 
+// The same for the catalogue's system database (its shared directories, such as the bank
+// directory).
+std::int64_t loadSystemSqlFile(const QString& catalogueFile, const QString& sqlFile);
+
 }  // namespace zamo::ol

@@ -338,6 +338,11 @@ TEST_F(DemoCompany, HasNoDanglingReferences) {
       "SELECT Kto FROM KHKKontokorrent k WHERE Besteuerung NOT IN (SELECT Nummer FROM KHKBesteuerungsarten)",
       "SELECT Adresse FROM KHKAdressenVerweise v WHERE NOT EXISTS (SELECT 1 FROM KHKAdressen a WHERE a.Mandant = "
       "v.Mandant AND a.Adresse = v.Adresse)",
+      "SELECT Id FROM KHKBankverbindungenD b WHERE NOT EXISTS (SELECT 1 FROM KHKAdressen a WHERE a.Mandant = "
+      "b.Mandant AND a.Adresse = b.Adresse)",
+      "SELECT Id FROM KHKSepaLsMandat m WHERE NOT EXISTS (SELECT 1 FROM KHKBankverbindungenD b WHERE b.Mandant = "
+      "m.Mandant AND b.Id = m.BankverbindungID) OR NOT EXISTS (SELECT 1 FROM KHKSepaLsMandatVersion v WHERE "
+      "v.Mandant = m.Mandant AND v.MandatId = m.Id)",
       "SELECT Artikelnummer FROM KHKArtikel a WHERE NOT EXISTS (SELECT 1 FROM KHKArtikelVarianten v WHERE v.Mandant "
       "= a.Mandant AND v.Artikelnummer = a.Artikelnummer)",
       "SELECT Artikelnummer FROM KHKArtikel a WHERE Artikelgruppe IS NOT NULL AND NOT EXISTS (SELECT 1 FROM "

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QString>
+#include <cstdint>
+
+#include "platform/values/variant.h"
+
+namespace zamo {
+
+// The bank details of a customer (the order's DebBank... elements) kept as a bank connection of the
+// customer's address (KHKBankverbindungenD): found or created, made the address's standard debit
+// and/or payment connection as the order says, and for a SEPA debit given its mandate
+// (sepa_mandate.h).
+//
+// An IBAN is used without blanks and in upper case, whatever the shop sent, so that one account is
+// always one connection. A connection matches by that IBAN when the order gives one (or else, among
+// the address's connections without IBAN, by account number and bank code); an order without IBAN
+// matches by account number and bank code when it gives both. An empty value never matches. IBANs
+// and account numbers appear in log lines masked to their last four characters.
+
+// Whether the current order carries bank details to record: an IBAN (DebBankIBAN), or both a
+// bank account number (DebBankAccount) and a bank code (DebBankCode). Never raises.
+bool orderHasBankDetails();
+
+// Records the bank details of the current order for the address `addressId`; `account` is the
+// customer account (a prospect's "Interessent;" and address id included), which the log lines
+// quote. True when done or when the order has no bank details (nothing written or logged then).
+// A failure writes "FEHLER: Anlage der Bankverbindung fehlgeschlagen, Kto: ..." and gives false:
+// a connection not yet saved is dropped, and no mandate is made. A failing mandate is logged by
+// the mandate step and still gives true. Never raises.
+bool gbImportBankAccount(std::int32_t addressId, const QString& account);
+
+// The name of a bank in the ERP's bank directory (KHKLeitzahlen of the system database):
+// Bezeichnung of the first row with that country, directory number (1 bank codes, 2 BICs) and
+// key; the key itself when the directory has none. A failing query raises zamo::Error.
+Variant gsBankName(const QString& country, std::int16_t directory, const QString& key);
+
+}  // namespace zamo
