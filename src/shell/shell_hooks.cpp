@@ -17,10 +17,6 @@ ShellHooks defaults() {
     unavailable(stock ? "Lager-Export-Lauf" : "Export-Lauf");
     return false;
   };
-  hooks.gbSetBelegeStatusChangeEK = [] {
-    unavailable("Belegstatus-Aktualisierung(EK)");
-    return false;
-  };
   hooks.bStart = [] { unavailable("HTTP-Requester"); };
   hooks.bStop = [] {};
   hooks.ServiceStop = [] {

@@ -80,7 +80,6 @@ class ShellTest : public ErpTest {
     hooks.gbExport = [this](bool stock) {
       return record(stock ? QStringLiteral("gbExport(stock)") : QStringLiteral("gbExport"));
     };
-    hooks.gbSetBelegeStatusChangeEK = [this] { return record(QStringLiteral("gbSetBelegeStatusChangeEK")); };
     hooks.bStart = [this] { record(QStringLiteral("bStart")); };
   }
 
