@@ -94,7 +94,7 @@ int firstPairColumn(StatusPass pass) {
 std::int16_t flagsOf(StatusPass pass, const QString& state) {
   switch (pass) {
     case StatusPass::InvoicedFulfilled:
-      return kFlagInvoiced | kFlagFulfilled;
+      return static_cast<std::int16_t>(kFlagInvoiced | kFlagFulfilled);
     case StatusPass::OpenItem:
       return state == kWrittenOff ? kFlagOpenItemWrittenOff : kFlagOpenItemPaid;
     case StatusPass::Prepayment:

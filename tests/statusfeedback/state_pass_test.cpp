@@ -101,8 +101,8 @@ TEST_F(StatePassTest, ThePurchaseSweepReportsAnInvoicedAndPaidPurchaseOrder) {
   EXPECT_EQ(lines.mid(0, 2), (QStringList{kStartEK, "HTTP-XML-POST Status aktualisiert auf Berechnet/Erledigt, Bestell-Nr: "
                                                     "SHOP17001 , Rückmeldung: OK"}));
   for (const std::int32_t document : {order, bill}) {
-    EXPECT_TRUE(lines.contains(documentLine.arg(purchaseNumber(document), "Berechnet")) &&
-                lines.contains(documentLine.arg(purchaseNumber(document), "Vorgang erfüllt")))
+    EXPECT_TRUE(lines.contains(documentLine.arg(purchaseNumber(document), QStringLiteral("Berechnet"))) &&
+                lines.contains(documentLine.arg(purchaseNumber(document), QStringLiteral("Vorgang erfüllt"))))
         << lines.join(u'\n').toStdString();
   }
   EXPECT_EQ(lines.size(), 7);
@@ -121,7 +121,7 @@ TEST_F(StatePassTest, ThePurchaseSweepReportsAnInvoicedAndPaidPurchaseOrder) {
 
   cfg.XMLHTTPStatusChangeOPBalanced = shop.url(QStringLiteral("/paid?o=$ORDERNR$&op=$OPBALANCED$"));
   lines = sweep(true, true);
-  EXPECT_EQ(lines.at(2), documentLine.arg(purchaseNumber(bill), "OP bezahlt"));
+  EXPECT_EQ(lines.at(2), documentLine.arg(purchaseNumber(bill), QStringLiteral("OP bezahlt")));
   EXPECT_EQ(purchaseStored(bill), QStringLiteral("SHOP17001|0011010"));
   EXPECT_EQ(sweep(true, true), (QStringList{kStartEK, kEndEK}));
   EXPECT_EQ(shop.requests().size(), 2);
