@@ -1,5 +1,7 @@
 #include "platform/officeline/invoice.h"
 
+#include <optional>
+
 #include "platform/db/connection.h"
 #include "platform/db/recordset.h"
 #include "platform/officeline/document.h"
@@ -17,7 +19,8 @@ std::int32_t saveInvoice(const std::shared_ptr<Mandant>& mandant, int documentCl
       invoice.typeCode.isEmpty() ? (documentClass == 4100 ? QStringLiteral("ERE") : QStringLiteral("VFR")) : invoice.typeCode;
   db::Connection& connection = mandant->database().connection();
   // The invoice, the fulfilled process and the posting stand or fall together.
-  db::TransactionGuard transaction(connection);
+  std::optional<db::TransactionGuard> transaction;
+  if (!connection.inTransaction()) transaction.emplace(connection);
   Document document;
   prepareFollowUpDocument(document, mandant, documentClass, sourceDocumentId, type, invoice.date);
   const std::int32_t id = saveFollowUpDocument(document);
@@ -29,7 +32,7 @@ std::int32_t saveInvoice(const std::shared_ptr<Mandant>& mandant, int documentCl
     ProcessObject().setFulfilled(*mandant, process.value(0).toInt32(), documentClass);
   }
   if (invoice.post) postToAccounting(*mandant, documentClass, id, invoice.date);
-  transaction.commit();
+  if (transaction) transaction->commit();
   return id;
 }
 

@@ -1,5 +1,7 @@
 #include "platform/officeline/open_items.h"
 
+#include <optional>
+
 #include "platform/db/connection.h"
 #include "platform/db/recordset.h"
 #include "platform/officeline/document_tables.h"
@@ -85,7 +87,8 @@ void bookOut(Mandant& mandant, const OpenItem& item) {
 std::int32_t postToAccounting(Mandant& mandant, int documentClass, std::int32_t documentId, const QDateTime& date) {
   const DocumentTables& t = tablesOf(documentClass);
   const Variant number = Variant::fromInt16(mandant.number());
-  db::TransactionGuard transaction(mandant.database().connection());
+  std::optional<db::TransactionGuard> transaction;
+  if (!mandant.database().connection().inTransaction()) transaction.emplace(mandant.database().connection());
   db::Recordset head = mandant.database().openRecordset(
       QStringLiteral("SELECT A0Empfaenger, Bruttobetrag, FibuTAN FROM %1 WHERE Mandant = ? AND BelID = ?").arg(t.heads),
       {number, Variant(documentId)}, kOpenStatic, kLockReadOnly);
@@ -103,29 +106,31 @@ std::int32_t postToAccounting(Mandant& mandant, int documentClass, std::int32_t 
       {number, Variant(tan), Variant(item.account), Variant(item.number), Variant(dayOf(date)), head.value(1)});
   mandant.database().execute(QStringLiteral("UPDATE %1 SET FibuTAN = ? WHERE Mandant = ? AND BelID = ?").arg(t.heads),
                              {Variant(tan), number, Variant(documentId)});
-  transaction.commit();
+  if (transaction) transaction->commit();
   return tan;
 }
 
 bool payOpenItem(Mandant& mandant, int documentClass, std::int32_t documentId, const QDateTime& date,
                  std::optional<Currency> amount) {
-  db::TransactionGuard transaction(mandant.database().connection());
+  std::optional<db::TransactionGuard> transaction;
+  if (!mandant.database().connection().inTransaction()) transaction.emplace(mandant.database().connection());
   const OpenItem item = openItemOf(mandant, documentClass, documentId);
   const Currency payment = amount.value_or(item.amount - item.paid);
   if (!(payment > Currency())) raise(errors::kInvalidArgument, QStringLiteral("Ungültiger Zahlbetrag"));
   addPosting(mandant, item, true, date, payment);
   const bool settled = !(item.amount > item.paid + payment);
   if (settled) bookOut(mandant, item);
-  transaction.commit();
+  if (transaction) transaction->commit();
   return settled;
 }
 
 void writeOffOpenItem(Mandant& mandant, int documentClass, std::int32_t documentId, const QDateTime& date) {
-  db::TransactionGuard transaction(mandant.database().connection());
+  std::optional<db::TransactionGuard> transaction;
+  if (!mandant.database().connection().inTransaction()) transaction.emplace(mandant.database().connection());
   const OpenItem item = openItemOf(mandant, documentClass, documentId);
   addPosting(mandant, item, false, date, item.amount - item.paid);
   bookOut(mandant, item);
-  transaction.commit();
+  if (transaction) transaction->commit();
 }
 
 void addPrepaymentFields(OLDatabase& company) {
@@ -136,7 +141,8 @@ void addPrepaymentFields(OLDatabase& company) {
     int size;
   } fields[] = {{"USER_VorkasseBezahlt", "varchar(50) COLLATE NOCASE NULL CHECK(length(USER_VorkasseBezahlt) <= 50)", 10, 50},
                 {"USER_VorkasseZahlbetrag", "money NULL", 5, 0}};
-  db::TransactionGuard transaction(company.connection());
+  std::optional<db::TransactionGuard> transaction;
+  if (!company.connection().inTransaction()) transaction.emplace(company.connection());
   for (const auto& f : fields) {
     const QString field = QString::fromLatin1(f.field);
     db::Recordset shape = company.openRecordset(QStringLiteral("SELECT * FROM KHKVKBelege WHERE 1 = 2"), kOpenStatic, kLockReadOnly);
@@ -148,7 +154,7 @@ void addPrepaymentFields(OLDatabase& company) {
                       {Variant(field), Variant(f.typeCode), Variant(f.size)});
     }
   }
-  transaction.commit();
+  if (transaction) transaction->commit();
 }
 
 void markPrepaymentPaid(Mandant& mandant, std::int32_t documentId, const QString& paid, Currency amount) {
