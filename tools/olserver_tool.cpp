@@ -8,6 +8,9 @@
 //   zamo-olserver [--catalogue FILE] documents DATABASE [MANDANT]
 //   zamo-olserver [--catalogue FILE] deliver DATABASE NUMBER/YEAR [MANDANT] [--type CODE]
 //                 [--parcel TEXT] [--quantity POSITION=QUANTITY ...]
+//   zamo-olserver [--catalogue FILE] invoice DATABASE NUMBER/YEAR [MANDANT] [--purchase] [--type CODE]
+//   zamo-olserver [--catalogue FILE] pay DATABASE NUMBER/YEAR [MANDANT] [--purchase] [--amount N]
+//                 [--write-off] [--prepayment] [--date DD.MM.YYYY]
 //
 // The catalogue defaults to the file named by ZAMO_OLSERVER_INI, else OLServer.ini in the folder
 // named by ZAMO_ROOT, else beside this program. add-user takes the password from --password or,
@@ -19,7 +22,14 @@
 // names another delivering type) of the sales document with that year and number, taking over
 // its positions (each delivering its whole quantity unless --quantity names another for its
 // position, counted from 1) and, with --parcel, the parcel number in USER_ParcelID
-// (platform/officeline/delivery_note.h). Exit code 0 on success, 1 on a failure, 2 on wrong usage.
+// (platform/officeline/delivery_note.h). invoice saves the invoice of a sales (or, with
+// --purchase, purchase) document, which fulfils its process and is posted to accounting
+// (platform/officeline/invoice.h). pay pays the open item of a posted document (the rest unless
+// --amount names a part), or with --write-off writes it off; with --prepayment it marks the
+// prepayment of a sales document paid instead (USER_VorkasseBezahlt with the date,
+// USER_VorkasseZahlbetrag with the amount), adding those two user fields first where the company
+// lacks them (platform/officeline/open_items.h). Exit code 0 on success, 1 on a failure, 2 on
+// wrong usage.
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -33,6 +43,8 @@
 #include "platform/officeline/administration.h"
 #include "platform/officeline/catalogue.h"
 #include "platform/officeline/delivery_note.h"
+#include "platform/officeline/invoice.h"
+#include "platform/officeline/open_items.h"
 #include "platform/officeline/mandant.h"
 #include "platform/officeline/system_database.h"
 #include "platform/values/error.h"
@@ -88,42 +100,47 @@ bool readQuantity(const QString& entry, QMap<int, zamo::Currency>& quantities) {
   return true;
 }
 
-struct Delivery {
-  QString number;  // number/year of the delivery note
-};
-
-// Saves the delivery note of the sales document "number/year"; nothing after a message to stderr
-// when the database or the document is not there. The ERP's refusals raise zamo::Error.
-std::optional<Delivery> deliver(const QString& catalogueFile, const QString& database, std::int16_t mandantNumber,
-                                const QString& document, const zamo::ol::DeliveryNote& note) {
+// A Mandant of a catalogue database, opened for the tool's commands; nothing after a message to
+// stderr when the database is not in the catalogue.
+std::shared_ptr<zamo::ol::Mandant> openMandant(const QString& catalogueFile, const QString& database,
+                                               std::int16_t mandantNumber) {
   const zamo::ol::Catalogue catalogue = zamo::ol::Catalogue::load(catalogueFile);
   const auto connection = catalogue.databaseConnection(database);
   if (!connection) {
     err() << "zamo-olserver: database '" << database << "' is not in " << catalogueFile << Qt::endl;
-    return std::nullopt;
+    return nullptr;
   }
   auto company = std::make_shared<zamo::ol::OLDatabase>(
       catalogue.databaseName(database), zamo::ol::openCompanyDatabase(*connection, true), *connection);
   auto system = std::make_shared<zamo::ol::OLDatabase>(
       QStringLiteral("System"), zamo::ol::SystemDatabase::open(catalogue.systemConnection(), true).connection(),
       catalogue.systemConnection());
-  auto mandant = std::make_shared<zamo::ol::Mandant>(mandantNumber, company, system);
+  return std::make_shared<zamo::ol::Mandant>(mandantNumber, company, system);
+}
 
+QString headsOf(bool purchase) { return purchase ? QStringLiteral("KHKEKBelege") : QStringLiteral("KHKVKBelege"); }
+
+// The id of the document "number/year"; 0 after a message to stderr when there is none.
+std::int32_t documentId(zamo::ol::Mandant& mandant, bool purchase, const QString& document) {
   const QStringList parts = document.split(u'/');
-  zamo::db::Recordset found = company->openRecordset(
-      QStringLiteral("SELECT BelID FROM KHKVKBelege WHERE Mandant = ? AND Belegjahr = ? AND Belegnummer = ?"),
-      {zamo::Variant::fromInt16(mandantNumber), zamo::Variant(parts.value(1).toInt()),
-       zamo::Variant(parts.value(0).toInt())},
+  zamo::db::Recordset found = mandant.database().openRecordset(
+      QStringLiteral("SELECT BelID FROM %1 WHERE Mandant = ? AND Belegjahr = ? AND Belegnummer = ?").arg(headsOf(purchase)),
+      {zamo::Variant::fromInt16(mandant.number()), zamo::Variant(parts.value(1).toInt()), zamo::Variant(parts.value(0).toInt())},
       zamo::ol::kOpenStatic, zamo::ol::kLockReadOnly);
   if (parts.size() != 2 || found.isEOF()) {
-    err() << "zamo-olserver: no sales document " << document << " in Mandant " << mandantNumber << Qt::endl;
-    return std::nullopt;
+    err() << "zamo-olserver: no " << (purchase ? "purchase" : "sales") << " document " << document << " in Mandant "
+          << mandant.number() << Qt::endl;
+    return 0;
   }
-  const std::int32_t id = zamo::ol::saveDeliveryNote(mandant, found.value(0).toInt32(), note);
-  zamo::db::Recordset saved = company->openRecordset(
-      QStringLiteral("SELECT Belegjahr, Belegnummer FROM KHKVKBelege WHERE Mandant = ? AND BelID = ?"),
-      {zamo::Variant::fromInt16(mandantNumber), zamo::Variant(id)}, zamo::ol::kOpenStatic, zamo::ol::kLockReadOnly);
-  return Delivery{saved.value(1).toText() + u'/' + saved.value(0).toText()};
+  return found.value(0).toInt32();
+}
+
+// "number/year" of a document.
+QString numberOf(zamo::ol::Mandant& mandant, bool purchase, std::int32_t id) {
+  zamo::db::Recordset saved = mandant.database().openRecordset(
+      QStringLiteral("SELECT Belegjahr, Belegnummer FROM %1 WHERE Mandant = ? AND BelID = ?").arg(headsOf(purchase)),
+      {zamo::Variant::fromInt16(mandant.number()), zamo::Variant(id)}, zamo::ol::kOpenStatic, zamo::ol::kLockReadOnly);
+  return saved.value(1).toText() + u'/' + saved.value(0).toText();
 }
 
 }  // namespace
@@ -140,7 +157,9 @@ int main(int argc, char** argv) {
       "  load-demo DATABASE [SQLFILE]\n"
       "  load-system-demo [SQLFILE]\n"
       "  documents DATABASE [MANDANT]\n"
-      "  deliver DATABASE NUMBER/YEAR [MANDANT] [--type CODE] [--parcel TEXT] [--quantity POSITION=QUANTITY ...]"));
+      "  deliver DATABASE NUMBER/YEAR [MANDANT] [--type CODE] [--parcel TEXT] [--quantity POSITION=QUANTITY ...]\n"
+      "  invoice DATABASE NUMBER/YEAR [MANDANT] [--purchase] [--type CODE]\n"
+      "  pay DATABASE NUMBER/YEAR [MANDANT] [--purchase] [--amount N] [--write-off] [--prepayment] [--date DD.MM.YYYY]"));
   parser.addHelpOption();
   const QCommandLineOption catalogueOption(QStringLiteral("catalogue"), QStringLiteral("The catalogue file."),
                                            QStringLiteral("file"));
@@ -156,11 +175,18 @@ int main(int argc, char** argv) {
                                      QStringLiteral("code"), QStringLiteral("VLL"));
   const QCommandLineOption parcelOption(QStringLiteral("parcel"), QStringLiteral("Parcel number of the delivery."),
                                         QStringLiteral("text"));
+  const QCommandLineOption purchaseOption(QStringLiteral("purchase"), QStringLiteral("A purchase document."));
+  const QCommandLineOption amountOption(QStringLiteral("amount"), QStringLiteral("Amount paid (default: the rest)."),
+                                        QStringLiteral("n"));
+  const QCommandLineOption writeOffOption(QStringLiteral("write-off"), QStringLiteral("Write the open item off."));
+  const QCommandLineOption prepaymentOption(QStringLiteral("prepayment"), QStringLiteral("Mark the prepayment paid."));
+  const QCommandLineOption dateOption(QStringLiteral("date"), QStringLiteral("Date (DD.MM.YYYY, default today)."),
+                                      QStringLiteral("date"));
   const QCommandLineOption quantityOption(QStringLiteral("quantity"),
                                           QStringLiteral("Delivered quantity of one position (repeatable)."),
                                           QStringLiteral("position=quantity"));
-  parser.addOptions(
-      {catalogueOption, connectionOption, passwordOption, iterationsOption, typeOption, parcelOption, quantityOption});
+  parser.addOptions({catalogueOption, connectionOption, passwordOption, iterationsOption, typeOption, parcelOption,
+                     quantityOption, purchaseOption, amountOption, writeOffOption, prepaymentOption, dateOption});
   parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("What to do (see above)."));
   parser.process(app);
 
@@ -226,9 +252,53 @@ int main(int argc, char** argv) {
           return usage(parser, QStringLiteral("A quantity is POSITION=QUANTITY, as 1=2.5: %1").arg(entry));
         }
       }
-      const std::optional<Delivery> delivered = deliver(catalogue, args[1], mandant, args[2], note);
-      if (!delivered) return 1;
-      out() << "Delivery note " << delivered->number << " of " << args[2] << " saved" << Qt::endl;
+      const auto company = openMandant(catalogue, args[1], mandant);
+      const std::int32_t source = company ? documentId(*company, false, args[2]) : 0;
+      if (source == 0) return 1;
+      const std::int32_t id = zamo::ol::saveDeliveryNote(company, source, note);
+      out() << "Delivery note " << numberOf(*company, false, id) << " of " << args[2] << " saved" << Qt::endl;
+    } else if ((command == QLatin1String("invoice") || command == QLatin1String("pay")) &&
+               (args.size() == 3 || args.size() == 4)) {
+      std::int16_t mandant = 1;
+      if (args.size() == 4 && !readMandant(args[3], mandant)) {
+        return usage(parser, QStringLiteral("The Mandant number must be 1 to 32767."));
+      }
+      const bool purchase = parser.isSet(purchaseOption);
+      const int documentClass = purchase ? 4100 : 4000;
+      QDateTime date;
+      if (parser.isSet(dateOption)) {
+        date = QDateTime(QDate::fromString(parser.value(dateOption), QStringLiteral("dd.MM.yyyy")), QTime(0, 0));
+        if (!date.isValid()) return usage(parser, QStringLiteral("A date is DD.MM.YYYY: %1").arg(parser.value(dateOption)));
+      }
+      std::optional<zamo::Currency> amount;
+      if (parser.isSet(amountOption)) {
+        bool ok = false;
+        const double value = parser.value(amountOption).toDouble(&ok);
+        if (!ok || value <= 0) return usage(parser, QStringLiteral("An amount is a number above 0, as 12.50."));
+        amount = zamo::Currency::fromDouble(value);
+      }
+      const auto company = openMandant(catalogue, args[1], mandant);
+      const std::int32_t id = company ? documentId(*company, purchase, args[2]) : 0;
+      if (id == 0) return 1;
+      if (command == QLatin1String("invoice")) {
+        zamo::ol::Invoice invoice;
+        invoice.typeCode = parser.isSet(typeOption) ? parser.value(typeOption) : QString();
+        invoice.date = date;
+        const std::int32_t saved = zamo::ol::saveInvoice(company, documentClass, id, invoice);
+        out() << "Invoice " << numberOf(*company, purchase, saved) << " of " << args[2] << " saved and posted" << Qt::endl;
+      } else if (parser.isSet(prepaymentOption)) {
+        if (purchase) return usage(parser, QStringLiteral("A prepayment belongs to a sales document."));
+        zamo::ol::addPrepaymentFields(company->database());
+        const QDateTime day = date.isValid() ? date : QDateTime(QDate::currentDate(), QTime(0, 0));
+        zamo::ol::markPrepaymentPaid(*company, id, day.toString(QStringLiteral("dd.MM.yyyy")), amount.value_or(zamo::Currency()));
+        out() << "Prepayment of " << args[2] << " marked paid" << Qt::endl;
+      } else if (parser.isSet(writeOffOption)) {
+        zamo::ol::writeOffOpenItem(*company, documentClass, id, date);
+        out() << "Open item of " << args[2] << " written off" << Qt::endl;
+      } else {
+        const bool settled = zamo::ol::payOpenItem(*company, documentClass, id, date, amount);
+        out() << "Payment of " << args[2] << " posted" << (settled ? ", open item settled" : "") << Qt::endl;
+      }
     } else {
       return usage(parser, QStringLiteral("Unknown command or wrong arguments: %1").arg(args.join(u' ')));
     }

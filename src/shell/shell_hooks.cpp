@@ -13,10 +13,6 @@ void unavailable(const char* what) {
 
 ShellHooks defaults() {
   ShellHooks hooks;
-  hooks.gbSetBelegeStatusChangeEK = [] {
-    unavailable("Belegstatus-Aktualisierung(EK)");
-    return false;
-  };
   hooks.bStart = [] { unavailable("HTTP-Requester"); };
   hooks.bStop = [] {};
   hooks.ServiceStop = [] {

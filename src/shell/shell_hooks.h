@@ -7,9 +7,8 @@
 namespace zamo {
 
 // What the start procedure and the scheduler loop need of pieces that are built on top of them:
-// the purchase status sweep, the windows, the service control and the two HTTP servers. Those
-// pieces install real handlers; until then every member keeps its default, which suits a program
-// without windows:
+// the windows, the service control and the two HTTP servers. Those pieces install real handlers;
+// until then every member keeps its default, which suits a program without windows:
 // - a display member does nothing;
 // - a member that stands for work writes one "FEHLER: ... nicht verfügbar" line and reports
 //   that nothing was done, so that a run-once start ends with exit status 1 and never counts
@@ -23,9 +22,6 @@ namespace zamo {
 struct ShellHooks {
   // --- Work ---
 
-  // The status feedback pass over the shop's purchase documents, under the caller's login.
-  // Default: "FEHLER: Belegstatus-Aktualisierung(EK) nicht verfügbar", false.
-  std::function<bool()> gbSetBelegeStatusChangeEK;
   // Starts the HTTP requester on HTTPRequesterPort. Default: "FEHLER: HTTP-Requester nicht
   // verfügbar".
   std::function<void()> bStart;

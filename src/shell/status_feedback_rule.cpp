@@ -2,7 +2,7 @@
 
 #include "foundation/convert_helper.h"
 #include "foundation/settings.h"
-#include "shell/shell_hooks.h"
+#include "statusfeedback/purchase_status_sweep.h"
 #include "statusfeedback/sales_status_sweep.h"
 
 namespace zamo {
@@ -19,7 +19,7 @@ StatusFeedbackPass statusFeedbackPassFor() {
 StatusFeedbackPass runStatusFeedbackRule() {
   const StatusFeedbackPass pass = statusFeedbackPassFor();
   if (pass == StatusFeedbackPass::Purchase) {
-    shellHooks().gbSetBelegeStatusChangeEK();
+    gbSetBelegeStatusChangeEK();
   } else if (pass == StatusFeedbackPass::Sales) {
     gbSetBelegeStatusChange();
   }

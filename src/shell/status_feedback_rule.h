@@ -22,8 +22,8 @@ enum class StatusFeedbackPass {
 // for every caller.)
 StatusFeedbackPass statusFeedbackPassFor();
 
-// Runs the pass that statusFeedbackPassFor chooses (the purchase pass through the shell hooks),
-// under the caller's ERP login. Returns the pass that ran.
+// Runs the pass that statusFeedbackPassFor chooses, under the caller's ERP login. Returns the pass
+// that ran.
 StatusFeedbackPass runStatusFeedbackRule();
 
 }  // namespace zamo

@@ -149,6 +149,7 @@ class DeliveryPass {
   }
 
   void reportToConnector(SweepRow& row, std::int16_t flag, const QString& parcel) {
+    SweepPass::pace();
     // The same status goes out for complete and partial deliveries; the parcel number is not
     // marked, so a partial delivery goes to the connector again until it is complete.
     if (!connectorHooks().SetOrderStatus(gsStripShopID(row.orderId), cfg.PlentyOrderStatusDelivered,
@@ -187,6 +188,7 @@ class DeliveryPass {
   void reportByUrl(SweepRow& row, std::int16_t flag, const QString& parcel) {
     const QString url = filledUrl(row, flag, parcel);
     trace(QStringLiteral(" - Paketnummernrückmeldung: ") + shownUrl(url));
+    SweepPass::pace();
     const StatusCallResult sent = sendStatusCall(url);
     const QString kind = sent.post ? QStringLiteral("HTTP-XML-POST") : QStringLiteral("HTTP-XML");
     if (!sent.success) {

@@ -2,30 +2,23 @@
 
 #include "erp/lookup_support.h"
 #include "erp/user_fields.h"
-#include "foundation/convert_helper.h"
-#include "foundation/log.h"
-#include "foundation/run_state.h"
-#include "foundation/settings.h"
 #include "platform/db/recordset.h"
 #include "platform/officeline/ol_database.h"
 #include "platform/values/error.h"
 #include "statusfeedback/delivery_pass.h"
-#include "statusfeedback/status_feedback_hooks.h"
+#include "statusfeedback/state_pass.h"
+#include "statusfeedback/status_sweep.h"
 
 namespace zamo {
 namespace {
 
-void logLine(const QString& line) { WriteLog(gsLogFile, line, true); }
-
-bool isSet(const QString& setting) { return !oConvertHelper.isEmpty(Variant(setting)); }
-
 // Runs the passes in order; false as soon as one found STOP.
 bool runPasses() {
   if (runDeliveryPass() == SweepPass::End::Stopped) return false;
-  StatusFeedbackHooks& hooks = statusFeedbackHooks();
-  if (!hooks.invoicedFulfilledPass()) return false;
-  if (!hooks.openItemPass()) return false;
-  if (gbUserFieldExists(QStringLiteral("VKBeleg"), QStringLiteral("USER_VorkasseBezahlt")) && !hooks.prepaymentPass()) {
+  if (runStatePass(StatusPass::InvoicedFulfilled, false) == SweepPass::End::Stopped) return false;
+  if (runStatePass(StatusPass::OpenItem, false) == SweepPass::End::Stopped) return false;
+  if (gbUserFieldExists(QStringLiteral("VKBeleg"), QStringLiteral("USER_VorkasseBezahlt")) &&
+      runStatePass(StatusPass::Prepayment, false) == SweepPass::End::Stopped) {
     return false;
   }
   return true;
@@ -34,31 +27,12 @@ bool runPasses() {
 }  // namespace
 
 bool gbSetBelegeStatusChange() {
-  if (cfg.UseReweClient) {
-    logLine(QStringLiteral("FEHLER: Office Line Anmeldung über Rechnungswesen, Belegstatus-Aktualisierung nicht möglich"));
-    return false;
-  }
-  if (!isSet(cfg.XMLHTTPStatusChangeDelivered) && !isSet(cfg.XMLHTTPStatusChangeInvoiced) &&
-      !isSet(cfg.XMLHTTPStatusChangeOPBalanced)) {
-    return true;
-  }
-
-  gbJobRunning = true;
-  logLine(QStringLiteral("HTTP-XML/PLENTY-Connector Status Belegstatus-Aktualisierung wird geprüft..."));
-  try {
-    if (!runPasses()) {
-      gbJobRunning = false;
-      logLine(QStringLiteral("STOP Abbruch HTTP-XML Status Belegstatus-Aktualisierung --------------------------------"));
-      return false;
-    }
-  } catch (const Error& e) {
-    gbJobRunning = false;
-    logLine(QStringLiteral("FEHLER: gbSetBelegeStatusChange %1/%2").arg(e.number()).arg(e.description()));
-    return false;
-  }
-  logLine(QStringLiteral("HTTP-XML/PLENTY-Connector Status Belegstatus-Aktualisierung abgeschlossen"));
-  gbJobRunning = false;
-  return true;
+  return runStatusSweep(
+      {QStringLiteral("HTTP-XML/PLENTY-Connector Status Belegstatus-Aktualisierung wird geprüft..."),
+       QStringLiteral("HTTP-XML/PLENTY-Connector Status Belegstatus-Aktualisierung abgeschlossen"),
+       QStringLiteral("STOP Abbruch HTTP-XML Status Belegstatus-Aktualisierung --------------------------------"),
+       QStringLiteral("gbSetBelegeStatusChange")},
+      runPasses);
 }
 
 bool HasParcelIDField(bool purchase) {

@@ -7,7 +7,7 @@ namespace zamo {
 // documents' status flags (pass_conditions.h), so that every state is reported once. It runs its
 // passes in this order: the delivery pass (delivery_pass.h), then the invoiced and fulfilled pass,
 // the open item pass and, when USER_VorkasseBezahlt is registered for "VKBeleg", the prepayment
-// pass (status_feedback_hooks.h). Each pass reports through its own template
+// pass (state_pass.h). Each pass reports through its own template
 // (XMLHTTPStatusChangeDelivered, XMLHTTPStatusChangeInvoiced, XMLHTTPStatusChangeOPBalanced), or
 // records its flags without reporting ("(ohne HTTP-Link)") while its template is empty.
 //

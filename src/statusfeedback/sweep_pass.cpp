@@ -24,7 +24,6 @@ SweepPass::End SweepPass::run(const QString& sql, const std::function<void(Sweep
   for (; !rows.isEOF(); rows.moveNext()) {
     DoEvents();
     if (gbStopRequested) return End::Stopped;
-    oConvertHelper.pause(kPauseMilliseconds);
 
     SweepRow row(rows);
     row.documentId = oConvertHelper.toLong(rows.value(QStringLiteral("BelID")));
@@ -45,6 +44,8 @@ SweepPass::End SweepPass::run(const QString& sql, const std::function<void(Sweep
   }
   return End::Completed;
 }
+
+void SweepPass::pace() { oConvertHelper.pause(kPauseMilliseconds); }
 
 void SweepPass::save(SweepRow& row, const QString& storedText, const std::optional<QString>& parcel) {
   QString sql = QStringLiteral("UPDATE %1 SET %2 = ?").arg(m_holder.table, m_holder.column);

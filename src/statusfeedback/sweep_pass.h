@@ -57,10 +57,10 @@ class SweepPass {
 
   // Opens `sql` read-only (it must select BelID, Belegjahr, Belegnummer and the holder under the
   // name WebCommerceID) and calls `handle` for every row in the query's order. Before each row it
-  // lets pending events run (STOP, the HTTP servers), ends with Stopped when gbStopRequested is
-  // set (the rows not reached wait for the next sweep), and pauses 10 ms. After each row the
-  // previous order id becomes the row's, unless the handler kept it. Failures of the query, and
-  // what the handler raises, raise zamo::Error to the sweep.
+  // lets pending events run (STOP, the HTTP servers) and ends with Stopped when gbStopRequested is
+  // set (the rows not reached wait for the next sweep). After each row the previous order id
+  // becomes the row's, unless the handler kept it. Failures of the query, and what the handler
+  // raises, raise zamo::Error to the sweep.
   End run(const QString& sql, const std::function<void(SweepRow&)>& handle);
 
   // Writes the stored text (and, when given, the parcel number into USER_ParcelID) of the row's
@@ -68,6 +68,11 @@ class SweepPass {
   // that finds the document gone, raises zamo::Error and so ends the sweep like any other failing
   // step; what was saved before stays.
   void save(SweepRow& row, const QString& storedText, const std::optional<QString>& parcel = std::nullopt);
+
+  // Pauses 10 ms before a status call, so that a sweep over many orders does not call the shop
+  // back to back. Rows that send nothing pass without a pause: a long list of documents whose
+  // state has not changed costs no waiting.
+  static void pace();
 
   // The working state of the pass: the previous row's order id, and whether the current order was
   // reported in this pass (its further documents then take the state without a call).

@@ -95,6 +95,11 @@ TEST_F(OLServerToolTest, RefusesWhatItCannotDo) {
       {{QStringLiteral("deliver"), QStringLiteral("OLDemo"), QStringLiteral("1/2026"), QStringLiteral("--quantity"),
         QStringLiteral("1")},
        2},
+      {{QStringLiteral("pay"), QStringLiteral("OLDemo"), QStringLiteral("1/2026"), QStringLiteral("--amount"), QStringLiteral("-3")},
+       2},
+      {{QStringLiteral("pay"), QStringLiteral("OLDemo"), QStringLiteral("1/2026"), QStringLiteral("--date"),
+        QStringLiteral("31.02.2026")},
+       2},
   };
   for (const auto& c : cases) {
     const ToolResult r = tool(c.arguments);
@@ -107,6 +112,9 @@ TEST_F(OLServerToolTest, RefusesWhatItCannotDo) {
   const ToolResult missing = tool({QStringLiteral("deliver"), QStringLiteral("OLDemo"), QStringLiteral("5/2026")});
   EXPECT_EQ(missing.exitCode, 1);
   EXPECT_TRUE(missing.output.contains(QStringLiteral("no sales document 5/2026"))) << missing.output.toStdString();
+  const ToolResult purchase = tool({QStringLiteral("invoice"), QStringLiteral("OLDemo"), QStringLiteral("5/2026"), QStringLiteral("--purchase")});
+  EXPECT_EQ(purchase.exitCode, 1);
+  EXPECT_TRUE(purchase.output.contains(QStringLiteral("no purchase document 5/2026"))) << purchase.output.toStdString();
 }
 
 TEST_F(OLServerToolTest, FailingSqlFileLeavesTheDatabaseAsItWas) {

@@ -85,7 +85,6 @@ class ShellTest : public ErpTest {
     hooks.ShowNextStockExportTime = [this](const QString& text) {
       if (text == kUploadRunning) record(QStringLiteral("gbExport(stock)"));
     };
-    hooks.gbSetBelegeStatusChangeEK = [this] { return record(QStringLiteral("gbSetBelegeStatusChangeEK")); };
     hooks.bStart = [this] { record(QStringLiteral("bStart")); };
   }
 

@@ -136,13 +136,14 @@ TEST_F(StartProcedureTest, RunOnceRunsEachJobOnceInOrder) {
   // with error lines.
   EXPECT_EQ(runOnce(), ExitStatus::RanWithErrors);
   EXPECT_EQ(journalWith({QStringLiteral("Anmeldung: OK"), QStringLiteral("Logout: OK"), QStringLiteral("TEST: "),
-                         QStringLiteral("RunOnce"), QStringLiteral("E-Mail")}),
+                         QStringLiteral("RunOnce"), QStringLiteral("E-Mail"), QStringLiteral("Belegstatus")}),
             (QStringList{kLoginOk,
                          "trace: RunOnce prüfen",
                          "log: Option RunOnce wurde gesetzt - konfigurierte Optionen werden einmal ausgeführt und "
                          "das Programm dann beendet",
                          "log: TEST: gbImport",
-                         "log: TEST: gbSetBelegeStatusChangeEK",
+                         "log: HTTP-XML Status Belegstatus-Aktualisierung(EK) wird geprüft...",
+                         "log: HTTP-XML Status Belegstatus-Aktualisierung(EK) abgeschlossen",
                          "log: TEST: gbExport",
                          "log: TEST: gbExport(stock)",
                          "log: FEHLER: E-Mail senden, Konfigurationsfehler",

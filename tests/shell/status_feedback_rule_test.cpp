@@ -5,7 +5,6 @@
 #include "foundation/log.h"
 #include "foundation/run_state.h"
 #include "foundation/settings.h"
-#include "shell/shell_hooks.h"
 #include "shell/shell_state.h"
 
 namespace zamo {
@@ -31,22 +30,20 @@ TEST(StatusFeedbackRuleTest, ChoosesThePassByDocumentTypeWhenATemplateIsSet) {
   for (const Case& c : cases) {
     resetFoundationState();
     resetShellState();
-    QString called;
-    // The sales sweep is the real one: refused under UseReweClient, it writes its one error line
-    // and touches nothing.
-    cfg.UseReweClient = true;
-    const std::uint64_t errorsBefore = errorLinesLogged();
-    shellHooks().gbSetBelegeStatusChangeEK = [&] {
-      called += QStringLiteral("EK");
-      return true;
-    };
+    // Both sweeps are the real ones; without a login they end on their error line after the start
+    // line that names the sweep, and touch nothing.
     cfg.OLDocType = QString::fromLatin1(c.docType);
     cfg.XMLHTTPStatusChangeDelivered = QString::fromLatin1(c.delivered);
     cfg.XMLHTTPStatusChangeInvoiced = QString::fromLatin1(c.invoiced);
     cfg.XMLHTTPStatusChangeOPBalanced = QString::fromLatin1(c.balanced);
     EXPECT_EQ(runStatusFeedbackRule(), c.pass) << c.docType << "/" << c.delivered << c.invoiced << c.balanced;
-    if (errorLinesLogged() - errorsBefore == 1) called += QStringLiteral("VK");
+    QString called;
+    if (gsRunLog.contains(QStringLiteral("HTTP-XML Status Belegstatus-Aktualisierung(EK) wird geprüft"))) called += "EK";
+    if (gsRunLog.contains(QStringLiteral("HTTP-XML/PLENTY-Connector Status Belegstatus-Aktualisierung wird geprüft"))) {
+      called += "VK";
+    }
     EXPECT_EQ(called, QString::fromLatin1(c.called)) << c.docType;
+    EXPECT_FALSE(gbJobRunning);
   }
   resetShellState();
   resetFoundationState();

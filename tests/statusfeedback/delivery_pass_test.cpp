@@ -252,20 +252,23 @@ TEST_F(DeliveryPassTest, ARowThatCannotBeSavedEndsTheSweep) {
 // STOP between two rows: what was recorded stays, the rest waits; the later passes do not run.
 TEST_F(DeliveryPassTest, StopKeepsWhatWasRecordedAndEndsTheSweep) {
   cfg.XMLHTTPStatusChangeDelivered = QStringLiteral("{PLENTY}");
-  connectorHooks().SetOrderStatus = [](const QString&, const QString&, const QString&, const QString&) {
+  cfg.XMLHTTPStatusChangeInvoiced = QStringLiteral("{PLENTY}");
+  QStringList statuses;
+  connectorHooks().SetOrderStatus = [&](const QString&, const QString& status, const QString&, const QString&) {
+    statuses << status;
     gbStopRequested = true;
     return true;
   };
-  bool laterPass = false;
-  statusFeedbackHooks().invoicedFulfilledPass = [&] { return laterPass = true; };
+  cfg.PlentyOrderStatusDelivered = QStringLiteral("7");
   const std::int32_t first = deliver(saveOrder(QStringLiteral("7001")));
   const std::int32_t second = deliver(saveOrder(QStringLiteral("7002")));
+  invoice(first);
   const QStringList lines = sweep(false);
   EXPECT_EQ(lines.last(),
             QStringLiteral("STOP Abbruch HTTP-XML Status Belegstatus-Aktualisierung --------------------------------"));
   EXPECT_EQ(stored(first), QStringLiteral("SHOP17001|0100000"));
   EXPECT_EQ(stored(second), QStringLiteral("SHOP17002"));
-  EXPECT_FALSE(laterPass);
+  EXPECT_EQ(statuses, QStringList{QStringLiteral("7")});
   EXPECT_TRUE(gbStopRequested);
 }
 
@@ -287,31 +290,6 @@ TEST_F(DeliveryPassTest, TheSweepRunsOnlyWithATemplateAndWithoutTheAccountingLog
   EXPECT_EQ(sweep(), (QStringList{kStart, documentLine(note, "vollständig geliefert (ohne HTTP-Link)"),
                                   documentLine(order, "vollständig geliefert (ohne HTTP-Link)"), kEnd}));
   EXPECT_EQ(stored(note), QStringLiteral("SHOP17001|0100000"));
-}
-
-// The passes that are not built yet fail visibly where they would report something, and stay
-// silent where they would not.
-TEST_F(DeliveryPassTest, LaterPassesFailVisiblyWhereTheyWouldWork) {
-  cfg.XMLHTTPStatusChangeOPBalanced = QStringLiteral("http://shop.invalid/paid");
-  const std::int32_t order = saveOrder(QStringLiteral("7001"));
-  EXPECT_EQ(sweep(), (QStringList{kStart, kEnd}));
-
-  erp.execute(QStringLiteral("ALTER TABLE KHKVKBelege ADD COLUMN USER_VorkasseBezahlt varchar(20) NULL"));
-  erp.execute(QStringLiteral("INSERT INTO USysClassFields (Class, Field, Type, Size) VALUES ('VKBeleg', "
-                             "'USER_VorkasseBezahlt', 10, 20)"));
-  const struct {
-    QString change;
-    QString pass;
-  } cases[] = {
-      {"UPDATE KHKVKBelege SET USER_VorkasseBezahlt = '03.02.2026'", "Rückmeldung Vorkasse bezahlt"},
-      {"UPDATE KHKVKBelege SET FibuTAN = 12", "Rückmeldung OP Ausgeglichen"},
-      {"UPDATE KHKVKVorgaenge SET GGErfuellt = -1", "Rückmeldung Berechnet/Erledigt"},
-  };
-  for (const auto& c : cases) {
-    erp.execute(c.change);
-    EXPECT_EQ(sweep(false), (QStringList{kStart, "FEHLER: gbSetBelegeStatusChange 429/" + c.pass + " nicht verfügbar"}));
-  }
-  EXPECT_EQ(stored(order), QStringLiteral("SHOP17001"));
 }
 
 }  // namespace

@@ -12,8 +12,8 @@
 #include "platform/officeline/delivery_note.h"
 #include "platform/officeline/document.h"
 #include "platform/officeline/document_position.h"
+#include "platform/officeline/invoice.h"
 #include "platform/officeline/mandant.h"
-#include "statusfeedback/status_feedback_hooks.h"
 #include "support/order_lookup_test.h"
 #include "support/scripted_shop.h"
 #include "transfer/connector_hooks.h"
@@ -36,10 +36,7 @@ class StatusFeedbackTest : public OrderLookupTest {
     cfg.XMLHTTPUser = QString::fromLatin1(kUser);
     cfg.XMLHTTPPassword = QString::fromUtf8(kPassword);
   }
-  ~StatusFeedbackTest() override {
-    resetStatusFeedbackHooks();
-    resetConnectorHooks();
-  }
+  ~StatusFeedbackTest() override { resetConnectorHooks(); }
   void SetUp() override {
     OrderLookupTest::SetUp();
     ASSERT_TRUE(gbAddWebCommerceIDField(false));
@@ -49,16 +46,23 @@ class StatusFeedbackTest : public OrderLookupTest {
 
   // Saves a sales document of the type for customer 10000 carrying ShopID + transactionId, with
   // one article line per entry (article number, quantity). Returns its BelID.
+  // A purchase order (EBE, supplier 70000) keeps the id in Zessionar, as "EKBeleg" registers no
+  // user field here.
   std::int32_t saveOrder(const QString& transactionId,
                          const QList<std::pair<QString, double>>& lines = {{QStringLiteral("100001"), 2}},
                          const QString& type = QStringLiteral("VVA")) {
+    const bool purchase = type.startsWith(u'E');
     ol::Document document;
-    EXPECT_TRUE(document.initialize(oMandant, 4000));
+    EXPECT_TRUE(document.initialize(oMandant, purchase ? 4100 : 4000));
     EXPECT_TRUE(document.setDocumentType(type, documentDate(), 2026));
     document.head().period = oMandant->period(documentDate());
     document.head().user = QStringLiteral("tester");
-    EXPECT_TRUE(document.setAccount(QStringLiteral("10000")));
-    document.setUserField(QStringLiteral("USER_ZAMOWebCommerceID"), Variant(cfg.ShopID + transactionId));
+    EXPECT_TRUE(document.setAccount(purchase ? QStringLiteral("70000") : QStringLiteral("10000")));
+    if (purchase) {
+      document.head().assignee = cfg.ShopID + transactionId;
+    } else {
+      document.setUserField(QStringLiteral("USER_ZAMOWebCommerceID"), Variant(cfg.ShopID + transactionId));
+    }
     for (const auto& [article, quantity] : lines) {
       auto position = std::make_shared<ol::DocumentPosition>();
       position->attach(document);
@@ -79,6 +83,13 @@ class StatusFeedbackTest : public OrderLookupTest {
     note.parcelId = parcel;
     note.quantities = quantities;
     return ol::saveDeliveryNote(oMandant, order, note);
+  }
+
+  // Saves the invoice of the order (sales, or purchase for a purchase order), posted to accounting.
+  std::int32_t invoice(std::int32_t order, int documentClass = 4000) {
+    ol::Invoice invoice;
+    invoice.date = documentDate();
+    return ol::saveInvoice(oMandant, documentClass, order, invoice);
   }
 
   // Registers the parcel number field of sales documents.
