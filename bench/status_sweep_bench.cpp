@@ -99,6 +99,9 @@ int main(int argc, char** argv) {
                                                                QString::fromLatin1(kDatabase) + QStringLiteral(".db"));
 
     std::printf("sales status sweep over documents whose states do not change (nothing to send)\n");
+    // The first sweep of a session also reads what later sweeps keep (the user field lists): it is
+    // not what a sweep costs as the documents grow.
+    sweep();
     int present = 0;
     std::uint64_t first = 0;
     bool constant = true;
