@@ -31,11 +31,11 @@ QString withCommonPlaceholders(const QString& orderNumber) {
 // document carries exactly that shop order id (once the sweeps added flags, none does).
 QString salesDocumentPairs(const QString& orderNumber) {
   const ShopOrderIdColumn holder = shopOrderIdColumn(false);
-  // The list is the user's own select list and runs as written; the order number is a value.
-  db::Recordset row = mandantDatabase().openRecordset(
+  // The list is the user's own select list and runs as written, but as one statement only: a list
+  // that smuggles in a second one is refused before anything runs. The order number is a value.
+  db::Recordset row = mandantDatabase().connection().openOneStatement(
       QStringLiteral("SELECT %1 FROM KHKVKBelege WHERE Mandant = ? AND %2 = ?").arg(cfg.XMLHTTPVKBelegUserFields, holder.column),
-      {Variant::fromInt16(loggedInMandant().number()), Variant(cfg.ShopID + orderNumber)}, ol::kOpenStatic,
-      ol::kLockReadOnly);
+      {Variant::fromInt16(loggedInMandant().number()), Variant(cfg.ShopID + orderNumber)});
   return row.isEOF() ? QString() : userFieldPairs(row, 0);
 }
 

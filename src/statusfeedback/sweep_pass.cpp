@@ -20,7 +20,8 @@ constexpr int kPauseMilliseconds = 10;
 SweepPass::SweepPass(ShopOrderIdColumn holder) : m_holder(std::move(holder)) {}
 
 SweepPass::End SweepPass::run(const QString& sql, const std::function<void(SweepRow&)>& handle) {
-  db::Recordset rows = mandantDatabase().openRecordset(sql, ol::kOpenStatic, ol::kLockReadOnly);
+  // The pass queries carry the user's select list (XMLHTTPVKBelegUserFields): one statement only.
+  db::Recordset rows = mandantDatabase().connection().openOneStatement(sql);
   for (; !rows.isEOF(); rows.moveNext()) {
     DoEvents();
     if (gbStopRequested) return End::Stopped;

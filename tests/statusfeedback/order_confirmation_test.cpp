@@ -138,6 +138,17 @@ TEST_F(OrderConfirmationTest, SalesConfirmationAddsBalanceAndTheDocumentsUserFie
   cfg.XMLHTTPVKBelegUserFields = QStringLiteral("USER_Fehlt");
   EXPECT_THROW(SetShopOrderStatus(QStringLiteral("7001"), QString()), Error);
   EXPECT_EQ(shop.requests().size(), 4);
+
+  // A list that carries a second statement is refused before anything runs.
+  const auto documents = [this] {
+    return erp.company().openRecordset(QStringLiteral("SELECT count(*) AS n FROM KHKVKBelege")).value(QStringLiteral("n")).toText();
+  };
+  const QString before = documents();
+  ASSERT_NE(before, QStringLiteral("0"));
+  cfg.XMLHTTPVKBelegUserFields = QStringLiteral("BelID FROM KHKVKBelege; DELETE FROM KHKVKBelege; SELECT BelID");
+  EXPECT_THROW(SetShopOrderStatus(QStringLiteral("7001"), QString()), Error);
+  EXPECT_EQ(documents(), before);
+  EXPECT_EQ(shop.requests().size(), 4);
 }
 
 // "{PLENTY}" in any letter case hands the sales confirmation to the connector; for the purchase
