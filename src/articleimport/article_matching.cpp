@@ -65,7 +65,8 @@ PositionKeys readKeys() {
 }
 
 // The user's filter, empty for none. It is SQL the user wrote and runs as written, but inside
-// parentheses: an OR in it must not lift the Mandant and key conditions before it.
+// parentheses, so that an OR in it cannot lift the Mandant and key conditions before it, and in a
+// search that runs as one statement only (firstArticle).
 QString filterClause() {
   const QString filter = cfg.ProductSearchFilter.trimmed();
   return filter.isEmpty() ? QString() : QStringLiteral(" AND (") + filter + u')';
@@ -81,7 +82,7 @@ struct Search {
 // The article number of the first row, empty without one; `variantId`, when given, receives the
 // row's second column.
 QString firstArticle(const Search& search, std::int32_t* variantId = nullptr) {
-  db::Recordset rs = mandantDatabase().openRecordset(search.sql, search.parameters, ol::kOpenStatic, ol::kLockReadOnly);
+  db::Recordset rs = mandantDatabase().connection().openOneStatement(search.sql, search.parameters);
   QString found;
   if (!rs.isEOF()) {
     found = oConvertHelper.toText(rs.value(0));

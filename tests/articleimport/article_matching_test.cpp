@@ -247,11 +247,17 @@ TEST_F(ImportUpdateArticlesTest, FailuresEndTheWalk) {
   EXPECT_TRUE(failed.at(0).startsWith(u8("FEHLER: Artikelimport (ImportXMLArticle) "))) << failed.at(0).toStdString();
   EXPECT_EQ(failed.at(1), u8("FEHLER: Artikelimport XML, Artikelanlage fehlgeschlagen: 100002"));
 
-  // A filter the database refuses is the walk's own error.
-  cfg.ProductSearchFilter = u8("KeineSpalte=1");
-  loadPositions({{{u8("ArticleNo"), u8("100001")}}});
-  EXPECT_FALSE(ImportUpdateArticles());
-  EXPECT_TRUE(logLines().last().startsWith(u8("FEHLER: Artikelimport (ImportUpdateArticles) "))) << logLines().last().toStdString();
+  // A filter the database refuses is the walk's own error; so is one that carries a second
+  // statement, which never runs.
+  const QString articles = valueOf(QStringLiteral("SELECT count(*) FROM KHKArtikel"));
+  for (const char* filter : {"KeineSpalte=1", "1=1); DELETE FROM KHKArtikel; SELECT 1 WHERE (1=1"}) {
+    SCOPED_TRACE(filter);
+    cfg.ProductSearchFilter = u8(filter);
+    loadPositions({{{u8("ArticleNo"), u8("100001")}}});
+    EXPECT_FALSE(ImportUpdateArticles());
+    EXPECT_TRUE(logLines().last().startsWith(u8("FEHLER: Artikelimport (ImportUpdateArticles) "))) << logLines().last().toStdString();
+  }
+  EXPECT_EQ(valueOf(QStringLiteral("SELECT count(*) FROM KHKArtikel")), articles);
 }
 
 }  // namespace
