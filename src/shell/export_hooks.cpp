@@ -15,9 +15,7 @@ bool configured(const Section& section, int n) {
 }
 
 bool unavailable(bool wouldWork, const char* what) {
-  if (wouldWork) {
-    WriteLog(gsLogFile, QStringLiteral("FEHLER: ") + QString::fromUtf8(what) + QStringLiteral(" nicht verfügbar"));
-  }
+  if (wouldWork) logNotAvailable(QString::fromUtf8(what));
   return false;
 }
 

@@ -9,11 +9,11 @@ namespace {
 FetchHooks defaults() {
   FetchHooks hooks;
   hooks.gbPlentyInit = [](bool) {
-    WriteLog(gsLogFile, QStringLiteral("FEHLER: PLENTY-Connector Initialisierung nicht verfügbar"));
+    logNotAvailable(QStringLiteral("PLENTY-Connector Initialisierung"));
     return false;
   };
   hooks.GetOrders = [] {
-    WriteLog(gsLogFile, QStringLiteral("FEHLER: PLENTY-Connector GetOrders nicht verfügbar"));
+    logNotAvailable(QStringLiteral("PLENTY-Connector GetOrders"));
     return QString();
   };
   return hooks;

@@ -7,7 +7,7 @@ namespace zamo {
 namespace {
 
 bool unavailable(const char* name) {
-  WriteLog(gsLogFile, QStringLiteral("FEHLER: ") + QString::fromUtf8(name) + QStringLiteral(" nicht verfügbar"));
+  logNotAvailable(QString::fromUtf8(name));
   return false;
 }
 

@@ -7,9 +7,7 @@
 namespace zamo {
 namespace {
 
-void unavailable(const char* what) {
-  WriteLog(gsLogFile, QStringLiteral("FEHLER: ") + QString::fromUtf8(what) + QStringLiteral(" nicht verfügbar"));
-}
+void unavailable(const char* what) { logNotAvailable(QString::fromUtf8(what)); }
 
 ShellHooks defaults() {
   ShellHooks hooks;

@@ -16,7 +16,7 @@ bool connectorSwitchedOff() {
 
 bool unavailable(const QString& operation) {
   if (connectorSwitchedOff()) return false;
-  WriteLog(gsLogFile, QStringLiteral("FEHLER: PLENTY-Connector %1 nicht verfügbar").arg(operation));
+  logNotAvailable(QStringLiteral("PLENTY-Connector ") + operation);
   return false;
 }
 

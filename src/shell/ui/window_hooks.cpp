@@ -10,9 +10,7 @@
 namespace zamo::ui {
 namespace {
 
-void unavailable(const char* what) {
-  WriteLog(gsLogFile, QStringLiteral("FEHLER: ") + QString::fromUtf8(what) + QStringLiteral(" nicht verfügbar"));
-}
+void unavailable(const char* what) { logNotAvailable(QString::fromUtf8(what)); }
 
 WindowHooks defaults() {
   WindowHooks hooks;
