@@ -10,22 +10,13 @@
 #include <QTemporaryDir>
 #include <cstdio>
 
-#include "erp/ol_login.h"
-#include "foundation/log.h"
-#include "foundation/program_info.h"
-#include "foundation/run_state.h"
+#include "bench_erp.h"
 #include "foundation/settings.h"
 #include "platform/db/connection.h"
-#include "platform/officeline/administration.h"
 #include "platform/values/error.h"
 #include "statusfeedback/sales_status_sweep.h"
-#include "transfer/database_update_scripts.h"
 
 namespace {
-
-constexpr const char* kDatabase = "OLBench";
-constexpr const char* kUser = "bench";
-constexpr const char* kPassword = "Bench-Kennwort-1";
 
 // Documents `from` to `to` (ids): one process each, reported as delivered and invoiced, posted
 // with an open item that is not booked out.
@@ -67,36 +58,18 @@ Figures sweep() {
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   int largest = 20000;
-  const QStringList args = app.arguments();
-  if (args.size() == 3 && args[1] == QLatin1String("--documents")) largest = args[2].toInt();
+  zamo::bench::readOptions(app.arguments(), {{QStringLiteral("--documents"), &largest}});
   if (largest < 10) {
     std::fprintf(stderr, "usage: status_sweep_bench [--documents N]\n");
     return 2;
   }
   try {
     QTemporaryDir dir;
-    const QString root = dir.path();
-    qputenv("ZAMO_ROOT", root.toUtf8());
-    qputenv("ZAMO_OLSERVER_INI", (root + QStringLiteral("/OLServer.ini")).toUtf8());
-    zamo::setProgramFolderOverride(root);
-    const QString catalogue = root + QStringLiteral("/OLServer.ini");
-    zamo::ol::createDatabase(catalogue, QString::fromLatin1(kDatabase));
-    zamo::ol::setUser(catalogue, QString::fromLatin1(kUser), QString::fromLatin1(kPassword), 1000);
-    zamo::ol::setMandant(catalogue, QString::fromLatin1(kDatabase), 1, QStringLiteral("Beispiel Handels GmbH"));
-    zamo::ol::loadSqlFile(catalogue, QString::fromLatin1(kDatabase),
-                          QStringLiteral(ZAMO_SOURCE_DIR "/demo/erp/company-demo.sql"));
-    zamo::cfg.ShopID = QStringLiteral("B-");
+    zamo::db::Connection company = zamo::bench::startProgram(dir.path(), QStringLiteral(ZAMO_SOURCE_DIR), QString());
     // Nothing may be sent: a call would fail on this address and show as an error line.
     zamo::cfg.XMLHTTPStatusChangeDelivered = QStringLiteral("http://127.0.0.1:9/delivered?o=$ORDERNR$");
     zamo::cfg.XMLHTTPStatusChangeInvoiced = QStringLiteral("http://127.0.0.1:9/invoiced?o=$ORDERNR$");
     zamo::cfg.XMLHTTPStatusChangeOPBalanced = QStringLiteral("http://127.0.0.1:9/paid?o=$ORDERNR$");
-    zamo::gsLogFile = root + QStringLiteral("/bench.log");
-    if (!zamo::gbOLLogin(QString::fromLatin1(kDatabase), 1, QString::fromLatin1(kUser), QString::fromLatin1(kPassword), true)) {
-      throw zamo::Error(1, QStringLiteral("the login failed"));
-    }
-    if (!zamo::runDatabaseUpdateScripts().ok()) throw zamo::Error(1, QStringLiteral("the update scripts failed"));
-    zamo::db::Connection company = zamo::db::Connection::open(QStringLiteral("sqlite:") + root + u'/' +
-                                                               QString::fromLatin1(kDatabase) + QStringLiteral(".db"));
 
     std::printf("sales status sweep over documents whose states do not change (nothing to send)\n");
     // The first sweep of a session also reads what later sweeps keep (the user field lists): it is
@@ -115,11 +88,7 @@ int main(int argc, char** argv) {
                   f.seconds * 1000);
     }
     std::printf("target statements per sweep independent of the documents: %s\n", constant ? "met" : "MISSED");
-    zamo::gbOLLogout(true, false);
-    if (zamo::gnErrorCount > 0) {
-      std::fprintf(stderr, "the sweep logged %d error lines; see %s\n", int(zamo::gnErrorCount), qPrintable(zamo::gsLogFile));
-      return 1;
-    }
+    if (zamo::bench::endProgram(dir) > 0) return 1;
   } catch (const zamo::Error& e) {
     std::fprintf(stderr, "status_sweep_bench: %s\n", qPrintable(e.description()));
     return 1;
