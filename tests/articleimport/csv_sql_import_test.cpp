@@ -57,10 +57,13 @@ class CsvSqlImportTest : public ErpTest {
     return fresh;
   }
 
-  QStringList prices() {
+  // "Artikelnummer=Einzelpreis" of the price list rows that meet the condition.
+  QStringList prices(const QString& condition = QStringLiteral("1 = 1")) {
     QStringList rows;
     db::Recordset rs = erp.company().openRecordset(
-        QStringLiteral("SELECT Artikelnummer, Einzelpreis FROM KHKPreislistenArtikel ORDER BY ListeID, Artikelnummer"));
+        QStringLiteral("SELECT Artikelnummer, Einzelpreis FROM KHKPreislistenArtikel WHERE %1 ORDER BY ListeID, "
+                       "Artikelnummer")
+            .arg(condition));
     for (; !rs.isEOF(); rs.moveNext()) rows << rs.value(0).toText() + u'=' + rs.value(1).toText();
     return rows;
   }
@@ -191,11 +194,7 @@ TEST_F(CsvSqlImportTest, ModesEncodingsAndFilesThatEndEarly) {
     erp.execute(QStringLiteral("DELETE FROM KHKPreislistenArtikel WHERE ListeID = 5"));
     cfg.XMLUTF8Convert = c.utf8Setting;
     EXPECT_EQ(import(c.content, c.mode), c.result);
-    QStringList added;
-    db::Recordset rs = erp.company().openRecordset(
-        QStringLiteral("SELECT Artikelnummer, Einzelpreis FROM KHKPreislistenArtikel WHERE ListeID = 5 ORDER BY 1"));
-    for (; !rs.isEOF(); rs.moveNext()) added << rs.value(0).toText() + u'=' + rs.value(1).toText();
-    EXPECT_EQ(added, c.added);
+    EXPECT_EQ(prices(QStringLiteral("ListeID = 5")), c.added);
   }
   EXPECT_FALSE(ImportUpdateCSVFile(path(QStringLiteral("missing.csv")), 11, 1));
 
