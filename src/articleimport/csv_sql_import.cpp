@@ -213,7 +213,9 @@ class CsvSqlFile {
     return m_utf8 ? decodeUtf8Bytes(bytes) : text::fromWin1252(bytes);
   }
 
-  static QString lineText(int lineNumber) { return QStringLiteral("CSV Import/Update - Zeile Nr.") + QString::number(lineNumber); }
+  static QString lineText(int lineNumber) {
+    return QStringLiteral("CSV Import/Update - Zeile Nr.") + QString::number(lineNumber);
+  }
   static QString queryText(const char* kind, int number) {
     return QStringLiteral(" - %1 Query Nr.%2").arg(QLatin1String(kind)).arg(number);
   }

@@ -34,7 +34,8 @@ const QString kEmptyMarker = QStringLiteral("#EMPTY#");
 const QString kPrefix = QStringLiteral("Beleg Update/Aktualisierung");
 
 void logLine(const QString& line) { WriteLog(gsLogFile, line, true); }
-void logError(const QString& line) { logLine(QStringLiteral("FEHLER: ") + kPrefix + QStringLiteral(", ") + line); }
+QString errorText(const QString& line) { return QStringLiteral("FEHLER: ") + kPrefix + QStringLiteral(", ") + line; }
+void logError(const QString& line) { logLine(errorText(line)); }
 
 QString orderField(const QString& name) { return gsXMLData(name, true); }
 
@@ -96,14 +97,21 @@ bool closeProcess(const QString& reference, std::int32_t processId, bool purchas
 bool isDateType(int type) { return type == db::ado::kDate || type == kAdoDBDate || type == db::ado::kDBTimeStamp; }
 bool isTextType(int type) { return type == db::ado::kVarChar || type == db::ado::kLongVarChar; }
 
-// Assigns one pair to the head row; true when the column was assigned.
-bool assignPair(db::Recordset& head, const Pair& pair) {
+// A line of a pair, written once it is known whether the row was written.
+struct PairLine {
+  QString text;
+  bool refusal = false;
+};
+
+// Assigns one pair to the head row and adds its line; true when the column was assigned.
+bool assignPair(db::Recordset& head, const Pair& pair, QList<PairLine>& lines) {
   const QString number = QString::number(pair.number);
   db::Field field = head.field(pair.column);
   if (isProtectedHeadColumn(pair.column) || isProtectedHeadColumn(field.name())) {
-    logError(QStringLiteral("Feld Nr.") + number + QStringLiteral(" '") + pair.column +
-             QStringLiteral("' - Schlüssel-, Empfänger-, Benutzer- und Shop-Bestellnummer-Felder können nicht "
-                            "aktualisiert werden"));
+    lines.append({errorText(QStringLiteral("Feld Nr.") + number + QStringLiteral(" '") + pair.column +
+                            QStringLiteral("' - Schlüssel-, Empfänger-, Benutzer- und Shop-Bestellnummer-Felder "
+                                           "können nicht aktualisiert werden")),
+                  true});
     return false;
   }
   const QString value = pair.value == kEmptyMarker ? QString() : pair.value;
@@ -114,21 +122,24 @@ bool assignPair(db::Recordset& head, const Pair& pair) {
     } else if (oDateHelper.isDate(Variant(value))) {
       field.setValue(Variant(oDateHelper.toDate(Variant(value))));
     } else {
-      logError(QStringLiteral("Datums-Feld Nr.") + number + QStringLiteral(" - Feldinhalt ist kein gültiges Datum"));
+      lines.append({errorText(QStringLiteral("Datums-Feld Nr.") + number +
+                              QStringLiteral(" - Feldinhalt ist kein gültiges Datum")),
+                    true});
       return false;
     }
-    logLine(kPrefix + QStringLiteral(" OK, Datums-Feld Nr.") + number + QStringLiteral(" '") + pair.column +
-            QStringLiteral("' wurde mit dem Wert '") + value + QStringLiteral("' aktualisiert"));
+    lines.append({kPrefix + QStringLiteral(" OK, Datums-Feld Nr.") + number + QStringLiteral(" '") + pair.column +
+                  QStringLiteral("' wurde mit dem Wert '") + value + QStringLiteral("' aktualisiert")});
     return true;
   }
   if (isTextType(type)) {
     field.setValue(Variant(value));
-    logLine(kPrefix + QStringLiteral(" OK, Feld Nr.") + number + QStringLiteral(" '") + pair.column +
-            QStringLiteral("' wurde mit dem Wert '") + value + QStringLiteral("' aktualisiert"));
+    lines.append({kPrefix + QStringLiteral(" OK, Feld Nr.") + number + QStringLiteral(" '") + pair.column +
+                  QStringLiteral("' wurde mit dem Wert '") + value + QStringLiteral("' aktualisiert")});
     return true;
   }
-  logError(QStringLiteral("Feld Nr.") + number +
-           QStringLiteral(" - nur Textfelder oder Datumsfelder können aktualisiert werden"));
+  lines.append(
+      {errorText(QStringLiteral("Feld Nr.") + number + QStringLiteral(" - nur Textfelder oder Datumsfelder können aktualisiert werden")),
+       true});
   return false;
 }
 
@@ -155,8 +166,18 @@ bool writeColumns(const QString& reference, std::int32_t documentId, bool purcha
     return false;
   }
   bool assigned = false;
-  for (const Pair& pair : pairs) assigned = assignPair(head, pair) || assigned;
-  if (assigned) head.update();
+  QList<PairLine> lines;
+  try {
+    for (const Pair& pair : pairs) assigned = assignPair(head, pair, lines) || assigned;
+    if (assigned) head.update();
+  } catch (const Error&) {
+    // Nothing was written: the "OK" lines of the pairs before would claim otherwise.
+    for (const PairLine& line : lines) {
+      if (line.refusal) logLine(line.text);
+    }
+    throw;
+  }
+  for (const PairLine& line : lines) logLine(line.text);
   return true;
 }
 

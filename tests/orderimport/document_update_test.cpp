@@ -12,15 +12,19 @@ namespace zamo::test {
 namespace {
 
 // Sales documents of this shop (100), of another shop (101) and one made in the ERP (102), a
-// purchase document of this shop (300), each with its process. WebCommerceID and Zessionar keep
+// purchase document of this shop (300), each with its process; two more of this shop without one. WebCommerceID and Zessionar keep
 // the shop order ids, as without the user field.
 const char* const kDocuments[] = {
     "INSERT INTO KHKVKBelege (Mandant, BelID, Belegjahr, Belegnummer, Belegkennzeichen, A0Empfaenger, WebCommerceID, "
     "Referenztext, Memo, Liefertermin, Status) VALUES "
     "(1, 100, 2026, 1, 'VVA', '10000', 'SHOP1A-1|0100000', 'alt', 'Notiz', '2026-03-01 00:00:00', 0), "
     "(1, 101, 2026, 2, 'VVA', '10001', 'SHOP2A-1', 'fremd', NULL, NULL, 0), "
-    "(1, 102, 2026, 3, 'VRE', '10000', NULL, 'erp', NULL, NULL, 0)",
-    "INSERT INTO KHKVKBelegeVorgaenge (Mandant, BelID, VorID) VALUES (1, 100, 10), (1, 101, 11), (1, 102, 12)",
+    "(1, 102, 2026, 3, 'VRE', '10000', NULL, 'erp', NULL, NULL, 0), "
+    "(1, 103, 2026, 4, 'VVA', '10000', 'SHOP1A-3', NULL, NULL, NULL, 0), "
+    "(1, 104, 2026, 5, 'VVA', '10000', 'SHOP1A-4', NULL, NULL, NULL, 0)",
+    // 103 is linked to a process that is missing, 104 to none.
+    "INSERT INTO KHKVKBelegeVorgaenge (Mandant, BelID, VorID) VALUES (1, 100, 10), (1, 101, 11), (1, 102, 12), "
+    "(1, 103, 13), (1, 104, 0)",
     "INSERT INTO KHKVKVorgaenge (Mandant, VorID, Empfaenger, GGErfuellt) VALUES (1, 10, '10000', 0), "
     "(1, 11, '10001', 0), (1, 12, '10000', 0)",
     "INSERT INTO KHKEKBelege (Mandant, BelID, Belegjahr, Belegnummer, Belegkennzeichen, A0Empfaenger, Zessionar, "
@@ -152,15 +156,16 @@ TEST_F(DocumentUpdateTest, WritesTextAndDateColumnsAndRefusesTheOthersPairByPair
   EXPECT_EQ(newLines(), QStringList());
 }
 
-// Each case: an update that fails as a whole with its line, and leaves every document and
-// process as it was.
+// Each case: an update that fails as a whole with its one line (no "OK" line of a pair that was
+// never written), and leaves every document and process as it was.
 TEST_F(DocumentUpdateTest, RefusedUpdatesChangeNothing) {
   const QString prefix = QStringLiteral("FEHLER: Beleg Update/Aktualisierung, ");
   const struct {
     const char* what;
     const char* reference;
-    const char* field;  // UpdateField1 (UpdateValue1 "neu"); none: SetProcessClosed 1
+    const char* field;  // UpdateField2 (UpdateValue2 `value`, behind Memo "neu"); none: SetProcessClosed 1
     QString line;       // the line, or the beginning of it
+    const char* value = "neu";
   } cases[] = {
       {"no such document", "NIX", "Referenztext", prefix + "BelegID konnte aus ReferenzID (NIX) nicht ermittelt werden"},
       {"another shop's order id", "SHOP2A-1", nullptr,
@@ -172,14 +177,17 @@ TEST_F(DocumentUpdateTest, RefusedUpdatesChangeNothing) {
       {"a column that does not exist", "A-1", "Lieferdatum", prefix},
       {"a column name with a bracket, a quote and a statement", "A-1",
        "Referenztext]='x'; DELETE FROM KHKVKBelege; --", prefix},
+      {"a text too long for its column", "A-1", "Referenztext", prefix, "einundzwanzig Zeichen"},
+      {"a process that is missing", "A-3", nullptr, prefix + "Vorgang '13' nicht gefunden, ReferenzID: A-3"},
+      {"no process", "A-4", nullptr, prefix + "VorgangsID konnte aus ReferenzID (A-4) nicht ermittelt werden"},
   };
   const QString before = salesState(100) + salesState(101) + salesState(102);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    Elements head{{QStringLiteral("UpdateField2"), QStringLiteral("Memo")}, {QStringLiteral("UpdateValue2"), QStringLiteral("neu")}};
+    Elements head{{QStringLiteral("UpdateField1"), QStringLiteral("Memo")}, {QStringLiteral("UpdateValue1"), QStringLiteral("neu")}};
     if (c.field) {
-      head << std::pair{QStringLiteral("UpdateField1"), QString::fromUtf8(c.field)}
-           << std::pair{QStringLiteral("UpdateValue1"), QStringLiteral("neu")};
+      head << std::pair{QStringLiteral("UpdateField2"), QString::fromUtf8(c.field)}
+           << std::pair{QStringLiteral("UpdateValue2"), QString::fromUtf8(c.value)};
     } else {
       head << std::pair{QStringLiteral("SetProcessClosed"), QStringLiteral("1")};
     }
