@@ -7,12 +7,12 @@
 #include "foundation/process_utils.h"
 #include "foundation/run_state.h"
 #include "foundation/settings.h"
+#include "orderimport/document_update.h"
 #include "orderimport/purchase_document_import.h"
 #include "orderimport/sales_document_import.h"
 #include "orderimport/shop_order_id.h"
 #include "partners/customer_resolution.h"
 #include "partners/supplier_resolution.h"
-#include "shell/import_run_hooks.h"
 #include "shell/import_run_support.h"
 #include "statusfeedback/order_confirmation.h"
 #include "transfer/order_fields.h"
@@ -43,7 +43,7 @@ void updateRoute(const QString& docType, const QString& transactionId) {
         "FEHLER: Beleg fehlerhaft, Update/Aktualisierung nur mit Referenz möglich, RefTransactionID fehlt"));
     return;
   }
-  if (!importValue(false, [] { return importRunHooks().UpdateBelegFromOrder(gbEKBeleg); })) {
+  if (!importValue(false, [] { return UpdateBelegFromOrder(gbEKBeleg); })) {
     importLog(QStringLiteral("FEHLER: Beleg Update/Aktualisierung fehlgeschlagen, ReferenzID: ") + reference);
     return;
   }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "articleimport/csv_sql_import.h"
 #include "foundation/configuration.h"
 #include "foundation/file_lock.h"
 #include "foundation/folder_files.h"
@@ -17,7 +18,6 @@
 #include "shell/function_error.h"
 #include "shell/import_archive.h"
 #include "shell/import_commands.h"
-#include "shell/import_run_hooks.h"
 #include "shell/import_run_support.h"
 #include "shell/order_fetch.h"
 #include "shell/shell_hooks.h"
@@ -187,7 +187,7 @@ bool ImportRun::csvSqlImport() {
       if (!QFileInfo::exists(fullPath)) continue;
       importLog(QStringLiteral("CSV-Datei Verarbeitung Import/Update SQL: ") + name);
       const bool imported = importValue(
-          false, [&] { return importRunHooks().ImportUpdateCSVFile(fullPath, cfg.CSV2XMLConvert, section); });
+          false, [&] { return ImportUpdateCSVFile(fullPath, cfg.CSV2XMLConvert, section); });
       if (!imported && gbStopRequested) return stopEnd(kStopCsvSqlLine);
       ArchiveImportFile(fullPath, ArchivedFile::CsvFile, !imported);
     }

@@ -15,16 +15,6 @@ namespace zamo {
 // the status feedback (statusfeedback/order_confirmation.h).
 
 struct ImportRunHooks {
-  // Applies the current order of DocType "UPDATE" or "EKUPDATE" (purchase) to the document its
-  // RefTransactionID names; true when done. Default: "FEHLER: UpdateBelegFromOrder nicht
-  // verfügbar", false.
-  std::function<bool(bool purchase)> UpdateBelegFromOrder;
-  // The CSV SQL import of one file of the order folder with the templates of section
-  // "ImportUpdateCSV" + section; true when the whole file was processed. The run passes only
-  // files that exist and modes from 11 to 14. Default: "FEHLER: ImportUpdateCSVFile nicht
-  // verfügbar", false.
-  std::function<bool(const QString& path, int mode, int section)> ImportUpdateCSVFile;
-
   // Reached when the archive copy of a file is complete and the file is still in the order
   // folder, about to be deleted (`copy`: the copy's full path); for tests that end the process
   // there. Default: nothing.

@@ -25,6 +25,7 @@
 #include "platform/text/win1252.h"
 #include "platform/values/error.h"
 #include "platform/xml/document.h"
+#include "transfer/text_line_reader.h"
 
 namespace zamo {
 namespace {
@@ -62,55 +63,6 @@ struct Cell {
 struct Record {
   QList<Cell> cells;
   QList<QList<Cell>> subLines;
-};
-
-// The lines of a file as bytes, without their line ends (CR LF, LF or CR). A line end at the very
-// end makes no further empty line.
-class LineReader {
- public:
-  explicit LineReader(const QString& path) : m_file(path) {
-    if (!m_file.open(QIODevice::ReadOnly)) {
-      throw Error(kFileAccess, QStringLiteral("Datei '") + path + QStringLiteral("' kann nicht gelesen werden: ") +
-                                   m_file.errorString());
-    }
-    const QByteArray start = m_file.peek(3);
-    m_firstByteEF = !start.isEmpty() && static_cast<unsigned char>(start[0]) == 0xEF;
-    m_bom = start == QByteArrayLiteral("\xEF\xBB\xBF");
-  }
-  LineReader(const LineReader&) = delete;
-  LineReader& operator=(const LineReader&) = delete;
-
-  bool firstByteEF() const { return m_firstByteEF; }
-  bool startsWithBom() const { return m_bom; }
-
-  // The next line; false at the end of the file.
-  bool next(QByteArray& line) {
-    if (m_pending.isEmpty()) {
-      if (m_file.atEnd()) {
-        if (m_file.error() != QFileDevice::NoError) fail();
-        return false;
-      }
-      QByteArray raw = m_file.readLine();
-      if (m_file.error() != QFileDevice::NoError) fail();
-      if (raw.endsWith('\n')) raw.chop(1);
-      if (raw.endsWith('\r')) raw.chop(1);
-      // A CR that ends no CR LF ends a line as well.
-      m_pending = raw.split('\r');
-    }
-    line = m_pending.takeFirst();
-    return true;
-  }
-
- private:
-  [[noreturn]] void fail() {
-    throw Error(kFileAccess, QStringLiteral("Datei '") + m_file.fileName() +
-                                 QStringLiteral("' kann nicht gelesen werden: ") + m_file.errorString());
-  }
-
-  QFile m_file;
-  QList<QByteArray> m_pending;
-  bool m_firstByteEF = false;
-  bool m_bom = false;
 };
 
 // The output files of one conversion: one document at a time, each written when the next one
@@ -231,7 +183,7 @@ Grouping groupingFromSettings() {
 QString lineText(qint64 lineNumber) { return QStringLiteral("Zeile ") + QString::number(lineNumber) + QStringLiteral(": "); }
 
 void convert(const QString& csvPath, const CsvLayout& layout, const Grouping& grouping) {
-  LineReader reader(text::normalizePath(csvPath));
+  TextLineReader reader(text::normalizePath(csvPath));
   const bool utf8 = reader.firstByteEF() || cfg.XMLUTF8Convert;
   bool firstLineOfFile = true;
   const auto decode = [&](QByteArray bytes) {

@@ -47,14 +47,6 @@ class ImportRunTest : public test::ImportRunTest {
     orderImportHooks().ImportDummyOrder = [this](QString& account, bool) {
       return record(QStringLiteral("ImportDummyOrder(%1)").arg(account));
     };
-    ImportRunHooks& hooks = importRunHooks();
-    hooks.UpdateBelegFromOrder = [this](bool purchase) {
-      return record(QStringLiteral("UpdateBelegFromOrder(%1)").arg(purchase ? "true" : "false"));
-    };
-    hooks.ImportUpdateCSVFile = [this](const QString& file, int mode, int section) {
-      record(QStringLiteral("ImportUpdateCSVFile(%1,%2,%3)").arg(QFileInfo(file).fileName()).arg(mode).arg(section));
-      return !file.contains(QLatin1String("bad"));
-    };
   }
   void TearDown() override {
     resetOrderImportHooks();
@@ -105,11 +97,15 @@ class ImportRunTest : public test::ImportRunTest {
 // One order list as a routing table: each file holds the orders of one route; the run's calls,
 // counts and lines, and where each file goes.
 TEST_F(ImportRunTest, OneRunRoutesEveryKindOfOrder) {
-  // Imported before: a sales document with status flags behind its id, a purchase document.
+  // Imported before: a sales document with status flags behind its id and an open process, a
+  // purchase document.
   erp.execute(QStringLiteral(
       "INSERT INTO KHKVKBelege (Mandant, BelID, USER_ZAMOWebCommerceID) VALUES (1, 900, 'SHOP11001|0100000')"));
+  erp.execute(QStringLiteral("INSERT INTO KHKVKBelegeVorgaenge (Mandant, BelID, VorID) VALUES (1, 900, 9000)"));
+  erp.execute(QStringLiteral("INSERT INTO KHKVKVorgaenge (Mandant, VorID, Empfaenger, GGErfuellt) VALUES (1, 9000, '10000', 0)"));
   erp.execute(
       QStringLiteral("INSERT INTO KHKEKBelege (Mandant, BelID, USER_ZAMOWebCommerceID) VALUES (1, 901, 'SHOP1E-2')"));
+  erp.execute(QStringLiteral("INSERT INTO KHKEKBelegeVorgaenge (Mandant, BelID, VorID) VALUES (1, 901, 9010)"));
   const TestOrder newCustomer{QStringLiteral("1010"),
                               {{QStringLiteral("Name1"), QStringLiteral("Clara Neumann")},
                                {QStringLiteral("Street"), QStringLiteral("Am Hang 3")},
@@ -128,14 +124,19 @@ TEST_F(ImportRunTest, OneRunRoutesEveryKindOfOrder) {
        {"FEHLER: Beleg fehlerhaft, TransactionID fehlt"},
        "archive/ERRORS"},
       {"02_update.xml",
-       {{"U-1", {{"DocType", "update"}, {"RefTransactionID", "SHOP11001"}}, {}}},
+       {{"U-1", {{"DocType", "update"}, {"RefTransactionID", "SHOP11001"}, {"SetProcessClosed", "1"}}, {}}},
        {"Beleg Update/Aktualisierung verarbeiten (DocType=update) , ID-Nr: SHOP1U-1 , ReferenzID: SHOP11001",
+        "VK-Beleg Update/Vorgang '9000' wurde auf erfüllt gesetzt",
         "Beleg Update/Aktualisierung erfolgreich, ReferenzID: SHOP11001"},
        "archive"},
       {"03_ekupdate.xml",
-       {{"U-2", {{"DocType", "EKUpdate"}, {"RefTransactionID", "R-2"}}, {}}},
-       {"Beleg Update/Aktualisierung verarbeiten (DocType=EKUpdate) , ID-Nr: SHOP1U-2 , ReferenzID: R-2",
-        "Beleg Update/Aktualisierung erfolgreich, ReferenzID: R-2"},
+       {{"U-2",
+         {{"DocType", "EKUpdate"}, {"RefTransactionID", "E-2"}, {"UpdateField1", "Referenztext"},
+          {"UpdateValue1", "Lieferung 2"}},
+         {}}},
+       {"Beleg Update/Aktualisierung verarbeiten (DocType=EKUpdate) , ID-Nr: SHOP1U-2 , ReferenzID: E-2",
+        "Beleg Update/Aktualisierung OK, Feld Nr.1 'Referenztext' wurde mit dem Wert 'Lieferung 2' aktualisiert",
+        "Beleg Update/Aktualisierung erfolgreich, ReferenzID: E-2"},
        "archive"},
       {"04_imported_sales.xml",
        {salesOrder("1001")},
@@ -190,8 +191,8 @@ TEST_F(ImportRunTest, OneRunRoutesEveryKindOfOrder) {
   EXPECT_TRUE(filesIn(QStringLiteral("orders")).filter(QStringLiteral(".xml")).isEmpty());
 
   EXPECT_EQ(callsAndConfirmations(),
-            (QStringList{"UpdateBelegFromOrder(false)", "HTTP-XML Status aktualisiert, Bestell-Nr: SHOP11001",
-                         "UpdateBelegFromOrder(true)", "HTTP-XML Status aktualisiert, Bestell-Nr: R-2",
+            (QStringList{"HTTP-XML Status aktualisiert, Bestell-Nr: SHOP11001",
+                         "HTTP-XML Status aktualisiert, Bestell-Nr: E-2",
                          "HTTP-XML Status aktualisiert, Bestell-Nr: 1001",
                          "HTTP-XML Status aktualisiert EK-Beleg, Beleg-Nr: E-2",
                          "HTTP-XML Status aktualisiert EK-Beleg, Beleg-Nr: E-3",
@@ -199,9 +200,14 @@ TEST_F(ImportRunTest, OneRunRoutesEveryKindOfOrder) {
                          "HTTP-XML Status aktualisiert, Bestell-Nr: 1010"}));
   // The updates pass no account, an order imported before the customer of its DebNo, a new
   // order its customer, a new one too; the purchase confirmation knows no balance.
-  EXPECT_EQ(confirmations(), (QStringList{"/c?o=1001&s=$SALDO$", "/c?o=R%2D2&s=$SALDO$", "/c?o=1001&s=7",
+  EXPECT_EQ(confirmations(), (QStringList{"/c?o=1001&s=$SALDO$", "/c?o=E%2D2&s=$SALDO$", "/c?o=1001&s=7",
                                           "/c?o=E%2D2&s=$SALDO$", "/c?o=E%2D3&s=$SALDO$", "/c?o=1009&s=7", "/c?o=1010&s=0"}));
   EXPECT_EQ(storedSalesOrders(), (QStringList{"SHOP11001|0100000", "SHOP11009", "SHOP11010"}));
+  // What the two update orders changed.
+  EXPECT_EQ(erp.company().openRecordset(QStringLiteral("SELECT GGErfuellt FROM KHKVKVorgaenge WHERE VorID = 9000")).value(0).toText(),
+            QStringLiteral("-1"));
+  EXPECT_EQ(erp.company().openRecordset(QStringLiteral("SELECT Referenztext FROM KHKEKBelege WHERE BelID = 901")).value(0).toText(),
+            QStringLiteral("Lieferung 2"));
   EXPECT_EQ(logFrom(kSummaryLine),
             (QStringList{kSummaryLine, " - Fehler: " + QString::number(gnErrorCount),
                          " - Warnungen: " + QString::number(gnWarningCount), " - Anzahl Belege/Datensätze: 11",
@@ -281,20 +287,28 @@ TEST_F(ImportRunTest, AnOrderWithoutCustomerHasErrorsUnlessNewCustomersAreRefuse
 // errors; the run goes on. Whether a file had errors does not depend on the log's counter, which
 // stops at 32767.
 TEST_F(ImportRunTest, RaisedErrorIsLoggedAndTheFileHasErrors) {
-  importRunHooks().UpdateBelegFromOrder = [](bool) -> bool {
-    throw Error(5, QStringLiteral("Ungültiger Prozeduraufruf"));
+  // The confirmation of an update order raises in the connector.
+  erp.execute(QStringLiteral(
+      "INSERT INTO KHKVKBelege (Mandant, BelID, USER_ZAMOWebCommerceID) VALUES (1, 902, 'SHOP1U-9')"));
+  erp.execute(QStringLiteral("INSERT INTO KHKVKBelegeVorgaenge (Mandant, BelID, VorID) VALUES (1, 902, 9020)"));
+  erp.execute(QStringLiteral("INSERT INTO KHKVKVorgaenge (Mandant, VorID, Empfaenger, GGErfuellt) VALUES (1, 9020, '10000', 0)"));
+  cfg.XMLHTTPStatusChange = QStringLiteral("{PLENTY}");
+  connectorHooks().SetOrderStatus = [](const QString& order, const QString&, const QString&, const QString&) -> bool {
+    if (order == QLatin1String("U-9")) throw Error(5, QStringLiteral("Ungültiger Prozeduraufruf"));
+    return true;
   };
   gnErrorCount = 32767;
   writeOrderFile(
       QStringLiteral("raise.xml"),
-      {{QStringLiteral("E-4"),
-        {{QStringLiteral("DocType"), QStringLiteral("EKUPDATE")}, {QStringLiteral("RefTransactionID"), QStringLiteral("R-4")}},
+      {{QStringLiteral("U-4"),
+        {{QStringLiteral("DocType"), QStringLiteral("UPDATE")}, {QStringLiteral("RefTransactionID"), QStringLiteral("U-9")},
+         {QStringLiteral("SetProcessClosed"), QStringLiteral("1")}},
         {}},
        salesOrder("1013")});
   EXPECT_TRUE(gbImport());
   EXPECT_NE(logFrom(QStringLiteral("FEHLER: gbImport-Function-Error:5-Ungültiger Prozeduraufruf")), QStringList());
-  EXPECT_TRUE(hasLine(QStringLiteral("FEHLER: Beleg Update/Aktualisierung fehlgeschlagen, ReferenzID: R-4")));
-  EXPECT_EQ(storedSalesOrders(), QStringList{QStringLiteral("SHOP11013")});
+  EXPECT_TRUE(hasLine(QStringLiteral("FEHLER: Beleg HTTP-Update/Aktualisierung fehlgeschlagen, ReferenzID: U-9")));
+  EXPECT_EQ(storedSalesOrders(), (QStringList{QStringLiteral("SHOP11013"), QStringLiteral("SHOP1U-9")}));
   EXPECT_EQ(filesIn(QStringLiteral("archive/ERRORS")), QStringList{QStringLiteral("raise.xml")});
 }
 
@@ -442,16 +456,18 @@ TEST_F(ImportRunTest, FileKeptAfterAFailedArchiveIsTakenOnce) {
 }
 
 // The CSV stage by mode: conversion of "*.csv" files (".txt" only when there is none), the CSV SQL
-// import over the sections' masks, and modes that take no file.
+// import over the sections' masks (a file whose line cannot fill its template goes to "ERRORS"),
+// and modes that take no file.
 TEST_F(ImportRunTest, CsvStageByMode) {
   const QString constants = path(QStringLiteral("constants.ini"));
   writeBytes(constants,
-             "[ImportUpdateCSV1]\r\nCSVImportFileMask=upd_*.csv\r\n[ImportUpdateCSV2]\r\n"
-             "[ImportUpdateCSV3]\r\nCSVImportFileMask=*.dat\r\n");
+             "[ImportUpdateCSV1]\r\nCSVImportFileMask=upd_*.csv\r\n"
+             "UPD1=UPDATE KHKArtikel SET PreiseinheitVK = %COL2% WHERE Mandant = $1 AND Artikelnummer = '$COL1$'\r\n"
+             "[ImportUpdateCSV2]\r\n[ImportUpdateCSV3]\r\nCSVImportFileMask=*.dat\r\n");
   const struct {
     int mode;
-    QStringList files;  // written into the order folder
-    QStringList calls;
+    QStringList files;    // written into the order folder
+    QStringList sqlFiles;  // taken up by the CSV SQL import
     QStringList archived;  // in the archive
     QStringList errors;    // in "ERRORS"
     QStringList left;      // in the order folder
@@ -476,8 +492,7 @@ TEST_F(ImportRunTest, CsvStageByMode) {
            path(QStringLiteral("orders/head.csv"))},
       {11,
        {"upd_1.csv", "upd_bad.csv", "x.dat", "other.csv"},
-       {"ImportUpdateCSVFile(upd_1.csv,11,1)", "ImportUpdateCSVFile(upd_bad.csv,11,1)",
-        "ImportUpdateCSVFile(x.dat,11,3)"},
+       {"upd_1.csv", "upd_bad.csv", "x.dat"},
        {"upd_1.csv", "x.dat"},
        {"upd_bad.csv"},
        {"other.csv"},
@@ -501,12 +516,19 @@ TEST_F(ImportRunTest, CsvStageByMode) {
     configure({QStringLiteral("SellOrderImport|CSV2XMLConvert=%1").arg(c.mode),
                QStringLiteral("SellOrderImport|ReplaceOrderConstantsFile=") + constants});
     for (const QString& file : c.files) {
-      writeBytes(path(QStringLiteral("orders/") + file),
-                 file == QLatin1String("head.csv") ? "Nr;Name\r\n" : "7001;x\r\n");
+      QByteArray content = "7001;x\r\n";
+      if (file == QLatin1String("head.csv")) content = "Nr;Name\r\n";
+      // The CSV SQL import's files: a header line, then article 100001 with its price unit.
+      if (c.mode == 11) content = file.contains(QLatin1String("bad")) ? "Nr;PE\r\n100001;x\r\n" : "Nr;PE\r\n100001;2\r\n";
+      writeBytes(path(QStringLiteral("orders/") + file), content);
     }
-    clearCalls();
+    const qsizetype before = logLines().size();
     gbImport();
-    EXPECT_EQ(calls(), c.calls);
+    QStringList sqlFiles;
+    for (const QString& line : logLines().mid(before)) {
+      if (line.startsWith(QLatin1String("CSV-Datei Verarbeitung Import/Update SQL: "))) sqlFiles << line.section(u' ', -1);
+    }
+    EXPECT_EQ(sqlFiles, c.sqlFiles);
     EXPECT_EQ(filesIn(QStringLiteral("archive")), c.archived);
     EXPECT_EQ(filesIn(QStringLiteral("archive/ERRORS")), c.errors);
     EXPECT_EQ(filesIn(QStringLiteral("orders")).filter(QRegularExpression(QStringLiteral("^[^.]"))), c.left);
@@ -537,9 +559,10 @@ TEST_F(ImportRunTest, StopInTheCsvStage) {
       QMetaObject::invokeMethod(
           QCoreApplication::instance(), [] { gbStopRequested = true; }, Qt::QueuedConnection);
     } else {
-      importRunHooks().ImportUpdateCSVFile = [](const QString&, int, int) {
-        gbStopRequested = true;
-        return false;
+      // STOP pressed once the file is taken up: the import sees it before reading the file.
+      gbProgramRunning = true;
+      uiHooks().addLogRow = [](const QString&, const QString& message) {
+        if (message.startsWith(QLatin1String("CSV-Datei Verarbeitung Import/Update SQL: "))) gbStopRequested = true;
       };
     }
     EXPECT_FALSE(gbImport());
@@ -547,6 +570,8 @@ TEST_F(ImportRunTest, StopInTheCsvStage) {
     EXPECT_FALSE(gbJobRunning);
     EXPECT_TRUE(filesIn(QStringLiteral("orders")).contains(QStringLiteral("a.csv")));
   }
+  resetUiHooks();
+  gbProgramRunning = false;
 }
 
 class ImportSequenceTest : public test::ShellTest {};
