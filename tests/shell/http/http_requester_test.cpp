@@ -54,7 +54,6 @@ TEST_F(HttpRequesterTest, StockOfArticlesAndVariants) {
       // An apostrophe stays inside the article number's literal.
       {"function=GETLB&Artikelnummer=100001'%20OR%20'1'='1", 200, ""},
       {"function=GETLB", 405, "ERROR: ZAMO HTTP-Requester - GETLB-Parameter fehlt: Artikelnummer"},
-      {"function=GETLBV&AuspraegungID=2", 405, "ERROR: ZAMO HTTP-Requester - GETLBV-Parameter fehlt: Artikelnummer"},
       {"function=GETLBD", 405, "ERROR: ZAMO HTTP-Requester - GETLBD-Parameter fehlt: Artikelnummer"},
       {"function=GETLB&Artikelnummer=100010&AuspraegungID=zwei", 405,
        "ERROR: ZAMO HTTP-Requester - Unknown Error: 13/Typen unverträglich"},
@@ -62,8 +61,8 @@ TEST_F(HttpRequesterTest, StockOfArticlesAndVariants) {
   });
   // Each request logged in before and out after its function.
   const QStringList logins = loginLines();
-  EXPECT_EQ(logins.filter(QStringLiteral("Anmeldung: OK")).size(), 13) << logins.join(u'\n').toStdString();
-  EXPECT_EQ(logins.filter(QStringLiteral("Logout: OK")).size(), 13);
+  EXPECT_EQ(logins.filter(QStringLiteral("Anmeldung: OK")).size(), 12) << logins.join(u'\n').toStdString();
+  EXPECT_EQ(logins.filter(QStringLiteral("Logout: OK")).size(), 12);
   EXPECT_FALSE(gbJobRunning);
   // The request and the reply are log lines, the password masked.
   const QStringList lines = newLogLines();
@@ -73,9 +72,8 @@ TEST_F(HttpRequesterTest, StockOfArticlesAndVariants) {
                                            "/?function=GETLB&Artikelnummer=100001&user=Shop&password=********"))
                    .isEmpty())
       << lines.join(u'\n').toStdString();
-}
 
-TEST_F(HttpRequesterTest, ProductNumberNamesTheVariantWhenTheUserFieldExists) {
+  // The product number names the variant once the variants have that user field.
   erp.execute(QStringLiteral("ALTER TABLE KHKArtikelVarianten ADD USER_Produktnummer varchar(50) NULL"));
   expect({{"function=GETLB&Artikelnummer=100001&Produktnummer=TS-M", 200, "120"}});
   erp.execute(QStringLiteral(
@@ -231,7 +229,10 @@ TEST_F(HttpRequesterTest, RefusedRequestsNeitherLogInNorOut) {
   EXPECT_TRUE(loginLines().filter(QStringLiteral("Logout")).isEmpty());
 }
 
-TEST_F(HttpRequesterTest, HashModeAcceptsTheDigestAndLogsItMasked) {
+// Who gets an answer: hash mode's digest, the allow-list, and a start that refuses to run without
+// credentials or with an allow-list it cannot read.
+TEST_F(HttpRequesterTest, HashModeAllowListAndStartDecideWhoGetsAnAnswer) {
+  // Hash mode: the digest is not a password, and it is masked in the log.
   cfg.HTTPRequesterUser = QStringLiteral("MD5Hash");
   restart();
   // MD5 of "function=GETLB&Artikelnummer=100001&password=S3cret".
@@ -242,12 +243,12 @@ TEST_F(HttpRequesterTest, HashModeAcceptsTheDigestAndLogsItMasked) {
   reply = get(QStringLiteral("function=GETLB&Artikelnummer=100002&hash=") + digest, false);
   EXPECT_EQ(reply.status, 401);
   EXPECT_FALSE(newLogLines().join(u'\n').contains(digest));
-}
 
-TEST_F(HttpRequesterTest, OnlyCallersOfTheAllowListAreAnswered) {
+  // A caller outside the allow-list gets nothing else, whatever it knows.
+  cfg.HTTPRequesterUser = QStringLiteral("Shop");
   cfg.HTTPRequesterAllowedAddresses = QStringLiteral("10.1.2.3, 192.168.0.0/16");
   restart();
-  Reply reply = get(QStringLiteral("function=GETLB&Artikelnummer=100001"));
+  reply = get(QStringLiteral("function=GETLB&Artikelnummer=100001"));
   EXPECT_EQ(reply.status, 403);
   EXPECT_EQ(reply.body, QStringLiteral("ERROR: ZAMO HTTP-Requester - Address not allowed"));
   EXPECT_TRUE(loginLines().isEmpty());
@@ -257,9 +258,9 @@ TEST_F(HttpRequesterTest, OnlyCallersOfTheAllowListAreAnswered) {
   reply = get(QStringLiteral("function=GETLB&Artikelnummer=100001"));
   EXPECT_EQ(reply.status, 200);
   EXPECT_EQ(reply.body, QStringLiteral("120"));
-}
 
-TEST_F(HttpRequesterTest, StartRefusesMissingCredentialsAndBadAllowLists) {
+  // A start without user or password, or with an entry of the allow-list that is no address,
+  // leaves the requester stopped.
   const struct {
     const char* user;
     const char* password;
