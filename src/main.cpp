@@ -3,6 +3,7 @@
 #include <QApplication>
 
 #include "platform/service/termination_signals.h"
+#include "shell/http/http_requester.h"
 #include "shell/program_end.h"
 #include "shell/start_procedure.h"
 #include "shell/ui/program_windows.h"
@@ -16,5 +17,6 @@ int main(int argc, char** argv) {
   // file first.
   const zamo::service::TerminationSignals stopSignals([](int) { zamo::requestProgramEnd(); });
   const zamo::ui::ProgramWindows windows;
+  zamo::http::installHTTPRequester();
   return static_cast<int>(zamo::Main(QCoreApplication::arguments().mid(1)));
 }

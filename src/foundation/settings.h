@@ -126,6 +126,12 @@ struct Settings {
   QString HTTPRequesterUser;
   QString HTTPRequesterPassword;
   bool HTTPRequesterAutostart = false;
+  // Whether the HTTP requester runs SQL statements that a request sends (function SQL); off
+  // unless set, since whoever knows the requester's credentials could change any table.
+  bool HTTPRequesterSQL = false;
+  // The callers the HTTP requester answers: IP addresses and subnets ("192.168.1.0/24"),
+  // separated by "," or ";" or blanks. Empty: every caller that reaches HTTPBindAddress.
+  QString HTTPRequesterAllowedAddresses;
   std::int32_t HTTPWebservicePort = 0;
   // The address both HTTP servers listen on: 127.0.0.1 unless set, so that only this machine
   // reaches them; an address or a name of this machine opens them to the network.

@@ -68,6 +68,8 @@ std::vector<SettingKey> interfaceSettings() {
       key("HTTPRequesterUser", ZAMO_SETTING(HTTPRequesterUser)),
       key("HTTPRequesterPassword", ZAMO_SETTING(HTTPRequesterPassword)).password(),
       key("HTTPRequesterAutostart", ZAMO_SETTING(HTTPRequesterAutostart)),
+      key("HTTPRequesterSQL", ZAMO_SETTING(HTTPRequesterSQL)),
+      key("HTTPRequesterAllowedAddresses", ZAMO_SETTING(HTTPRequesterAllowedAddresses)),
       key("HTTPWebservicePort", ZAMO_SETTING(HTTPWebservicePort))
           .defaultValue(DefaultRule::WhenZero, QStringLiteral("8101")),
       key("HTTPBindAddress", ZAMO_SETTING(HTTPBindAddress))

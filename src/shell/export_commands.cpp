@@ -7,6 +7,7 @@
 #include "foundation/text_utils.h"
 #include "shell/connector_handover.h"
 #include "shell/export_run_support.h"
+#include "shell/own_ports.h"
 #include "transfer/http_client.h"
 
 namespace zamo {
@@ -102,7 +103,13 @@ bool runURL(const CommandSpec& spec) {
   // The trace shows the command with the user filled in and the password placeholder standing.
   const QString shown = gsReplaceAll(spec.command, QStringLiteral("$XMLHTTPUser$"), cfg.XMLHTTPUser);
   const QString url = gsReplaceAll(shown, QStringLiteral("$XMLHTTPPassword$"), cfg.XMLHTTPPassword);
-  if (url.left(5).toUpper() == QLatin1String("POST:")) {
+  const bool post = url.left(5).toUpper() == QLatin1String("POST:");
+  const QString address = post ? url.mid(5) : url;
+  if (urlNamesOwnPort(address)) {
+    exportLog(ownPortRefusalLine(spec.trace.trimmed().chopped(1), address));
+    return false;
+  }
+  if (post) {
     exportLogUnlisted(spec.postCall);
     exportTrace(spec.trace + shown.mid(5));
     const bool sent = XMLHTTPSend(url.mid(5), cfg.XMLHTTPUser, cfg.XMLHTTPPassword);

@@ -8,6 +8,7 @@
 #include "foundation/settings.h"
 #include "foundation/text_utils.h"
 #include "platform/values/error.h"
+#include "shell/own_ports.h"
 #include "transfer/http_client.h"
 
 namespace zamo {
@@ -62,7 +63,13 @@ QString outcomeLine(const QString& text, const QString& answer) {
 
 void runURL(const CommandSpec& spec) {
   const QString url = fillImportPlaceholders(spec.command);
-  if (url.left(5).toUpper() == QLatin1String("POST:")) {
+  const bool post = url.left(5).toUpper() == QLatin1String("POST:");
+  const QString address = post ? url.mid(5) : url;
+  if (urlNamesOwnPort(address)) {
+    WriteLog(gsLogFile, ownPortRefusalLine(spec.trace.chopped(3), address));
+    return;
+  }
+  if (post) {
     const bool sent = XMLHTTPSend(url.mid(5), cfg.XMLHTTPUser, cfg.XMLHTTPPassword);
     WriteLog(gsLogFile, outcomeLine(sent ? spec.postOk : spec.postFailed, QString()));
     return;

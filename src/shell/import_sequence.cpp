@@ -12,14 +12,20 @@ namespace zamo {
 bool runImportSequence() {
   JobRunningGuard busy;
   if (!gbOLLogin(cfg.OLDB, cfg.OLMandant, cfg.OLUser, cfg.OLPassword, false)) return false;
-  gbImport();
-  busy.renew();
-  if (!mainWindowCloseRequested()) {
-    runStatusFeedbackRule();
-    busy.renew();
-  }
+  runImportUnderLogin();
   gbOLLogout(true, false);
   return true;
+}
+
+void runImportUnderLogin() {
+  // The import and the status pass clear gbJobRunning at their ends; the caller's guard holds it
+  // for the whole sequence.
+  gbImport();
+  gbJobRunning = true;
+  if (!mainWindowCloseRequested()) {
+    runStatusFeedbackRule();
+    gbJobRunning = true;
+  }
 }
 
 }  // namespace zamo

@@ -16,4 +16,10 @@ namespace zamo {
 // the sequence only while gbJobRunning is clear; it is clear again when the sequence returns.
 bool runImportSequence();
 
+// The middle of that sequence, for a starter that holds an ERP login of its own (a request of the
+// HTTP requester, which logs in before and out after its function): the import run and, unless the
+// program was asked to end, the status feedback rule; no login, no logout. The caller holds
+// gbJobRunning around it (JobRunningGuard); it is set again when this returns.
+void runImportUnderLogin();
+
 }  // namespace zamo

@@ -22,13 +22,13 @@ namespace zamo {
 struct ShellHooks {
   // --- Work ---
 
-  // Starts the HTTP requester on HTTPRequesterPort. Default: "FEHLER: HTTP-Requester nicht
-  // verfügbar".
+  // Start and stop of the HTTP requester (shell/http/http_requester.h), which lives above this
+  // layer (it starts the runs of this layer). The program installs them at its start
+  // (http::installHTTPRequester, called by main); until then, as in tests of this layer, bStart
+  // writes "FEHLER: HTTP-Requester nicht verfügbar" and bStop does nothing, since no requester
+  // can be running. bStop may be called while a request of the requester is still being handled
+  // further down the stack: it must not delete a server or connection object under its handler.
   std::function<void()> bStart;
-  // Stops the HTTP requester. It may be called while a request of the requester is still being
-  // handled further down the stack: it must not delete a server or connection object under its
-  // handler, but release it with deleteLater (the scheduler loop deletes at its top level).
-  // Default: nothing, since no requester can be running.
   std::function<void()> bStop;
   // The service control's stop event (SIGTERM in service mode). Default: what the service's Stop
   // handler does without a window: sets gbServiceStopping and asks for the main window to close

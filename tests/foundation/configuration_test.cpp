@@ -85,6 +85,8 @@ TEST_F(ConfigurationTest, ReadsEveryKeyOfInterfaceAndSellOrderImport) {
       {"Interface", "HTTPRequesterUser", str(c.HTTPRequesterUser), "MD5Hash"},
       {"Interface", "HTTPRequesterPassword", str(c.HTTPRequesterPassword), "req pw 2024"},
       {"Interface", "HTTPRequesterAutostart", str(c.HTTPRequesterAutostart), "1"},
+      {"Interface", "HTTPRequesterSQL", str(c.HTTPRequesterSQL), "1"},
+      {"Interface", "HTTPRequesterAllowedAddresses", str(c.HTTPRequesterAllowedAddresses), "192.168.10.0/24, 10.0.0.7"},
       {"Interface", "HTTPWebservicePort", str(c.HTTPWebservicePort), "8101"},
       {"Interface", "HTTPBindAddress", str(c.HTTPBindAddress), "192.168.10.5"},
       {"Interface", "ImportDays", str(c.ImportDays), "1111100"},
@@ -223,6 +225,7 @@ TEST_F(ConfigurationTest, AnEmptyFileGivesDefaultsAndReportsEveryRequiredSetting
       {"Interface", "HTTPRequesterPort", str(c.HTTPRequesterPort), "80"},
       {"Interface", "HTTPWebservicePort", str(c.HTTPWebservicePort), "8101"},
       {"Interface", "HTTPBindAddress", str(c.HTTPBindAddress), "127.0.0.1"},  // this machine only
+      {"Interface", "HTTPRequesterSQL", str(c.HTTPRequesterSQL), "0"},       // no SQL unless asked for
       {"Interface", "ImportDays", str(c.ImportDays), "1111111"},
       {"Interface", "ExportDays", str(c.ExportDays), "1111111"},
       {"Interface", "ExportDaysStock", str(c.ExportDaysStock), "1111111"},

@@ -327,4 +327,10 @@ void DocumentPosition::writeTo(db::Recordset& row) const {
   m_userFields.writeTo(row);
 }
 
+Currency DocumentPosition::discountAmount() const {
+  if (m_fields.discount <= Currency()) return Currency();
+  const int decimals = std::clamp<int>(m_fields.priceDecimals, 0, 4);
+  return (m_fields.price * m_fields.discount / Currency::fromInt(100)).rounded(decimals);
+}
+
 }  // namespace zamo::ol

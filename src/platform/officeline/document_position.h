@@ -142,6 +142,9 @@ class DocumentPosition {
   // decimals of the document's currency; for a group sum the sum of its group's article lines;
   // 0 for text and group titles. As of the last recalculation.
   Currency lineAmount() const { return m_lineAmount; }
+  // The discount of one price unit: the price times the discount percentage, rounded to the
+  // position's price decimals; 0 without a discount. The price less it is what one unit costs.
+  Currency discountAmount() const;
 
   // A user-defined field of the position (classes "VKBelegPosition", "EKBelegPosition"), as for
   // the document (Document::setUserField).

@@ -12,6 +12,7 @@
 #include "foundation/run_state.h"
 #include "platform/net/socket_close.h"
 #include "platform/values/error.h"
+#include "shell/own_ports.h"
 
 namespace zamo::http {
 
@@ -31,6 +32,7 @@ struct HttpServer::Connection {
   State state = State::Reading;
   // How log lines name the client: host name "(" address ")".
   QString peer;
+  QHostAddress peerAddress;
   // While Closing: the bytes the client had not received at the last look.
   qint64 unsent = -1;
 
@@ -114,6 +116,7 @@ HttpServer::HttpServer(HttpServerProfile profile, HttpHandler handler, QObject* 
 }
 
 HttpServer::~HttpServer() {
+  if (m_server.isListening()) unregisterOwnPort(m_server.serverPort());
   m_server.close();
   m_waiting.clear();
   m_connections.clear();
@@ -130,7 +133,10 @@ void HttpServer::logLine(const QString& line, bool showInList) {
 bool HttpServer::start(std::int32_t port, const QString& bindAddress) {
   const QString& name = m_profile.reply.serverName;
   if (m_profile.traceRequests) logLine(name + QStringLiteral(" wird gestartet..."));
-  if (m_server.isListening()) m_server.close();
+  if (m_server.isListening()) {
+    unregisterOwnPort(m_server.serverPort());
+    m_server.close();
+  }
   const QString configured = bindAddress.trimmed().isEmpty() ? QStringLiteral("127.0.0.1") : bindAddress.trimmed();
   const QString place = QStringLiteral(" an ") + configured + QStringLiteral(", Port:") + QString::number(port);
   const QHostAddress address = bindAddressFor(configured);
@@ -148,6 +154,7 @@ bool HttpServer::start(std::int32_t port, const QString& bindAddress) {
     return false;
   }
   m_allowedHosts = namesFor(configured, address);
+  registerOwnPort(m_server.serverPort(), m_allowedHosts);
   const QString started =
       name + QStringLiteral(" gestartet, warte auf HTTP-Anfragen an Port:") + QString::number(m_server.serverPort());
   logLine(started);
@@ -157,6 +164,7 @@ bool HttpServer::start(std::int32_t port, const QString& bindAddress) {
 
 void HttpServer::stop() {
   const bool wasListening = m_server.isListening();
+  if (wasListening) unregisterOwnPort(m_server.serverPort());
   m_server.close();
   m_waiting.clear();
   for (const std::unique_ptr<Connection>& connection : m_connections) {
@@ -179,7 +187,8 @@ void HttpServer::acceptConnections() {
     connection->socket.reset(socket);
     // Qt buffers no more than the head may hold; the rest waits in the system until read.
     socket->setReadBufferSize(m_limits.headBytes + 1);
-    connection->peer = peerText(socket->peerAddress());
+    connection->peerAddress = socket->peerAddress();
+    connection->peer = peerText(connection->peerAddress);
     Connection* raw = connection.get();
     connect(socket, &QTcpSocket::readyRead, this, [this, raw] { readFrom(raw); });
     connect(socket, &QTcpSocket::disconnected, this, [this, raw] { peerClosed(raw); });
@@ -294,7 +303,9 @@ void HttpServer::answer(Connection* connection) {
   logLine(name + QStringLiteral(", Request from ") + connection->peer + QStringLiteral(": ") +
           maskRequestForLog(request.text) + end);
   HttpReply reply;
-  if (request.bad) {
+  if (!m_callers.allows(connection->peerAddress)) {
+    reply = {403, QStringLiteral("ERROR: ") + name + QStringLiteral(" - Address not allowed"), {}};
+  } else if (request.bad) {
     reply = {400, QStringLiteral("ERROR: ") + name + QStringLiteral(" - Bad Request"), {}};
   } else if (!hostIsAllowed(request, m_allowedHosts)) {
     reply = {403, QStringLiteral("ERROR: ") + name + QStringLiteral(" - Host not allowed"), {}};

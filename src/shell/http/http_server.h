@@ -11,6 +11,7 @@
 #include <list>
 #include <memory>
 
+#include "shell/http/caller_filter.h"
 #include "shell/http/http_reply.h"
 #include "shell/http/http_request.h"
 
@@ -33,10 +34,11 @@ namespace zamo::http {
 // connection after its head is read and discarded (a request body is not read).
 //
 // Answering one request: the request text (masked: http_request.h) goes to the log behind a dash
-// line; a request without "http" gets 400 and "ERROR: <name> - Bad Request", one whose Host names
-// another host than the server is bound to gets 403 and "ERROR: <name> - Host not allowed" (a page
-// of a foreign site that a rebound DNS name points at this address); any other goes to the
-// handler. The reply is sent with the handler's status, or when that is 0 with 405 for a body that
+// line; a caller that the server's caller filter does not let through gets 403 and "ERROR:
+// <name> - Address not allowed" and nothing else happens; a request without "http" gets 400 and
+// "ERROR: <name> - Bad Request", one whose Host names another host than the server is bound to
+// gets 403 and "ERROR: <name> - Host not allowed" (a page of a foreign site that a rebound DNS
+// name points at this address); any other goes to the handler. The reply is sent with the handler's status, or when that is 0 with 405 for a body that
 // begins with "ERROR" (letter case ignored) and 200 otherwise, and the reply line is logged; then
 // the reply's afterSend runs, and only then is the next request taken. The connection goes on on
 // its own: once everything is written the server ends its sending direction, and the connection
@@ -109,6 +111,9 @@ class HttpServer : public QObject {
 
   // Tests shorten the limits; the defaults hold otherwise.
   void setLimits(const HttpLimits& limits) { m_limits = limits; }
+  // The callers it answers (caller_filter.h); every caller until set. Applies to requests
+  // answered from then on.
+  void setCallerFilter(const CallerFilter& filter) { m_callers = filter; }
 
  private:
   struct Connection;
@@ -137,6 +142,7 @@ class HttpServer : public QObject {
   HttpServerProfile m_profile;
   HttpHandler m_handler;
   HttpLimits m_limits;
+  CallerFilter m_callers;
   QTcpServer m_server;
   QStringList m_allowedHosts;
   std::list<std::unique_ptr<Connection>> m_connections;

@@ -15,6 +15,7 @@
 #include "foundation/program_info.h"
 #include "foundation/run_state.h"
 #include "foundation/settings.h"
+#include "shell/http/http_requester.h"
 #include "shell/http/web_interface.h"
 #include "shell/program_end.h"
 #include "shell/shell_hooks.h"
@@ -95,6 +96,7 @@ void frmMDIZAMO::load() {
     trace(QStringLiteral("Menüs initialisieren"));
     findChild<QMenu*>(QStringLiteral("mnuPK"))->setEnabled(windowHooks().PKInit(false));
     findChild<QMenu*>(QStringLiteral("mnuHTTPRequester"))->setEnabled(true);
+    ShowHTTPRequesterState();
   });
   guardedStep(handler, [this] {
     QPalette background = palette();
@@ -111,6 +113,9 @@ void frmMDIZAMO::closeForGood() {
     if (cfg.PermanentLogin) gbOLLogout(false, true);
   });
   guardedStep("MDIForm_Unload", [] { http::unloadWebInterface(); });
+  guardedStep("MDIForm_Unload", [] {
+    if (http::oHTTPRequester().bRunning()) http::oHTTPRequester().bStop();
+  });
   gbProgramRunning = false;
   guardedStep("MDIForm_Unload", [this] {
     m_tray->setInTray(false);

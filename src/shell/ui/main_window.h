@@ -56,9 +56,13 @@ class frmMDIZAMO final : public QMainWindow {
 
   // Closes the window without asking (the scheduler loop's close once no run is in progress, the
   // program's end): logs out forced and without lines when PermanentLogin is set, unloads the web
-  // interface, clears gbProgramRunning and hides the window and the tray icon. Does nothing when
-  // already closed.
+  // interface, stops the HTTP requester when it runs, clears gbProgramRunning and hides the window
+  // and the tray icon. Does nothing when already closed.
   void closeForGood();
+
+  // The HTTP requester's entries show its state: "Starten" enabled while it is stopped,
+  // "Stoppen" while it runs (shell/http/http_requester.h, bRunning).
+  void ShowHTTPRequesterState();
 
   // Status bar: panel 1 the version text, panel 2 the clock (only while gbProgramRunning).
   void ShowVersionInStatusBar();

@@ -12,6 +12,7 @@
 #include "foundation/program_info.h"
 #include "foundation/run_state.h"
 #include "foundation/settings.h"
+#include "shell/http/http_requester.h"
 #include "shell/program_end.h"
 #include "shell/service_control.h"
 #include "shell/shell_hooks.h"
@@ -78,6 +79,9 @@ void frmMDIZAMO::buildMenus() {
   addEntry(service, "mnuServiceDeinstall", QStringLiteral("&Deinstallieren"), &frmMDIZAMO::mnuServiceDeinstall_Click);
 
   QMenu* requester = addMenu("mnuHTTPRequester", QStringLiteral("&HTTP-Requester"));
+  // The requester may also have been started by the program's start: the entries show its state
+  // whenever the menu opens.
+  connect(requester, &QMenu::aboutToShow, this, [this] { ShowHTTPRequesterState(); });
   addEntry(requester, "mnuHTTPReqStart", QStringLiteral("&Starten"), &frmMDIZAMO::mnuHTTPReqStart_Click);
   addEntry(requester, "mnuHTTPReqStop", QStringLiteral("S&toppen"), &frmMDIZAMO::mnuHTTPReqStop_Click);
 
@@ -191,7 +195,10 @@ void frmMDIZAMO::mnuServiceInstall_Click() { ServiceInstall(); }
 
 void frmMDIZAMO::mnuServiceDeinstall_Click() { ServiceUninstall(); }
 
-void frmMDIZAMO::mnuHTTPReqStart_Click() { shellHooks().bStart(); }
+void frmMDIZAMO::mnuHTTPReqStart_Click() {
+  if (!http::oHTTPRequester().bRunning()) http::oHTTPRequester().bStart();
+  ShowHTTPRequesterState();
+}
 
 // A request of the requester may have started the run in progress; the requester is not stopped
 // under it.
@@ -200,7 +207,14 @@ void frmMDIZAMO::mnuHTTPReqStop_Click() {
           "Der HTTP-Requester kann nicht gestoppt werden, während der Import oder Export läuft!"))) {
     return;
   }
-  shellHooks().bStop();
+  if (http::oHTTPRequester().bRunning()) http::oHTTPRequester().bStop();
+  ShowHTTPRequesterState();
+}
+
+void frmMDIZAMO::ShowHTTPRequesterState() {
+  const bool running = http::oHTTPRequester().bRunning();
+  findChild<QAction*>(QStringLiteral("mnuHTTPReqStart"))->setEnabled(!running);
+  findChild<QAction*>(QStringLiteral("mnuHTTPReqStop"))->setEnabled(running);
 }
 
 void frmMDIZAMO::mnuPKConfig_Click() {

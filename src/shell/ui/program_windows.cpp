@@ -3,6 +3,7 @@
 #include <QApplication>
 
 #include "foundation/configuration.h"
+#include "shell/http/http_requester.h"
 #include "shell/http/web_interface.h"
 #include "shell/ui/about_dialog.h"
 #include "shell/ui/dialogs.h"
@@ -71,6 +72,7 @@ bool ProgramWindows::isWindowLoaded(const QString& name) const {
   // The web interface's hidden window counts as loaded while it listens: a port it could not take
   // leaves it unloaded.
   if (is(http::kWebWindowName)) return http::webInterfaceListening();
+  if (is(http::kRequesterWindowName)) return http::oHTTPRequester().bRunning();
   return m_previousUiHooks.isWindowLoaded && m_previousUiHooks.isWindowLoaded(name);
 }
 

@@ -12,6 +12,7 @@
 #include "foundation/process_utils.h"
 #include "foundation/program_info.h"
 #include "foundation/settings.h"
+#include "shell/http/http_requester.h"
 #include "shell/http/web_interface.h"
 #include "platform/service/unit_installer.h"
 #include "shell/program_end.h"
@@ -190,7 +191,7 @@ TEST_F(MainWindowTest, ClosingDuringAnImportAsksAndClosesAfterTheRun) {
 }
 
 // The entries that would disturb a run refuse while one is in progress; the service removal then
-// does nothing at all.
+// does nothing at all. (Stopping the requester: RequesterEntriesStartAndStopItAndShowItsState.)
 TEST_F(MainWindowTest, EntriesThatWouldDisturbARunRefuse) {
   const struct {
     const char* entry;
@@ -202,7 +203,6 @@ TEST_F(MainWindowTest, EntriesThatWouldDisturbARunRefuse) {
        "Die Upload Cache-Tabelle kann nicht geleert werden, während der Import oder Export läuft!"},
       {"nmuDeleteZAMOFTPFilesShopID",
        "Die Upload Cache-Tabelle kann nicht geleert werden, während der Import oder Export läuft!"},
-      {"mnuHTTPReqStop", "Der HTTP-Requester kann nicht gestoppt werden, während der Import oder Export läuft!"},
       {"mnuServiceDeinstall", ""},
   };
   gbJobRunning = true;
@@ -227,8 +227,6 @@ TEST_F(MainWindowTest, EntriesCallWhatTheyStandFor) {
     QString call;
   } cases[] = {
       {"mnuCOnfig", QStringLiteral("frmConfigList")},
-      {"mnuHTTPReqStart", QStringLiteral("bStart")},
-      {"mnuHTTPReqStop", QStringLiteral("bStop")},
       {"mnuPKConfig", QStringLiteral("openUrl(file://%1/ZAMOPK.INI)").arg(programFolder())},
       {"mnuPKexe", QStringLiteral("PKConfigureArticle")},
       {"mnuPKDevelope", QStringLiteral("PKDevelop")},
@@ -248,6 +246,44 @@ TEST_F(MainWindowTest, EntriesCallWhatTheyStandFor) {
   EXPECT_EQ(logLines().mid(logLines().size() - 2),
             (QStringList{"FEHLER: Produktkonfigurator nicht verfügbar",
                          "FEHLER: Produktkonfigurator-Entwicklung nicht verfügbar"}));
+}
+
+// The requester's entries start and stop it; exactly one of them is enabled, also when the
+// program's start has started the requester, and the window's close stops it.
+TEST_F(MainWindowTest, RequesterEntriesStartAndStopItAndShowItsState) {
+  cfg.HTTPRequesterUser = QStringLiteral("Shop");
+  cfg.HTTPRequesterPassword = QStringLiteral("S3cret");
+  cfg.HTTPRequesterPort = 0;
+  http::clsHTTPRequester& requester = http::oHTTPRequester();
+  QAction* start = control<QAction>("mnuHTTPReqStart");
+  QAction* stop = control<QAction>("mnuHTTPReqStop");
+  const auto expectState = [&](bool running) {
+    EXPECT_EQ(requester.bRunning(), running);
+    EXPECT_EQ(gbIsFormLoaded(QStringLiteral("frmHTTPRequester")), running);
+    EXPECT_EQ(start->isEnabled(), !running);
+    EXPECT_EQ(stop->isEnabled(), running);
+  };
+  expectState(false);
+  trigger("mnuHTTPReqStart");
+  expectState(true);
+  EXPECT_NE(requester.port(), 0);
+
+  // A request of the requester may have started the run: it is not stopped under it.
+  gbJobRunning = true;
+  trigger("mnuHTTPReqStop");
+  gbJobRunning = false;
+  expectState(true);
+  EXPECT_EQ(messages(),
+            QStringList{QStringLiteral("Der HTTP-Requester kann nicht gestoppt werden, während der Import oder Export läuft!")});
+  trigger("mnuHTTPReqStop");
+  expectState(false);
+  EXPECT_TRUE(logLines().contains(QStringLiteral("ZAMO HTTP-Requester beendet")));
+
+  requester.bStart();
+  Q_EMIT control<QMenu>("mnuHTTPRequester")->aboutToShow();
+  expectState(true);
+  mainWindow().closeForGood();
+  EXPECT_FALSE(requester.bRunning());
 }
 
 // The service menu installs and removes the unit of this configuration (here into a folder of the

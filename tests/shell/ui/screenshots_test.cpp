@@ -7,7 +7,10 @@
 #include <QPixmap>
 #include <QStatusBar>
 
+#include "erp/ol_login.h"
+#include "shell/http/http_requester.h"
 #include "shell/ui/about_dialog.h"
+#include "support/http_client.h"
 #include "window_fixture.h"
 
 namespace zamo {
@@ -61,6 +64,29 @@ TEST_F(ScreenshotTest, MainWindowAfterAnExport) {
   mainWindow().show();
   button("cmdExport")->click();
   save(mainWindow(), "main-window-export");
+  mainWindow().hide();
+}
+
+// The HTTP requester started from its menu, after one stock query: its lines in the log and its
+// menu, where only "Stoppen" is enabled.
+TEST_F(ScreenshotTest, RequesterMenuAndLogWhileItRuns) {
+  cfg.HTTPRequesterUser = QStringLiteral("shop");
+  cfg.HTTPRequesterPassword = QStringLiteral("S3cret");
+  cfg.HTTPRequesterPort = 0;
+  gbOLLogout(false, true);
+  mainWindow().resize(1100, 720);
+  mainWindow().show();
+  trigger("mnuHTTPReqStart");
+  const test::CurlResult reply = test::runCurl(
+      {QStringLiteral("http://127.0.0.1:%1/?function=GETLB&Artikelnummer=100001&user=shop&password=S3cret")
+           .arg(http::oHTTPRequester().port())});
+  EXPECT_EQ(reply.out, QByteArray("120"));
+  save(mainWindow(), "main-window-requester");
+  QMenu* menu = control<QMenu>("mnuHTTPRequester");
+  menu->popup(mainWindow().mapToGlobal(QPoint(200, 30)));
+  save(*menu, "requester-menu");
+  menu->hide();
+  trigger("mnuHTTPReqStop");
   mainWindow().hide();
 }
 

@@ -1,0 +1,138 @@
+#include "shell/http/http_requester.h"
+
+#include <QCoreApplication>
+#include <algorithm>
+#include <memory>
+
+#include "erp/ol_login.h"
+#include "foundation/clock.h"
+#include "foundation/convert_helper.h"
+#include "foundation/log.h"
+#include "foundation/process_utils.h"
+#include "foundation/run_state.h"
+#include "foundation/settings.h"
+#include "shell/export_run.h"
+#include "shell/http/caller_filter.h"
+#include "shell/http/requester_queries.h"
+#include "shell/http/requester_sql.h"
+#include "shell/import_sequence.h"
+#include "shell/job_running_guard.h"
+#include "shell/shell_hooks.h"
+
+namespace zamo::http {
+namespace {
+
+const QString kServerName = QString::fromLatin1(kRequesterServerName);
+const QString kErrorStart = QStringLiteral("ERROR: ZAMO HTTP-Requester - ");
+
+void logShown(const QString& line) { WriteLog(gsLogFile, line, true); }
+
+// Waits on the program's clock, letting events run in steps of at most 50 ms. (WaitSeconds counts
+// whole seconds of the wall clock, too coarse for a delay below one second.)
+void waitMilliseconds(int milliseconds) {
+  const qint64 begin = clock().steadyMilliseconds();
+  for (qint64 waited = 0; waited < milliseconds; waited = clock().steadyMilliseconds() - begin) {
+    oConvertHelper.pause(static_cast<int>(std::min<qint64>(50, milliseconds - waited)));
+    DoEvents();
+  }
+}
+
+QString answerFunction(const QString& region) {
+  const QString function = GetQueryParam(region, QStringLiteral("function")).toUpper();
+  if (function == QLatin1String("GETLB") || function == QLatin1String("GETLBV") || function == QLatin1String("GETLBD")) {
+    return stockReply(function, region);
+  }
+  if (function == QLatin1String("GETPREIS")) return priceReply(region);
+  if (function == QLatin1String("SQL")) return sqlReply(region);
+  if (function == QLatin1String("STARTIMPORT") || function == QLatin1String("IMPORT")) {
+    runImportUnderLogin();
+    return gsRunLog;
+  }
+  const bool stock = function == QLatin1String("STARTEXPORTSTOCK") || function == QLatin1String("EXPORTSTOCK");
+  if (stock || function == QLatin1String("STARTEXPORT") || function == QLatin1String("EXPORT")) {
+    // The export run logs in and out itself.
+    gbOLLogout(false, false);
+    gbExport(stock);
+    gbJobRunning = true;
+    return gsRunLog;
+  }
+  return kErrorStart + QStringLiteral("Function not supported");
+}
+
+}  // namespace
+
+QString ProcessRequest(const QString& parameterRegion) {
+  try {
+    return answerFunction(parameterRegion);
+  } catch (const std::exception& error) {
+    return unknownErrorText(kServerName, error);
+  }
+}
+
+HttpReply clsHTTPRequester::handle(const HttpRequest& request) {
+  if (!authenticate(request.text, m_credentials)) {
+    // A guesser gets one answer per delay; the program goes on meanwhile.
+    waitMilliseconds(m_failedLoginDelayMs);
+    return {401, kErrorStart + QStringLiteral("access denied"), {}};
+  }
+  if (gbJobRunning) return {405, kErrorStart + QStringLiteral("an import or export is running, request refused"), {}};
+  if (gbConfigOpen) return {405, kErrorStart + QStringLiteral("the configuration is open, request refused"), {}};
+
+  auto busy = std::make_shared<JobRunningGuard>();
+  if (!gbOLLogin(cfg.OLDB, cfg.OLMandant, cfg.OLUser, cfg.OLPassword, false)) {
+    return {405, kErrorStart + QStringLiteral("OL Login failed"), {}};
+  }
+  const QString reply = ProcessRequest(request.parameterRegion);
+  return {0, reply, [busy] { gbOLLogout(true, false); }};
+}
+
+HttpServer& clsHTTPRequester::server() {
+  if (m_server.isNull()) {
+    // Owned by the application object, so that its sockets close before the event system goes.
+    m_server = new HttpServer({{kServerName, QStringLiteral("text/plain;charset=ISO-8859-1")}, false},
+                              [this](const HttpRequest& request) { return handle(request); },
+                              QCoreApplication::instance());
+  }
+  return *m_server;
+}
+
+void clsHTTPRequester::bStart() {
+  if (oConvertHelper.isEmpty(Variant(cfg.HTTPRequesterUser)) || oConvertHelper.isEmpty(Variant(cfg.HTTPRequesterPassword))) {
+    logShown(QStringLiteral("FEHLER: ZAMO HTTP-Requester kann nur mit Angabe von Benutzer und Passwort gestartet werden"));
+    logShown(gsDashLine());
+    return;
+  }
+  QStringList invalid;
+  const CallerFilter callers = CallerFilter::parse(cfg.HTTPRequesterAllowedAddresses, invalid);
+  if (!invalid.isEmpty()) {
+    logShown(QStringLiteral("FEHLER: ZAMO HTTP-Requester nicht gestartet, HTTPRequesterAllowedAddresses enthält ungültige "
+                            "Adressen: ") +
+             invalid.join(QStringLiteral(", ")));
+    logShown(gsDashLine());
+    return;
+  }
+  m_credentials = {cfg.HTTPRequesterUser, cfg.HTTPRequesterPassword};
+  HttpServer& http = server();
+  http.setCallerFilter(callers);
+  m_running = http.start(cfg.HTTPRequesterPort, cfg.HTTPBindAddress);
+}
+
+void clsHTTPRequester::bStop() {
+  if (!m_server.isNull()) m_server->stop();
+  m_running = false;
+}
+
+quint16 clsHTTPRequester::port() const { return m_server.isNull() ? 0 : m_server->port(); }
+
+clsHTTPRequester& oHTTPRequester() {
+  static clsHTTPRequester requester;
+  return requester;
+}
+
+void installHTTPRequester() {
+  ShellHooks& hooks = shellHooks();
+  hooks.bStart = [] { oHTTPRequester().bStart(); };
+  hooks.bStop = [] { oHTTPRequester().bStop(); };
+}
+
+}  // namespace zamo::http

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+
+namespace zamo {
+
+// The ports on which this program's own HTTP servers listen, so that a configured HTTP command is
+// never sent to one of them. Everything runs on the one user-interface thread: a synchronous call
+// to one of our own servers could only be answered after the call had returned, so it would hold
+// the whole program until the call's time limit (hours for the receive limit).
+//
+// A server registers the port it listens on together with the host names it answers to (its bind
+// address, "localhost" and, when bound to every interface, the machine's addresses and name).
+
+// Records that a server listens on `port` and answers to `hostNames` (compared ignoring letter
+// case; an IPv6 address with or without brackets). A port registered again replaces its names.
+void registerOwnPort(std::uint16_t port, const QStringList& hostNames);
+// Forgets the port; nothing happens for a port that is not registered.
+void unregisterOwnPort(std::uint16_t port);
+
+// Whether the URL (http or https, as a command holds it, possibly with "POST:" already removed)
+// names one of the registered ports on a host that reaches this machine: a registered host name,
+// or any loopback address ("localhost", 127.0.0.0/8, ::1). The port is the URL's, else 80 for
+// http and 443 for https. False for a URL that does not parse or has another scheme.
+bool urlNamesOwnPort(const QString& url);
+
+// The error line of a command that is not sent because it names one of our own ports:
+// "FEHLER: " + `label` + " nicht ausgeführt, die Adresse ist ein eigener Port von ZAMO: " and the
+// URL's scheme, host and port ("http://127.0.0.1:8080"); path and query are left out, since they
+// may carry credentials.
+QString ownPortRefusalLine(const QString& label, const QString& url);
+
+}  // namespace zamo
