@@ -14,7 +14,10 @@
 // customer's, the same per further position on both. Then the time of one search of each
 // recognition rule at the large company's size.
 //
-//   import_bench [--orders N] [--size N]
+//   import_bench [--orders N] [--size N] [--trace 1]
+//
+// With --trace 1 it also prints, for the demo company, every statement (as written, with its
+// parameters) of one order of a known and one of a new customer: where the repeats are.
 //
 // Each case runs in a child process of its own, so that the program-wide state of one never
 // meets the other.
@@ -207,10 +210,26 @@ int documentCount(zamo::db::Connection& company) {
   return company.openRecordset(QStringLiteral("SELECT COUNT(*) FROM KHKVKBelege")).value(0).toInt32();
 }
 
+// Prints each statement the observer sees, with its parameters.
+void traceStatements(bool on) {
+  if (!on) {
+    std::fflush(stdout);  // the child ends without flushing
+    return zamo::db::setStatementObserver(nullptr);
+  }
+  zamo::db::setStatementObserver([](const QString& sql, const QList<zamo::Variant>& parameters) {
+    QStringList values;
+    for (const zamo::Variant& v : parameters) values << v.toText();
+    std::printf("  %s  [%s]\n", qPrintable(sql.simplified()), qPrintable(values.join(QStringLiteral(", "))));
+  });
+}
+
 // The statements of one order of the kind asked for: a run of six orders less a run of one.
-double statementsPerOrder(const QString& folder, Customer customer, int positions) {
+double statementsPerOrder(const QString& folder, Customer customer, int positions, bool trace) {
   writeOrders(folder, 1, customer, positions);
+  if (trace) std::printf("statements of a run of one order of a %s customer:\n", customer == Customer::New ? "new" : "known");
+  traceStatements(trace);
   const double one = zamo::bench::timedImport().statements;
+  traceStatements(false);
   writeOrders(folder, 6, customer, positions);
   const double six = zamo::bench::timedImport().statements;
   return (six - one) / 5;
@@ -225,7 +244,7 @@ void timeSearches(const QString& folder, Figures& figures) {
                            "<TransactionID>0</TransactionID></TransactionHeader><OrderHeader><Customer>"
                            "<Matchcode>Müller, Lena, Freiburg</Matchcode><Name1>Müller, Lenja</Name1>"
                            "<Name2>Abteilung 9</Name2><Name3>Haus 10</Name3><Street>Lindenstraße 999</Street>"
-                           "<Country>CH</Country><ZIPCode>99999</ZIPCode><City>München-Au</City>"
+                           "<Country>FR</Country><ZIPCode>99999</ZIPCode><City>München-Au</City>"
                            "<EMail>nicht.bekannt@example.org</EMail><AddrRefNo>R-0</AddrRefNo></Customer>"
                            "</OrderHeader><OrderPositions><Pos><ArticleNo>100001</ArticleNo></Pos></OrderPositions>"
                            "</OLWebOrder>\r\n")
@@ -250,7 +269,7 @@ void timeSearches(const QString& folder, Figures& figures) {
 }
 
 // One case: the demo company, or the large one of `size` addresses, articles and documents more.
-Figures runCase(int orders, int size) {
+Figures runCase(int orders, int size, bool trace) {
   QTemporaryDir dir;
   const QString root = dir.path();
   zamo::db::Connection company = zamo::bench::startProgram(
@@ -264,9 +283,9 @@ Figures runCase(int orders, int size) {
   }
   const QString folder = root + QStringLiteral("/orders");
   Figures figures;
-  figures.known = statementsPerOrder(folder, Customer::Known, kPositions);
-  figures.created = statementsPerOrder(folder, Customer::New, kPositions);
-  figures.onePosition = statementsPerOrder(folder, Customer::Known, 1);
+  figures.known = statementsPerOrder(folder, Customer::Known, kPositions, trace);
+  figures.created = statementsPerOrder(folder, Customer::New, kPositions, trace);
+  figures.onePosition = statementsPerOrder(folder, Customer::Known, 1, false);
 
   const int before = documentCount(company);
   writeOrders(folder, orders, Customer::Mixed, kPositions);
@@ -287,14 +306,18 @@ int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   int orders = 1000;
   int size = 100000;
-  zamo::bench::readOptions(app.arguments(), {{QStringLiteral("--orders"), &orders}, {QStringLiteral("--size"), &size}});
+  int trace = 0;
+  zamo::bench::readOptions(app.arguments(), {{QStringLiteral("--orders"), &orders},
+                                             {QStringLiteral("--size"), &size},
+                                             {QStringLiteral("--trace"), &trace}});
   if (orders < 1 || size < 10000) {
-    std::fprintf(stderr, "usage: import_bench [--orders N] [--size N >= 10000]\n");
+    std::fprintf(stderr, "usage: import_bench [--orders N] [--size N >= 10000] [--trace 1]\n");
     return 2;
   }
   try {
-    const Figures demo = zamo::bench::inChild<Figures>([&] { return runCase(orders, 0); });
-    const Figures large = zamo::bench::inChild<Figures>([&] { return runCase(orders, size); });
+    const Figures demo = zamo::bench::inChild<Figures>([&] { return runCase(orders, 0, trace != 0); });
+    std::fflush(stdout);
+    const Figures large = zamo::bench::inChild<Figures>([&] { return runCase(orders, size, false); });
     std::printf("import of %d orders of %d positions each, half of them of new customers\n", orders, kPositions);
     const auto report = [orders](const char* name, const Figures& f) {
       std::printf("%-26s %5.0f documents in %6.2f s: %7.1f orders/s, %6.1f ms/order, %6.1f statements/order\n", name,
