@@ -32,36 +32,6 @@ struct Figures {
   double errors = 0;   // error lines of the run
 };
 
-// `count` articles B000001 ... with a base variant (EAN 40 and eleven digits of the number,
-// product number P-<n>), manufacturer number H-<n>, the supplier 70000's order number S-<n> and a
-// price in VK1; the product number field registered and indexed as installations keep it.
-void addCatalogue(zamo::db::Connection& company, int count) {
-  company.execute(QStringLiteral("ALTER TABLE KHKArtikelVarianten ADD USER_Produktnummer varchar(50) NULL"));
-  company.execute(QStringLiteral("CREATE INDEX IX_KHKArtikelVarianten_USER_Produktnummer ON KHKArtikelVarianten "
-                                 "(Mandant, USER_Produktnummer)"));
-  company.execute(QStringLiteral("INSERT INTO USysClassFields (Class, Field, Type, Size) VALUES ('ArtikelVarianten', "
-                                 "'USER_Produktnummer', 10, 50)"));
-  zamo::db::TransactionGuard transaction(company);
-  const QString numbers = QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) ")
-                              .arg(count);
-  company.execute(numbers + QStringLiteral(
-      "INSERT INTO KHKArtikel (Mandant, Artikelnummer, Matchcode, Bezeichnung1, Basismengeneinheit, "
-      "Verkaufsmengeneinheit, Lagermengeneinheit, Lagerfuehrung, Steuerklasse, SachkontoVK, HArtikelnummer, Aktiv) "
-      "SELECT 1, printf('B%06d', i), 'Artikel ' || i, 'Artikel ' || i, 'Stk', 'Stk', 'Stk', -1, 1, '8400', "
-      "'H-' || i, -1 FROM n"));
-  company.execute(numbers + QStringLiteral(
-      "INSERT INTO KHKArtikelVarianten (Mandant, Artikelnummer, AuspraegungID, EANNummer, KalkulatorischerEK, "
-      "Lagerbestand, LagerbestandVerfuegbar, Hauptlieferant, Dispoformel, USER_Produktnummer) "
-      "SELECT 1, printf('B%06d', i), 0, printf('40%011d', i), 2, 10, 10, '70000', 1, 'P-' || i FROM n"));
-  company.execute(numbers + QStringLiteral(
-      "INSERT INTO KHKArtikelLieferant (Mandant, Artikelnummer, AuspraegungID, Lieferant, Bestellnummer, Hauptlieferant, "
-      "Einzelpreis) SELECT 1, printf('B%06d', i), 0, '70000', 'S-' || i, -1, 2 FROM n"));
-  company.execute(numbers + QStringLiteral(
-      "INSERT INTO KHKPreislistenArtikel (Mandant, ListeID, Artikelnummer, AuspraegungID, AbMenge, Einzelpreis) "
-      "SELECT 1, 1, printf('B%06d', i), 0, 0, 5 FROM n"));
-  transaction.commit();
-}
-
 // The order: position p (1-based) names article B<p> by the key of its kind, or a new article.
 void writeOrder(const QString& folder, int positions) {
   QString xml = QStringLiteral(
@@ -105,7 +75,7 @@ Figures runCase(int positions, int articles) {
       root, QStringLiteral(ZAMO_SOURCE_DIR),
       QStringLiteral("UpdateProductData=1\r\nProductImportXML=1\r\nProductImportXMLTemplateArtNo=999999\r\n"
                      "ProductSearchFilter=KHKArtikel.Aktiv=-1\r\n"));
-  addCatalogue(company, articles);
+  zamo::bench::addCatalogue(company, articles);
   writeOrder(root + QStringLiteral("/orders"), positions);
 
   const zamo::bench::ImportFigures run = zamo::bench::timedImport();

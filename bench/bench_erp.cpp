@@ -81,6 +81,33 @@ int endProgram(QTemporaryDir& dir) {
   return int(gnErrorCount);
 }
 
+void addCatalogue(db::Connection& company, int count) {
+  company.execute(QStringLiteral("ALTER TABLE KHKArtikelVarianten ADD USER_Produktnummer varchar(50) NULL"));
+  company.execute(QStringLiteral("CREATE INDEX IX_KHKArtikelVarianten_USER_Produktnummer ON KHKArtikelVarianten "
+                                 "(Mandant, USER_Produktnummer)"));
+  company.execute(QStringLiteral("INSERT INTO USysClassFields (Class, Field, Type, Size) VALUES ('ArtikelVarianten', "
+                                 "'USER_Produktnummer', 10, 50)"));
+  db::TransactionGuard transaction(company);
+  const QString numbers = QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) ")
+                              .arg(count);
+  company.execute(numbers + QStringLiteral(
+      "INSERT INTO KHKArtikel (Mandant, Artikelnummer, Matchcode, Bezeichnung1, Basismengeneinheit, "
+      "Verkaufsmengeneinheit, Lagermengeneinheit, Lagerfuehrung, Steuerklasse, SachkontoVK, HArtikelnummer, Aktiv) "
+      "SELECT 1, printf('B%06d', i), 'Artikel ' || i, 'Artikel ' || i, 'Stk', 'Stk', 'Stk', -1, 1, '8400', "
+      "'H-' || i, -1 FROM n"));
+  company.execute(numbers + QStringLiteral(
+      "INSERT INTO KHKArtikelVarianten (Mandant, Artikelnummer, AuspraegungID, EANNummer, KalkulatorischerEK, "
+      "Lagerbestand, LagerbestandVerfuegbar, Hauptlieferant, Dispoformel, USER_Produktnummer) "
+      "SELECT 1, printf('B%06d', i), 0, printf('40%011d', i), 2, 10, 10, '70000', 1, 'P-' || i FROM n"));
+  company.execute(numbers + QStringLiteral(
+      "INSERT INTO KHKArtikelLieferant (Mandant, Artikelnummer, AuspraegungID, Lieferant, Bestellnummer, Hauptlieferant, "
+      "Einzelpreis) SELECT 1, printf('B%06d', i), 0, '70000', 'S-' || i, -1, 2 FROM n"));
+  company.execute(numbers + QStringLiteral(
+      "INSERT INTO KHKPreislistenArtikel (Mandant, ListeID, Artikelnummer, AuspraegungID, AbMenge, Einzelpreis) "
+      "SELECT 1, 1, printf('B%06d', i), 0, 0, 5 FROM n"));
+  transaction.commit();
+}
+
 void readOptions(const QStringList& args, const std::map<QString, int*>& options) {
   for (int i = 1; i + 1 < args.size(); i += 2) {
     const auto option = options.find(args[i]);

@@ -42,6 +42,11 @@ ImportFigures timedImport();
 // `dir`, which holds the log.
 int endProgram(QTemporaryDir& dir);
 
+// Adds `count` articles B000001 ... with a base variant (EAN 40 and eleven digits of the number,
+// product number P-<n>), manufacturer number H-<n>, the supplier 70000's order number S-<n> and a
+// price in VK1; the product number field registered and indexed as installations keep it.
+void addCatalogue(db::Connection& company, int count);
+
 // Reads the "--name value" pairs of the command line into the numbers named; other names are
 // passed over.
 void readOptions(const QStringList& args, const std::map<QString, int*>& options);

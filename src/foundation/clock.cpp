@@ -1,6 +1,7 @@
 #include "foundation/clock.h"
 
 #include <QElapsedTimer>
+#include <QtGlobal>
 #include <QThread>
 
 #include "platform/values/date_text.h"
@@ -10,7 +11,12 @@ namespace {
 
 class SystemClock final : public Clock {
  public:
-  SystemClock() { m_steady.start(); }
+  SystemClock() {
+    // Without TZ the C library looks at the time zone file again for every local time stamp;
+    // naming the system's zone makes it read the file once.
+    if (!qEnvironmentVariableIsSet("TZ")) qputenv("TZ", ":/etc/localtime");
+    m_steady.start();
+  }
   QDateTime now() const override { return toNaive(QDateTime::currentDateTime()); }
   void sleep(int milliseconds) override {
     if (milliseconds > 0) QThread::msleep(static_cast<unsigned long>(milliseconds));

@@ -34,12 +34,23 @@ QString withoutEnclosingQuotes(QString text) {
   return text;
 }
 
+// The readings kept while an IniReadingsHeld lives, by file.
+struct HeldReadings {
+  int depth = 0;
+  QHash<QString, IniDocument> readings;
+};
+
+HeldReadings& heldReadings() {
+  thread_local HeldReadings held;
+  return held;
+}
+
 // The reading of an INI file as it is now. The order constants read their file for every field of
 // every order, so a reading is kept until the file is another one (a write replaces it by a new
 // file) or its size or times change; a missing file reads as empty without being opened. File
 // times move in steps of a few milliseconds, so a file written in the last two seconds could
 // change again unseen: it is read afresh every time.
-IniDocument currentReading(const QString& file) {
+IniDocument readingNow(const QString& file) {
   struct Reading {
     dev_t device = 0;
     ino_t inode = 0;
@@ -71,7 +82,21 @@ IniDocument currentReading(const QString& file) {
       ->doc;
 }
 
+IniDocument currentReading(const QString& file) {
+  HeldReadings& held = heldReadings();
+  if (held.depth == 0) return readingNow(file);
+  if (const auto it = held.readings.constFind(file); it != held.readings.constEnd()) return *it;
+  return *held.readings.insert(file, readingNow(file));
+}
+
 }  // namespace
+
+IniReadingsHeld::IniReadingsHeld() { ++heldReadings().depth; }
+
+IniReadingsHeld::~IniReadingsHeld() {
+  HeldReadings& held = heldReadings();
+  if (--held.depth == 0) held.readings.clear();
+}
 
 StartMode startModeOf(const QStringList& arguments) {
   if (arguments.isEmpty()) return StartMode::Interactive;
@@ -133,6 +158,7 @@ QString gsReadINI(const QString& file, const QString& section, const QString& ke
 bool gbWriteINI(const QString& file, const QString& section, const QString& key, const QString& value,
                 bool keepEmpty) {
   const QString written = (!keepEmpty && oConvertHelper.isEmpty(value)) ? QString() : value;
+  heldReadings().readings.remove(file);
   return writeIniValue(file, section, key, written);
 }
 

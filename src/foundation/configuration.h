@@ -38,4 +38,16 @@ QString gsReadINI(const QString& file, const QString& section, const QString& ke
 bool gbWriteINI(const QString& file, const QString& section, const QString& key, const QString& value,
                 bool keepEmpty);
 
+// While one lives (the import of one order), gsReadINI takes each file as it found it the first
+// time in that span instead of looking at the file again for every key: the order constants read
+// their file, present or missing, for every field of the order. gbWriteINI forgets what it
+// wrote to. Spans may nest; the outermost one's end forgets every reading it kept.
+class IniReadingsHeld {
+ public:
+  IniReadingsHeld();
+  ~IniReadingsHeld();
+  IniReadingsHeld(const IniReadingsHeld&) = delete;
+  IniReadingsHeld& operator=(const IniReadingsHeld&) = delete;
+};
+
 }  // namespace zamo

@@ -105,8 +105,10 @@ bool gbCreateAccount(std::int32_t addressId, const QString& accountNumber, std::
             QStringLiteral(" AND KtoArt=? AND Kto=?"),
         {Variant(kindOf(isCreditor)), Variant(templateAccount)}, ol::kOpenStatic, ol::kLockReadOnly);
 
-    db::Recordset row = database.openRecordset(QStringLiteral("SELECT * FROM KHKKontokorrent WHERE Adresse=0"),
-                                               ol::kOpenDynamic, ol::kLockOptimistic);
+    // Opened for the new row only: the Mandant lets the account index serve the empty read.
+    db::Recordset row = database.openRecordset(
+        QStringLiteral("SELECT * FROM KHKKontokorrent WHERE ") + mandantCondition() + QStringLiteral(" AND Adresse=0"),
+        ol::kOpenDynamic, ol::kLockOptimistic);
     row.addNew();
     row[QStringLiteral("Mandant")] = Variant::fromInt16(mandant.number());
     row[QStringLiteral("Adresse")] = Variant(static_cast<int>(addressId));

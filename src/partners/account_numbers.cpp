@@ -1,7 +1,5 @@
 #include "partners/account_numbers.h"
 
-#include <QSet>
-
 #include "erp/lookup_support.h"
 #include "foundation/log.h"
 #include "foundation/run_state.h"
@@ -60,14 +58,18 @@ QString followingNumber(const QString& number) {
   return letter ? number.left(1) + padded : padded;
 }
 
-// Every account number of the Mandant (either kind) of that length, upper-cased.
-QSet<QString> heldNumbers(qsizetype length) {
-  QSet<QString> held;
+// Whether an account of the Mandant (either kind) holds the number, letter case ignored: a seek
+// on the unique account index for the number as it is written in capitals and in small letters
+// (the index folds the letters of ASCII only).
+bool numberHeld(const QString& number) {
+  const QString upper = number.toUpper();
   db::Recordset rs = mandantDatabase().openRecordset(
-      QStringLiteral("SELECT Kto FROM KHKKontokorrent WHERE ") + mandantCondition() + QStringLiteral(" AND Len(Kto)=?"),
-      {Variant(static_cast<int>(length))}, ol::kOpenStatic, ol::kLockReadOnly);
-  for (; !rs.isEOF(); rs.moveNext()) held.insert(rs.value(0).toText().toUpper());
-  return held;
+      QStringLiteral("SELECT Kto FROM KHKKontokorrent WHERE ") + mandantCondition() + QStringLiteral(" AND Kto IN (?, ?)"),
+      {Variant(upper), Variant(number.toLower())}, ol::kOpenStatic, ol::kLockReadOnly);
+  for (; !rs.isEOF(); rs.moveNext()) {
+    if (rs.value(0).toText().toUpper() == upper) return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -78,7 +80,8 @@ QString gsNextKtoNo(bool creditor) {
     const qsizetype templateLength = (creditor ? cfg.OLTemplateKredNo : cfg.OLTemplateDebNo).size();
     const QString prefix = start.value.isEmpty() ? QString() : numberPrefix(start.value);
 
-    QString sql = QStringLiteral("SELECT MAX(Kto) As MaxKto FROM KHKKontokorrent WHERE ") + mandantCondition() +
+    // The highest number by one ordered seek on the account index, backwards from the range's end.
+    QString sql = QStringLiteral("SELECT TOP 1 Kto As MaxKto FROM KHKKontokorrent WHERE ") + mandantCondition() +
                   (creditor ? QStringLiteral(" AND KtoArt='K'") : QStringLiteral(" AND KtoArt='D'"));
     QList<Variant> parameters;
     if (!start.value.isEmpty()) {
@@ -87,6 +90,7 @@ QString gsNextKtoNo(bool creditor) {
     }
     if (!start.value.isEmpty() || templateLength >= 5)
       sql += QStringLiteral(" AND Len(Kto)=") + QString::number(templateLength);
+    sql += QStringLiteral(" ORDER BY Kto DESC");
     db::Recordset rs = mandantDatabase().openRecordset(sql, parameters, ol::kOpenStatic, ol::kLockReadOnly);
     const QString highest = rs.isEOF() ? QString() : rs.value(QStringLiteral("MaxKto")).toText();
     rs.close();
@@ -104,7 +108,6 @@ QString gsNextKtoNo(bool creditor) {
 
     // A number an account holds already, of either kind, is never handed out: count on past it.
     const qsizetype width = countedFrom.isEmpty() ? next.size() : countedFrom.size();
-    const QSet<QString> held = heldNumbers(width);
     while (true) {
       if (!countedFrom.isEmpty() && (next.size() != width || !next.startsWith(prefix, Qt::CaseInsensitive))) {
         WriteLog(gsLogFile, QStringLiteral("FEHLER: Nächste %1-Kontonummer (%2) liegt außerhalb des Nummernkreises "
@@ -113,7 +116,7 @@ QString gsNextKtoNo(bool creditor) {
                                      start.setting, start.value));
         return QString();
       }
-      if (!held.contains(next.toUpper())) return next;
+      if (!numberHeld(next)) return next;
       countedFrom = next;
       next = followingNumber(next);
     }

@@ -125,7 +125,7 @@ class Recognition {
     const QString kind = supplier ? QStringLiteral("Kontonummer Kreditor") : QStringLiteral("Kontonummer");
     WriteLogExtended(gsLogFile, QStringLiteral("Adress-Suche %1 ermitteln, Suchbedingung: ").arg(kind) + condition);
     const QString account =
-        firstValue(QStringLiteral("Kto"), QStringLiteral("KHKKontokorrent"), condition, QStringLiteral("Kto")).toText();
+        firstValue(QStringLiteral("Kto"), QStringLiteral("KHKKontokorrent"), condition, QStringLiteral("+Kto")).toText();
     if (!account.isEmpty())
       WriteLogExtended(gsLogFile, QStringLiteral("Adress-Suche %1 gefunden: ").arg(kind) + account);
     return account;
@@ -149,8 +149,11 @@ class Recognition {
     return text;
   }
 
+  // The lowest id among the matches. "+Adresse" sorts the same, but keeps the planner from
+  // walking every address of the Mandant in id order to stop at the first match: the indexes of
+  // the compared columns find the few matches, which are then sorted. So "+Kto" for the account.
   static std::int32_t search(const QString& condition) {
-    return firstValue(QStringLiteral("Adresse"), kAddresses, condition, QStringLiteral("Adresse")).toInt32();
+    return firstValue(QStringLiteral("Adresse"), kAddresses, condition, QStringLiteral("+Adresse")).toInt32();
   }
 
   AddressKind m_kind;

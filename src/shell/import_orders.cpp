@@ -3,6 +3,7 @@
 
 #include "erp/import_state.h"
 #include "erp/master_data_lookups.h"
+#include "foundation/configuration.h"
 #include "foundation/convert_helper.h"
 #include "foundation/process_utils.h"
 #include "foundation/run_state.h"
@@ -181,7 +182,11 @@ bool importOrdersOfFile(ImportRunCounts& counts) {
     if (gbStopRequested) return false;
     importLog(QStringLiteral("XML-Beleg Start ------------------------------------------"));
     ++counts.ordersRead;
-    importStatement([&] { importOrder(counts); });
+    importStatement([&] {
+      // The order constants read their file for every field: within one order it is taken as found.
+      const IniReadingsHeld held;
+      importOrder(counts);
+    });
     importLog(QStringLiteral("XML-Beleg Ende  ------------------------------------------"));
     if (!importValue(false, [] { return XMLNextOrder(); })) return true;
   }

@@ -107,6 +107,29 @@ TEST_F(IniFileTest, ReadsTheFileAnewEachTime) {
   EXPECT_EQ(gsReadINI(ini, QStringLiteral("Other"), QStringLiteral("Key")), QStringLiteral("changed underneath"));
 }
 
+// While readings are held (one order's import), a file is taken as first found, present or
+// missing, until what the program writes to it; afterwards it is read anew.
+TEST_F(IniFileTest, HeldReadingsKeepAFileAsFirstFoundUntilTheProgramWritesIt) {
+  const QString missing = path(QStringLiteral("constants.ini"));
+  const auto read = [](const QString& file) { return gsReadINI(file, QStringLiteral("Other"), QStringLiteral("Key")); };
+  {
+    const IniReadingsHeld held;
+    EXPECT_EQ(read(ini), QStringLiteral("other"));
+    EXPECT_EQ(read(missing), QString());
+    test::writeBytes(ini, "[Other]\r\nKey=changed underneath\r\n");
+    test::writeBytes(missing, "[Other]\r\nKey=there now\r\n");
+    {
+      const IniReadingsHeld nested;
+      EXPECT_EQ(read(ini), QStringLiteral("other"));
+    }
+    EXPECT_EQ(read(ini), QStringLiteral("other"));
+    EXPECT_EQ(read(missing), QString());
+    ASSERT_TRUE(gbWriteINI(ini, QStringLiteral("Other"), QStringLiteral("Key"), QStringLiteral("written"), false));
+    EXPECT_EQ(read(ini), QStringLiteral("written"));
+  }
+  EXPECT_EQ(read(missing), QStringLiteral("there now"));
+}
+
 // A file that has not changed for a while is kept read between calls; every kind of change must
 // still be seen at the next call.
 TEST_F(IniFileTest, AFileUnchangedForAWhileIsReadAgainWhenItChanges) {

@@ -8,6 +8,15 @@
 namespace zamo::db {
 namespace {
 
+StatementObserver& statementObserver() {
+  static StatementObserver observer;
+  return observer;
+}
+
+void observe(const QString& sql, const QList<Variant>& parameters) {
+  if (statementObserver()) statementObserver()(sql, parameters);
+}
+
 bool sameName(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
 
 // Where the columns of an updatable set come from, and the key columns its SELECT lacks.
@@ -107,10 +116,12 @@ void Connection::close() {
 Dialect Connection::dialect() const { return core().dialect(); }
 
 std::int64_t Connection::execute(const QString& sql, const QList<Variant>& parameters) {
+  observe(sql, parameters);
   return core().execute(sql, parameters);
 }
 
 std::int64_t Connection::executeOneStatement(const QString& sql, const QList<Variant>& parameters) {
+  observe(sql, parameters);
   return core().execute(sql, parameters, true);
 }
 
@@ -123,6 +134,7 @@ Recordset Connection::openOneStatement(const QString& sql, const QList<Variant>&
 }
 
 Recordset Connection::open(const QString& sql, const QList<Variant>& parameters, LockType lock, bool oneStatement) {
+  observe(sql, parameters);
   ConnectionCore& c = core();
   PreparedQuery query = c.prepareQuery(sql, parameters, oneStatement);
   auto state = std::make_unique<RecordsetState>();
@@ -220,5 +232,7 @@ void TransactionGuard::commit() {
   m_connection.commitTrans();
   m_done = true;
 }
+
+void setStatementObserver(StatementObserver observer) { statementObserver() = std::move(observer); }
 
 }  // namespace zamo::db

@@ -3,6 +3,7 @@
 #include <QList>
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "platform/db/dialect.h"
@@ -96,6 +97,12 @@ class Connection {
 // statement of a batch, each query, the writes of record sets and the layer's own catalogue
 // queries; on SQLite also BEGIN, COMMIT and ROLLBACK. For benchmarks and diagnostics; never reset.
 std::uint64_t statementCount();
+
+// Sees every statement text a connection of the process is given to execute or open (as written,
+// before translation) with its parameters: how the tests read the plans of the statements a step
+// really sends, and how a benchmark traces them. Empty (the default) for none.
+using StatementObserver = std::function<void(const QString& sql, const QList<Variant>& parameters)>;
+void setStatementObserver(StatementObserver observer);
 
 // Rolls back a transaction it began unless commit() was called, so every way out of a scope
 // (an exception among them) leaves the database as it was.

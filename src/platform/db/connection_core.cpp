@@ -116,12 +116,15 @@ PreparedQuery ConnectionCore::withLikeRanges(const TranslatedStatement& statemen
   for (const LikeSite& site : statement.likeSites) {
     const Variant* value = site.parameter >= 0 ? &parameters.at(site.parameter + inserted) : nullptr;
     if (value && (value->isNull() || value->isEmpty())) continue;
-    const auto range = likePrefixRange(value ? value->toText() : site.pattern, site.escape);
+    const QString pattern = value ? value->toText() : site.pattern;
+    const auto range = site.folded ? foldedLikePrefixRange(pattern, site.escape) : likePrefixRange(pattern, site.escape);
     if (!range || !isTextColumn(site, statement.tables)) continue;
     out.sql += QStringView(statement.sql).mid(copied, site.open - copied);
     out.sql += u'(';
     out.sql += QStringView(statement.sql).mid(site.open, site.close - site.open);
-    out.sql += QStringLiteral(" AND %1 >= ? COLLATE NOCASE AND %1 < ? COLLATE NOCASE)").arg(site.column);
+    // The folded text compares as it is stored in an index on it: binary.
+    out.sql += site.folded ? QStringLiteral(" AND %1 >= ? AND %1 < ?)").arg(site.column)
+                           : QStringLiteral(" AND %1 >= ? COLLATE NOCASE AND %1 < ? COLLATE NOCASE)").arg(site.column);
     copied = site.close;
     const int at = site.markersBefore + inserted;
     parameters.insert(at, Variant(range->first));

@@ -28,13 +28,32 @@ std::vector<LikeSiteTokens> findLikeSites(const TokenEditor& e) {
     LikeSiteTokens s;
     s.like = like;
     s.columnEnd = e.prevSig(like);
-    if (s.columnEnd < 0 || !e[s.columnEnd].isName() || isReservedWord(e[s.columnEnd])) continue;
+    if (s.columnEnd < 0) continue;
+    // "LOWER(column)": the folded text, which an index on the folded column holds.
+    int close = -1;
+    if (e[s.columnEnd].isPunct(')')) {
+      close = s.columnEnd;
+      s.columnEnd = e.prevSig(close);
+      if (s.columnEnd < 0) continue;
+    }
+    if (!e[s.columnEnd].isName() || isReservedWord(e[s.columnEnd])) continue;
+    s.nameEnd = s.columnEnd;
     s.columnStart = s.columnEnd;
     while (true) {
       const int dot = e.prevSig(s.columnStart);
       const int part = dot >= 0 && e[dot].isPunct('.') ? e.prevSig(dot) : -1;
       if (part < 0 || !e[part].isName()) break;
       s.columnStart = part;
+    }
+    if (close >= 0) {
+      const int open = e.prevSig(s.columnStart);
+      const int function = open >= 0 && e[open].isPunct('(') ? e.prevSig(open) : -1;
+      if (function < 0 || !e[function].isWord(QLatin1StringView("LOWER")) || e.matching(open) != close) {
+        continue;
+      }
+      s.columnStart = function;
+      s.columnEnd = close;
+      s.folded = true;
     }
     const int before = e.prevSig(s.columnStart);
     if (before < 0 || !opensCondition(e[before])) continue;

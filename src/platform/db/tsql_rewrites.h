@@ -29,8 +29,10 @@ void rewriteUpdateFrom(TokenEditor& e, int update);
 // The "column LIKE pattern" conditions whose pattern is a literal or a "?" and that stand where
 // "(column LIKE pattern AND range)" means the same; offsets are left to the caller.
 struct LikeSiteTokens {
-  int columnStart = 0;
-  int columnEnd = 0;
+  int columnStart = 0;  // the column, or "LOWER" of "LOWER(column)"
+  int columnEnd = 0;    // the column's last token, or the ")" of "LOWER(column)"
+  int nameEnd = 0;      // the column's last token
+  bool folded = false;  // "LOWER(column) LIKE ..."
   int like = 0;
   int pattern = 0;
   int end = 0;  // the pattern or the ESCAPE literal

@@ -93,8 +93,9 @@ class Statement : public tsql::TokenEditor {
     for (int j = s.columnStart; j <= s.columnEnd; ++j) {
       if (!at(j).dropped && at(j).significant()) site.column += at(j).text;
     }
-    site.name = at(s.columnEnd).name();
-    const int dot = prevSig(s.columnEnd);
+    site.name = at(s.nameEnd).name();
+    site.folded = s.folded;
+    const int dot = prevSig(s.nameEnd);
     if (dot >= s.columnStart && at(dot).isPunct('.')) site.qualifier = at(prevSig(dot)).name();
     const Tok& pattern = at(s.pattern);
     if (pattern.kind == TokenKind::Parameter) {

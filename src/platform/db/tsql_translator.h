@@ -13,9 +13,10 @@ namespace zamo::db {
 struct LikeSite {
   int open = 0;        // offset in the statement's sql where the column begins
   int close = 0;       // offset right behind the pattern (and its ESCAPE character)
-  QString column;      // the column as the sql writes it ("a.[Name1]")
+  QString column;      // the column as the sql writes it ("a.[Name1]"; "LOWER(a.[Name1])" when folded)
   QString qualifier;   // the table or alias in front of the column, unquoted; may be empty
   QString name;        // the column's name, unquoted
+  bool folded = false;  // the LIKE compares LOWER(column)
   int parameter = -1;  // the pattern's "?" among the statement's markers; -1 for a literal
   QString pattern;     // the literal pattern
   QString escape;      // the ESCAPE character; empty without one

@@ -259,13 +259,25 @@ void Document::storePositions(std::int32_t documentId) {
   const Variant mandantNumber = Variant::fromInt16(mandant.number());
   const bool delivering = m_type && m_type->deliveringFlag();
   m_storedPositionIds.clear();
+  if (m_positions.count() == 0) return;
+  // The ids of all positions and of their new process positions, each drawn at once: the
+  // transaction holds the write lock, so they are the ids one draw per position would give.
+  int newProcessPositions = 0;
+  for (int i = 1; i <= m_positions.count(); ++i) {
+    const DocumentPosition& position = *m_positions.item(i);
+    if (position.fields().kind == kArticlePosition && position.processPositionId() == 0) ++newProcessPositions;
+  }
+  std::int32_t nextProcessPosition = newProcessPositions > 0 ? mandant.nextId(t.processPositions, newProcessPositions) : 0;
+  std::int32_t nextPosition = mandant.nextId(t.positions, m_positions.count());
+  db::Recordset row = connection.openRecordset(QStringLiteral("SELECT * FROM %1 WHERE 1 = 2").arg(t.positions), {},
+                                               db::LockType::Optimistic);
   for (int i = 1; i <= m_positions.count(); ++i) {
     const DocumentPosition& position = *m_positions.item(i);
     const PositionFields& f = position.fields();
     std::int32_t processPosition = position.processPositionId();
     if (f.kind == kArticlePosition) {
       if (processPosition == 0) {
-        processPosition = mandant.nextId(t.processPositions);
+        processPosition = nextProcessPosition++;
         // The GG pair repeats Bestellt and Geliefert under the names the status feedback reads.
         const Variant ordered(f.quantity);
         const Variant delivered(delivering ? f.quantity : Currency());
@@ -284,9 +296,7 @@ void Document::storePositions(std::int32_t documentId) {
                            {Variant(f.quantity), Variant(f.quantity), mandantNumber, Variant(processPosition)});
       }
     }
-    const std::int32_t positionId = mandant.nextId(t.positions);
-    db::Recordset row = connection.openRecordset(QStringLiteral("SELECT * FROM %1 WHERE 1 = 2").arg(t.positions), {},
-                                                 db::LockType::Optimistic);
+    const std::int32_t positionId = nextPosition++;
     row.addNew();
     row[QStringLiteral("Mandant")] = mandantNumber;
     row[QStringLiteral("BelPosID")] = Variant(positionId);

@@ -19,21 +19,24 @@ QHash<QString, std::int64_t>& handedOut() {
   return ids;
 }
 
+// The id column of each table's counter per database, read once; "Id" where the counter names
+// none or is missing. The first reading writes first: a transaction that reads before it writes
+// could find another process's write in between and fail instead of waiting for the lock.
+QString idColumnOf(db::Connection& connection, const QString& table, const QString& memoryKey) {
+  static QHash<QString, QString> columns;
+  if (const auto it = columns.constFind(memoryKey); it != columns.constEnd()) return *it;
+  connection.execute(QStringLiteral("UPDATE ZamoIdCounters SET LastId = LastId WHERE TableName = ?"), {Variant(table)});
+  db::Recordset counter = connection.openRecordset(
+      QStringLiteral("SELECT IdColumn FROM ZamoIdCounters WHERE TableName = ?"), {Variant(table)});
+  if (counter.isEOF()) return QStringLiteral("Id");
+  const QString column = counter.value(0).isBlank() ? QStringLiteral("Id") : counter.value(0).toText();
+  columns.insert(memoryKey, column);
+  return column;
+}
+
 bool isPlainIdentifier(const QString& name) {
   static const QRegularExpression identifier(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]{0,127}$"));
   return identifier.match(name).hasMatch();
-}
-
-// The highest value of column in table; 0 when the table or the column is not there, or empty.
-std::int64_t highestId(db::Connection& connection, const QString& table, const QString& column) {
-  const db::SqlDialect dialect = connection.sqlDialect();
-  try {
-    db::Recordset rs = connection.openRecordset(
-        QStringLiteral("SELECT Max(%1) FROM %2").arg(dialect.quoteName(column), dialect.quoteName(table)));
-    return rs.isEOF() || rs.value(0).isNull() ? 0 : rs.value(0).toInt64();
-  } catch (const Error&) {
-    return 0;
-  }
 }
 
 }  // namespace
@@ -49,27 +52,46 @@ std::int32_t Mandant::nextId(const QString& table, int count) {
   std::optional<db::TransactionGuard> transaction;
   if (ownTransaction) transaction.emplace(connection);
 
-  // The counter moves first: that write takes the database's write lock, so no other process
-  // reads the same counter value before this transaction ends.
-  const QList<Variant> key{Variant(table)};
-  if (connection.execute(QStringLiteral("UPDATE ZamoIdCounters SET LastId = LastId WHERE TableName = ?"), key) == 0) {
-    connection.execute(QStringLiteral("INSERT INTO ZamoIdCounters (TableName, IdColumn, LastId) VALUES (?, NULL, 0)"), key);
-  }
-  db::Recordset counter = connection.openRecordset(
-      QStringLiteral("SELECT LastId, IdColumn FROM ZamoIdCounters WHERE TableName = ?"), key);
-  const std::int64_t last = counter.value(0).toInt64();
-  const QString column = counter.value(1).isBlank() ? QStringLiteral("Id") : counter.value(1).toText();
-
   const QString memoryKey = m_company->identity() + u'|' + table.toLower();
-  std::int64_t first = std::max({last, highestId(connection, table, column), handedOut().value(memoryKey)}) + 1;
-  const std::int64_t newLast = first + count - 1;
-  if (newLast > std::numeric_limits<std::int32_t>::max()) zamo::errors::overflow();
-
-  connection.execute(QStringLiteral("UPDATE ZamoIdCounters SET LastId = ? WHERE TableName = ?"),
-                     {Variant(static_cast<long long>(newLast)), Variant(table)});
+  const QList<Variant> key{Variant(table)};
+  const QString column = idColumnOf(connection, table, memoryKey);
+  // One write moves the counter past the highest id the table holds and takes the database's
+  // write lock with it, so no other process reads the same counter value before this
+  // transaction ends. A table or column that is not there holds no id.
+  const QString quotedColumn = connection.sqlDialect().quoteName(column);
+  const QString quotedTable = connection.sqlDialect().quoteName(table);
+  const QString pastHighest = QStringLiteral(
+      "UPDATE ZamoIdCounters SET LastId = (SELECT CASE WHEN IsNull(Max(%1), 0) > ZamoIdCounters.LastId THEN "
+      "Max(%1) ELSE ZamoIdCounters.LastId END FROM %2) + ? WHERE TableName = ?").arg(quotedColumn, quotedTable);
+  const auto moveCounter = [&] {
+    try {
+      return connection.execute(pastHighest, {Variant(count), Variant(table)});
+    } catch (const Error&) {
+      return connection.execute(QStringLiteral("UPDATE ZamoIdCounters SET LastId = LastId + ? WHERE TableName = ?"),
+                                {Variant(count), Variant(table)});
+    }
+  };
+  if (moveCounter() == 0) {
+    connection.execute(QStringLiteral("INSERT INTO ZamoIdCounters (TableName, IdColumn, LastId) VALUES (?, NULL, 0)"), key);
+    moveCounter();
+  }
+  db::Recordset counter =
+      connection.openRecordset(QStringLiteral("SELECT LastId FROM ZamoIdCounters WHERE TableName = ?"), key);
+  std::int64_t newLast = counter.value(0).toInt64();
+  // A counter rolled back with a caller's transaction lies below ids handed out already.
+  const std::int64_t handed = handedOut().value(memoryKey);
+  if (newLast - count < handed) newLast = handed + count;
+  if (newLast > std::numeric_limits<std::int32_t>::max()) {
+    if (transaction) transaction.reset();
+    zamo::errors::overflow();
+  }
+  if (newLast != counter.value(0).toInt64()) {
+    connection.execute(QStringLiteral("UPDATE ZamoIdCounters SET LastId = ? WHERE TableName = ?"),
+                       {Variant(static_cast<long long>(newLast)), Variant(table)});
+  }
   if (transaction) transaction->commit();
   handedOut()[memoryKey] = newLast;
-  return static_cast<std::int32_t>(first);
+  return static_cast<std::int32_t>(newLast - count + 1);
 }
 
 Variant Mandant::property(std::int32_t number, const QString& key) {

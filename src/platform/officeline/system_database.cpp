@@ -9,6 +9,22 @@
 namespace zamo::ol {
 namespace {
 
+// The embedded database logs ahead (WAL): a commit is one flush of the log instead of the
+// rollback journal's flushes of journal and file, and no journal is looked for before each
+// statement. Every commit is still flushed before it returns (synchronous FULL), so a stored
+// document survives a crash or a power cut. The mode stays with the file; it is set only when
+// missing, as changing it needs the database to itself.
+void useWriteAheadLog(db::Connection& connection) {
+  db::Recordset mode = connection.openRecordset(QStringLiteral("PRAGMA journal_mode"));
+  const QString current = mode.isEOF() ? QString() : mode.value(0).toText();
+  mode.close();
+  if (current.compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0 &&
+      current.compare(QLatin1String("memory"), Qt::CaseInsensitive) != 0) {
+    connection.execute(QStringLiteral("PRAGMA journal_mode=WAL"));
+  }
+  connection.execute(QStringLiteral("PRAGMA synchronous=FULL"));
+}
+
 db::Connection openDatabase(const QString& target, bool mustExist, Schema schema) {
   const QString file = sqliteFileOf(target);
   if (mustExist && !file.isEmpty() && !QFileInfo::exists(file)) {
@@ -17,6 +33,7 @@ db::Connection openDatabase(const QString& target, bool mustExist, Schema schema
   db::Connection connection;
   try {
     connection = db::Connection::open(target);
+    if (!file.isEmpty()) useWriteAheadLog(connection);
   } catch (const Error& e) {
     raise(errors::kDatabaseUnavailable, e.description());
   }

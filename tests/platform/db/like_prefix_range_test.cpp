@@ -38,16 +38,43 @@ TEST(LikePrefixRange, ReachesUpToTheFirstWildcardClassOrCharacterBeyondAscii) {
   }
 }
 
+// On the folded text the prefix goes on through the Latin letters, folded as LOWER folds them; a
+// pattern without wildcards is one text, also the empty one.
+TEST(LikePrefixRange, OnTheFoldedTextReachesThroughLatinLetters) {
+  struct Case {
+    const char* pattern;
+    const char* lower;  // nullptr: no range
+    const char* upper;
+  } cases[] = {
+      {"müller%", "müller", "mülles"},
+      {"MÜLLER%%lena", "müller", "mülles"},
+      {"Straße_", "straße", "straßf"},
+      {"Äbi", "äbi", "äbi\x01"},
+      {"", "", "\x01"},
+      {"aµb%", "a", "b"},  // the micro sign: LIKE takes the Greek mu for it, whose LOWER differs
+      {"µ%", nullptr, nullptr},
+      {"%ller", nullptr, nullptr},
+  };
+  for (const Case& c : cases) {
+    const auto range = foldedLikePrefixRange(QString::fromUtf8(c.pattern), QString());
+    ASSERT_EQ(range.has_value(), c.lower != nullptr) << c.pattern;
+    if (!range) continue;
+    EXPECT_EQ(range->first, QString::fromUtf8(c.lower)) << c.pattern;
+    EXPECT_EQ(range->second, QString::fromUtf8(c.upper)) << c.pattern;
+  }
+}
+
 class PrefixSearch : public AddressesOnSqlite {
  protected:
   void SetUp() override {
     AddressesOnSqlite::SetUp();
     db.execute(QStringLiteral("CREATE INDEX IX_Name1 ON KHKAdressen (Name1)"));
+    db.execute(QStringLiteral("CREATE INDEX IX_Name1_Folded ON KHKAdressen (lower(Name1))"));
   }
   bool usesIndex(const QString& sql, const QList<Variant>& parameters = {},
                  const QString& table = QStringLiteral("KHKAdressen")) {
     const QStringList plan = zamo::test::queryPlan(db, sql, parameters);
-    const zamo::test::TableReads reads = zamo::test::tableReads(plan, table, {"IX_Name1"});
+    const zamo::test::TableReads reads = zamo::test::tableReads(plan, table, {"IX_Name1", "IX_Name1_Folded"});
     return reads.steps == 1 && reads.byIndex == 1;
   }
 };
@@ -58,6 +85,11 @@ TEST_P(PrefixSearch, AnIndexServesALiteralOrBoundPrefix) {
                         {}, QStringLiteral("a")));
   EXPECT_TRUE(usesIndex(QStringLiteral("SELECT Ort FROM KHKAdressen WHERE Name1 LIKE ? ESCAPE '\\'"),
                         {Variant(QStringLiteral("100\\%%"))}));
+  // The folded text, through the index on it.
+  EXPECT_TRUE(usesIndex(QStringLiteral("SELECT Ort FROM KHKAdressen WHERE LOWER(Name1) LIKE 'MÜL%'")));
+  EXPECT_TRUE(usesIndex(QStringLiteral("SELECT Ort FROM KHKAdressen WHERE lower(Name1) LIKE ? ESCAPE '\\'"),
+                        {Variant(QStringLiteral("mü%"))}));
+  EXPECT_TRUE(usesIndex(QStringLiteral("SELECT Ort FROM KHKAdressen WHERE LOWER(Name1) LIKE ''")));
   // No literal prefix, or a column that holds no text: nothing to serve.
   EXPECT_FALSE(usesIndex(QStringLiteral("SELECT Ort FROM KHKAdressen WHERE Name1 LIKE ?"), {Variant("%ll%")}));
   EXPECT_FALSE(usesIndex(QStringLiteral("SELECT Ort FROM KHKAdressen WHERE Name1 NOT LIKE 'a%'")));
@@ -84,6 +116,10 @@ TEST_P(PrefixSearch, TheRowsAreThoseLikeAloneFinds) {
       {"Adresse LIKE ?", "12", 1},
       {"Angelegt LIKE '2024%'", nullptr, 1},
       {"Name1 LIKE 'x' + '%'", nullptr, 0},
+      {"LOWER(Name1) LIKE 'MÜ%'", nullptr, 2},
+      {"LOWER(Name1) LIKE ?", "MüllerIN", 1},
+      {"NOT LOWER(Name1) LIKE 'mü%'", nullptr, 3},
+      {"LOWER(Name1) LIKE ''", nullptr, 0},
   };
   for (const Case& c : cases) {
     const QString sql = QStringLiteral("SELECT count(*) FROM KHKAdressen WHERE ") + QString::fromUtf8(c.where);
@@ -98,6 +134,18 @@ TEST_P(PrefixSearch, TheRowsAreThoseLikeAloneFinds) {
     const Variant bound(QString::fromUtf8(pattern));
     EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM KHKAdressen WHERE Name1 LIKE ?"), {bound}).toInt32(),
               scalar(QStringLiteral("SELECT count(*) FROM KHKAdressen WHERE Name1 || '' LIKE ?"), {bound}).toInt32())
+        << pattern;
+  }
+  // On the folded text also the letters whose capital and small forms LOWER maps apart from
+  // LIKE's folding: the micro sign and the Greek mu, the capital sharp s, Ÿ.
+  db.execute(QStringLiteral("INSERT INTO KHKAdressen (Mandant, Adresse, Name1) VALUES (3, 4, ?), (3, 5, ?), (3, 6, ?), "
+                            "(3, 7, ?)"),
+             {Variant(QStringLiteral("\u00B5m")), Variant(QStringLiteral("\u039Cm")), Variant(QStringLiteral("\u1E9Ee")),
+              Variant(QStringLiteral("\u0178"))});
+  for (const char* pattern : {"s%", "ſ%", "k%", "kö%", "µ%", "μ%", "Μ%", "ß%", "ẞe", "ÿ", "Ÿ%", "%", "Köln", ""}) {
+    const Variant bound(QString::fromUtf8(pattern));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM KHKAdressen WHERE LOWER(Name1) LIKE ?"), {bound}).toInt32(),
+              scalar(QStringLiteral("SELECT count(*) FROM KHKAdressen WHERE LOWER(Name1 || '') LIKE ?"), {bound}).toInt32())
         << pattern;
   }
 }

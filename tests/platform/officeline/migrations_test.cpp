@@ -7,6 +7,7 @@
 
 #include "platform/db/connection.h"
 #include "platform/officeline/ol_errors.h"
+#include "platform/officeline/system_database.h"
 #include "platform/values/error.h"
 #include "support/qt_printers.h"
 
@@ -95,6 +96,23 @@ TEST_F(MigrationsTest, FailingMigrationLeavesNothingOfItselfAndKeepsTheOnesBefor
   EXPECT_EQ(tableCount(QStringLiteral("B")), 0);
   EXPECT_EQ(tableCount(QStringLiteral("C")), 0);
   EXPECT_EQ(schemaVersion(connection), 1);
+}
+
+// The ERP's databases log ahead with every commit flushed: opened so, they stay so for every later
+// connection, also one that does not ask for it.
+TEST_F(MigrationsTest, ErpDatabasesLogAheadAndFlushEveryCommit) {
+  const QString spec = QStringLiteral("sqlite:") + dir.filePath(QStringLiteral("erp.db"));
+  {
+    db::Connection erp = openCompanyDatabase(spec, false);
+    EXPECT_EQ(erp.openRecordset(QStringLiteral("PRAGMA journal_mode")).value(0).toText(), QStringLiteral("wal"));
+    EXPECT_EQ(erp.openRecordset(QStringLiteral("PRAGMA synchronous")).value(0).toInt32(), 2);  // FULL
+    erp.execute(QStringLiteral("INSERT INTO KHKWaehrungen (WKz, Bezeichnung) VALUES ('EUR', 'Euro')"));
+    db::Connection reader = db::Connection::open(spec);
+    EXPECT_EQ(reader.openRecordset(QStringLiteral("PRAGMA journal_mode")).value(0).toText(), QStringLiteral("wal"));
+    EXPECT_EQ(reader.openRecordset(QStringLiteral("SELECT Bezeichnung FROM KHKWaehrungen")).value(0).toText(),
+              QStringLiteral("Euro"));
+  }
+  EXPECT_EQ(openCompanyDatabase(spec, true).openRecordset(QStringLiteral("SELECT COUNT(*) FROM KHKWaehrungen")).value(0).toInt32(), 1);
 }
 
 TEST_F(MigrationsTest, CompanySchemaEnforcesWidthsAndComparesTextIgnoringCase) {
