@@ -9,8 +9,9 @@ namespace zamo {
 // customer export is exports/customer_export.h): one member each, named after the function it
 // stands for. Each export walks the numbered profiles of its section, writes one file per
 // configured profile and enters that file's full name in its export file list
-// (transfer/export_file_lists.h) before writing it; the run then zips, uploads and hands over what the lists name. The run ignores the results. An export tests
-// gbStopRequested before each profile and returns early when it is set.
+// (transfer/export_file_lists.h) before writing it; the run then zips, uploads and hands over what
+// the lists name. The run ignores the results. An export tests gbStopRequested before each profile
+// and returns early when it is set.
 //
 // Until a piece is installed its member stands in for it. Where the export would do nothing
 // (profile 1 of its range lacks DataCfgFile or ExportFile, the export's own guard) the member
