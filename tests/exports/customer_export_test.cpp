@@ -156,6 +156,23 @@ TEST_F(CustomerExportRunTest, ProfileFaultsEndOnlyTheirProfile) {
                          okLine(QStringLiteral("gut.csv")), kEnd}));
 }
 
+// A file the writer cannot write is an error line of that writer, and the profile leaves nothing.
+TEST_F(CustomerExportRunTest, WritersThatCannotWriteLogErrors) {
+  const QString config = dataConfig(QStringLiteral("k.cfg"), {"KHKAdressen.Name1"});
+  profile(1, config, path(QStringLiteral("fehlt/kunden.csv")), QStringLiteral("CSV"));
+  profile(2, config, path(QStringLiteral("fehlt/kunden.xml")), QStringLiteral("XML"));
+
+  EXPECT_TRUE(CuExport());
+  const QStringList errors = errorLines();
+  ASSERT_EQ(errors.size(), 2) << errors.join(u'\n').toStdString();
+  EXPECT_TRUE(errors[0].startsWith(QStringLiteral("FEHLER: Kunden-Export (CSV): Datei '") +
+                                   path(QStringLiteral("fehlt/_tmp_kunden.csv")) +
+                                   QStringLiteral("' kann nicht angelegt werden")))
+      << errors[0].toStdString();
+  EXPECT_TRUE(errors[1].startsWith(QStringLiteral("FEHLER: Kunden-Export (XML): "))) << errors[1].toStdString();
+  EXPECT_FALSE(QDir(path(QStringLiteral("fehlt"))).exists());
+}
+
 // Profile 1 not configured: nothing runs and nothing is logged, however many later profiles are.
 // STOP during a profile lets that profile finish (renamed and archived) and starts no further one.
 TEST_F(CustomerExportRunTest, GuardAndStop) {
