@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The embedded demo: builds the program, creates the demo ERP in a fresh folder, drops the sample
 # orders of demo/orders/ into a pickup folder, runs the program once without a display and shows
-# what happened; then drops the same files again and runs again, to show that nothing is imported
+# what happened (the run also exports the demo customers as CSV and XML into the export folder);
+# then drops the same files again and runs again, to show that nothing is imported
 # twice. Last it delivers the first document (a delivery note made with zamo-olserver) and runs
 # once more, with a small local shop that takes the status report.
 #
@@ -68,7 +69,7 @@ done
 
 heading "Demo ERP in $work"
 rm -rf "$work"
-mkdir -p "$work"/{pickup,orders,archive/ERRORS,logs}
+mkdir -p "$work"/{pickup,orders,archive/ERRORS,logs,export}
 # The stand-in ERP and the program find everything in the demo folder: the catalogue
 # OLServer.ini, ZAMO.ERR and {ZAMOROOT}.
 export ZAMO_ROOT="$work"
@@ -87,7 +88,7 @@ umask 077
 sed -e "s|@OLPASSWORD@|$ZAMO_OL_PASSWORD|" -e "s|@PICKUP@|$work/pickup|" \
   "$source_dir/demo/config/ZAMO.INI" >"$work/ZAMO.INI"
 umask 022
-cp "$source_dir/demo/config/demo-orders.xsl" "$work/"
+cp "$source_dir/demo/config/demo-orders.xsl" "$source_dir/demo/config/kunden.cfg" "$work/"
 grep -v '^OLPassword=' "$work/ZAMO.INI" | sed 's/^/  /'
 
 # The log files (not the extended logs), oldest first.
@@ -123,6 +124,8 @@ run_once() {
     sed 's/^/  /' || true
   heading "$title: archive $work/archive"
   (cd "$work/archive" && find . -type f | sort | sed 's|^\./|  |')
+  heading "$title: customer export $work/export"
+  (cd "$work/export" && find . -type f | sort | sed 's|^\./|  |')
   heading "$title: documents in the ERP"
   listing | sed 's/^/  /'
   [[ $status -le 1 ]]

@@ -112,7 +112,8 @@ INSERT INTO KHKLagerplaetze (Mandant, PlatzID, Kurzbezeichnung, Lagerkennung, Be
 
 -- Addresses: 1 the Mandant, 2 to 5 the addresses of the template accounts, 6 the one-time
 -- customer, 7 to 10 customers, 11 the supplier, 12 a delivery address of customer 10001,
--- 13 the representative, 14 a prospect without account.
+-- 13 the representative, 14 a prospect without account. Customer 10003 has a ";" in its second
+-- name line and a line break in its delivery addition, as shops' customer files do.
 INSERT INTO KHKAdressen (Mandant, Adresse, Matchcode, Anrede, Name1, Name2, LieferZusatz, LieferStrasse, LieferPLZ, LieferOrt, LieferLand, Land, EMail, Gruppe, Ansprache, Sprache, Telefon, Erstkontakt, Aktiv) VALUES
   (1, 1, 'Beispiel Handels GmbH', 'Firma', 'Beispiel Handels GmbH', NULL, NULL, 'Hafenstraße 12', '20457', 'Hamburg', 'DE', 'DE', 'info@beispiel-handel.example', NULL, NULL, 'D', '040 1234560', '2020-01-01 00:00:00', -1),
   (1, 2, 'Vorlage Debitor Inland', NULL, 'Vorlage Debitor Inland', NULL, NULL, NULL, NULL, NULL, 'DE', 'DE', NULL, 'WEB', 'Sehr geehrte Damen und Herren', 'D', NULL, '2020-01-01 00:00:00', -1),
@@ -123,7 +124,8 @@ INSERT INTO KHKAdressen (Mandant, Adresse, Matchcode, Anrede, Name1, Name2, Lief
   (1, 7, 'Berger, Köln', 'Frau', 'Anna Berger', NULL, NULL, 'Lindenweg 4', '50667', 'Köln', 'DE', 'DE', 'anna.berger@example.com', 'WEB', 'Sehr geehrte Frau Berger', 'D', '0221 555123', '2024-03-11 10:15:00', -1),
   (1, 8, 'Müller & Co. KG, München', 'Firma', 'Müller & Co. KG', 'Großhandel', NULL, 'Bahnhofstr. 12', '80335', 'München', 'DE', 'DE', 'einkauf@mueller-co.example', 'B2B', 'Sehr geehrte Damen und Herren', 'D', '089 4711', '2023-09-01 08:00:00', -1),
   (1, 9, 'Gasthof Alpenblick, Innsbruck', 'Firma', 'Gasthof Alpenblick', 'Familie Huber', NULL, 'Dorfplatz 3', '6020', 'Innsbruck', 'AT', 'AT', 'office@alpenblick.example', 'B2B', 'Sehr geehrte Familie Huber', 'D', NULL, '2025-05-20 14:30:00', -1),
-  (1, 10, 'Uhren Keller AG, Zürich', 'Firma', 'Uhren Keller AG', NULL, NULL, 'Bahnhofstrasse 8', '8001', 'Zürich', 'CH', 'CH', 'info@uhren-keller.example', 'B2B', 'Sehr geehrte Damen und Herren', 'D', NULL, '2025-07-02 09:00:00', -1),
+  (1, 10, 'Uhren Keller AG, Zürich', 'Firma', 'Uhren Keller AG', 'Uhren; Schmuck & Juwelen', 'Eingang Hof
+bitte läuten', 'Bahnhofstrasse 8', '8001', 'Zürich', 'CH', 'CH', 'info@uhren-keller.example', 'B2B', 'Sehr geehrte Damen und Herren', 'D', NULL, '2025-07-02 09:00:00', -1),
   (1, 11, 'Papier Werke GmbH, Bielefeld', 'Firma', 'Papier Werke GmbH', NULL, NULL, 'Industriestraße 7', '33602', 'Bielefeld', 'DE', 'DE', 'vertrieb@papierwerke.example', 'LIEF', 'Sehr geehrte Damen und Herren', 'D', '0521 998877', '2021-02-15 00:00:00', -1),
   (1, 12, 'Müller & Co. KG Lager, Garching', 'Firma', 'Müller & Co. KG', 'Warenannahme', 'Tor 3', 'Am Lager 1', '85748', 'Garching', 'DE', 'DE', NULL, 'B2B', NULL, 'D', NULL, '2024-01-10 00:00:00', -1),
   (1, 13, 'Wagner, München', 'Herr', 'Thomas Wagner', NULL, NULL, 'Sonnenstraße 20', '80331', 'München', 'DE', 'DE', 't.wagner@example.com', NULL, 'Sehr geehrter Herr Wagner', 'D', '0171 2345678', '2025-01-01 00:00:00', -1),
@@ -147,6 +149,12 @@ INSERT INTO KHKKontokorrent (Mandant, Kto, KtoArt, KtoTyp, Adresse, Matchcode, A
   (1, '10003', 'D', 0, 10, 'Uhren Keller AG, Zürich', -1, 'CHF', 1, 1, 0, 5, NULL, NULL, 'VK', 'UPS', 'UNFREI', NULL, 'B2B', '1000', -1, -1),
   (1, '70000', 'K', 0, 11, 'Papier Werke GmbH, Bielefeld', -1, 'EUR', 0, 0, 0, 1, NULL, NULL, 'RE30S', NULL, NULL, NULL, 'LIEF', NULL, -1, 0),
   (1, '89990', 'K', 2, 5, 'Vorlage Kreditor', -1, 'EUR', 0, 0, 0, 1, NULL, NULL, 'RE30S', NULL, NULL, NULL, 'LIEF', NULL, -1, 0);
+
+-- Discount lists; customer 10001 buys with the dealers' one.
+INSERT INTO KHKRabattlisten (Mandant, ID, Bezeichnung, Aktiv) VALUES
+  (1, 1, 'Händler 5 %', -1),
+  (1, 2, 'Großhandel 10 %', -1);
+UPDATE KHKKontokorrent SET Rabattliste = 1 WHERE Mandant = 1 AND Kto = '10001' AND KtoArt = 'D';
 
 INSERT INTO KHKAnsprechpartner (Mandant, Nummer, Adresse, Ansprechpartner, EMail, Position, Anrede, Vorname, Nachname, Telefon, Abteilung, Briefanrede) VALUES
   (1, 1, 8, 'Petra Müller', 'p.mueller@mueller-co.example', 'Einkauf', 'Frau', 'Petra', 'Müller', '089 4711-20', 'Einkauf', 'Sehr geehrte Frau Müller');

@@ -21,7 +21,6 @@ bool unavailable(bool wouldWork, const char* what) {
 
 ExportHooks defaults() {
   ExportHooks hooks;
-  hooks.CuExport = [] { return unavailable(configured(cfg.CustomerExport, 1), "Kunden-Export"); };
   hooks.ArtExport = [](bool stock) {
     return unavailable(configured(cfg.ProductExport, stock ? kFirstStockProfile : 1),
                        stock ? "Artikel-Export Lager-Update" : "Artikel-Export");

@@ -5,12 +5,13 @@
 
 namespace zamo {
 
-// The three exports of the export run (export_run.h), which later pieces of the program bring:
-// one member each, named after the function it stands for. Each export walks the numbered
-// profiles of its section, writes one file per configured profile and enters that file's full
-// name in its export file list (transfer/export_file_lists.h) before writing it; the run then
-// zips, uploads and hands over what the lists name. The run ignores the results. An export tests
-// gbStopRequested before each profile and returns early when it is set.
+// The exports of the export run (export_run.h) that later pieces of the program bring (the
+// customer export is exports/customer_export.h): one member each, named after the function it
+// stands for. Each export walks the numbered profiles of its section, writes one file per
+// configured profile and enters that file's full name in its export file list
+// (transfer/export_file_lists.h) before writing it; the run then zips, uploads and hands over what
+// the lists name. The run ignores the results. An export tests gbStopRequested before each profile
+// and returns early when it is set.
 //
 // Until a piece is installed its member stands in for it. Where the export would do nothing
 // (profile 1 of its range lacks DataCfgFile or ExportFile, the export's own guard) the member
@@ -20,10 +21,6 @@ namespace zamo {
 // written. Every member is callable and is called on the user-interface thread; one that raises is
 // logged by the run as its own failing statement.
 struct ExportHooks {
-  // The customer export over the profiles 1 to 100 of [CustomerExport], filling
-  // gsCustomerExportFiles. Default: "FEHLER: Kunden-Export nicht verfügbar" when profile 1 is
-  // configured.
-  std::function<bool()> CuExport;
   // The article export over the profiles 1 to 100 of [ProductExport], or with stock over the stock
   // profiles 101 to 110, filling gsArtExportFiles and the upload file table gaUploadFiles (which it
   // empties first). Default: "FEHLER: Artikel-Export nicht verfügbar" (stock: "FEHLER:

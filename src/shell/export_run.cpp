@@ -3,6 +3,7 @@
 #include <QList>
 
 #include "erp/ol_login.h"
+#include "exports/customer_export.h"
 #include "foundation/run_state.h"
 #include "foundation/settings.h"
 #include "shell/export_commands.h"
@@ -72,7 +73,7 @@ bool ExportRun::dataExport() {
   if (exportStopCheckpoint()) return stopEnd();
 
   exportTrace(QStringLiteral("Kunden-Export ..."));
-  exportStatement([] { exportHooks().CuExport(); });
+  exportStatement([this] { CuExport([this](const QString& text) { show(text); }); });
   exportTrace(QStringLiteral("Artikel-Export ..."));
   exportStatement([] { exportHooks().ArtExport(false); });
   exportTrace(QStringLiteral("Vorgangs-/Beleg-Export ..."));

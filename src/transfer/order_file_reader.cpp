@@ -18,6 +18,7 @@
 #include "transfer/order_fields.h"
 #include "transfer/order_reader_state.h"
 #include "transfer/xml_clean_chars.h"
+#include "transfer/xml_diagnostic_copy.h"
 #include "transfer/xml_transformation.h"
 
 namespace zamo {
@@ -72,21 +73,6 @@ void rememberPaymentData(const DocumentPtr& file, const DocumentPtr& order) {
 void rememberPaymentData() {
   const OrderReaderState& state = orderReaderState();
   rememberPaymentData(state.orderFile ? state.orderFile : state.currentOrder, state.currentOrder);
-}
-
-// "<folder>/<fileName without its last four characters><suffix>". An empty XMLLogDir means the
-// program's folder, so that the copies never land in the file-system root. The copy is written in
-// Windows-1252, as the program's other files, and says so in its declaration, so that XML tools
-// read it; no document gives an empty file. A copy that cannot be written is left out.
-void writeDiagnosticCopy(const QString& fileName, const QString& suffix, const DocumentPtr& document) {
-  const QString folder = cfg.XMLLogDir.isEmpty() ? programFolder() : cfg.XMLLogDir;
-  const QString stem = fileName.left(std::max<qsizetype>(0, fileName.size() - 4));
-  const xml::Document none;
-  try {
-    (document ? *document : none).save(text::joinPath(folder, stem + suffix), QStringLiteral("windows-1252"));
-  } catch (const Error&) {
-    // A diagnostic copy must never fail the load it documents.
-  }
 }
 
 // Reads, repairs and parses the file; null when it does not parse even after the clean-up.

@@ -59,10 +59,11 @@ class ExportRunTest : public ShellTest {
     return file;
   }
 
-  // The customer export writes the file (a path below the export folder) for profile 1 and lists it.
-  void customerExportWrites(const QString& relative, const QByteArray& bytes) {
-    exportHooks().CuExport = [this, relative, bytes] {
-      gsCustomerExportFiles[1] = exportFile(relative, bytes);
+  // The order-status export writes the file (a path below the export folder) for profile 1 and
+  // lists it.
+  void statusExportWrites(const QString& relative, const QByteArray& bytes) {
+    exportHooks().ProcessExport = [this, relative, bytes](std::int16_t) {
+      gsOrderStatusExportFiles[1] = exportFile(relative, bytes);
       return true;
     };
   }

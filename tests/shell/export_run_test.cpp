@@ -35,13 +35,10 @@ class ExportRunnerTest : public test::ExportRunTest {
     ASSERT_TRUE(shop.start(steps)) << shop.error().toStdString();
   }
 
-  // The three exports record their calls in `steps`; the article export lists the files of
-  // profiles 1 to 3 (data) or 101 (stock).
+  // The article and order-status exports record their calls in `steps` (the customer export,
+  // without a profile, does nothing); the article export lists the files of profiles 1 to 3
+  // (data) or 101 (stock).
   void recordExports() {
-    exportHooks().CuExport = [this] {
-      steps << QStringLiteral("CuExport");
-      return true;
-    };
     exportHooks().ArtExport = [this](bool stock) {
       steps << (stock ? QStringLiteral("ArtExport(stock)") : QStringLiteral("ArtExport"));
       if (stock) {
@@ -97,7 +94,7 @@ TEST_F(ExportRunnerTest, DataExportRunsItsStagesInOrder) {
   EXPECT_TRUE(gbExport(false));
   EXPECT_FALSE(gbJobRunning);
   EXPECT_TRUE(gsOrderStatusExportFiles[7].isEmpty());
-  EXPECT_EQ(steps, (QStringList{"CuExport", "ArtExport", "ProcessExport(0)", "gbPlentyInit(1)",
+  EXPECT_EQ(steps, (QStringList{"ArtExport", "ProcessExport(0)", "gbPlentyInit(1)",
                                 "AddCategories(artikel1.xml,artikel2.xml)",
                                 QStringLiteral("AddProducts(artikel3.xml,") + path(QStringLiteral("bilder/")) + u')'}));
   EXPECT_EQ(clock.slept(), 2000);  // the pre-command's wait
@@ -211,7 +208,7 @@ TEST_F(ExportRunnerTest, FailedUploadHoldsBackEveryPostCommand) {
   useFtp();
   cfg.DataUpload.FTPRemoteDir = QStringLiteral("/fehlt");
   recordConnector(true, true, QStringLiteral("OK"));
-  customerExportWrites(QStringLiteral("kunden.csv"), "k");
+  statusExportWrites(QStringLiteral("status.csv"), "s");
   const QString stockFile = exportFile(QStringLiteral("lager.csv"), "l");
   exportHooks().ArtExport = [&](bool stock) {
     if (stock) gsArtExportFiles[101] = stockFile;
@@ -252,9 +249,9 @@ TEST_F(ExportRunnerTest, StopDuringTheExportsEndsTheRunAfterThePreFtpCommand) {
     cfg.PreFTPCommand = QStringLiteral("true");
     cfg.PreFTPCommandWait = 1;
     cfg.ZIPFilename = path(QStringLiteral("alles.zip"));
-    exportHooks().CuExport = [this] {
-      steps << QStringLiteral("CuExport");
-      gsCustomerExportFiles[1] = exportFile(QStringLiteral("kunden.csv"), "k");
+    exportHooks().ProcessExport = [this](std::int16_t profile) {
+      steps << QStringLiteral("ProcessExport(%1)").arg(profile);
+      gsOrderStatusExportFiles[1] = exportFile(QStringLiteral("status.csv"), "s");
       return true;
     };
     cfg.DataUpload.PostCommand[1] = cfg.PostCommandStock[1] = QStringLiteral("true");
@@ -265,7 +262,7 @@ TEST_F(ExportRunnerTest, StopDuringTheExportsEndsTheRunAfterThePreFtpCommand) {
 
     EXPECT_FALSE(gbExport(stock));
     EXPECT_FALSE(gbJobRunning);
-    EXPECT_EQ(steps, (stock ? QStringList{"ArtExport"} : QStringList{"CuExport", "ArtExport", "ProcessExport(0)"}));
+    EXPECT_EQ(steps, (stock ? QStringList{"ArtExport"} : QStringList{"ArtExport", "ProcessExport(0)"}));
     EXPECT_FALSE(QFile::exists(cfg.ZIPFilename));
     EXPECT_EQ(displays, QStringList{stock ? QStringLiteral("stock:") : QStringLiteral("export:")});
     const QStringList lines = journal().mid(before);
@@ -361,7 +358,7 @@ TEST_F(ExportRunnerTest, PasswordsAreMaskedInEveryLine) {
   cfg.XMLHTTPPassword = shopPassword;
   cfg.DataUpload.FTPProxyPassword = QStringLiteral("Proxy-Geheim-3");
   cfg.PreFTPCommand = shop.url(QStringLiteral("/x?pw=$XMLHTTPPassword$"));
-  customerExportWrites(QStringLiteral("kunden.csv"), "k");
+  statusExportWrites(QStringLiteral("status.csv"), "s");
   cfg.DataUpload.FTPRemoteDir = QStringLiteral("/fehlt");
   cfg.DataUpload.PostCommand[1] = QStringLiteral("http://shop/?pw=") + shopPassword + QStringLiteral("&ftp=") +
                                   ftpPassword + QStringLiteral("&proxy=Proxy-Geheim-3");
@@ -387,13 +384,11 @@ TEST_F(ExportRunnerTest, PasswordsAreMaskedInEveryLine) {
 TEST_F(ExportRunnerTest, MissingExportsFailOnlyWhereConfigured) {
   const QString cfgFile = path(QStringLiteral("daten.cfg"));
   const QString outFile = path(QStringLiteral("aus.csv"));
-  cfg.CustomerExport.DataCfgFile[1] = cfgFile;
   cfg.ProductExport.ExportFile[1] = outFile;  // profile 1 without its data configuration file
   cfg.ProductExport.DataCfgFile[101] = cfgFile;
   cfg.ProductExport.ExportFile[101] = outFile;
   cfg.OrderStatusExport.DataCfgFile[1] = cfgFile;
   cfg.OrderStatusExport.ExportFile[1] = outFile;
-  EXPECT_FALSE(exportHooks().CuExport());
   EXPECT_FALSE(exportHooks().ArtExport(false));
   EXPECT_FALSE(exportHooks().ArtExport(true));
   EXPECT_FALSE(exportHooks().ProcessExport(0));

@@ -247,8 +247,8 @@ TEST_F(ExportUploadTest, StopOrCloseDuringTheUploadFinishesTheFileInHand) {
     // The first call for kunden1.csv fails, so the stop arrives while that file is in hand.
     useFtp({{{QStringLiteral("kunden1.csv"), 3}}, {}, {}, false});
     const QStringList files = exportFiles({"kunden1.csv", "kunden2.csv", "kunden3.csv", "bilder/a.jpg"});
-    exportHooks().CuExport = [&files] {
-      for (int n = 1; n <= 3; ++n) gsCustomerExportFiles[n] = files[n - 1];
+    exportHooks().ProcessExport = [&files](std::int16_t) {
+      for (int n = 1; n <= 3; ++n) gsOrderStatusExportFiles[n] = files[n - 1];
       return true;
     };
     cfg.DataDir[1] = exportPath(QStringLiteral("bilder/*.jpg"));

@@ -96,14 +96,16 @@ TEST_F(ProgramProcessTest, RunOnceOnAnEmptyOrderFolder) {
   EXPECT_TRUE(cacheTableExists());
 }
 
-// The demo configuration (demo/config) on the demo company, with nothing in the pickup folder.
-// It configures no export, so the export runs have nothing to do, and nothing counts as an error.
+// The demo configuration (demo/config) on the demo company, with nothing in the pickup folder: the
+// export run writes the demo customers as CSV and XML, and nothing counts as an error.
 TEST_F(ProgramProcessTest, RunOnceOnTheDemoConfigurationWithoutOrders) {
   erp.execute(QStringLiteral("DELETE FROM KHKMandanten"));
   erp.execute(QStringLiteral("DELETE FROM KHKKontokorrent"));
   erp.loadSqlFile(QStringLiteral(ZAMO_DEMO_COMPANY_SQL));
-  for (const char* folder : {"pickup", "archive/ERRORS"}) QDir(dir.path()).mkpath(QString::fromLatin1(folder));
-  ASSERT_TRUE(QFile::copy(QStringLiteral(ZAMO_DEMO_CONFIG_DIR "/demo-orders.xsl"), path(QStringLiteral("demo-orders.xsl"))));
+  for (const char* folder : {"pickup", "archive/ERRORS", "export"}) QDir(dir.path()).mkpath(QString::fromLatin1(folder));
+  for (const char* file : {"demo-orders.xsl", "kunden.cfg"}) {
+    ASSERT_TRUE(QFile::copy(QStringLiteral(ZAMO_DEMO_CONFIG_DIR "/") + QLatin1String(file), path(QLatin1String(file))));
+  }
   // The demo's own login is replaced by the one of the test's ERP.
   QStringList lines;
   for (const QString& line : QString::fromUtf8(readBytes(QStringLiteral(ZAMO_DEMO_CONFIG_DIR "/ZAMO.INI"))).split(u'\n')) {
@@ -126,6 +128,7 @@ TEST_F(ProgramProcessTest, RunOnceOnTheDemoConfigurationWithoutOrders) {
   EXPECT_TRUE(logHas(QStringLiteral("Ende Export / Upload ---")));
   EXPECT_TRUE(logHas(QStringLiteral("Ende Lager-Update Export / Upload ---")));
   EXPECT_FALSE(logHas(QStringLiteral("nicht verfügbar")));
+  EXPECT_EQ(QDir(path(QStringLiteral("export"))).entryList(QDir::Files).size(), 2);
 }
 
 // A second copy on the same configuration is refused while the first runs (nobody can answer

@@ -164,10 +164,10 @@ TEST_F(StartProcedureTest, RunOnceExitStatusFollowsTheErrorLines) {
   resetShellState();
   resetFoundationState();
   setProgramFolderOverride(dir.path());
-  writeConfiguration({QStringLiteral("CustomerExport|DataCfgFile1=") + path(QStringLiteral("kunden.cfg")),
-                      QStringLiteral("CustomerExport|ExportFile1=") + path(QStringLiteral("kunden.csv"))});
+  writeConfiguration({QStringLiteral("ProductExport|DataCfgFile1=") + path(QStringLiteral("artikel.cfg")),
+                      QStringLiteral("ProductExport|ExportFile1=") + path(QStringLiteral("artikel.csv"))});
   EXPECT_EQ(runOnce(), ExitStatus::RanWithErrors);
-  EXPECT_TRUE(journal().contains(QStringLiteral("log: FEHLER: Kunden-Export nicht verfügbar")));
+  EXPECT_TRUE(journal().contains(QStringLiteral("log: FEHLER: Artikel-Export nicht verfügbar")));
   EXPECT_EQ(isRunning(), QStringLiteral("0"));
 }
 

@@ -1,0 +1,67 @@
+#include "transfer/export_output_file.h"
+
+#include <QFile>
+
+#include <filesystem>
+#include <system_error>
+
+#include "foundation/file_placeholders.h"
+#include "foundation/folder_files.h"
+#include "foundation/log.h"
+#include "foundation/run_state.h"
+#include "platform/text/paths.h"
+
+namespace zamo {
+
+ExportFileNames exportFileNames(const QString& exportFile) {
+  ExportFileNames names;
+  names.target = text::normalizePath(gsExpandFilePlaceholders(exportFile, false));
+  names.temporary = text::folderOf(names.target) + QStringLiteral("_tmp_") + text::fileNameOf(names.target);
+  return names;
+}
+
+void deleteEarlierExportFiles(const QString& exportFile, const ExportFileNames& names, bool keepDated) {
+  if (keepDated) return;
+  const QString folder = text::folderOf(names.target);
+  const QString shape = text::fileNameOf(text::normalizePath(exportFile));
+  const QString own = text::fileNameOf(names.target);
+  // The listing of an empty folder text is empty: a bare file name lives in the current folder.
+  for (const QString& name : listFilesByMask(folder.isEmpty() ? QStringLiteral(".") : folder, QStringLiteral("*"))) {
+    if (name == own || !placeholderShapeMatch(shape, name)) continue;
+    QFile::remove(text::joinPath(folder, name));
+  }
+}
+
+void discardExportOutput(const ExportFileNames& names) {
+  QFile::remove(names.temporary);
+  QFile::remove(names.target);
+}
+
+bool finishExportFile(const ExportFileNames& names, const QString& archiveFile, const QString& exportName) {
+  std::error_code renameError;
+  std::filesystem::rename(std::filesystem::path(names.temporary.toStdString()),
+                          std::filesystem::path(names.target.toStdString()), renameError);
+  if (renameError) {
+    QFile::remove(names.temporary);
+    WriteLog(gsLogFile, QStringLiteral("FEHLER: ") + exportName + QStringLiteral(": Temp-Datei '") + names.temporary +
+                            QStringLiteral("' konnte nicht nach '") + names.target +
+                            QStringLiteral("' umbenannt werden: ") + QString::fromStdString(renameError.message()));
+    return false;
+  }
+  WriteLog(gsLogFile, exportName + QStringLiteral(" OK: Temp-Datei '") + names.temporary +
+                          QStringLiteral("' unbenannt nach '") + names.target + QStringLiteral("'"));
+  if (archiveFile.isEmpty()) return true;
+  const QString archive = text::normalizePath(gsExpandFilePlaceholders(archiveFile, false));
+  QString copyError;
+  if (copyFileComplete(names.target, archive, &copyError)) {
+    WriteLog(gsLogFile, QStringLiteral("Dateiarchivierung - Datei ") + names.target +
+                            QStringLiteral(" wird archiviert nach ") + archive);
+  } else {
+    WriteLog(gsLogFile, QStringLiteral("FEHLER: Dateiarchivierung - Datei ") + names.target +
+                            QStringLiteral(" konnte nicht nach ") + archive +
+                            QStringLiteral(" archiviert werden: ") + copyError);
+  }
+  return true;
+}
+
+}  // namespace zamo

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QString>
+
+namespace zamo {
+
+// The file of one export profile, from its temporary name to its archive copy.
+//
+// Invariant: the profile's previous file stays at its target name until a complete new file
+// replaces it by a rename, or until the run gives the profile up (discardExportOutput), so a
+// reader of the folder finds either the old or the new file, never half of one.
+
+// The names of one profile's output in this run, made once so that the file, the export file list
+// and the upload all use the same one ("/" separators).
+struct ExportFileNames {
+  // ExportFile with its file-name placeholders replaced by the current moment.
+  QString target;
+  // The target's folder, "_tmp_" and the target's name.
+  QString temporary;
+};
+
+// The names for a configured ExportFile (the same moment for every placeholder in it).
+ExportFileNames exportFileNames(const QString& exportFile);
+
+// Deletes the earlier files of the profile before it writes: with keepDated (the profile's
+// "ARCHIV" option) none, else every file in the target's folder whose name has the shape of the
+// configured ExportFile's name (placeholderShapeMatch: "$date$" eight digits and so on), except
+// the target itself, which the new file replaces. Files of another profile whose names only share
+// the plain mask are left alone. A file that cannot be deleted is left as it is.
+void deleteEarlierExportFiles(const QString& exportFile, const ExportFileNames& names, bool keepDated);
+
+// Removes the temporary file and the target after a profile that wrote no file (a failed writer,
+// no rows, an unknown format), so that no earlier file is taken for this run's output.
+void discardExportOutput(const ExportFileNames& names);
+
+// Gives the finished temporary file its target name, replacing the old file there, and logs
+// exportName + " OK: Temp-Datei '<temporary>' unbenannt nach '<target>'". Then, when archiveFile
+// is not empty, copies the target to archiveFile with its placeholders replaced (an existing
+// archive file is replaced when the copy is complete) and logs "Dateiarchivierung - Datei
+// <target> wird archiviert nach <archive>".
+//
+// A rename that fails logs "FEHLER: <exportName>: Temp-Datei '<temporary>' konnte nicht nach
+// '<target>' umbenannt werden: <reason>", removes the temporary file, leaves the old target as it
+// was, archives nothing and gives false. A copy that fails logs "FEHLER: Dateiarchivierung - Datei
+// <target> konnte nicht nach <archive> archiviert werden: <reason>"; the target stays and the
+// result is true. No line claims a rename or copy that did not happen.
+bool finishExportFile(const ExportFileNames& names, const QString& archiveFile, const QString& exportName);
+
+}  // namespace zamo

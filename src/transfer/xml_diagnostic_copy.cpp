@@ -1,0 +1,24 @@
+#include "transfer/xml_diagnostic_copy.h"
+
+#include <algorithm>
+
+#include "foundation/program_info.h"
+#include "foundation/settings.h"
+#include "platform/text/paths.h"
+#include "platform/values/error.h"
+#include "platform/xml/document.h"
+
+namespace zamo {
+
+void writeDiagnosticCopy(const QString& fileName, const QString& suffix, const DocumentPtr& document) {
+  const QString folder = cfg.XMLLogDir.isEmpty() ? programFolder() : cfg.XMLLogDir;
+  const QString stem = fileName.left(std::max<qsizetype>(0, fileName.size() - 4));
+  const xml::Document none;
+  try {
+    (document ? *document : none).save(text::joinPath(folder, stem + suffix), QStringLiteral("windows-1252"));
+  } catch (const Error&) {
+    // Left out, as the contract says.
+  }
+}
+
+}  // namespace zamo

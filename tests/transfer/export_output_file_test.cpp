@@ -1,0 +1,58 @@
+#include "transfer/export_output_file.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+
+#include <algorithm>
+
+#include "support/foundation_fixture.h"
+
+namespace zamo {
+namespace {
+
+using ExportOutputFileTest = test::FoundationTest;
+
+QStringList sorted(QStringList names) {
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// The earlier files of a profile are those of its own name's shape; the target itself is left for
+// the rename to replace, and nothing is deleted under "ARCHIV".
+TEST_F(ExportOutputFileTest, EarlierFilesByTheShapeOfTheProfilesName) {
+  const QStringList files{"k_20250101.csv", "k_20250101_101010.csv", "k_20260203.csv", "k_neu.csv",
+                          "_tmp_k_20250101.csv", "K_20240101.CSV", "k_2025010.csv"};
+  const struct {
+    const char* exportFile;
+    bool keepDated;
+    QStringList deleted;
+  } cases[] = {
+      {"k_$date$.csv", false, {"k_20250101.csv", "K_20240101.CSV"}},
+      {"k_$date$_$time$.csv", false, {"k_20250101_101010.csv"}},
+      {"k_$date$.csv", true, {}},
+      {"k_neu.csv", false, {}},
+  };
+  for (const auto& c : cases) {
+    const QString folder = path(QStringLiteral("case"));
+    QDir(folder).removeRecursively();
+    QDir().mkpath(folder);
+    for (const QString& name : files) test::writeBytes(folder + u'/' + name, "x");
+    const QString exportFile = folder + u'/' + QString::fromLatin1(c.exportFile);
+
+    deleteEarlierExportFiles(exportFile, exportFileNames(exportFile), c.keepDated);
+    QStringList expected = files;
+    for (const QString& gone : c.deleted) expected.removeAll(gone);
+    EXPECT_EQ(sorted(QDir(folder).entryList(QDir::Files)), sorted(expected)) << c.exportFile << " " << c.keepDated;
+  }
+}
+
+TEST_F(ExportOutputFileTest, NamesAreMadeOnce) {
+  const ExportFileNames names = exportFileNames(QStringLiteral("C:\\Export\\kunden_$date$_$time$.csv"));
+  EXPECT_EQ(names.target, QStringLiteral("C:/Export/kunden_20260203_090507.csv"));
+  EXPECT_EQ(names.temporary, QStringLiteral("C:/Export/_tmp_kunden_20260203_090507.csv"));
+  EXPECT_EQ(exportFileNames(QStringLiteral("kunden.csv")).temporary, QStringLiteral("_tmp_kunden.csv"));
+}
+
+}  // namespace
+}  // namespace zamo
