@@ -347,7 +347,12 @@ void DocumentPosition::takeOver(Document& document, const db::Recordset& row) {
   a.evidenceFlags = row.value(QStringLiteral("Nachweispflicht")).toInt16();
   a.partListKind = row.value(QStringLiteral("Stuecklistentyp")).toInt16();
   a.priceUnit = std::max<std::int16_t>(1, row.value(QStringLiteral("Preiseinheit")).toInt16());
-  allocateStock();
+  // The line keeps the stock its source took; a source that kept none gets the ERP's allocation.
+  Mandant& mandant = document.mandant();
+  if (!stock::load(mandant.database().connection(), mandant.number(), document.tables().documentClass, m_positionId,
+                   m_stockLocations, m_components)) {
+    allocateStock();
+  }
   computeLine();
 }
 

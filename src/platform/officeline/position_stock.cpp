@@ -1,5 +1,7 @@
 #include "platform/officeline/position_stock.h"
 
+#include <QMap>
+
 #include "platform/db/connection.h"
 #include "platform/db/recordset.h"
 #include "platform/officeline/mandant.h"
@@ -114,6 +116,26 @@ struct Writer {
   }
 };
 
+// What load() reads of one stored position, by component key.
+struct StoredStock {
+  QMap<QString, StockLocationEntries> entries;
+  QMap<QString, PartListComponent> components;
+
+  // The components below `parentKey` ('' for the position), in order, with everything below them.
+  std::vector<PartListComponent> childrenOf(const QString& parentKey) const {
+    std::vector<PartListComponent> children;
+    for (int n = 1;; ++n) {
+      const QString key = parentKey.isEmpty() ? QString::number(n) : parentKey + u'.' + QString::number(n);
+      const auto found = components.constFind(key);
+      if (found == components.constEnd()) return children;
+      PartListComponent component = *found;
+      component.stockLocations = entries.value(key);
+      component.components = childrenOf(key);
+      children.push_back(std::move(component));
+    }
+  }
+};
+
 }  // namespace
 
 StockLocationEntry& StockLocationEntries::item(int index) {
@@ -180,6 +202,50 @@ void followQuantity(StockLocationEntries& entries, std::vector<PartListComponent
     entries.item(1).baseQuantity = baseQuantity;
   }
   followComponents(components, baseQuantity);
+}
+
+bool load(db::Connection& connection, std::int16_t mandant, int documentClass, std::int32_t positionId,
+          StockLocationEntries& entries, std::vector<PartListComponent>& components) {
+  const QList<Variant> position = {Variant::fromInt16(mandant),
+                                   Variant::fromInt16(static_cast<std::int16_t>(documentClass)), Variant(positionId)};
+  const QString where = QStringLiteral(" WHERE Mandant = ? AND Belegklasse = ? AND BelPosID = ? ORDER BY Komponente, Zeile");
+  StoredStock stored;
+  db::Recordset rows = connection.openRecordset(
+      QStringLiteral("SELECT Komponente, PlatzID, Lagerplatz, Menge, Basismenge FROM ZamoPositionLagerplaetze") + where,
+      position);
+  for (; !rows.isEOF(); rows.moveNext()) {
+    stored.entries[rows.value(0).toText()].add({rows.value(3).toCurrency(), rows.value(4).toCurrency(),
+                                                rows.value(1).toInt32(), rows.value(2).toText(), {}, {}});
+  }
+  rows = connection.openRecordset(
+      QStringLiteral("SELECT Komponente, Zeile, Seriennummer FROM ZamoPositionSerienNr") + where + QStringLiteral(", Nr"),
+      position);
+  for (; !rows.isEOF(); rows.moveNext()) {
+    stored.entries[rows.value(0).toText()].item(rows.value(1).toInt32()).serialNumbers.append(rows.value(2).toText());
+  }
+  rows = connection.openRecordset(
+      QStringLiteral("SELECT Komponente, Zeile, Charge, Menge FROM ZamoPositionChargen") + where + QStringLiteral(", Nr"),
+      position);
+  for (; !rows.isEOF(); rows.moveNext()) {
+    stored.entries[rows.value(0).toText()].item(rows.value(1).toInt32()).batches.append(
+        {rows.value(2).toText(), rows.value(3).toCurrency()});
+  }
+  rows = connection.openRecordset(
+      QStringLiteral("SELECT Komponente, Artikelnummer, AuspraegungID, Menge, Stuecklistentyp, Lagerfuehrung FROM "
+                     "ZamoPositionKomponenten WHERE Mandant = ? AND Belegklasse = ? AND BelPosID = ?"),
+      position);
+  for (; !rows.isEOF(); rows.moveNext()) {
+    PartListComponent& component = stored.components[rows.value(0).toText()];
+    component.articleNumber = rows.value(1).toText();
+    component.variantId = rows.value(2).toInt32();
+    component.quantityPerSet = rows.value(3).toCurrency();
+    component.kind = rows.value(4).toInt16();
+    component.stockManaged = rows.value(5).toBool();
+  }
+  if (stored.entries.isEmpty() && stored.components.isEmpty()) return false;
+  entries = stored.entries.value(QString());
+  components = stored.childrenOf(QString());
+  return true;
 }
 
 void store(db::Connection& connection, std::int16_t mandant, int documentClass, std::int32_t positionId,

@@ -97,6 +97,11 @@ std::vector<PartListComponent> loadComponents(Mandant& mandant, const QString& a
 void followQuantity(StockLocationEntries& entries, std::vector<PartListComponent>& components, Currency quantity,
                     Currency baseQuantity);
 
+// Reads back what store() wrote for a stored position; false (both left empty) when it keeps
+// nothing.
+bool load(db::Connection& connection, std::int16_t mandant, int documentClass, std::int32_t positionId,
+          StockLocationEntries& entries, std::vector<PartListComponent>& components);
+
 // Stores the stock location entries with their serial numbers and batches, and the components
 // with theirs, of one stored position of a document class.
 void store(db::Connection& connection, std::int16_t mandant, int documentClass, std::int32_t positionId,

@@ -105,16 +105,6 @@ TEST_F(PositionStockTest, EntriesSerialNumbersBatchesAndComponentsAreStoredWithT
   ASSERT_TRUE(doc->positions().append(set));
   ASSERT_TRUE(doc->save()) << entries(*doc);
 
-  auto rows = [&](const QString& sql) {
-    QStringList out;
-    db::Recordset rs = company.openRecordset(sql);
-    for (; !rs.isEOF(); rs.moveNext()) {
-      QStringList columns;
-      for (int i = 0; i < rs.fields().count(); ++i) columns << rs.value(i).toText();
-      out << columns.join(u'|');
-    }
-    return out;
-  };
   const QString positionIds =
       QStringLiteral("(SELECT BelPosID FROM KHKVKBelegePositionen WHERE BelID = %1)").arg(doc->documentId());
   EXPECT_EQ(rows(QStringLiteral("SELECT Belegklasse, Komponente, Zeile, PlatzID, Lagerplatz, Menge, Basismenge FROM "
@@ -129,6 +119,21 @@ TEST_F(PositionStockTest, EntriesSerialNumbersBatchesAndComponentsAreStoredWithT
                                 "ORDER BY Komponente")),
             (QStringList{QStringLiteral("1|100001|2|0"), QStringLiteral("2|SET-B|1|2"), QStringLiteral("2.1|100002|3|0"),
                          QStringLiteral("2.2|SET-A|1|2")}));
+
+  // A follow-up document takes the lines over with the stock they took.
+  auto followUp = document(kSalesDocument, QStringLiteral("VVA"), QStringLiteral("10000"));
+  ASSERT_TRUE(followUp->linkToProcess(doc->documentId(), QStringLiteral("VVA"), day(2026, 2, 3), 2026, 0, true));
+  ASSERT_EQ(followUp->positions().count(), 2);
+  const StockLocationEntries& taken = followUp->positions().item(1)->stockLocations();
+  ASSERT_EQ(taken.count(), 2);
+  EXPECT_EQ(entry(taken), QStringLiteral("3 VS/VS-01 2/2"));
+  EXPECT_EQ(taken.item(1).serialNumbers, (QStringList{QStringLiteral("T-1"), QStringLiteral("T-2")}));
+  EXPECT_EQ(taken.item(1).batches.size(), 1);
+  EXPECT_EQ(taken.item(2).placeText, QStringLiteral("HL/HL-01-01"));
+  DocumentPosition& takenSet = *followUp->positions().item(2);
+  ASSERT_EQ(takenSet.partListComponentCount(), 2);
+  EXPECT_EQ(entry(takenSet.partListComponent(2).component(1).stockLocations), QStringLiteral("3 VS/VS-01 3/3"));
+  EXPECT_EQ(takenSet.partListComponent(2).component(2).articleNumber, QStringLiteral("SET-A"));
 }
 
 // A document the database refuses leaves no stock rows behind.
