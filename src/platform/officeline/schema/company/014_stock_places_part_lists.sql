@@ -45,7 +45,7 @@ CREATE TABLE KHKArtikelStueckliste (
   Mandant smallint NOT NULL,
   Stueckliste varchar(20) COLLATE NOCASE NOT NULL CHECK(length(Stueckliste) <= 20),
   Position int NOT NULL DEFAULT 0,
-  Element varchar(20) COLLATE NOCASE NOT NULL CHECK(length(Element) <= 20),
+  Element varchar(20) COLLATE NOCASE NOT NULL DEFAULT '' CHECK(length(Element) <= 20),
   AuspraegungID int NOT NULL DEFAULT 0,
   Menge money NOT NULL DEFAULT 1,
   PRIMARY KEY (Mandant, Stueckliste, Position)
