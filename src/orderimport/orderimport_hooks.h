@@ -16,7 +16,7 @@ class DocumentPosition;
 // work would be done for the order at hand; none reports success for work it did not do. Every
 // member is callable; tests reset them.
 struct OrderImportHooks {
-  // --- Positions: product configurator, stock and accessories. A default that cannot report
+  // --- Positions: product configurator and accessories. A default that cannot report
   // failure through its result raises zamo::Error kPieceNotAvailable, which the position import
   // reports as its unexpected error: the order fails.
 
@@ -28,19 +28,6 @@ struct OrderImportHooks {
   // Whether the last configurator run appended the position to the document itself. Default:
   // false (no run, nothing appended).
   std::function<bool()> PKPositionAppended;
-  // Puts the stock place named by the position's StockLocation on an article position (or on
-  // the components of a part list), of sales and purchase positions alike. Default: nothing without StockLocation; with one, raises
-  // "Lagerplatz setzen nicht verfügbar: " + StockLocation.
-  std::function<void(ol::DocumentPosition& position, const QString& articleNo)> SetPositionStockLocation;
-  // Attach the order's serial numbers and batch to the position's stock entry, of sales and
-  // purchase positions alike (gbEKBeleg tells them apart); false with `errorText` set when one
-  // cannot be attached (no log line). Defaults: true where nothing is to be attached (stock flag
-  // off, or the article needs no serial numbers; for batches: needs no batch, or a sales order
-  // gives no BatchNo, which a purchase order must give); otherwise they log "FEHLER: " + the
-  // error text "Seriennummern zuordnen nicht verfügbar: " (or "Chargen zuordnen nicht verfügbar: ")
-  // + position number + "/" + article number, and return false.
-  std::function<bool(ol::DocumentPosition& position, bool stockFlag, QString& errorText)> AssignSerialNumbers;
-  std::function<bool(ol::DocumentPosition& position, bool stockFlag, QString& errorText)> AssignBatch;
   // Appends the automatic accessories of the position's article after it. Called only when the
   // order position asks for accessories; `suppress` set means the routine adds nothing. Default:
   // nothing when suppressed or when the position holds no article; otherwise raises

@@ -5,8 +5,8 @@
 #include "foundation/date_helper.h"
 #include "foundation/log.h"
 #include "foundation/run_state.h"
-#include "orderimport/orderimport_hooks.h"
 #include "orderimport/position_stock_checks.h"
+#include "orderimport/position_stock_place.h"
 #include "orderimport/position_support.h"
 #include "platform/officeline/document.h"
 #include "platform/officeline/document_position.h"
@@ -32,7 +32,8 @@ void trace(const QString& text) { WriteLogExtended(gsLogFile, text); }
 double unitFactor(double value) { return value == 0 ? 1.0 : value; }
 
 // The position switches to the order's unit, which is the article's base unit: the quantity
-// becomes the base quantity as it stands, and the purchase price is restated per base unit.
+// becomes the base quantity as it stands, the purchase price is restated per base unit, and the
+// first stock entry of a stock-managed article takes both quantities.
 void switchUnit(ol::Document& document, ol::DocumentPosition& position, const QString& unit, bool withPriceDetermination) {
   ol::PositionFields& fields = position.fields();
   fields.unit = unit;
@@ -42,6 +43,13 @@ void switchUnit(ol::Document& document, ol::DocumentPosition& position, const QS
   const ol::PositionArticle& article = position.article();
   fields.purchasePrice = Currency::fromDouble(fields.purchasePrice.toDouble() /
                                               (unitFactor(article.unitFactor1) * unitFactor(article.unitFactor2)));
+  // With the base quantity set by hand the ERP no longer allocates the stock itself. A Mandant
+  // without stock places leaves a stock-managed position without entry: nothing to bring along.
+  if (article.stockManaged && position.stockLocations().count() > 0) {
+    ol::StockLocationEntry& entry = position.stockLocations().item(1);
+    entry.quantity = fields.quantity;
+    entry.baseQuantity = fields.baseQuantity;
+  }
 }
 
 void setQuantity(ol::DocumentPosition& position) {
@@ -207,7 +215,7 @@ void SetPositionArticleData(ol::Document& document, ol::DocumentPosition& positi
     setErpPrice(document, position);
   }
   SetPositionDeliveryDate(document, position);
-  orderImportHooks().SetPositionStockLocation(position, articleNo);
+  SetPositionStockLocation(position, articleNo);
   setTexts(position, hadTakenOver, matched);
   SetPositionBookingData(position, articleNo);
 

@@ -2,8 +2,8 @@
 
 #include "foundation/log.h"
 #include "foundation/run_state.h"
-#include "orderimport/orderimport_hooks.h"
 #include "orderimport/position_article_data.h"
+#include "orderimport/position_stock_place.h"
 #include "orderimport/position_support.h"
 #include "platform/officeline/document.h"
 #include "platform/officeline/document_position.h"
@@ -58,7 +58,7 @@ void SetEKPositionArticleData(ol::Document& document, ol::DocumentPosition& posi
     DeterminePositionPrice(document, position);
   }
   SetPositionDeliveryDate(document, position);
-  orderImportHooks().SetPositionStockLocation(position, articleNo);
+  SetPositionStockLocation(position, articleNo);
   setTexts(position);
   SetPositionBookingData(position, articleNo);
   position.finishArticleData(-1, 0);

@@ -15,7 +15,7 @@ class DocumentPosition;
 // brought into the document's price mode (PriceIsGross), Discount when given, and the mark that
 // the order set the price; without Price the ERP's price on a new document, while a taken-over
 // position (`followUp`) keeps its price and Discount is not read; delivery date; stock place
-// (OrderImportHooks::SetPositionStockLocation); texts 1 and 2 (ArticleText1, ArticleText2, LF
+// (SetPositionStockLocation); texts 1 and 2 (ArticleText1, ArticleText2, LF
 // written as CR LF, first 50 characters), text 3 and the long text (ArticleText3, ArticleText4,
 // uncut); cost centre, cost objective, G/L account and VAT code; the ERP's closing step.
 // `articleNo` names the article in messages. Elements are read as their first occurrence. Unknown

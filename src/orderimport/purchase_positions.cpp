@@ -7,8 +7,8 @@
 #include "foundation/run_state.h"
 #include "foundation/settings.h"
 #include "orderimport/error_text_position.h"
-#include "orderimport/orderimport_hooks.h"
 #include "orderimport/position_article.h"
+#include "orderimport/position_stock_place.h"
 #include "orderimport/position_support.h"
 #include "orderimport/purchase_position_data.h"
 #include "orderimport/taken_over_positions.h"
@@ -88,18 +88,6 @@ Next addNew(ol::Document& document, OrderPosition& current, bool& allWell) {
   return Next::Fill;
 }
 
-// Serial numbers, then the batch; false after the line that says why one was not attached.
-bool attachStock(ol::DocumentPosition& position, bool stockFlag) {
-  OrderImportHooks& hooks = orderImportHooks();
-  QString errorText;
-  if (hooks.AssignSerialNumbers(position, stockFlag, errorText) && hooks.AssignBatch(position, stockFlag, errorText)) {
-    return true;
-  }
-  logLine(QStringLiteral("FEHLER: EK-Artikelposition an Beleg anfügen ('") + posElement(QStringLiteral("ArticleNo")) +
-          QStringLiteral("') , ") + errorText);
-  return false;
-}
-
 void complete(ol::Document& document, const OrderPosition& current) {
   ol::DocumentPosition& position = *current.position;
   SetPositionUserFields(position);
@@ -131,7 +119,8 @@ bool AddEKBelegPositions(ol::Document& document, bool& stockFlag) {
       if (position.fields().kind == ol::kArticlePosition) {
         SetEKPositionArticleData(document, position, current.articleNo, followUp);
       }
-      if (!attachStock(position, stockFlag)) {
+      // Each step writes its own line when it refuses the position.
+      if (!AssignEKSerialNumbers(position, stockFlag) || !AssignEKBatch(position, stockFlag)) {
         allWell = false;
         continue;
       }

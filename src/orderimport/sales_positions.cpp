@@ -10,6 +10,7 @@
 #include "orderimport/orderimport_hooks.h"
 #include "orderimport/position_article.h"
 #include "orderimport/position_article_data.h"
+#include "orderimport/position_stock_place.h"
 #include "orderimport/position_support.h"
 #include "orderimport/taken_over_positions.h"
 #include "orderimport/user_fields_import.h"
@@ -159,8 +160,7 @@ bool AddVKBelegPositions(ol::Document& document, QString& errorText, bool& stock
           SetPositionArticleData(document, position, current.articleNo, hadTakenOver, current.matched, lastArticleNo);
         }
         QString stockError;
-        if (!orderImportHooks().AssignSerialNumbers(position, stockFlag, stockError) ||
-            !orderImportHooks().AssignBatch(position, stockFlag, stockError)) {
+        if (!AssignSerialNumbers(position, stockFlag, stockError) || !AssignBatch(position, stockFlag, stockError)) {
           errorSeen = true;
           errorText = stockError;
         }

@@ -121,26 +121,30 @@ TEST_F(PurchasePositionsTest, APositionWithoutArticleAndTextStopsInEitherMode) {
   }
 }
 
-// Serial numbers and batches are the seams' business; a position whose stock data cannot be
-// attached is left out, and the order positions after it still come in.
-TEST_F(PurchasePositionsTest, StockDataThatCannotBeAttachedLeavesThePositionOut) {
+// A position whose serial numbers or batch cannot be recorded is left out with one line, and the
+// order positions after it still come in. The goods are yet to come: nothing is tested against the
+// stock, but the count must match and a batch article must name its batch.
+TEST_F(PurchasePositionsTest, StockDataThatCannotBeRecordedLeavesThePositionOut) {
   const struct {
     const char* article;
     const char* line;
   } cases[] = {
-      {"100050", "FEHLER: EK-Artikelposition an Beleg anfügen ('100050') , Seriennummern zuordnen nicht verfügbar: 1/100050"},
-      // A purchase order must name the batch; no BatchNo is no excuse.
-      {"100060", "FEHLER: EK-Artikelposition an Beleg anfügen ('100060') , Chargen zuordnen nicht verfügbar: 1/100060"},
+      {"100050", "FEHLER: EK-Artikelposition an Beleg anfügen ('100050') , Belegpositionen mit Seriennummer(n), Anzahl "
+                 "Seriennummern ungleich Positionsmenge: 1/100050, Menge:1, SN:"},
+      {"100060", "FEHLER: EK-Artikelposition an Beleg anfügen ('100060') , Belegpositionen mit Chargen, Chargenangabe "
+                 "fehlt: 1/100060, Lagerplatz:HL/HL-01-01"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.article);
     loadPositions({{{u8("ArticleNo"), u8(c.article)}, {u8("Quantity"), u8("1")}}, {{u8("ArticleNo"), u8("100002")}}});
     auto document = newPurchaseDocument();
+    const qsizetype before = errorLines().size();
     EXPECT_FALSE(run(*document, true));
     EXPECT_EQ(rows(*document), QStringList{u8("1|1|100002|0|1|3.2|")});
-    EXPECT_EQ(errorLines().last(), QStringLiteral("log: ") + u8(c.line));
+    // The step writes its line; the positions loop does not repeat it.
+    EXPECT_EQ(errorLines().mid(before), QStringList{QStringLiteral("log: ") + u8(c.line)});
   }
-  // Without the stock flag nothing is attached, and nothing fails.
+  // Without the stock flag nothing is recorded, and nothing fails.
   loadPositions({{{u8("ArticleNo"), u8("100050")}}, {{u8("ArticleNo"), u8("100060")}}});
   auto document = newPurchaseDocument();
   EXPECT_TRUE(run(*document, false));

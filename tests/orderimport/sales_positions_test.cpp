@@ -147,26 +147,17 @@ TEST_F(SalesPositionsTest, ErrorOfTheErpEndsTheCallWithTheUnexpectedError) {
 
 // A serial number or batch that cannot be assigned fails the order but not the other positions.
 TEST_F(SalesPositionsTest, StockAssignmentFailureLetsTheOtherPositionsThrough) {
-  QStringList serialCalls;
-  orderImportHooks().AssignSerialNumbers = [&](ol::DocumentPosition& position, bool stockFlag, QString& error) {
-    serialCalls << position.fields().positionNumber + (stockFlag ? u8(":stock") : u8(":none"));
-    if (position.fields().positionNumber != QStringLiteral("1")) return true;
-    error = u8("Seriennummer nicht auf Lager");
-    return false;
-  };
-  bool batchForFirst = false;
-  orderImportHooks().AssignBatch = [&](ol::DocumentPosition& position, bool, QString&) {
-    batchForFirst = batchForFirst || position.fields().positionNumber == QStringLiteral("1");
-    return true;
-  };
-  loadPositions({{{u8("LineNo"), u8("1")}, {u8("ArticleNo"), u8("100001")}},
+  // The grinder keeps serial numbers and batches: with its serial numbers refused, its batch (in
+  // no stock either) is not tried, so the serial number text is the one reported.
+  erp.execute(QStringLiteral("UPDATE KHKArtikel SET Nachweispflicht = 3 WHERE Artikelnummer = '100050'"));
+  loadPositions({{{u8("LineNo"), u8("1")}, {u8("ArticleNo"), u8("100050")}, {u8("BatchNo"), u8("CH-1")}},
                  {{u8("LineNo"), u8("2")}, {u8("ArticleNo"), u8("100002")}}});
   auto document = newDocument();
   EXPECT_FALSE(run(*document, true));
   EXPECT_EQ(document->positions().count(), 2);
-  EXPECT_EQ(errorText, u8("Seriennummer nicht auf Lager"));
-  EXPECT_EQ(serialCalls, (QStringList{u8("1:stock"), u8("2:stock")}));
-  EXPECT_FALSE(batchForFirst);
+  EXPECT_EQ(errorText, u8("Belegpositionen mit Seriennummer(n), Anzahl Seriennummern ungleich Positionsmenge: "
+                          "1/100050, Menge:1, SN:"));
+  EXPECT_TRUE(document->positions().item(1)->stockLocations().item(1).batches.isEmpty());
 }
 
 TEST_F(SalesPositionsTest, AccessoriesOnlyWhenAskedForAndAllowed) {
@@ -178,8 +169,12 @@ TEST_F(SalesPositionsTest, AccessoriesOnlyWhenAskedForAndAllowed) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string("WithAccessory ") + c.withAccessory + " block " + std::to_string(c.accessoryBlock));
     QString calls;
-    // The stand-in's articles have no matrix: a step before the accessories marks the position.
-    orderImportHooks().AssignSerialNumbers = [&](ol::DocumentPosition& position, bool, QString&) {
+    // The stand-in's articles have no matrix: the configurator, which runs for a variant the ERP
+    // does not know yet, adds it and marks the position.
+    erp.execute(QStringLiteral("DELETE FROM KHKArtikelVarianten WHERE Artikelnummer = '100010' AND AuspraegungID = 9"));
+    orderImportHooks().PKConfigureArticle = [&](ol::Document&, ol::DocumentPosition& position) {
+      erp.execute(QStringLiteral("INSERT INTO KHKArtikelVarianten (Mandant, Artikelnummer, AuspraegungID) VALUES "
+                                 "(1, '100010', 9)"));
       position.fields().accessoryBlock = c.accessoryBlock;
       return true;
     };
@@ -187,7 +182,8 @@ TEST_F(SalesPositionsTest, AccessoriesOnlyWhenAskedForAndAllowed) {
       EXPECT_EQ(document.positions().item(document.positions().count()).get(), &position);
       calls += suppress ? u'1' : u'0';
     };
-    loadPositions({{{u8("ArticleNo"), u8("100010")}, {u8("ArticleVariantID"), u8("2")}, {u8("WithAccessory"), u8(c.withAccessory)}}});
+    loadPositions({{{u8("ArticleNo"), u8("100010")}, {u8("ArticleVariantID"), u8("9")}, {u8("PKExecute"), u8("1")},
+                    {u8("WithAccessory"), u8(c.withAccessory)}}});
     auto document = newDocument();
     const qsizetype logged = logLines().size();
     EXPECT_TRUE(run(*document));
@@ -228,16 +224,6 @@ TEST_F(SalesPositionsTest, MissingPiecesFailOnlyWhereTheyWouldWork) {
     const char* errorText;  // nullptr: the order goes through
   } cases[] = {
       {"plain", {{u8("ArticleNo"), u8("100001")}}, true, nullptr},
-      {"stock place",
-       {{u8("ArticleNo"), u8("100001")}, {u8("StockLocation"), u8("HL-01-01")}},
-       false,
-       "Unbekannter Fehler: Artikelposition an Beleg anfügen ('100001') , 429-Lagerplatz setzen nicht verfügbar: HL-01-01"},
-      {"serial numbers without stock flag", {{u8("ArticleNo"), u8("100050")}}, false, nullptr},
-      {"serial numbers", {{u8("ArticleNo"), u8("100050")}}, true,
-       "Seriennummern zuordnen nicht verfügbar: 1/100050"},
-      {"batch article without BatchNo", {{u8("ArticleNo"), u8("100060")}}, true, nullptr},
-      {"batch", {{u8("ArticleNo"), u8("100060")}, {u8("BatchNo"), u8("CH-7")}}, true,
-       "Chargen zuordnen nicht verfügbar: 1/100060"},
       {"accessories", {{u8("ArticleNo"), u8("100001")}, {u8("WithAccessory"), u8("1")}}, false,
        "Unbekannter Fehler: Artikelposition an Beleg anfügen ('100001') , 429-Zubehör-Artikel anfügen nicht verfügbar: "
        "100001"},

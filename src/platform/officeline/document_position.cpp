@@ -20,6 +20,9 @@ namespace {
 // The text columns of texts 1 to 5.
 const char* const kTextColumns[] = {"Bezeichnung1", "Bezeichnung2", "Zusatztext1", "Zusatztext2", "Zusatztext3"};
 
+// Stuecklistentyp of a part list whose components keep their own stock.
+constexpr std::int16_t kPartListWithComponents = 2;
+
 // A unit factor of 0 counts as 1.
 double factor(double value) { return value == 0 ? 1.0 : value; }
 
@@ -41,6 +44,8 @@ bool DocumentPosition::attach(Document& document) {
   m_fields = PositionFields();
   m_article = PositionArticle();
   m_userFields.clear();
+  m_stockLocations.clear();
+  m_components.clear();
   m_lineAmount = Currency();
   m_positionId = 0;
   m_processPositionId = 0;
@@ -142,8 +147,65 @@ bool DocumentPosition::bSetArtikel(const QString& articleNumber, std::int32_t va
   f.priceDecimals = a.defaultPriceDecimals;
   f.priceMark = 0;
   if (f.quantity == Currency()) f.quantity = Currency::fromInt(1);
+  allocateStock();
   determinePrice();
   return true;
+}
+
+void DocumentPosition::allocateStock() {
+  m_stockLocations.clear();
+  m_components.clear();
+  Mandant& mandant = m_document->mandant();
+  PositionFields& f = m_fields;
+  if (f.unitKind != 0) {
+    f.baseQuantity =
+        Currency::fromDouble(f.quantity.toDouble() * factor(m_article.unitFactor1) * factor(m_article.unitFactor2));
+  }
+  if (m_article.partListKind == kPartListWithComponents) {
+    m_components = stock::loadComponents(mandant, m_article.articleNumber, f.baseQuantity);
+  }
+  if (!m_article.stockManaged) return;
+  if (auto entry = stock::defaultPlace(mandant, m_article.articleNumber, m_article.variantId)) {
+    entry->quantity = f.quantity;
+    entry->baseQuantity = f.baseQuantity;
+    m_stockLocations.add(*entry);
+  }
+}
+
+PartListComponent& DocumentPosition::partListComponent(int index) {
+  if (index < 1 || index > partListComponentCount()) {
+    raise(errors::kInvalidArgument, QStringLiteral("Stücklisten-Komponente %1 nicht vorhanden (%2 Komponenten)")
+                                        .arg(index)
+                                        .arg(partListComponentCount()));
+  }
+  return m_components.at(static_cast<std::size_t>(index - 1));
+}
+
+void DocumentPosition::setStockPlace(std::int32_t placeId, const QString& placeText) {
+  requireChangeable();
+  StockLocationEntry moved = m_stockLocations.item(1);
+  moved.placeId = placeId;
+  moved.placeText = placeText;
+  StockLocationEntries entries;
+  entries.add(moved);
+  for (int i = 2; i <= m_stockLocations.count(); ++i) {
+    // An entry already at the new place merges into the first one.
+    const StockLocationEntry& other = m_stockLocations.item(i);
+    if (other.placeText.compare(placeText, Qt::CaseInsensitive) == 0) {
+      StockLocationEntry& first = entries.item(1);
+      first.quantity += other.quantity;
+      first.baseQuantity += other.baseQuantity;
+      first.serialNumbers += other.serialNumbers;
+      first.batches += other.batches;
+    } else {
+      entries.add(other);
+    }
+  }
+  m_stockLocations = entries;
+}
+
+std::int32_t DocumentPosition::stockPlaceId() const {
+  return m_stockLocations.count() > 0 ? m_stockLocations.item(1).placeId : 0;
 }
 
 void DocumentPosition::determinePrice() {
@@ -223,6 +285,7 @@ void DocumentPosition::computeLine() {
   if (f.unitKind != 0) {
     f.baseQuantity =
         Currency::fromDouble(f.quantity.toDouble() * factor(m_article.unitFactor1) * factor(m_article.unitFactor2));
+    stock::followQuantity(m_stockLocations, m_components, f.quantity, f.baseQuantity);
   }
   const Currency line = f.quantity * f.price / priceUnitQuantity(m_article.priceUnit);
   const Currency discounted = line - line * f.discount / Currency::fromInt(100);
@@ -284,6 +347,12 @@ void DocumentPosition::takeOver(Document& document, const db::Recordset& row) {
   a.evidenceFlags = row.value(QStringLiteral("Nachweispflicht")).toInt16();
   a.partListKind = row.value(QStringLiteral("Stuecklistentyp")).toInt16();
   a.priceUnit = std::max<std::int16_t>(1, row.value(QStringLiteral("Preiseinheit")).toInt16());
+  // The line keeps the stock its source took; a source that kept none gets the ERP's allocation.
+  Mandant& mandant = document.mandant();
+  if (!stock::load(mandant.database().connection(), mandant.number(), document.tables().documentClass, m_positionId,
+                   m_stockLocations, m_components)) {
+    allocateStock();
+  }
   computeLine();
 }
 

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 
+#include "platform/officeline/position_stock.h"
 #include "platform/officeline/user_field_values.h"
 #include "platform/values/currency.h"
 #include "platform/values/variant.h"
@@ -133,6 +134,23 @@ class DocumentPosition {
   void finishArticleData(int flag, int mode);
   // Brings base quantity and line amount up to date. False (with entries) when a test hook refuses.
   bool recalculate();
+  // Where the position takes its stock from. bSetArtikel (and taking a position over) gives a
+  // stock-managed article one entry at its default place (stock::defaultPlace) with the quantity
+  // of that moment, and a part list its components (stock::loadComponents). While the ERP computes
+  // the base quantity itself (unit kind 1), its recalculation keeps a sole entry and the
+  // components' sole entries in step with the quantity; with unit kind 0 the caller sets them.
+  StockLocationEntries& stockLocations() { return m_stockLocations; }
+  const StockLocationEntries& stockLocations() const { return m_stockLocations; }
+  // The part-list components (of a part list whose components keep their own stock).
+  int partListComponentCount() const { return static_cast<int>(m_components.size()); }
+  // The component at a 1-based index; raises errors::kInvalidArgument outside the count.
+  PartListComponent& partListComponent(int index);
+  // The position's stock place: its first stock location entry moves to that place and text (it
+  // is keyed anew). Raises errors::kInvalidArgument when the position has no entry.
+  void setStockPlace(std::int32_t placeId, const QString& placeText);
+  // The place of the first entry; 0 without entries.
+  std::int32_t stockPlaceId() const;
+
   // The ERP's reset of the stock the position reserves, called before a follow-up document takes
   // its lines over again. The stand-in reserves no stock, so there is nothing to release; the call
   // is noted in the test hooks' journal ("ResetStockAllocation(<position number>)") and can be
@@ -169,11 +187,15 @@ class DocumentPosition {
   void writeTo(db::Recordset& row) const;
   void setLineAmount(Currency amount) { m_lineAmount = amount; }
   void setStored(std::int32_t positionId, std::int32_t processPositionId);
+  // The ERP's own stock allocation of a stock-managed article and the part list's components.
+  void allocateStock();
 
   Document* m_document = nullptr;
   PositionFields m_fields;
   PositionArticle m_article;
   UserFieldValues m_userFields;
+  StockLocationEntries m_stockLocations;
+  std::vector<PartListComponent> m_components;
   Currency m_lineAmount;
   std::int32_t m_positionId = 0;
   std::int32_t m_processPositionId = 0;

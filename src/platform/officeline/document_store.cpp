@@ -305,6 +305,8 @@ void Document::storePositions(std::int32_t documentId) {
     row[QStringLiteral("Position")] = Variant(i);
     position.writeTo(row);
     row.update();
+    stock::store(connection, mandant.number(), t.documentClass, positionId, position.stockLocations(),
+                 position.m_components);
     m_storedPositionIds.append({positionId, processPosition});
   }
 }

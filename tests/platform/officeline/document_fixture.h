@@ -53,6 +53,18 @@ class DocumentFixture : public OfficeLineTest {
     return rs.isEOF() ? Variant() : rs.value(0);
   }
 
+  // The rows of a query, each column in its text form, joined by "|".
+  QStringList rows(const QString& sql) {
+    QStringList out;
+    db::Recordset rs = company.openRecordset(sql);
+    for (; !rs.isEOF(); rs.moveNext()) {
+      QStringList columns;
+      for (int i = 0; i < rs.fields().count(); ++i) columns << rs.value(i).toText();
+      out << columns.join(u'|');
+    }
+    return out;
+  }
+
   // Every row of every table as text: what "nothing was stored" is compared with.
   QStringList snapshot() {
     QStringList rows;

@@ -49,17 +49,6 @@ class DocumentPaymentSurchargesTest : public test::DocumentFixture {
     return surcharge;
   }
 
-  QStringList rows(const QString& sql) {
-    QStringList out;
-    db::Recordset rs = company.openRecordset(sql);
-    for (; !rs.isEOF(); rs.moveNext()) {
-      QStringList columns;
-      for (int i = 0; i < rs.fields().count(); ++i) columns << rs.value(i).toText();
-      out << columns.join(u'|');
-    }
-    return out;
-  }
-
   static QString taxLines(const Document& doc) {
     QStringList lines;
     for (const Document::TaxLine& l : doc.taxLines()) {
