@@ -44,11 +44,6 @@ void addSalesPositionDefaults(OrderImportHooks& hooks) {
     if (!gbEKBeleg && !positions::isGiven(positions::posElement(QStringLiteral("BatchNo")))) return true;
     return stockAssignmentUnavailable(QStringLiteral("Chargen zuordnen"), position, errorText);
   };
-  hooks.AddAutomaticAccessories = [](ol::Document&, ol::DocumentPosition& position, bool suppress) {
-    if (suppress || position.fields().kind != ol::kArticlePosition) return;
-    throw Error(kPieceNotAvailable,
-                QStringLiteral("Zubehör-Artikel anfügen nicht verfügbar: ") + position.article().articleNumber);
-  };
 }
 
 OrderImportHooks defaults() {

@@ -16,7 +16,7 @@ class DocumentPosition;
 // work would be done for the order at hand; none reports success for work it did not do. Every
 // member is callable; tests reset them.
 struct OrderImportHooks {
-  // --- Positions: product configurator, stock and accessories. A default that cannot report
+  // --- Positions: product configurator and stock. A default that cannot report
   // failure through its result raises zamo::Error kPieceNotAvailable, which the position import
   // reports as its unexpected error: the order fails.
 
@@ -41,11 +41,6 @@ struct OrderImportHooks {
   // + position number + "/" + article number, and return false.
   std::function<bool(ol::DocumentPosition& position, bool stockFlag, QString& errorText)> AssignSerialNumbers;
   std::function<bool(ol::DocumentPosition& position, bool stockFlag, QString& errorText)> AssignBatch;
-  // Appends the automatic accessories of the position's article after it. Called only when the
-  // order position asks for accessories; `suppress` set means the routine adds nothing. Default:
-  // nothing when suppressed or when the position holds no article; otherwise raises
-  // "Zubehör-Artikel anfügen nicht verfügbar: " + article number.
-  std::function<void(ol::Document& document, ol::DocumentPosition& position, bool suppress)> AddAutomaticAccessories;
   // --- end of the sales positions' members
 
   // --- The document imports' later pieces. Where the piece would do work for the current
