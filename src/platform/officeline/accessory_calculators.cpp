@@ -1,10 +1,8 @@
 #include "platform/officeline/accessory_calculators.h"
 
-#include <algorithm>
-#include <cmath>
-
 #include "platform/db/connection.h"
 #include "platform/db/recordset.h"
+#include "platform/officeline/currency_object.h"
 #include "platform/officeline/mandant.h"
 
 namespace zamo::ol {
@@ -25,11 +23,7 @@ Currency PriceCalculator::price(Mandant& mandant, std::int16_t /*taxation*/, std
                                 bool documentIsGross, int decimals) const {
   if (listIsGross == documentIsGross) return listPrice;
   const double factor = 1.0 + mandant.taxRate(taxCode, QString()).rate() / 100.0;
-  const double converted = listIsGross ? listPrice.toDouble() / factor : listPrice.toDouble() * factor;
-  // Rounded once, from the unrounded value: rounding to four decimals first could carry a price
-  // across the half (8.39496 to 8.3950 to 8.40).
-  const double scale = std::pow(10.0, std::clamp(decimals, 0, 4));
-  return Currency::fromDouble(std::round(converted * scale) / scale);
+  return roundCommercially(listIsGross ? listPrice.toDouble() / factor : listPrice.toDouble() * factor, decimals);
 }
 
 PriceCalculator::Discount PriceCalculator::discount(Mandant& mandant, const QString& /*article*/,

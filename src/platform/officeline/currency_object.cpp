@@ -37,6 +37,11 @@ Currency roundCommercially(Currency amount, int decimals) {
   return Currency::fromRaw(units * step);
 }
 
+Currency roundCommercially(double value, int decimals) {
+  const double scale = std::pow(10.0, std::clamp(decimals, 0, 4));
+  return Currency::fromDouble(std::round(value * scale) / scale);
+}
+
 Currency CurrencyObject::round(Currency amount) const { return roundCommercially(amount, m_amountDecimals); }
 
 double storedExchangeRate(Mandant& mandant, const QString& code, std::int32_t period) {
@@ -69,12 +74,7 @@ Currency CurrencyObject::convert(Mandant& mandant, std::int32_t period, Currency
     toRate = rate > 0 && fromOwn ? rate : storedExchangeRate(mandant, m_code, p);
     if (toRate <= 0) raiseMissingRate(m_code, p);
   }
-  const double value = amount.toDouble() / fromRate * toRate;
-  // Rounded once, from the unrounded value: rounding to four decimals first could carry a price
-  // across the half.
-  const int decimals = roundToPrice ? std::clamp(m_priceDecimals, 0, 4) : 4;
-  const double scale = std::pow(10.0, decimals);
-  return Currency::fromDouble(std::round(value * scale) / scale);
+  return roundCommercially(amount.toDouble() / fromRate * toRate, roundToPrice ? m_priceDecimals : 4);
 }
 
 bool CurrencyObject::isDirectlyConvertible(Mandant& mandant, std::int32_t period, const QString& code) const {

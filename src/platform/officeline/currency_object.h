@@ -59,6 +59,9 @@ class CurrencyObject {
 
 // A half away from zero to 0 to 4 decimals (outside that range: clamped).
 Currency roundCommercially(Currency amount, int decimals);
+// The same for a computed value, rounded once from the unrounded value: rounding to four decimals
+// first could carry it across the half (8.39496 to 8.3950 to 8.40). Out of range raises overflow.
+Currency roundCommercially(double value, int decimals);
 
 // The newest rate above 0 of a currency stored up to a period (KHKWaehrungenKurse); 0 when there
 // is none. The Mandant's own currency is not special here.
