@@ -199,7 +199,7 @@ INSERT INTO KHKArtikelBezeichnung (Mandant, Artikelnummer, Sprache, Bezeichnung1
 INSERT INTO KHKPreislisten (Mandant, ID, Bezeichnung, Aktiv, IstBruttopreis, Basisliste, DezimalstellenPreis, WKz) VALUES
   (1, 1, 'VK1', -1, 0, 0, 2, 'EUR'),
   (1, 2, 'VK-Brutto', -1, -1, 1, 255, 'EUR'),
-  (1, 8, 'Zubehör-Staffel', -1, 0, 0, 2, 'EUR');
+  (1, 12, 'Zubehör-Staffel', -1, 0, 0, 2, 'EUR');
 INSERT INTO KHKPreislistenArtikel (Mandant, ListeID, Artikelnummer, AuspraegungID, AbMenge, Einzelpreis) VALUES
   (1, 1, '100001', 0, 0, 8.4),
   (1, 1, '100001', 0, 10, 7.9),
@@ -212,14 +212,14 @@ INSERT INTO KHKPreislistenArtikel (Mandant, ListeID, Artikelnummer, AuspraegungI
   (1, 1, '100005', 0, 0, 24.9),
   (1, 1, '100006', 0, 0, 4.5),
   (1, 1, '100007', 0, 0, 2.5),
-  (1, 8, '100007', 0, 1, 2.2),
-  (1, 8, '100007', 0, 3, 1.9);
+  (1, 12, '100007', 0, 1, 2.2),
+  (1, 12, '100007', 0, 3, 1.9);
 
 -- The teapot 100005 comes with a tea strainer at a special price and two packs of filters per
 -- teapot, priced by the graduated list "Zubehör-Staffel".
 INSERT INTO KHKArtikelZubehoer (Mandant, ZubehoerID, UrsprungsArt, Ursprungsnummer, UrsprungsAuspraegungID, ZubehoerArt, Zubehoernummer, ZubehoerAuspraegungID, Automatisch, Mengenberechnung, MengenFaktor, Preisgrundlagen, ManuellerPreis, PreislisteID) VALUES
   (1, 101, 1, '100005', 0, 1, '100006', 0, -1, 1, 1, 1, 3.5, 0),
-  (1, 102, 1, '100005', 0, 1, '100007', 0, -1, 2, 2, 3, 0, 8);
+  (1, 102, 1, '100005', 0, 1, '100007', 0, -1, 2, 2, 3, 0, 12);
 
 -- Document types (VPW is the default type of web-shop orders).
 INSERT INTO KHKVKBelegarten (Kennzeichen, Bezeichnung, Basiskennzeichen, Art, Lagerbuchung, GGGeliefertWirkung, AnzeigeIndex) VALUES
