@@ -162,8 +162,9 @@ INSERT INTO KHKAnsprechpartner (Mandant, Nummer, Adresse, Ansprechpartner, EMail
 INSERT INTO KHKVertreter (Mandant, Vertreternummer, Matchcode, IstProvision, Personalnummer, Kostenstelle, Provisionsgruppe, IstHandelsvertreter, Steuercode, Aufnahme, Aktiv) VALUES
   (1, 'V00001', 'Wagner, München', -1, 'P-017', '1000', 'P1', 0, 0, '2025-01-01 00:00:00', -1);
 
--- Articles: two plain articles, a retired one with a replacement, one with three variants, and the
--- template that new articles are copied from.
+-- Articles: two plain articles, a retired one with a replacement, one with three variants, a
+-- teapot with automatic accessories (a strainer and filters), and the template that new articles
+-- are copied from.
 INSERT INTO KHKArtikelgruppen (Mandant, Hauptartikelgruppe, Artikelgruppe, Vaterartikelgruppe, Bezeichnung, Gruppenebene, HatUntergruppen) VALUES
   (1, 'HAUSHALT', 'HAUSHALT', 'EMPTY', 'Haushaltswaren', 1, -1),
   (1, 'HAUSHALT', 'KUECHE', 'HAUSHALT', 'Küchenbedarf', 2, 0),
@@ -175,6 +176,9 @@ INSERT INTO KHKArtikel (Mandant, Artikelnummer, Matchcode, Bezeichnung1, Bezeich
   (1, '100002', 'Tee Darjeeling 250 g', 'Tee Darjeeling', '250 g Dose', NULL, 'Stk', 'Stk', 'Stk', -1, 'LEBENSM', 'LEBENSM', 'EMPTY', 2, '8300', NULL, NULL, '70000', NULL, -1, 0, -1),
   (1, '100003', 'Kaffeebecher alt', 'Kaffeebecher (Vorgängermodell)', NULL, NULL, 'Stk', 'Stk', 'Stk', -1, 'HAUSHALT', 'KUECHE', 'HAUSHALT', 1, '8400', NULL, NULL, NULL, '100001', 0, 0, -1),
   (1, '100010', 'T-Shirt Basic', 'T-Shirt Basic', 'Baumwolle', NULL, 'Stk', 'Stk', 'Stk', -1, 'TEXTIL', 'TEXTIL', 'EMPTY', 1, '8400', NULL, NULL, '70000', NULL, -1, 0, -1),
+  (1, '100005', 'Teekanne Glas', 'Teekanne Glas 1,2 l', 'mit Deckel', NULL, 'Stk', 'Stk', 'Stk', -1, 'HAUSHALT', 'KUECHE', 'HAUSHALT', 1, '8400', NULL, NULL, '70000', NULL, -1, 0, -1),
+  (1, '100006', 'Teesieb Edelstahl', 'Teesieb Edelstahl', NULL, NULL, 'Stk', 'Stk', 'Stk', -1, 'HAUSHALT', 'KUECHE', 'HAUSHALT', 1, '8400', NULL, NULL, '70000', NULL, -1, 0, -1),
+  (1, '100007', 'Teefilter 100 Stk', 'Teefilter Papier', '100 Stück', NULL, 'Pck', 'Pck', 'Pck', -1, 'HAUSHALT', 'KUECHE', 'HAUSHALT', 1, '8400', NULL, NULL, '70000', NULL, -1, 0, -1),
   (1, '999999', 'Vorlage Webshop-Artikel', 'Vorlage Webshop-Artikel', NULL, NULL, 'Stk', 'Stk', 'Stk', 0, NULL, NULL, NULL, 1, '8400', NULL, NULL, NULL, NULL, -1, -1, -1);
 
 INSERT INTO KHKArtikelVarianten (Mandant, Artikelnummer, AuspraegungID, EANNummer, Gewicht, KalkulatorischerEK, LetzterEK, MittlererEK, Lagerbestand, LagerbestandOhneDispo, LagerbestandVerfuegbar, Hauptlieferant, Dispoformel) VALUES
@@ -184,6 +188,9 @@ INSERT INTO KHKArtikelVarianten (Mandant, Artikelnummer, AuspraegungID, EANNumme
   (1, '100010', 1, '4012345000108', 0.18, 4.5, 4.5, 4.5, 25, 25, 25, '70000', 1),
   (1, '100010', 2, '4012345000115', 0.2, 4.5, 4.5, 4.5, 30, 30, 28, '70000', 1),
   (1, '100010', 3, '4012345000122', 0.22, 4.5, 4.5, 4.5, 0, 0, 0, '70000', 1),
+  (1, '100005', 0, '4012345000054', 0.9, 11, 11, 11, 12, 12, 12, '70000', 1),
+  (1, '100006', 0, '4012345000061', 0.05, 1.2, 1.2, 1.2, 50, 50, 50, '70000', 1),
+  (1, '100007', 0, '4012345000078', 0.1, 0.6, 0.6, 0.6, 200, 200, 200, '70000', 1),
   (1, '999999', 0, NULL, 0, 0, 0, 0, 0, 0, 0, NULL, 1);
 
 -- The supplier's order numbers of the articles it delivers.
@@ -199,7 +206,8 @@ INSERT INTO KHKArtikelBezeichnung (Mandant, Artikelnummer, Sprache, Bezeichnung1
 
 INSERT INTO KHKPreislisten (Mandant, ID, Bezeichnung, Aktiv, IstBruttopreis, Basisliste, DezimalstellenPreis, WKz) VALUES
   (1, 1, 'VK1', -1, 0, 0, 2, 'EUR'),
-  (1, 2, 'VK-Brutto', -1, -1, 1, 255, 'EUR');
+  (1, 2, 'VK-Brutto', -1, -1, 1, 255, 'EUR'),
+  (1, 12, 'Zubehör-Staffel', -1, 0, 0, 2, 'EUR');
 INSERT INTO KHKPreislistenArtikel (Mandant, ListeID, Artikelnummer, AuspraegungID, AbMenge, Einzelpreis) VALUES
   (1, 1, '100001', 0, 0, 8.4),
   (1, 1, '100001', 0, 10, 7.9),
@@ -208,7 +216,18 @@ INSERT INTO KHKPreislistenArtikel (Mandant, ListeID, Artikelnummer, AuspraegungI
   (1, 1, '100010', 1, 0, 14.95),
   (1, 1, '100010', 2, 0, 14.95),
   (1, 1, '100010', 3, 0, 14.95),
-  (1, 2, '100001', 0, 0, 9.99);
+  (1, 2, '100001', 0, 0, 9.99),
+  (1, 1, '100005', 0, 0, 24.9),
+  (1, 1, '100006', 0, 0, 4.5),
+  (1, 1, '100007', 0, 0, 2.5),
+  (1, 12, '100007', 0, 1, 2.2),
+  (1, 12, '100007', 0, 3, 1.9);
+
+-- The teapot 100005 comes with a tea strainer at a special price and two packs of filters per
+-- teapot, priced by the graduated list "Zubehör-Staffel".
+INSERT INTO KHKArtikelZubehoer (Mandant, ZubehoerID, UrsprungsArt, Ursprungsnummer, UrsprungsAuspraegungID, ZubehoerArt, Zubehoernummer, ZubehoerAuspraegungID, Automatisch, Mengenberechnung, MengenFaktor, Preisgrundlagen, ManuellerPreis, PreislisteID) VALUES
+  (1, 101, 1, '100005', 0, 1, '100006', 0, -1, 1, 1, 1, 3.5, 0),
+  (1, 102, 1, '100005', 0, 1, '100007', 0, -1, 2, 2, 3, 0, 12);
 
 -- Document types (VPW is the default type of web-shop orders).
 INSERT INTO KHKVKBelegarten (Kennzeichen, Bezeichnung, Basiskennzeichen, Art, Lagerbuchung, GGGeliefertWirkung, AnzeigeIndex) VALUES

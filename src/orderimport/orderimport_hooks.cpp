@@ -18,11 +18,6 @@ void addSalesPositionDefaults(OrderImportHooks& hooks) {
     return false;
   };
   hooks.PKPositionAppended = [] { return false; };
-  hooks.AddAutomaticAccessories = [](ol::Document&, ol::DocumentPosition& position, bool suppress) {
-    if (suppress || position.fields().kind != ol::kArticlePosition) return;
-    throw Error(kPieceNotAvailable,
-                QStringLiteral("Zubehör-Artikel anfügen nicht verfügbar: ") + position.article().articleNumber);
-  };
 }
 
 OrderImportHooks defaults() {

@@ -16,7 +16,7 @@ class DocumentPosition;
 // work would be done for the order at hand; none reports success for work it did not do. Every
 // member is callable; tests reset them.
 struct OrderImportHooks {
-  // --- Positions: product configurator and accessories. A default that cannot report
+  // --- Positions: the product configurator. A default that cannot report
   // failure through its result raises zamo::Error kPieceNotAvailable, which the position import
   // reports as its unexpected error: the order fails.
 
@@ -28,11 +28,6 @@ struct OrderImportHooks {
   // Whether the last configurator run appended the position to the document itself. Default:
   // false (no run, nothing appended).
   std::function<bool()> PKPositionAppended;
-  // Appends the automatic accessories of the position's article after it. Called only when the
-  // order position asks for accessories; `suppress` set means the routine adds nothing. Default:
-  // nothing when suppressed or when the position holds no article; otherwise raises
-  // "Zubehör-Artikel anfügen nicht verfügbar: " + article number.
-  std::function<void(ol::Document& document, ol::DocumentPosition& position, bool suppress)> AddAutomaticAccessories;
   // --- end of the sales positions' members
 
   // --- The document imports' later pieces. Where the piece would do work for the current

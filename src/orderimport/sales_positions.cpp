@@ -6,6 +6,7 @@
 #include "foundation/log.h"
 #include "foundation/run_state.h"
 #include "foundation/settings.h"
+#include "orderimport/automatic_accessories.h"
 #include "orderimport/error_text_position.h"
 #include "orderimport/orderimport_hooks.h"
 #include "orderimport/position_article.h"
@@ -115,7 +116,7 @@ void completePosition(ol::Document& document, const OrderPosition& current) {
              true);
     suppress = true;
   }
-  orderImportHooks().AddAutomaticAccessories(document, position, suppress);
+  AddAutomaticAccessories(document, position, suppress);
 }
 
 }  // namespace

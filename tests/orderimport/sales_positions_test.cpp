@@ -161,14 +161,15 @@ TEST_F(SalesPositionsTest, StockAssignmentFailureLetsTheOtherPositionsThrough) {
 }
 
 TEST_F(SalesPositionsTest, AccessoriesOnlyWhenAskedForAndAllowed) {
+  erp.execute(QStringLiteral("INSERT INTO KHKArtikelZubehoer (Mandant, ZubehoerID, Ursprungsnummer, "
+                             "UrsprungsAuspraegungID, Zubehoernummer, Automatisch) VALUES (1, 1, '100010', 9, 'TASSE-1', -1)"));
   struct Case {
     const char* withAccessory;
     std::int16_t accessoryBlock;
-    const char* expected;  // "" no call, else the suppress flag
-  } cases[] = {{"-1", 0, "0"}, {"1", 0, "0"}, {"2", 0, ""}, {"", 0, ""}, {"1", 1, "1"}};
+    bool added;
+  } cases[] = {{"-1", 0, true}, {"1", 0, true}, {"2", 0, false}, {"", 0, false}, {"1", 1, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string("WithAccessory ") + c.withAccessory + " block " + std::to_string(c.accessoryBlock));
-    QString calls;
     // The stand-in's articles have no matrix: the configurator, which runs for a variant the ERP
     // does not know yet, adds it and marks the position.
     erp.execute(QStringLiteral("DELETE FROM KHKArtikelVarianten WHERE Artikelnummer = '100010' AND AuspraegungID = 9"));
@@ -178,16 +179,12 @@ TEST_F(SalesPositionsTest, AccessoriesOnlyWhenAskedForAndAllowed) {
       position.fields().accessoryBlock = c.accessoryBlock;
       return true;
     };
-    orderImportHooks().AddAutomaticAccessories = [&](ol::Document& document, ol::DocumentPosition& position, bool suppress) {
-      EXPECT_EQ(document.positions().item(document.positions().count()).get(), &position);
-      calls += suppress ? u'1' : u'0';
-    };
     loadPositions({{{u8("ArticleNo"), u8("100010")}, {u8("ArticleVariantID"), u8("9")}, {u8("PKExecute"), u8("1")},
                     {u8("WithAccessory"), u8(c.withAccessory)}}});
     auto document = newDocument();
     const qsizetype logged = logLines().size();
     EXPECT_TRUE(run(*document));
-    EXPECT_EQ(calls, u8(c.expected));
+    EXPECT_EQ(rows(*document).mid(1), c.added ? QStringList{u8("2|1|TASSE-1|0|1|4.5|")} : QStringList{});
     EXPECT_EQ(logLines().mid(logged).contains(
                   u8("WARNUNG: Zubehör-Artikel anfügen nicht möglich, da Variantenartikel mit Option Matrix zusammenhalten "
                      "kein Zubehör erlaubt, Artikel:100010(Pos:1)")),
@@ -224,11 +221,6 @@ TEST_F(SalesPositionsTest, MissingPiecesFailOnlyWhereTheyWouldWork) {
     const char* errorText;  // nullptr: the order goes through
   } cases[] = {
       {"plain", {{u8("ArticleNo"), u8("100001")}}, true, nullptr},
-      {"accessories", {{u8("ArticleNo"), u8("100001")}, {u8("WithAccessory"), u8("1")}}, false,
-       "Unbekannter Fehler: Artikelposition an Beleg anfügen ('100001') , 429-Zubehör-Artikel anfügen nicht verfügbar: "
-       "100001"},
-      {"accessories of a text position", {{u8("ArticleText1"), u8("Gruß")}, {u8("WithAccessory"), u8("1")}}, false,
-       nullptr},
       {"configurator", {{u8("ArticleNo"), u8("777777")}, {u8("PKExecute"), u8("1")}}, false,
        "Artikelanlage über Produktkonfigurator, Artikelanlage fehlgeschlagen: 777777"},
       {"configurator for an existing article", {{u8("ArticleNo"), u8("100001")}, {u8("PKExecute"), u8("1")}}, false,

@@ -205,11 +205,8 @@ void Document::fillCurrency(const QString& code) {
   m_head.currencyCode = code.isEmpty() ? own : code;
   m_head.exchangeRate = 1.0;
   if (own.isEmpty() || m_head.currencyCode.compare(own, Qt::CaseInsensitive) == 0) return;
-  db::Recordset rate = m_mandant->database().connection().openRecordset(
-      QStringLiteral("SELECT TOP 1 Kurs FROM KHKWaehrungenKurse WHERE WKz = ? AND Periode <= ? AND Kurs > 0 "
-                     "ORDER BY Periode DESC"),
-      {Variant(m_head.currencyCode), Variant(period)});
-  if (!rate.isEOF()) m_head.exchangeRate = rate.value(0).toDouble();
+  const double rate = storedExchangeRate(*m_mandant, m_head.currencyCode, period);
+  if (rate > 0) m_head.exchangeRate = rate;
 }
 
 bool Document::takeOverAddress() {

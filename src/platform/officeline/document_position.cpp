@@ -5,6 +5,7 @@
 
 #include "platform/db/connection.h"
 #include "platform/db/recordset.h"
+#include "platform/officeline/accessory_calculators.h"
 #include "platform/officeline/document.h"
 #include "platform/officeline/document_tables.h"
 #include "platform/officeline/mandant.h"
@@ -50,6 +51,7 @@ bool DocumentPosition::attach(Document& document) {
   m_positionId = 0;
   m_processPositionId = 0;
   m_takenOver = false;
+  m_checked = false;
   return true;
 }
 
@@ -132,6 +134,7 @@ bool DocumentPosition::bSetArtikel(const QString& articleNumber, std::int32_t va
   }
 
   m_article = a;
+  m_checked = false;
   PositionFields& f = m_fields;
   f.kind = kArticlePosition;
   f.taxCode = a.articleTaxCode;
@@ -229,17 +232,8 @@ void DocumentPosition::determinePrice() {
     } else if (listed->decimals > 0) {
       f.priceDecimals = listed->decimals;
     }
-    Currency price = listed->price;
-    if (listed->gross != head.pricesIncludeTax) {
-      // Converted and rounded to the price decimals in one step: rounding to four decimals first
-      // could carry a price across the half (8.39496 to 8.3950 to 8.40).
-      const double rate = mandant.taxRate(f.taxCode, doc.currency().code()).rate();
-      const double factorValue = 1.0 + rate / 100.0;
-      const double converted = listed->gross ? price.toDouble() / factorValue : price.toDouble() * factorValue;
-      const double scale = std::pow(10.0, std::clamp<int>(f.priceDecimals, 0, 4));
-      price = Currency::fromDouble(std::round(converted * scale) / scale);
-    }
-    f.price = price;
+    f.price = PriceCalculator().price(mandant, head.taxation, f.taxCode, head.date, listed->price, listed->gross,
+                                      head.pricesIncludeTax, f.priceDecimals);
   } else if (doc.isPurchase()) {
     f.price = f.purchasePrice;
   }

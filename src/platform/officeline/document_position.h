@@ -55,6 +55,15 @@ struct PositionFields {
   // which takes no accessories. Kept with the position only; the stand-in's articles have no
   // matrix, so bSetArtikel leaves it 0.
   std::int16_t accessoryBlock = 0;
+  // The entry fields of accessories, kept with the position only. Optionen: the ERP's option bits.
+  // linkValue: positions that belong together (an article and the accessories added for it) share
+  // it; an article position added to a document without one gets a value of its own. ZubehoerID:
+  // the accessory entry the position was added for (0: none). Mengeneingabe: the quantity as
+  // entered, which computeQuantities takes over.
+  std::int32_t options = 0;
+  std::int32_t linkValue = 0;
+  std::int32_t accessoryEntryId = 0;
+  Currency quantityInput;
 };
 
 // What bSetArtikel took from the article; read-only for callers.
@@ -151,6 +160,27 @@ class DocumentPosition {
   // The place of the first entry; 0 without entries.
   std::int32_t stockPlaceId() const;
 
+  // The same with the ERP's arguments, which change nothing here.
+  bool recalculate(bool /*flag*/, int /*mode*/) { return recalculate(); }
+
+  // The ERP's quantity computation from the entered quantity (fields().quantityInput): modes 0 and
+  // 1 take it as it is, mode 2 rounds it up to whole units; base quantity and line amount follow,
+  // and the position counts as unchecked again. The price stays as it is. The flag is the ERP's
+  // and changes nothing.
+  void computeQuantities(bool flag, int mode);
+  // The check flag: whether the position was followed up (followUp) since it was attached, given
+  // an article or its quantities were computed.
+  bool isChecked() const { return m_checked; }
+  // The ERP's follow-up of a new or changed position: brings base quantity and line amount up to
+  // date and marks the position checked.
+  void followUp();
+  // Preisbezug: the unit the price refers to, 1 the sales unit, 2 the base unit. The stand-in's
+  // price lists hold prices per sales unit, so every position reads 1.
+  std::int16_t priceReference() const { return 1; }
+  // How the article's accessories are looked up (KHKArtikel.Zubehoerermittlung): 1 its own
+  // entries only, 2 through accessory groups only, any other value both; 0 for a position without
+  // article. Failures of the database raise zamo::Error.
+  std::int16_t accessoryLookupMode() const;
   // The ERP's reset of the stock the position reserves, called before a follow-up document takes
   // its lines over again. The stand-in reserves no stock, so there is nothing to release; the call
   // is noted in the test hooks' journal ("ResetStockAllocation(<position number>)") and can be
@@ -201,6 +231,7 @@ class DocumentPosition {
   std::int32_t m_processPositionId = 0;
   bool m_takenOver = false;
   bool m_appended = false;
+  bool m_checked = false;
 };
 
 }  // namespace zamo::ol

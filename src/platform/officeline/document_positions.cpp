@@ -1,5 +1,7 @@
 #include "platform/officeline/document_positions.h"
 
+#include <algorithm>
+
 #include "platform/officeline/document.h"
 #include "platform/officeline/document_position.h"
 #include "platform/officeline/ol_errors.h"
@@ -38,6 +40,12 @@ bool DocumentPositions::append(const std::shared_ptr<DocumentPosition>& position
 }
 
 void DocumentPositions::add(const std::shared_ptr<DocumentPosition>& position) {
+  PositionFields& fields = position->m_fields;
+  if (fields.kind == kArticlePosition && fields.linkValue == 0) {
+    std::int32_t highest = 0;
+    for (const auto& item : m_items) highest = std::max(highest, item->fields().linkValue);
+    fields.linkValue = highest + 1;
+  }
   position->m_appended = true;
   m_items.append(position);
 }

@@ -20,8 +20,9 @@ class DocumentPositions {
   int count() const { return static_cast<int>(m_items.size()); }
   // The position at a 1-based index; nullptr outside 1..count().
   std::shared_ptr<DocumentPosition> item(int index) const;
-  // Adds a position at the end. False (with an entry in the document's error list) for a
-  // position attached to another document, or one appended already. A stored document raises
+  // Adds a position at the end; an article position without link value gets one above the
+  // highest of the document. False (with an entry in the document's error list) for a position
+  // attached to another document, or one appended already. A stored document raises
   // errors::kDocumentStored.
   bool append(const std::shared_ptr<DocumentPosition>& position);
 

@@ -33,6 +33,8 @@ inline constexpr int kDocumentStored = kObjectErrorBase + 1009;
 inline constexpr int kUnknownUserField = kObjectErrorBase + 1010;
 // A number range whose next number would pass its limit.
 inline constexpr int kNumberRangeExhausted = kObjectErrorBase + 1011;
+// A conversion between currencies needs an exchange rate that is not stored for the period.
+inline constexpr int kExchangeRateMissing = kObjectErrorBase + 1040;
 }  // namespace errors
 
 [[noreturn]] void raise(int number, const QString& description);
