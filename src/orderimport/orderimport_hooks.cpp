@@ -25,11 +25,6 @@ bool stockAssignmentUnavailable(const QString& what, ol::DocumentPosition& posit
 constexpr std::int16_t kBatchEvidence = 2;
 
 void addSalesPositionDefaults(OrderImportHooks& hooks) {
-  hooks.PKConfigureArticle = [](ol::Document&, ol::DocumentPosition&) {
-    WriteLog(gsLogFile, QStringLiteral("FEHLER: Produktkonfigurator nicht verfügbar"), true);
-    return false;
-  };
-  hooks.PKPositionAppended = [] { return false; };
   hooks.SetPositionStockLocation = [](ol::DocumentPosition&, const QString&) {
     const QString place = positions::posElement(QStringLiteral("StockLocation"));
     if (!positions::isGiven(place)) return;

@@ -16,18 +16,10 @@ class DocumentPosition;
 // work would be done for the order at hand; none reports success for work it did not do. Every
 // member is callable; tests reset them.
 struct OrderImportHooks {
-  // --- Positions: product configurator, stock and accessories. A default that cannot report
+  // --- Positions: stock and accessories. A default that cannot report
   // failure through its result raises zamo::Error kPieceNotAvailable, which the position import
   // reports as its unexpected error: the order fails.
 
-  // Runs the product configurator for the current order position with the document and the
-  // position; true when the run succeeded. Called only for a PKExecute position whose article is
-  // missing. Default: logs "FEHLER: Produktkonfigurator nicht verfügbar" and returns false, so
-  // the position fails as not configured.
-  std::function<bool(ol::Document& document, ol::DocumentPosition& position)> PKConfigureArticle;
-  // Whether the last configurator run appended the position to the document itself. Default:
-  // false (no run, nothing appended).
-  std::function<bool()> PKPositionAppended;
   // Puts the stock place named by the position's StockLocation on an article position (or on
   // the components of a part list), of sales and purchase positions alike. Default: nothing without StockLocation; with one, raises
   // "Lagerplatz setzen nicht verfügbar: " + StockLocation.

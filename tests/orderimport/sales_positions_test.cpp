@@ -243,8 +243,6 @@ TEST_F(SalesPositionsTest, MissingPiecesFailOnlyWhereTheyWouldWork) {
        "100001"},
       {"accessories of a text position", {{u8("ArticleText1"), u8("Gruß")}, {u8("WithAccessory"), u8("1")}}, false,
        nullptr},
-      {"configurator", {{u8("ArticleNo"), u8("777777")}, {u8("PKExecute"), u8("1")}}, false,
-       "Artikelanlage über Produktkonfigurator, Artikelanlage fehlgeschlagen: 777777"},
       {"configurator for an existing article", {{u8("ArticleNo"), u8("100001")}, {u8("PKExecute"), u8("1")}}, false,
        nullptr},
       {"article update", {{u8("ArticleNo"), u8("100001")}, {u8("UpdateProductData"), u8("1")}}, false, nullptr},

@@ -17,7 +17,7 @@
 #include "foundation/settings.h"
 #include "shell/import_run.h"
 #include "shell/import_run_hooks.h"
-#include "transfer/connector_hooks.h"
+#include "foundation/ui_hooks.h"
 
 int main(int argc, char** argv) {
   using namespace zamo;
@@ -36,11 +36,13 @@ int main(int argc, char** argv) {
     if (--left == 0) std::raise(SIGKILL);
   };
   if (killAt == QLatin1String("save")) {
-    // The confirmation through the connector is the first step after a document was stored.
+    // The confirmation through the connector is the first step after a document was stored; with
+    // no connector configured its first line says so.
     cfg.XMLHTTPStatusChange = QStringLiteral("{PLENTY}");
-    connectorHooks().SetOrderStatus = [&](const QString&, const QString&, const QString&, const QString&) {
-      countDown();
-      return true;
+    cfg.PlentyHTTPAddress.clear();
+    gbProgramRunning = true;
+    uiHooks().addLogRow = [&](const QString&, const QString& message) {
+      if (message.startsWith(QLatin1String("PLENTY-Connector deaktiviert"))) countDown();
     };
   } else if (killAt == QLatin1String("archive")) {
     importRunHooks().archiveCopyWritten = [&](const QString&) { countDown(); };

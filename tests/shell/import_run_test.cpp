@@ -17,7 +17,8 @@
 #include "shell/import_sequence.h"
 #include "support/scripted_shop.h"
 #include "support/smtp_peer.h"
-#include "transfer/connector_hooks.h"
+#include "support/outside_modules.h"
+#include "transfer/plenty_connector.h"
 
 namespace zamo {
 namespace {
@@ -34,23 +35,28 @@ const QString kStopLine = QStringLiteral("STOP Abbruch Beleg-Import ------------
 const QString kNoFilesLine = QStringLiteral("Beleg-Import XML - Keine Dateien zur Verarbeitung vorhanden");
 
 // The run on the demo company, with every seam of work it calls recording its calls. A sales
-// confirmation through the connector (XMLHTTPStatusChange "{PLENTY}") calls onConfirmation.
+// confirmation through the connector (XMLHTTPStatusChange "{PLENTY}", with the fake connector of
+// confirmThroughConnector) calls onConfirmation once the connector took it.
 class ImportRunTest : public test::ImportRunTest {
  protected:
   void SetUp() override {
     test::ImportRunTest::SetUp();
     shellHooks().ShowNextImportTime = [](const QString&) {};
-    connectorHooks().SetOrderStatus = [this](const QString&, const QString&, const QString&, const QString&) {
-      if (onConfirmation) onConfirmation();
-      return true;
-    };
     orderImportHooks().ImportDummyOrder = [this](QString& account, bool) {
       return record(QStringLiteral("ImportDummyOrder(%1)").arg(account));
     };
   }
   void TearDown() override {
     resetOrderImportHooks();
-    resetConnectorHooks();
+    resetPlentyConnector();
+  }
+
+  void confirmThroughConnector() {
+    connector = std::make_unique<test::FakeConnector>();
+    cfg.XMLHTTPStatusChange = QStringLiteral("{PLENTY}");
+    test::whenLogged(QStringLiteral("PLENTY-Connector: Status aktualisiert"), [this] {
+      if (onConfirmation) onConfirmation();
+    });
   }
 
   // Confirmations go to the scripted shop, which takes each, with the order number and the
@@ -92,6 +98,7 @@ class ImportRunTest : public test::ImportRunTest {
   bool hasLine(const QString& line) const { return logLines().contains(line); }
 
   std::function<void()> onConfirmation;
+  std::unique_ptr<test::FakeConnector> connector;
 };
 
 // One order list as a routing table: each file holds the orders of one route; the run's calls,
@@ -235,6 +242,28 @@ TEST_F(ImportRunTest, NoDocImportAnswersDummyOrdersOnly) {
   EXPECT_TRUE(hasLine(QStringLiteral(" - Anzahl Belege/Datensätze: 2")));
   EXPECT_TRUE(hasLine(QStringLiteral(" - Verarbeitete Belege/Datensätze: 0")));
   EXPECT_EQ(filesIn(QStringLiteral("archive")), QStringList{QStringLiteral("dummy.xml")});
+}
+
+// With XMLHTTPAddress "{PLENTY}" the run fetches the orders the connector serves, imports them and
+// confirms each one to the connector, which logs in again after the fetch released it.
+TEST_F(ImportRunTest, OrdersFromTheConnectorAreImportedAndConfirmedToIt) {
+  configure({QStringLiteral("SellOrderImport|XMLHTTPAddress={PLENTY}")});
+  test::FakeConnector connector;
+  cfg.PlentyOrderStatusOpen = QStringLiteral("2");
+  cfg.PlentyOrderStatusInWork = QStringLiteral("3.5");
+  cfg.XMLHTTPStatusChange = QStringLiteral("{PLENTY}");
+  const QString served = writeOrderFile(QStringLiteral("served.xml"), {salesOrder("6001"), salesOrder("6002")});
+  connector.serveOrders(QStringLiteral("2"), test::readBytes(served));
+  ASSERT_TRUE(QFile::remove(served));
+
+  EXPECT_TRUE(gbImport());
+  EXPECT_EQ(storedSalesOrders(), (QStringList{"SHOP16001", "SHOP16002"}));
+  const QString login = QStringLiteral("InitConnector(") + connector.folder() + u'|' + cfg.PlentyUser + u'|' +
+                        cfg.PlentyPassword + u')';
+  EXPECT_EQ(connector.calls(), (QStringList{login, "GetOrderString(2)", login, "SetOrder(6001|3,5||)",
+                                            "SetOrder(6002|3,5||)"}));
+  EXPECT_TRUE(hasLine(QStringLiteral("PLENTY-Connector: Status aktualisiert, Bestell-Nr: 6002 , Rückmeldung: OK")));
+  EXPECT_EQ(filesIn(QStringLiteral("archive")).filter(QStringLiteral("PLENTY_")).size(), 1);
 }
 
 // A failing already-imported check is an error of its order: it is neither imported nor
@@ -386,7 +415,7 @@ TEST_F(ImportRunTest, StopEndsTheRunAndTheNextRunGoesOn) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.when);
     writeOrderFile(QStringLiteral("stop.xml"), c.orders);
-    cfg.XMLHTTPStatusChange = QStringLiteral("{PLENTY}");
+    confirmThroughConnector();
     onConfirmation = [] { gbStopRequested = true; };
     const qsizetype before = journal().size();
     EXPECT_FALSE(gbImport());
@@ -411,7 +440,7 @@ TEST_F(ImportRunTest, ClosingFinishesTheFileInHand) {
   configure({QStringLiteral("SellOrderImport|PostCommand=true")});
   writeOrderFile(QStringLiteral("a.xml"), {salesOrder("3001"), salesOrder("3002")});
   writeOrderFile(QStringLiteral("b.xml"), {salesOrder("3003")});
-  cfg.XMLHTTPStatusChange = QStringLiteral("{PLENTY}");
+  confirmThroughConnector();
   onConfirmation = [] { gbAbortOnClose = true; };
   EXPECT_TRUE(gbImport());
   EXPECT_EQ(storedSalesOrders(), (QStringList{"SHOP13001", "SHOP13002"}));
