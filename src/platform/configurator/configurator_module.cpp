@@ -27,19 +27,8 @@ struct ConfiguratorModule::Api {
 
 namespace {
 
-using FreeText = decltype(&zamo_pk_free_text);
-
-QString takeText(char* text, FreeText freeText) {
-  if (text == nullptr) return QString();
-  const QString result = QString::fromUtf8(text);
-  freeText(text);
-  return result;
-}
-
-void check(int number, char* description, FreeText freeText) {
-  const QString text = takeText(description, freeText);
-  if (number == 0) return;
-  throw Error(number, text.isEmpty() ? QStringLiteral("Produktkonfigurator-Fehler") : text);
+void check(int number, char* description, ModuleFreeText freeText) {
+  checkModuleResult(number, description, freeText, QStringLiteral("Produktkonfigurator-Fehler"));
 }
 
 // --- The host's side of ZamoPKHost: errors of ours become numbers for the module.
@@ -91,12 +80,7 @@ ConfiguratorModule::ConfiguratorModule() : m_api(std::make_unique<Api>()) {}
 std::unique_ptr<ConfiguratorModule> ConfiguratorModule::load(const QString& absolutePath) {
   std::unique_ptr<ConfiguratorModule> loaded(new ConfiguratorModule);
   SharedModule& module = loaded->m_module;
-  module.open(absolutePath);
-  const int version = module.function<decltype(&zamo_pk_api_version)>("zamo_pk_api_version")();
-  if (version != ZAMO_PK_API_VERSION) {
-    throw Error(kModuleNotLoaded, absolutePath + QStringLiteral(": Schnittstellen-Version ") + QString::number(version) +
-                                      QStringLiteral(" wird nicht unterstützt"));
-  }
+  module.open(absolutePath, "zamo_pk_api_version", ZAMO_PK_API_VERSION);
   Api& api = *loaded->m_api;
   api.destroy = module.function<decltype(api.destroy)>("zamo_pk_destroy");
   api.initModule = module.function<decltype(api.initModule)>("zamo_pk_init_module");
@@ -146,7 +130,7 @@ void ConfiguratorModule::RunConfigurator(ConfiguratorHost& host, const QString& 
   const int number = m_api->runConfigurator(m_object, &cHost, application.toUtf8().constData(), module.toUtf8().constData(),
                                             function.toUtf8().constData(), mode, cNames.data(), cTypes.data(),
                                             cValues.data(), &cMessage, debug ? 1 : 0, &cOk, &description);
-  message = takeText(cMessage, m_api->freeText);
+  message = takeModuleText(cMessage, m_api->freeText);
   check(number, description, m_api->freeText);
   ok = cOk != 0;
 }

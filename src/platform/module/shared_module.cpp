@@ -38,6 +38,16 @@ void SharedModule::open(const QString& absolutePath) {
   m_path = absolutePath;
 }
 
+void SharedModule::open(const QString& absolutePath, const char* versionFunction, int expectedVersion) {
+  open(absolutePath);
+  const int version = function<int (*)()>(versionFunction)();
+  if (version != expectedVersion) {
+    close();
+    throw Error(kModuleNotLoaded, absolutePath + QStringLiteral(": Schnittstellen-Version ") + QString::number(version) +
+                                      QStringLiteral(" wird nicht unterstützt"));
+  }
+}
+
 void* SharedModule::symbol(const char* name) const {
   if (m_handle == nullptr) throw Error(kModuleNotLoaded, QStringLiteral("Modul nicht geladen"));
   dlerror();
@@ -53,6 +63,19 @@ void SharedModule::close() {
   dlclose(m_handle);
   m_handle = nullptr;
   m_path.clear();
+}
+
+QString takeModuleText(char* text, ModuleFreeText freeText) {
+  if (text == nullptr) return QString();
+  const QString result = QString::fromUtf8(text);
+  freeText(text);
+  return result;
+}
+
+void checkModuleResult(int number, char* description, ModuleFreeText freeText, const QString& fallback) {
+  const QString text = takeModuleText(description, freeText);
+  if (number == 0) return;
+  throw Error(number, text.isEmpty() ? fallback : text);
 }
 
 }  // namespace zamo

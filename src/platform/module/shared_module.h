@@ -20,6 +20,9 @@ class SharedModule {
   // (nothing is opened then), for a missing file and for a file the loader refuses, with the
   // loader's reason in the description. A module opened before is closed first.
   void open(const QString& absolutePath);
+  // open(), then the module's `versionFunction` (int(void)) must answer `expectedVersion`: a
+  // module built for another interface raises zamo::Error kModuleNotLoaded.
+  void open(const QString& absolutePath, const char* versionFunction, int expectedVersion);
   bool isOpen() const { return m_handle != nullptr; }
   const QString& path() const { return m_path; }
 
@@ -39,6 +42,18 @@ class SharedModule {
   void* m_handle = nullptr;
   QString m_path;
 };
+
+// The texts of our module interfaces: a module hands out texts it allocated, which the program
+// gives back through the module's own `freeText`.
+using ModuleFreeText = void (*)(char* text);
+
+// The text (UTF-8) taken over and given back to the module; null gives the empty text.
+QString takeModuleText(char* text, ModuleFreeText freeText);
+
+// The common answer of a module operation: 0, or an error number with an optional description.
+// Gives the description back to the module either way and raises zamo::Error(number,
+// description) for an error, with `fallback` where the module gave no description.
+void checkModuleResult(int number, char* description, ModuleFreeText freeText, const QString& fallback);
 
 // The error number of a module that cannot be loaded or lacks an export: the runtime's
 // "component cannot create the object".

@@ -24,19 +24,8 @@ struct ConnectorModule::Api {
 
 namespace {
 
-// Takes over a text the module handed out.
-QString takeText(char* text, decltype(&zamo_connector_free_text) freeText) {
-  if (text == nullptr) return QString();
-  const QString result = QString::fromUtf8(text);
-  freeText(text);
-  return result;
-}
-
-// Raises the module's error when `number` is not 0; frees the description either way.
-void check(int number, char* description, decltype(&zamo_connector_free_text) freeText) {
-  const QString text = takeText(description, freeText);
-  if (number == 0) return;
-  throw Error(number, text.isEmpty() ? QStringLiteral("Connector-Fehler") : text);
+void check(int number, char* description, ModuleFreeText freeText) {
+  checkModuleResult(number, description, freeText, QStringLiteral("Connector-Fehler"));
 }
 
 }  // namespace
@@ -46,12 +35,7 @@ ConnectorModule::ConnectorModule() : m_api(std::make_unique<Api>()) {}
 std::unique_ptr<ConnectorModule> ConnectorModule::load(const QString& absolutePath) {
   std::unique_ptr<ConnectorModule> loaded(new ConnectorModule);
   SharedModule& module = loaded->m_module;
-  module.open(absolutePath);
-  const int version = module.function<decltype(&zamo_connector_api_version)>("zamo_connector_api_version")();
-  if (version != ZAMO_CONNECTOR_API_VERSION) {
-    throw Error(kModuleNotLoaded, absolutePath + QStringLiteral(": Schnittstellen-Version ") + QString::number(version) +
-                                      QStringLiteral(" wird nicht unterstützt"));
-  }
+  module.open(absolutePath, "zamo_connector_api_version", ZAMO_CONNECTOR_API_VERSION);
   Api& api = *loaded->m_api;
   api.destroy = module.function<decltype(api.destroy)>("zamo_connector_destroy");
   api.init = module.function<decltype(api.init)>("zamo_connector_init");
@@ -87,7 +71,7 @@ QString ConnectorModule::GetOrderString(const QString& status) {
   char* description = nullptr;
   char* orders = nullptr;
   const int number = m_api->getOrderString(m_connector, status.toUtf8().constData(), &orders, &description);
-  const QString text = takeText(orders, m_api->freeText);
+  const QString text = takeModuleText(orders, m_api->freeText);
   check(number, description, m_api->freeText);
   return text;
 }
@@ -109,7 +93,7 @@ QString ConnectorModule::UpdateStockItems(const QString& text) {
   char* description = nullptr;
   char* answer = nullptr;
   const int number = m_api->updateStockItems(m_connector, text.toUtf8().constData(), &answer, &description);
-  const QString result = takeText(answer, m_api->freeText);
+  const QString result = takeModuleText(answer, m_api->freeText);
   check(number, description, m_api->freeText);
   return result;
 }
