@@ -316,16 +316,14 @@ TEST_F(ImportRunTest, AnOrderWithoutCustomerHasErrorsUnlessNewCustomersAreRefuse
 // errors; the run goes on. Whether a file had errors does not depend on the log's counter, which
 // stops at 32767.
 TEST_F(ImportRunTest, RaisedErrorIsLoggedAndTheFileHasErrors) {
-  // The confirmation of an update order raises in the connector.
+  // The confirmations raise: the user's select list of the document's fields names a column
+  // that is not there.
   erp.execute(QStringLiteral(
       "INSERT INTO KHKVKBelege (Mandant, BelID, USER_ZAMOWebCommerceID) VALUES (1, 902, 'SHOP1U-9')"));
   erp.execute(QStringLiteral("INSERT INTO KHKVKBelegeVorgaenge (Mandant, BelID, VorID) VALUES (1, 902, 9020)"));
   erp.execute(QStringLiteral("INSERT INTO KHKVKVorgaenge (Mandant, VorID, Empfaenger, GGErfuellt) VALUES (1, 9020, '10000', 0)"));
-  cfg.XMLHTTPStatusChange = QStringLiteral("{PLENTY}");
-  connectorHooks().SetOrderStatus = [](const QString& order, const QString&, const QString&, const QString&) -> bool {
-    if (order == QLatin1String("U-9")) throw Error(5, QStringLiteral("Ungültiger Prozeduraufruf"));
-    return true;
-  };
+  cfg.XMLHTTPStatusChange = QStringLiteral("http://127.0.0.1:1/s?o=$ORDERNR$");
+  cfg.XMLHTTPVKBelegUserFields = QStringLiteral("KeineSolcheSpalte");
   gnErrorCount = 32767;
   writeOrderFile(
       QStringLiteral("raise.xml"),
@@ -335,7 +333,9 @@ TEST_F(ImportRunTest, RaisedErrorIsLoggedAndTheFileHasErrors) {
         {}},
        salesOrder("1013")});
   EXPECT_TRUE(gbImport());
-  EXPECT_NE(logFrom(QStringLiteral("FEHLER: gbImport-Function-Error:5-Ungültiger Prozeduraufruf")), QStringList());
+  const QStringList raised = logLines().filter(QStringLiteral("FEHLER: gbImport-Function-Error:"));
+  ASSERT_FALSE(raised.isEmpty());
+  EXPECT_TRUE(raised.first().contains(QStringLiteral("KeineSolcheSpalte"))) << raised.first().toStdString();
   EXPECT_TRUE(hasLine(QStringLiteral("FEHLER: Beleg HTTP-Update/Aktualisierung fehlgeschlagen, ReferenzID: U-9")));
   EXPECT_EQ(storedSalesOrders(), (QStringList{QStringLiteral("SHOP11013"), QStringLiteral("SHOP1U-9")}));
   EXPECT_EQ(filesIn(QStringLiteral("archive/ERRORS")), QStringList{QStringLiteral("raise.xml")});
