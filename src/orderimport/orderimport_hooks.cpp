@@ -10,19 +10,8 @@ namespace zamo {
 
 namespace {
 
-// --- Defaults of the sales positions' members.
-
-void addSalesPositionDefaults(OrderImportHooks& hooks) {
-  hooks.PKConfigureArticle = [](ol::Document&, ol::DocumentPosition&) {
-    WriteLog(gsLogFile, QStringLiteral("FEHLER: Produktkonfigurator nicht verfügbar"), true);
-    return false;
-  };
-  hooks.PKPositionAppended = [] { return false; };
-}
-
 OrderImportHooks defaults() {
   OrderImportHooks hooks;
-  addSalesPositionDefaults(hooks);
   setSalesDocumentHookDefaults(hooks);
   return hooks;
 }

@@ -16,20 +16,6 @@ class DocumentPosition;
 // work would be done for the order at hand; none reports success for work it did not do. Every
 // member is callable; tests reset them.
 struct OrderImportHooks {
-  // --- Positions: the product configurator. A default that cannot report
-  // failure through its result raises zamo::Error kPieceNotAvailable, which the position import
-  // reports as its unexpected error: the order fails.
-
-  // Runs the product configurator for the current order position with the document and the
-  // position; true when the run succeeded. Called only for a PKExecute position whose article is
-  // missing. Default: logs "FEHLER: Produktkonfigurator nicht verfügbar" and returns false, so
-  // the position fails as not configured.
-  std::function<bool(ol::Document& document, ol::DocumentPosition& position)> PKConfigureArticle;
-  // Whether the last configurator run appended the position to the document itself. Default:
-  // false (no run, nothing appended).
-  std::function<bool()> PKPositionAppended;
-  // --- end of the sales positions' members
-
   // --- The document imports' later pieces. Where the piece would do work for the current
   // order, a default raises zamo::Error kPieceNotAvailable ("<name> nicht verfügbar"): before the
   // document is stored that ends the import through its error tail with nothing stored, after it

@@ -4,13 +4,13 @@
 #include "articleimport/article_numbers.h"
 #include "articleimport/article_support.h"
 #include "articleimport/article_update.h"
+#include "articleimport/product_configurator.h"
 #include "erp/lookup_support.h"
 #include "erp/user_fields.h"
 #include "foundation/convert_helper.h"
 #include "foundation/log.h"
 #include "foundation/run_state.h"
 #include "foundation/settings.h"
-#include "orderimport/orderimport_hooks.h"
 #include "orderimport/position_support.h"
 #include "platform/officeline/document.h"
 #include "platform/officeline/document_position.h"
@@ -136,16 +136,16 @@ bool CreateMissingPositionArticle(QString& articleNo, std::int32_t variantId, bo
   return true;
 }
 
-bool PreparePositionArticle(ol::Document& document, ol::DocumentPosition& position, QString& articleNo,
-                            std::int32_t& variantId, bool& appendedByConfigurator, QString& errorText) {
-  OrderImportHooks& hooks = orderImportHooks();
-
+bool PreparePositionArticle(ol::Document& document, const std::shared_ptr<ol::DocumentPosition>& positionObject,
+                            QString& articleNo, std::int32_t& variantId, bool& appendedByConfigurator,
+                            QString& errorText) {
+  ol::DocumentPosition& position = *positionObject;
   if (oConvertHelper.toBool(Variant(posElement(QStringLiteral("PKExecute")))) && !articleVariantExists(articleNo, variantId)) {
-    if (!hooks.PKConfigureArticle(document, position) || !articleVariantExists(articleNo, variantId)) {
+    if (!PKConfigureArticle(&document, positionObject) || !articleVariantExists(articleNo, variantId)) {
       const QString text = QStringLiteral("Artikelanlage über Produktkonfigurator, Artikelanlage fehlgeschlagen: ") + articleNo;
       return fail(QStringLiteral("FEHLER: ") + text, text, errorText);
     }
-    appendedByConfigurator = hooks.PKPositionAppended();
+    appendedByConfigurator = PKPositionAppended();
   }
 
   bool created = false;

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <memory>
 
 namespace zamo {
 
@@ -51,7 +52,8 @@ bool CreateMissingPositionArticle(QString& articleNo, std::int32_t variantId, bo
 // itself. False after a log line of its own, with the error text for the caller in `errorText`.
 // Entries the ERP leaves in the document's error list (a refused bSetArtikel, a broken price-list
 // chain) are logged as "FEHLER:" lines.
-bool PreparePositionArticle(ol::Document& document, ol::DocumentPosition& position, QString& articleNo,
-                            std::int32_t& variantId, bool& appendedByConfigurator, QString& errorText);
+bool PreparePositionArticle(ol::Document& document, const std::shared_ptr<ol::DocumentPosition>& position,
+                            QString& articleNo, std::int32_t& variantId, bool& appendedByConfigurator,
+                            QString& errorText);
 
 }  // namespace zamo

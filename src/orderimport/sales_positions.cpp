@@ -87,7 +87,7 @@ bool addNewPosition(ol::Document& document, OrderPosition& current, QString& err
     return false;
   }
   FindPositionArticle(current.articleNo, current.variantId);
-  return PreparePositionArticle(document, position, current.articleNo, current.variantId,
+  return PreparePositionArticle(document, current.position, current.articleNo, current.variantId,
                                 current.appendedByConfigurator, errorText);
 }
 

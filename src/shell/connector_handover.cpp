@@ -3,15 +3,14 @@
 #include "foundation/file_utils.h"
 #include "foundation/settings.h"
 #include "shell/export_run_support.h"
-#include "shell/fetch_hooks.h"
-#include "transfer/connector_hooks.h"
 #include "transfer/export_file_lists.h"
+#include "transfer/plenty_connector.h"
 
 namespace zamo {
 namespace {
 
 void initConnector() {
-  exportStatement([] { fetchHooks().gbPlentyInit(true); });
+  exportStatement([] { gbPlentyInit(true); });
 }
 
 void handOverData() {
@@ -19,11 +18,11 @@ void handOverData() {
   initConnector();
   exportLog(QStringLiteral("PLENTY-Connector: Übertragung Categories ..."));
   const bool categories =
-      exportValue(false, [] { return connectorHooks().AddCategories(gsArtExportFiles[1], gsArtExportFiles[2]); });
+      exportValue(false, [] { return AddCategories(gsArtExportFiles[1], gsArtExportFiles[2]); });
   if (categories) {
     exportLog(QStringLiteral("PLENTY-Connector: Übertragung Products ..."));
     const bool products =
-        exportValue(false, [] { return connectorHooks().AddProducts(gsArtExportFiles[3], gsPathOf(cfg.DataDir[1])); });
+        exportValue(false, [] { return AddProducts(gsArtExportFiles[3], gsPathOf(cfg.DataDir[1])); });
     if (!products) exportLog(QStringLiteral("FEHLER: PLENTY-Connector: Products konnten nicht übetragen werden"));
   } else {
     exportLog(QStringLiteral("FEHLER: PLENTY-Connector: Categories konnten nicht übetragen werden"));
@@ -35,7 +34,7 @@ void handOverStock() {
   exportLog(QStringLiteral("PLENTY-Connector: Lager-Update läuft ..."));
   initConnector();
   const QString answer =
-      exportValue(QString(), [] { return connectorHooks().UpdateStock(gsArtExportFiles[kFirstStockProfile]); });
+      exportValue(QString(), [] { return UpdateStock(gsArtExportFiles[kFirstStockProfile]); });
   if (answer.compare(QLatin1String("OK"), Qt::CaseInsensitive) != 0) {
     exportLog(QStringLiteral("FEHLER: PLENTY-Connector: ") + answer);
   }

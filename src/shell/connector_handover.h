@@ -3,8 +3,8 @@
 namespace zamo {
 
 // The connector hand-over of the export run: what a post-command reading "{PLENTY}" does. The
-// connector is reached through gbPlentyInit (fetch_hooks.h) and the connector calls of
-// transfer/connector_hooks.h; the files are those the article export listed in gsArtExportFiles.
+// connector is reached through gbPlentyInit and the connector calls of
+// transfer/plenty_connector.h; the files are those the article export listed in gsArtExportFiles.
 //
 // Data export (stock false): "PLENTY-Connector: Update läuft ...", gbPlentyInit (its result is
 // not tested), "PLENTY-Connector: Übertragung Categories ...", AddCategories with the files of

@@ -15,10 +15,10 @@
 #include "foundation/settings.h"
 #include "platform/text/paths.h"
 #include "platform/text/win1252.h"
-#include "shell/fetch_hooks.h"
 #include "shell/import_commands.h"
 #include "transfer/ftp_order_download.h"
 #include "transfer/http_client.h"
+#include "transfer/plenty_connector.h"
 
 namespace zamo {
 namespace {
@@ -139,10 +139,10 @@ void FetchShopOrders() {
   QString noOrdersLine;
   if (address.compare(QLatin1String("{PLENTY}"), Qt::CaseInsensitive) == 0) {
     log(QStringLiteral("PLENTY-Connector: Bestellungen abholen"));
-    fetchHooks().gbPlentyInit(true);
+    gbPlentyInit(true);
     fileName = QStringLiteral("PLENTY_") + stamp + QStringLiteral(".XML");
     noOrdersLine = QStringLiteral("PLENTY-Connector: keine neuen Bestellungen vorhanden");
-    answer = fetchHooks().GetOrders();
+    answer = GetOrders();
   } else {
     log(QStringLiteral("HTTP-XML-Dateien abholen"));
     const QString url = fillImportPlaceholders(address);

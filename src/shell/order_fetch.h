@@ -15,7 +15,7 @@ void fetchOrders();
 
 // Fetches the shop's new orders as one order file. Does nothing while XMLHTTPAddress is empty.
 //
-// XMLHTTPAddress "{PLENTY}" (any case) asks the connector (fetch_hooks.h): logs
+// XMLHTTPAddress "{PLENTY}" (any case) asks the connector (transfer/plenty_connector.h): logs
 // "PLENTY-Connector: Bestellungen abholen", calls gbPlentyInit(true) (its result is not used) and
 // takes the answer of GetOrders(); the file is named "PLENTY_" + ddmmyyhhnnss + ".XML".
 // Any other address is a URL: logs "HTTP-XML-Dateien abholen", fills its placeholders

@@ -4,13 +4,12 @@
 #include "platform/service/unit_installer.h"
 #include "shell/cleanup.h"
 #include "shell/export_hooks.h"
-#include "shell/fetch_hooks.h"
 #include "shell/import_run_hooks.h"
 #include "shell/program_end.h"
 #include "shell/schedule.h"
 #include "shell/service_restart.h"
 #include "shell/shell_hooks.h"
-#include "transfer/connector_hooks.h"
+#include "transfer/plenty_connector.h"
 
 namespace zamo {
 
@@ -18,8 +17,7 @@ void resetShellState() {
   resetShellHooks();
   resetImportRunHooks();
   resetExportHooks();
-  resetFetchHooks();
-  resetConnectorHooks();
+  resetPlentyConnector();
   resetProgramEnd();
   resetServiceRestart();
   resetSchedule();

@@ -13,7 +13,7 @@
 #include "statusfeedback/pass_conditions.h"
 #include "statusfeedback/sales_status_sweep.h"
 #include "statusfeedback/status_call.h"
-#include "transfer/connector_hooks.h"
+#include "transfer/plenty_connector.h"
 
 namespace zamo {
 namespace {
@@ -152,7 +152,7 @@ class DeliveryPass {
     SweepPass::pace();
     // The same status goes out for complete and partial deliveries; the parcel number is not
     // marked, so a partial delivery goes to the connector again until it is complete.
-    if (!connectorHooks().SetOrderStatus(gsStripShopID(row.orderId), cfg.PlentyOrderStatusDelivered,
+    if (!SetOrderStatus(gsStripShopID(row.orderId), cfg.PlentyOrderStatusDelivered,
                                          text(row, "Versand"), parcel)) {
       logLine(QStringLiteral("FEHLER: PLENTY-Connector: Status auf Geliefert setzen fehlgeschlagen, Bestell-Nr: ") +
               row.orderId);

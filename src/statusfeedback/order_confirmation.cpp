@@ -12,7 +12,7 @@
 #include "platform/db/recordset.h"
 #include "platform/officeline/mandant.h"
 #include "statusfeedback/status_call.h"
-#include "transfer/connector_hooks.h"
+#include "transfer/plenty_connector.h"
 
 namespace zamo {
 namespace {
@@ -42,7 +42,7 @@ QString salesDocumentPairs(const QString& orderNumber) {
 }  // namespace
 
 bool SetPlentyOrderStatus(const QString& orderNumber, const QString&) {
-  return connectorHooks().SetOrderStatus(orderNumber, cfg.PlentyOrderStatusInWork, QString(), QString());
+  return SetOrderStatus(orderNumber, cfg.PlentyOrderStatusInWork, QString(), QString());
 }
 
 bool SetShopOrderStatus(const QString& orderNumber, const QString& account) {

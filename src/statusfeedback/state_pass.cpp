@@ -12,7 +12,7 @@
 #include "platform/db/recordset.h"
 #include "platform/officeline/mandant.h"
 #include "statusfeedback/status_call.h"
-#include "transfer/connector_hooks.h"
+#include "transfer/plenty_connector.h"
 
 namespace zamo {
 namespace {
@@ -156,7 +156,7 @@ class StatePass {
 
   bool reportToConnector(SweepRow& row) {
     SweepPass::pace();
-    if (connectorHooks().SetOrderStatus(gsStripShopID(row.orderId), *m_texts.connectorStatus, QString(), QString())) {
+    if (SetOrderStatus(gsStripShopID(row.orderId), *m_texts.connectorStatus, QString(), QString())) {
       return true;
     }
     logLine(m_texts.connectorFailure + row.orderId);

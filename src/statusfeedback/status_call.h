@@ -12,7 +12,7 @@ class Recordset;
 // templates of the sweeps). A template is
 // - empty: the caller makes no call and says what it does instead;
 // - "{PLENTY}" in any letter case: the report goes to the shop connector
-//   (transfer/connector_hooks.h), where the caller has a connector route;
+//   (transfer/plenty_connector.h), where the caller has a connector route;
 // - "POST:" (capital letters, first five characters) and a URL: an HTTP POST of the part behind
 //   the first "?" to the part before it;
 // - anything else: a URL fetched by HTTP GET.

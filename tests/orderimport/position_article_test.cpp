@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include "articleimport/product_configurator.h"
 #include "orderimport/position_article.h"
+#include "platform/officeline/document_positions.h"
+#include "platform/values/error.h"
 #include "positions_test.h"
+#include "support/outside_modules.h"
 
 namespace zamo::test {
 namespace {
@@ -18,7 +22,7 @@ class PositionArticleTest : public PositionsTest {
     variantId = variant;
     appended = false;
     errorText.clear();
-    return PreparePositionArticle(*document, *position, articleNo, variantId, appended, errorText);
+    return PreparePositionArticle(*document, position, articleNo, variantId, appended, errorText);
   }
 
   std::unique_ptr<ol::Document> document;
@@ -188,33 +192,67 @@ TEST_F(ArticleCreationTest, MissingArticleIsCreatedWithItsNewNumber) {
             QStringList{u8("Artikelupdate XML, Artikelstammdaten wurden aktualisiert: 100001")});
 }
 
+// The configurator module (the fake of the tests) configures the missing article of a PKExecute
+// position; its function, chosen by the position, decides what it does.
 TEST_F(ArticleCreationTest, ConfiguratorBuildsAMissingArticle) {
+  installFakeConfigurator(u8("[Default]\r\nAnwendung=Moebel\r\nModul=Schrank\r\nBaustein=Anlegen\r\n"
+                             "[Parameters]\r\nPKParXMLNodeName1=ArticleNo\r\nPKParName1=Artikelnummer\r\n"));
   struct Case {
     const char* name;
+    const char* function;   // PKFunction of the position; empty: Baustein of ZAMOPK.INI
     const char* articleNo;  // not in the ERP before
-    bool creates;
-    bool appendsItself;
     bool ok;
-  } cases[] = {{"appended by the configurator", "PK-1", true, true, true},
-               {"appended by the import", "PK-2", true, false, true},
-               {"article still missing", "PK-3", false, false, false}};
+    bool appendsItself;
+    const char* moduleLine;  // the line after "PK: Anwendung:..."
+  } cases[] = {
+      {"appended by the configurator", "Anfuegen", "PK-1", true, true, "PK: Artikel PK-1 konfiguriert"},
+      {"appended by the import", "", "PK-2", true, false, "PK: Artikel PK-2 konfiguriert"},
+      {"refused", "Ablehnen", "PK-3", false, false, "FEHLER: PK: Konfiguration abgelehnt: PK-3"},
+      {"answers success without an article", "Echo", "PK-4", false, false,
+       "PK: Mandant=1 Beleg=1 Position=1 Anwendung=Moebel Modul=Schrank Modus=0 Debug=0 "
+       "Parameter=1:Artikelnummer:S:PK-4"},
+  };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const QString number = u8(c.articleNo);
-    orderImportHooks().PKConfigureArticle = [&](ol::Document& doc, ol::DocumentPosition& pos) {
-      EXPECT_EQ(&doc, document.get());
-      EXPECT_EQ(&pos, position.get());
-      if (c.creates) addArticle(number);
-      return true;
-    };
-    orderImportHooks().PKPositionAppended = [&] { return c.appendsItself; };
-    EXPECT_EQ(prepare({{u8("ArticleNo"), number}, {u8("PKExecute"), u8("True")}}), c.ok);
+    const qsizetype before = logLines().size();
+    EXPECT_EQ(prepare({{u8("ArticleNo"), number}, {u8("PKExecute"), u8("True")}, {u8("PKFunction"), u8(c.function)}}),
+              c.ok);
     EXPECT_EQ(appended, c.appendsItself);
+    EXPECT_EQ(PKPositionAppended(), c.appendsItself);
+    EXPECT_EQ(document->positions().count(), c.appendsItself ? 1 : 0);
+    const QStringList lines = logLines().mid(before);
+    ASSERT_GE(lines.size(), 5);
+    EXPECT_EQ(lines[0], u8("PK: Produktkonfiguration für Artikel: '") + number + u'\'');
+    EXPECT_EQ(lines[1], u8("PK: Initialisierung OK"));
+    EXPECT_EQ(lines[3], u8("PK: Anwendung:Moebel, Modul:Schrank, Baustein:") +
+                            (*c.function != 0 ? u8(c.function) : u8("Anlegen")));
+    EXPECT_EQ(lines[4], u8(c.moduleLine));
+    EXPECT_EQ(lines.contains(u8("PK: Artikel-Position wurde durch PK an Beleg angefügt")), c.appendsItself);
     if (!c.ok) {
       EXPECT_EQ(errorText, u8("Artikelanlage über Produktkonfigurator, Artikelanlage fehlgeschlagen: ") + number);
-      EXPECT_TRUE(logLines().contains(u8("FEHLER: Artikelanlage über Produktkonfigurator, Artikelanlage fehlgeschlagen: ") + number));
+      EXPECT_EQ(lines.last(), u8("FEHLER: Artikelanlage über Produktkonfigurator, Artikelanlage fehlgeschlagen: ") + number);
     }
   }
+}
+
+// Without the module file the position fails with the bridge's warning and the import's error;
+// an error the module raises reaches the position import's caller.
+TEST_F(ArticleCreationTest, MissingOrRaisingConfiguratorFailsThePosition) {
+  EXPECT_FALSE(prepare({{u8("ArticleNo"), u8("PK-9")}, {u8("PKExecute"), u8("1")}}));
+  EXPECT_EQ(logLines().mid(logLines().size() - 2),
+            (QStringList{u8("WARNUNG: PK: ZAMO-Produktkonfigurator-Modul nicht gefunden"),
+                         u8("FEHLER: Artikelanlage über Produktkonfigurator, Artikelanlage fehlgeschlagen: PK-9")}));
+
+  installFakeConfigurator(u8("[Default]\r\nBaustein=Ausnahme\r\n"));
+  try {
+    prepare({{u8("ArticleNo"), u8("PK-9")}, {u8("PKExecute"), u8("1")}});
+    ADD_FAILURE() << "the module's error was swallowed";
+  } catch (const Error& error) {
+    EXPECT_EQ(error.number(), 1001);
+    EXPECT_EQ(error.description(), u8("Konfigurator-Ausnahme"));
+  }
+  EXPECT_FALSE(PKPositionAppended());
 }
 
 }  // namespace

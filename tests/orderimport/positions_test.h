@@ -3,6 +3,7 @@
 #include <QRegularExpression>
 #include <memory>
 
+#include "articleimport/product_configurator.h"
 #include "erp/erp_state.h"
 #include "foundation/settings.h"
 #include "orderimport/orderimport_hooks.h"
@@ -29,7 +30,10 @@ class PositionsTest : public OrderLookupTest {
     erp.loadSqlFile(fixturePath(QStringLiteral("orderimport/positions.sql")));
     cfg.ProductSearchOption = 15;
   }
-  ~PositionsTest() override { resetOrderImportHooks(); }
+  ~PositionsTest() override {
+    resetOrderImportHooks();
+    resetProductConfigurator();
+  }
 
   // Loads an order whose positions hold the elements given (an empty list: OrderPositions
   // without Pos). The first position is not made current.

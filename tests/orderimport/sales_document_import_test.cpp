@@ -11,10 +11,11 @@
 #include "platform/officeline/test_hooks.h"
 #include "platform/values/error.h"
 #include "sales_import_fixture.h"
-#include "support/smtp_peer.h"
+#include "support/outside_modules.h"
 #include "support/scripted_shop.h"
-#include "transfer/connector_hooks.h"
+#include "support/smtp_peer.h"
 #include "transfer/order_document_view.h"
+#include "transfer/plenty_connector.h"
 
 namespace zamo::test {
 namespace {
@@ -27,7 +28,7 @@ const QString kPositionsError = QStringLiteral("Belegpositionen, Artikelnummer n
 
 class SalesDocumentImportTest : public SalesImportTest {
  protected:
-  ~SalesDocumentImportTest() override { resetConnectorHooks(); }
+  ~SalesDocumentImportTest() override { resetPlentyConnector(); }
 
   // Imports the current order for the account with the status feedback on.
   bool import(QString account = QStringLiteral("10000"), bool newCustomer = false, bool addressChanged = false,
@@ -449,10 +450,8 @@ TEST_F(SalesDocumentImportTest, LookupsSeeTheDocumentOnlyWhileItsOrderIsImported
                         "[ProcessMatchcode]\r\n*=SELECT 'gesehen: ' || '$A0Empfaenger'\r\n"));
   // The confirmation through the connector is the document's last step.
   cfg.XMLHTTPStatusChange = QStringLiteral("{PLENTY}");
-  connectorHooks().SetOrderStatus = [&](const QString&, const QString&, const QString&, const QString&) {
-    look();
-    return true;
-  };
+  FakeConnector connector;
+  whenLogged(QStringLiteral("PLENTY-Connector: Status aktualisiert"), look);
   loadFailingOrder(QStringLiteral("7001"), {{QStringLiteral("AspID"), QStringLiteral("1")},
                                             {QStringLiteral("ProcessMatchcode"), QStringLiteral("Vorgang")}});
   EXPECT_TRUE(import(QStringLiteral("10001")));

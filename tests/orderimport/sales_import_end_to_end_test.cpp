@@ -2,10 +2,12 @@
 // ERP, as the import run takes them: documents with their positions, numbers and log lines.
 #include <gtest/gtest.h>
 
+#include "articleimport/product_configurator.h"
 #include "orderimport/sales_document_import.h"
 #include "orderimport/shop_order_id.h"
 #include "platform/officeline/test_hooks.h"
 #include "sales_import_fixture.h"
+#include "support/outside_modules.h"
 #include "transfer/order_fields.h"
 
 namespace zamo::test {
@@ -220,6 +222,35 @@ TEST_F(SalesImportEndToEndTest, ARefusedSaveStoresNoPartOfTheDocument) {
   EXPECT_EQ(queryRows(QStringLiteral("SELECT WebCommerceID FROM KHKVKBelege")), QStringList{QStringLiteral("SHOP18002")});
   EXPECT_EQ(rows(QStringLiteral("KHKVKBelegePositionen")), 1);
   EXPECT_EQ(rows(QStringLiteral("KHKVKVorgaenge")), 1);
+}
+
+// A configurable position goes through the configurator module: the article it configures and
+// the position it appends itself are stored with the document; a refusal fails the order, and
+// nothing of it is stored.
+TEST_F(SalesImportEndToEndTest, ConfiguratorPositionsAreStoredOrFailTheOrder) {
+  addShopOrderIdField();
+  installFakeConfigurator(QStringLiteral("[Default]\r\nBaustein=Anfuegen\r\n[Parameters]\r\n"
+                                         "PKParXMLNodeName1=ArticleNo\r\nPKParName1=Artikelnummer\r\n"));
+  const Elements head{{QStringLiteral("DebNo"), QStringLiteral("10000")}};
+  loadSalesOrder(QStringLiteral("9001"), head,
+                 {{{QStringLiteral("ArticleNo"), QStringLiteral("SCHRANK-1")}, {QStringLiteral("Quantity"), QStringLiteral("2")},
+                   {QStringLiteral("PKExecute"), QStringLiteral("1")}},
+                  {{QStringLiteral("ArticleNo"), QStringLiteral("100001")}, {QStringLiteral("Quantity"), QStringLiteral("1")}}});
+  EXPECT_EQ(importOrders(), QStringList{QStringLiteral("SHOP19001 importiert")});
+  EXPECT_TRUE(logLines().contains(QStringLiteral("PK: Artikel-Position wurde durch PK an Beleg angefügt")));
+  EXPECT_EQ(queryRows(QStringLiteral("SELECT p.Artikelnummer, p.Menge FROM KHKVKBelegePositionen p ORDER BY p.Position")),
+            (QStringList{QStringLiteral("SCHRANK-1|2"), QStringLiteral("100001|1")}));
+  resetProductConfigurator();
+
+  loadSalesOrder(QStringLiteral("9002"), head,
+                 {{{QStringLiteral("ArticleNo"), QStringLiteral("SCHRANK-2")}, {QStringLiteral("Quantity"), QStringLiteral("1")},
+                   {QStringLiteral("PKExecute"), QStringLiteral("1")}, {QStringLiteral("PKFunction"), QStringLiteral("Ablehnen")}}});
+  EXPECT_EQ(importOrders(), QStringList{QStringLiteral("SHOP19002 fehlgeschlagen")});
+  EXPECT_TRUE(logLines().contains(QStringLiteral("FEHLER: PK: Konfiguration abgelehnt: SCHRANK-2")));
+  EXPECT_TRUE(logLines().contains(
+      QStringLiteral("FEHLER: Artikelanlage über Produktkonfigurator, Artikelanlage fehlgeschlagen: SCHRANK-2")));
+  EXPECT_EQ(rows(QStringLiteral("KHKVKBelege")), 1);
+  EXPECT_EQ(rows(QStringLiteral("KHKArtikel WHERE Artikelnummer = 'SCHRANK-2'")), 0);
 }
 
 }  // namespace

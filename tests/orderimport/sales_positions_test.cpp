@@ -160,35 +160,19 @@ TEST_F(SalesPositionsTest, StockAssignmentFailureLetsTheOtherPositionsThrough) {
   EXPECT_TRUE(document->positions().item(1)->stockLocations().item(1).batches.isEmpty());
 }
 
-TEST_F(SalesPositionsTest, AccessoriesOnlyWhenAskedForAndAllowed) {
+TEST_F(SalesPositionsTest, AccessoriesOnlyWhenAskedFor) {
   erp.execute(QStringLiteral("INSERT INTO KHKArtikelZubehoer (Mandant, ZubehoerID, Ursprungsnummer, "
-                             "UrsprungsAuspraegungID, Zubehoernummer, Automatisch) VALUES (1, 1, '100010', 9, 'TASSE-1', -1)"));
-  struct Case {
+                             "UrsprungsAuspraegungID, Zubehoernummer, Automatisch) VALUES (1, 1, '100010', 2, 'TASSE-1', -1)"));
+  const struct {
     const char* withAccessory;
-    std::int16_t accessoryBlock;
     bool added;
-  } cases[] = {{"-1", 0, true}, {"1", 0, true}, {"2", 0, false}, {"", 0, false}, {"1", 1, false}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::string("WithAccessory ") + c.withAccessory + " block " + std::to_string(c.accessoryBlock));
-    // The stand-in's articles have no matrix: the configurator, which runs for a variant the ERP
-    // does not know yet, adds it and marks the position.
-    erp.execute(QStringLiteral("DELETE FROM KHKArtikelVarianten WHERE Artikelnummer = '100010' AND AuspraegungID = 9"));
-    orderImportHooks().PKConfigureArticle = [&](ol::Document&, ol::DocumentPosition& position) {
-      erp.execute(QStringLiteral("INSERT INTO KHKArtikelVarianten (Mandant, Artikelnummer, AuspraegungID) VALUES "
-                                 "(1, '100010', 9)"));
-      position.fields().accessoryBlock = c.accessoryBlock;
-      return true;
-    };
-    loadPositions({{{u8("ArticleNo"), u8("100010")}, {u8("ArticleVariantID"), u8("9")}, {u8("PKExecute"), u8("1")},
-                    {u8("WithAccessory"), u8(c.withAccessory)}}});
+  } cases[] = {{"-1", true}, {"1", true}, {"2", false}, {"", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string("WithAccessory ") + c.withAccessory);
+    loadPositions({{{u8("ArticleNo"), u8("100010")}, {u8("ArticleVariantID"), u8("2")}, {u8("WithAccessory"), u8(c.withAccessory)}}});
     auto document = newDocument();
-    const qsizetype logged = logLines().size();
     EXPECT_TRUE(run(*document));
     EXPECT_EQ(rows(*document).mid(1), c.added ? QStringList{u8("2|1|TASSE-1|0|1|4.5|")} : QStringList{});
-    EXPECT_EQ(logLines().mid(logged).contains(
-                  u8("WARNUNG: Zubehör-Artikel anfügen nicht möglich, da Variantenartikel mit Option Matrix zusammenhalten "
-                     "kein Zubehör erlaubt, Artikel:100010(Pos:1)")),
-              c.accessoryBlock > 0);
   }
 }
 
@@ -211,35 +195,22 @@ TEST_F(SalesPositionsTest, VariantRunsAreMarkedWhileTheMandantOptionIsOff) {
   }
 }
 
-// Where a later piece must do work for the order, its stand-in fails the order visibly; where that
-// piece would do nothing, the order goes through.
-TEST_F(SalesPositionsTest, MissingPiecesFailOnlyWhereTheyWouldWork) {
-  struct Case {
+// Without a configurator module installed, positions that do not ask for a configuration run go
+// through.
+TEST_F(SalesPositionsTest, PositionsThatNeedNoConfiguratorGoThroughWithoutItsModule) {
+  const struct {
     const char* name;
     Elements position;
-    bool stockFlag;
-    const char* errorText;  // nullptr: the order goes through
   } cases[] = {
-      {"plain", {{u8("ArticleNo"), u8("100001")}}, true, nullptr},
-      {"configurator", {{u8("ArticleNo"), u8("777777")}, {u8("PKExecute"), u8("1")}}, false,
-       "Artikelanlage über Produktkonfigurator, Artikelanlage fehlgeschlagen: 777777"},
-      {"configurator for an existing article", {{u8("ArticleNo"), u8("100001")}, {u8("PKExecute"), u8("1")}}, false,
-       nullptr},
-      {"article update", {{u8("ArticleNo"), u8("100001")}, {u8("UpdateProductData"), u8("1")}}, false, nullptr},
+      {"plain", {{u8("ArticleNo"), u8("100001")}}},
+      {"configurator for an existing article", {{u8("ArticleNo"), u8("100001")}, {u8("PKExecute"), u8("1")}}},
+      {"article update", {{u8("ArticleNo"), u8("100001")}, {u8("UpdateProductData"), u8("1")}}},
   };
-  for (const Case& c : cases) {
+  for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     loadPositions({c.position});
     auto document = newDocument();
-    const qsizetype logged = logLines().size();
-    const bool ok = run(*document, c.stockFlag);
-    if (!c.errorText) {
-      EXPECT_TRUE(ok) << errorText.toStdString();
-      continue;
-    }
-    EXPECT_FALSE(ok);
-    EXPECT_EQ(errorText, u8(c.errorText));
-    EXPECT_FALSE(logLines().mid(logged).filter(u8("nicht verfügbar")).filter(QRegularExpression(QStringLiteral("^FEHLER: "))).isEmpty());
+    EXPECT_TRUE(run(*document, true)) << errorText.toStdString();
   }
 }
 

@@ -4,10 +4,10 @@
 
 #include "export_run_fixture.h"
 #include "shell/connector_handover.h"
-#include "shell/fetch_hooks.h"
+#include "support/outside_modules.h"
 #include "support/qt_printers.h"
 #include "support/scripted_shop.h"
-#include "transfer/connector_hooks.h"
+#include "transfer/plenty_connector.h"
 
 namespace zamo {
 namespace {
@@ -54,26 +54,6 @@ class ExportRunnerTest : public test::ExportRunTest {
     };
   }
 
-  // The connector calls record themselves in `steps` and answer as given.
-  void recordConnector(bool categories, bool products, const QString& stockAnswer) {
-    fetchHooks().gbPlentyInit = [this](bool log) {
-      steps << QStringLiteral("gbPlentyInit(%1)").arg(log);
-      return true;
-    };
-    connectorHooks().AddCategories = [this, categories](const QString& first, const QString& second) {
-      steps << QStringLiteral("AddCategories(") + first + u',' + second + u')';
-      return categories;
-    };
-    connectorHooks().AddProducts = [this, products](const QString& file, const QString& folder) {
-      steps << QStringLiteral("AddProducts(") + file + u',' + folder + u')';
-      return products;
-    };
-    connectorHooks().UpdateStock = [this, stockAnswer](const QString& file) {
-      steps << QStringLiteral("UpdateStock(") + file + u')';
-      return stockAnswer;
-    };
-  }
-
   QStringList steps;
 };
 
@@ -81,7 +61,7 @@ TEST_F(ExportRunnerTest, DataExportRunsItsStagesInOrder) {
   ScriptedShop shop;
   startShop(shop, {answer("bereit"), answer(QByteArray())});
   recordExports();
-  recordConnector(true, true, QString());
+  test::FakeConnector connector;
   cfg.XMLHTTPUser = QStringLiteral("shop");
   cfg.DataUpload.PreCommand = QStringLiteral("true");
   cfg.DataUpload.PreCommandWait = 2;
@@ -94,9 +74,10 @@ TEST_F(ExportRunnerTest, DataExportRunsItsStagesInOrder) {
   EXPECT_TRUE(gbExport(false));
   EXPECT_FALSE(gbJobRunning);
   EXPECT_TRUE(gsOrderStatusExportFiles[7].isEmpty());
-  EXPECT_EQ(steps, (QStringList{"ArtExport", "ProcessExport(0)", "gbPlentyInit(1)",
-                                "AddCategories(artikel1.xml,artikel2.xml)",
-                                QStringLiteral("AddProducts(artikel3.xml,") + path(QStringLiteral("bilder/")) + u')'}));
+  EXPECT_EQ(steps, (QStringList{"ArtExport", "ProcessExport(0)"}));
+  EXPECT_EQ(connector.calls(), (QStringList{QStringLiteral("InitConnector(") + connector.folder() + QStringLiteral("||)"),
+                                            "AddCategories(artikel1.xml|artikel2.xml)",
+                                            QStringLiteral("AddItems(artikel3.xml|") + path(QStringLiteral("bilder/")) + u')'}));
   EXPECT_EQ(clock.slept(), 2000);  // the pre-command's wait
   EXPECT_EQ(journalWith({QStringLiteral("Export / Upload"), QStringLiteral("Export-"), QStringLiteral("-Export"),
                          QStringLiteral("PLENTY"), QStringLiteral("Logout"), QStringLiteral("TEST: ")}),
@@ -108,6 +89,7 @@ TEST_F(ExportRunnerTest, DataExportRunsItsStagesInOrder) {
                          "log: Aufruf (POST) Export-HTTP-Command1" + kWaiting,
                          "trace: Export-HTTP-Command1 Export: " + shop.url(QStringLiteral("/fertig?x=1")),
                          "log: Export-HTTP-Post-Command1 OK, ''", "log: PLENTY-Connector: Update läuft ...",
+                         "log: PLENTY-Connector wird Initialisiert", "log: PLENTY-Connector Initialisierung: OK",
                          "log: PLENTY-Connector: Übertragung Categories ...",
                          "log: PLENTY-Connector: Übertragung Products ...",
                          "log: PLENTY-Connector: Update abgeschlossen", kEnd, kLogout}));
@@ -207,7 +189,7 @@ TEST_F(ExportRunnerTest, CommandKindFollowsTheFirstCharacters) {
 TEST_F(ExportRunnerTest, FailedUploadHoldsBackEveryPostCommand) {
   useFtp();
   cfg.DataUpload.FTPRemoteDir = QStringLiteral("/fehlt");
-  recordConnector(true, true, QStringLiteral("OK"));
+  test::FakeConnector connector;
   statusExportWrites(QStringLiteral("status.csv"), "s");
   const QString stockFile = exportFile(QStringLiteral("lager.csv"), "l");
   exportHooks().ArtExport = [&](bool stock) {
@@ -221,6 +203,7 @@ TEST_F(ExportRunnerTest, FailedUploadHoldsBackEveryPostCommand) {
   EXPECT_TRUE(gbExport(false));
   EXPECT_TRUE(gbExport(true));
   EXPECT_TRUE(steps.isEmpty()) << steps.join(u' ').toStdString();
+  EXPECT_TRUE(connector.calls().isEmpty()) << connector.calls().join(u' ').toStdString();
   EXPECT_EQ(journalWith({QStringLiteral("Post-Command"), QStringLiteral("Übertragungsfehler")}),
             (QStringList{"log: FEHLER: Export-HTTP-Post-Command1 'http://127.0.0.1:1/x?pw=$XMLHTTPPassword$' wird "
                          "aufgrund von FTP-Übertragungsfehlern nicht ausgeführt",
@@ -288,62 +271,71 @@ TEST_F(ExportRunnerTest, FailedLoginEndsTheRunAtOnce) {
   EXPECT_TRUE(journalWith({QStringLiteral("Export"), QStringLiteral("Logout")}).isEmpty());
 }
 
+// The hand-over goes by the connector's answers; each case logs in anew.
 TEST_F(ExportRunnerTest, ConnectorHandOverByItsAnswers) {
   cfg.DataDir[1] = QStringLiteral("C:\\Shop\\Bilder\\*.jpg");
   gsArtExportFiles[1] = QStringLiteral("kat1.xml");
   gsArtExportFiles[3] = QStringLiteral("artikel.xml");
   gsArtExportFiles[101] = QStringLiteral("lager.csv");
+  const QString update = QStringLiteral("PLENTY-Connector: Update läuft ...");
+  const QString stockUpdate = QStringLiteral("PLENTY-Connector: Lager-Update läuft ...");
+  const QStringList login{QStringLiteral("PLENTY-Connector wird Initialisiert"),
+                          QStringLiteral("PLENTY-Connector Initialisierung: OK")};
   const struct {
     QString label;
     bool stock;
-    bool categories;
-    bool products;
+    QString raising;  // the connector operation that fails with 5/"abgelehnt"
     QString stockAnswer;
-    QStringList steps;
-    QStringList lines;
+    QStringList calls;  // after the login
+    QStringList lines;  // after the first line and the login
   } cases[] = {
       {QStringLiteral("categories refused: no products"),
        false,
-       false,
-       true,
+       QStringLiteral("AddCategories"),
        QString(),
-       {"gbPlentyInit(1)", "AddCategories(kat1.xml,)"},
-       {"PLENTY-Connector: Update läuft ...", "PLENTY-Connector: Übertragung Categories ...",
+       {"AddCategories(kat1.xml|)"},
+       {"PLENTY-Connector: Übertragung Categories ...", "FEHLER: Plenty-Connector AddCategories: 5/abgelehnt",
         "FEHLER: PLENTY-Connector: Categories konnten nicht übetragen werden",
         "PLENTY-Connector: Update abgeschlossen"}},
       {QStringLiteral("products refused"),
        false,
-       true,
-       false,
+       QStringLiteral("AddItems"),
        QString(),
-       {"gbPlentyInit(1)", "AddCategories(kat1.xml,)", "AddProducts(artikel.xml,C:\\Shop\\Bilder\\)"},
-       {"PLENTY-Connector: Update läuft ...", "PLENTY-Connector: Übertragung Categories ...",
-        "PLENTY-Connector: Übertragung Products ...",
+       {"AddCategories(kat1.xml|)", "AddItems(artikel.xml|C:\\Shop\\Bilder\\)"},
+       {"PLENTY-Connector: Übertragung Categories ...", "PLENTY-Connector: Übertragung Products ...",
+        "FEHLER: PLENTY-Connector AddProducts: 5/abgelehnt",
         "FEHLER: PLENTY-Connector: Products konnten nicht übetragen werden", "PLENTY-Connector: Update abgeschlossen"}},
       {QStringLiteral("stock answered ok in lower case"),
        true,
-       true,
-       true,
+       QString(),
        QStringLiteral("ok"),
-       {"gbPlentyInit(1)", "UpdateStock(lager.csv)"},
-       {"PLENTY-Connector: Lager-Update läuft ...", "PLENTY-Connector: Lager-Update abgeschlossen"}},
+       {"UpdateStockItems(lager.csv)"},
+       {"PLENTY-Connector: Lager-Update abgeschlossen"}},
       {QStringLiteral("stock without an answer"),
        true,
-       true,
-       true,
        QString(),
-       {"gbPlentyInit(1)", "UpdateStock(lager.csv)"},
-       {"PLENTY-Connector: Lager-Update läuft ...",
-        "FEHLER: PLENTY-Connector: ", "PLENTY-Connector: Lager-Update abgeschlossen"}},
+       QStringLiteral(""),
+       {"UpdateStockItems(lager.csv)"},
+       {"FEHLER: PLENTY-Connector: ", "PLENTY-Connector: Lager-Update abgeschlossen"}},
+      // The bridge hands its error text back unlogged; the hand-over logs it once.
+      {QStringLiteral("stock failing"),
+       true,
+       QStringLiteral("UpdateStockItems"),
+       QString(),
+       {"UpdateStockItems(lager.csv)"},
+       {"FEHLER: PLENTY-Connector: FEHLER: PLENTY-Connector UpdateStock: 5/abgelehnt",
+        "PLENTY-Connector: Lager-Update abgeschlossen"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label.toStdString());
-    steps.clear();
-    recordConnector(c.categories, c.products, c.stockAnswer);
+    resetPlentyConnector();
+    test::FakeConnector connector;
+    if (!c.raising.isEmpty()) connector.raise(c.raising, 5, QStringLiteral("abgelehnt"));
+    if (!c.stockAnswer.isNull()) connector.answerStock(c.stockAnswer);
     const qsizetype before = logs().size();
     handOverToConnector(c.stock);
-    EXPECT_EQ(steps, c.steps);
-    EXPECT_EQ(logs().mid(before), c.lines);
+    EXPECT_EQ(connector.calls(), QStringList{QStringLiteral("InitConnector(") + connector.folder() + QStringLiteral("||)")} + c.calls);
+    EXPECT_EQ(logs().mid(before), QStringList{c.stock ? stockUpdate : update} + login + c.lines);
   }
 }
 

@@ -6,13 +6,14 @@
 #include <QStringList>
 
 #include "foundation/settings.h"
-#include "shell/fetch_hooks.h"
+#include "support/outside_modules.h"
 #include "support/scripted_shop.h"
 #include "transfer/order_reader_fixture.h"
+#include "transfer/plenty_connector.h"
 
 namespace zamo::test {
 
-// The log, extended log and fake clock of OrderReaderTest, fresh fetch hooks, the order folder
+// The log, extended log and fake clock of OrderReaderTest, no connector logged in, the order folder
 // "orders" and the pickup folder "pickup" in the temp folder (mask *.xml for both), and the
 // shop's user "shop" with the password kShopPassword. LastOrderID is 4711.
 class FetchTest : public OrderReaderTest {
@@ -20,7 +21,7 @@ class FetchTest : public OrderReaderTest {
   static constexpr const char* kShopPassword = "Geheim-7x";
 
   FetchTest() {
-    resetFetchHooks();
+    resetPlentyConnector();
     cfg.XMLDir = path(QStringLiteral("orders"));
     cfg.FTPDir = path(QStringLiteral("pickup"));
     QDir().mkpath(cfg.XMLDir);
@@ -31,7 +32,7 @@ class FetchTest : public OrderReaderTest {
     cfg.XMLHTTPPassword = QString::fromLatin1(kShopPassword);
     cfg.LastOrderID = QStringLiteral("4711");
   }
-  ~FetchTest() override { resetFetchHooks(); }
+  ~FetchTest() override { resetPlentyConnector(); }
 
   void startShop(ScriptedShop& shop, const QList<ShopStep>& steps) {
     ASSERT_TRUE(shop.start(steps)) << shop.error().toStdString();

@@ -9,15 +9,19 @@
 // folder. Exit status: 0 when the run reached its summary, 1 when it ended early, 2 when it could
 // not start.
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <csignal>
 
 #include "erp/ol_login.h"
 #include "foundation/configuration.h"
+#include "foundation/program_info.h"
 #include "foundation/run_state.h"
 #include "foundation/settings.h"
+#include "foundation/ui_hooks.h"
+#include "platform/plenty/connector_module.h"
 #include "shell/import_run.h"
 #include "shell/import_run_hooks.h"
-#include "transfer/connector_hooks.h"
 
 int main(int argc, char** argv) {
   using namespace zamo;
@@ -36,11 +40,17 @@ int main(int argc, char** argv) {
     if (--left == 0) std::raise(SIGKILL);
   };
   if (killAt == QLatin1String("save")) {
-    // The confirmation through the connector is the first step after a document was stored.
+    // The confirmation through the connector (the fake connector of the tests, put into the
+    // program's folder) is the first step after a document was stored.
+    const QString connectorFolder = programFolder() + QStringLiteral("/connector");
+    QDir().mkpath(connectorFolder);
+    const QString module = programFolder() + u'/' + connectorModuleFileNames().first();
+    if (!QFile::exists(module) && !QFile::copy(QStringLiteral(ZAMO_FAKE_CONNECTOR), module)) return 2;
+    cfg.PlentyHTTPAddress = connectorFolder;
     cfg.XMLHTTPStatusChange = QStringLiteral("{PLENTY}");
-    connectorHooks().SetOrderStatus = [&](const QString&, const QString&, const QString&, const QString&) {
-      countDown();
-      return true;
+    gbProgramRunning = true;
+    uiHooks().addLogRow = [&](const QString&, const QString& message) {
+      if (message.startsWith(QLatin1String("PLENTY-Connector: Status aktualisiert"))) countDown();
     };
   } else if (killAt == QLatin1String("archive")) {
     importRunHooks().archiveCopyWritten = [&](const QString&) { countDown(); };

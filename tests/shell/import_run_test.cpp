@@ -17,7 +17,8 @@
 #include "shell/import_sequence.h"
 #include "support/scripted_shop.h"
 #include "support/smtp_peer.h"
-#include "transfer/connector_hooks.h"
+#include "support/outside_modules.h"
+#include "transfer/plenty_connector.h"
 
 namespace zamo {
 namespace {
@@ -34,23 +35,28 @@ const QString kStopLine = QStringLiteral("STOP Abbruch Beleg-Import ------------
 const QString kNoFilesLine = QStringLiteral("Beleg-Import XML - Keine Dateien zur Verarbeitung vorhanden");
 
 // The run on the demo company, with every seam of work it calls recording its calls. A sales
-// confirmation through the connector (XMLHTTPStatusChange "{PLENTY}") calls onConfirmation.
+// confirmation through the connector (XMLHTTPStatusChange "{PLENTY}", with the fake connector of
+// confirmThroughConnector) calls onConfirmation once the connector took it.
 class ImportRunTest : public test::ImportRunTest {
  protected:
   void SetUp() override {
     test::ImportRunTest::SetUp();
     shellHooks().ShowNextImportTime = [](const QString&) {};
-    connectorHooks().SetOrderStatus = [this](const QString&, const QString&, const QString&, const QString&) {
-      if (onConfirmation) onConfirmation();
-      return true;
-    };
     orderImportHooks().ImportDummyOrder = [this](QString& account, bool) {
       return record(QStringLiteral("ImportDummyOrder(%1)").arg(account));
     };
   }
   void TearDown() override {
     resetOrderImportHooks();
-    resetConnectorHooks();
+    resetPlentyConnector();
+  }
+
+  void confirmThroughConnector() {
+    connector = std::make_unique<test::FakeConnector>();
+    cfg.XMLHTTPStatusChange = QStringLiteral("{PLENTY}");
+    test::whenLogged(QStringLiteral("PLENTY-Connector: Status aktualisiert"), [this] {
+      if (onConfirmation) onConfirmation();
+    });
   }
 
   // Confirmations go to the scripted shop, which takes each, with the order number and the
@@ -92,6 +98,7 @@ class ImportRunTest : public test::ImportRunTest {
   bool hasLine(const QString& line) const { return logLines().contains(line); }
 
   std::function<void()> onConfirmation;
+  std::unique_ptr<test::FakeConnector> connector;
 };
 
 // One order list as a routing table: each file holds the orders of one route; the run's calls,
@@ -237,6 +244,28 @@ TEST_F(ImportRunTest, NoDocImportAnswersDummyOrdersOnly) {
   EXPECT_EQ(filesIn(QStringLiteral("archive")), QStringList{QStringLiteral("dummy.xml")});
 }
 
+// With XMLHTTPAddress "{PLENTY}" the run fetches the orders the connector serves, imports them and
+// confirms each one to the connector, which logs in again after the fetch released it.
+TEST_F(ImportRunTest, OrdersFromTheConnectorAreImportedAndConfirmedToIt) {
+  configure({QStringLiteral("SellOrderImport|XMLHTTPAddress={PLENTY}")});
+  test::FakeConnector connector;
+  cfg.PlentyOrderStatusOpen = QStringLiteral("2");
+  cfg.PlentyOrderStatusInWork = QStringLiteral("3.5");
+  cfg.XMLHTTPStatusChange = QStringLiteral("{PLENTY}");
+  const QString served = writeOrderFile(QStringLiteral("served.xml"), {salesOrder("6001"), salesOrder("6002")});
+  connector.serveOrders(QStringLiteral("2"), test::readBytes(served));
+  ASSERT_TRUE(QFile::remove(served));
+
+  EXPECT_TRUE(gbImport());
+  EXPECT_EQ(storedSalesOrders(), (QStringList{"SHOP16001", "SHOP16002"}));
+  const QString login = QStringLiteral("InitConnector(") + connector.folder() + u'|' + cfg.PlentyUser + u'|' +
+                        cfg.PlentyPassword + u')';
+  EXPECT_EQ(connector.calls(), (QStringList{login, "GetOrderString(2)", login, "SetOrder(6001|3,5||)",
+                                            "SetOrder(6002|3,5||)"}));
+  EXPECT_TRUE(hasLine(QStringLiteral("PLENTY-Connector: Status aktualisiert, Bestell-Nr: 6002 , Rückmeldung: OK")));
+  EXPECT_EQ(filesIn(QStringLiteral("archive")).filter(QStringLiteral("PLENTY_")).size(), 1);
+}
+
 // A failing already-imported check is an error of its order: it is neither imported nor
 // confirmed, and its file goes to "ERRORS"; the next order is imported.
 TEST_F(ImportRunTest, FailingCheckNeitherImportsNorConfirms) {
@@ -287,16 +316,14 @@ TEST_F(ImportRunTest, AnOrderWithoutCustomerHasErrorsUnlessNewCustomersAreRefuse
 // errors; the run goes on. Whether a file had errors does not depend on the log's counter, which
 // stops at 32767.
 TEST_F(ImportRunTest, RaisedErrorIsLoggedAndTheFileHasErrors) {
-  // The confirmation of an update order raises in the connector.
+  // The confirmations raise: the user's select list of the document's fields names a column
+  // that is not there.
   erp.execute(QStringLiteral(
       "INSERT INTO KHKVKBelege (Mandant, BelID, USER_ZAMOWebCommerceID) VALUES (1, 902, 'SHOP1U-9')"));
   erp.execute(QStringLiteral("INSERT INTO KHKVKBelegeVorgaenge (Mandant, BelID, VorID) VALUES (1, 902, 9020)"));
   erp.execute(QStringLiteral("INSERT INTO KHKVKVorgaenge (Mandant, VorID, Empfaenger, GGErfuellt) VALUES (1, 9020, '10000', 0)"));
-  cfg.XMLHTTPStatusChange = QStringLiteral("{PLENTY}");
-  connectorHooks().SetOrderStatus = [](const QString& order, const QString&, const QString&, const QString&) -> bool {
-    if (order == QLatin1String("U-9")) throw Error(5, QStringLiteral("Ungültiger Prozeduraufruf"));
-    return true;
-  };
+  cfg.XMLHTTPStatusChange = QStringLiteral("http://127.0.0.1:1/s?o=$ORDERNR$");
+  cfg.XMLHTTPVKBelegUserFields = QStringLiteral("KeineSolcheSpalte");
   gnErrorCount = 32767;
   writeOrderFile(
       QStringLiteral("raise.xml"),
@@ -306,7 +333,9 @@ TEST_F(ImportRunTest, RaisedErrorIsLoggedAndTheFileHasErrors) {
         {}},
        salesOrder("1013")});
   EXPECT_TRUE(gbImport());
-  EXPECT_NE(logFrom(QStringLiteral("FEHLER: gbImport-Function-Error:5-Ungültiger Prozeduraufruf")), QStringList());
+  const QStringList raised = logLines().filter(QStringLiteral("FEHLER: gbImport-Function-Error:"));
+  ASSERT_FALSE(raised.isEmpty());
+  EXPECT_TRUE(raised.first().contains(QStringLiteral("KeineSolcheSpalte"))) << raised.first().toStdString();
   EXPECT_TRUE(hasLine(QStringLiteral("FEHLER: Beleg HTTP-Update/Aktualisierung fehlgeschlagen, ReferenzID: U-9")));
   EXPECT_EQ(storedSalesOrders(), (QStringList{QStringLiteral("SHOP11013"), QStringLiteral("SHOP1U-9")}));
   EXPECT_EQ(filesIn(QStringLiteral("archive/ERRORS")), QStringList{QStringLiteral("raise.xml")});
@@ -386,7 +415,7 @@ TEST_F(ImportRunTest, StopEndsTheRunAndTheNextRunGoesOn) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.when);
     writeOrderFile(QStringLiteral("stop.xml"), c.orders);
-    cfg.XMLHTTPStatusChange = QStringLiteral("{PLENTY}");
+    confirmThroughConnector();
     onConfirmation = [] { gbStopRequested = true; };
     const qsizetype before = journal().size();
     EXPECT_FALSE(gbImport());
@@ -411,7 +440,7 @@ TEST_F(ImportRunTest, ClosingFinishesTheFileInHand) {
   configure({QStringLiteral("SellOrderImport|PostCommand=true")});
   writeOrderFile(QStringLiteral("a.xml"), {salesOrder("3001"), salesOrder("3002")});
   writeOrderFile(QStringLiteral("b.xml"), {salesOrder("3003")});
-  cfg.XMLHTTPStatusChange = QStringLiteral("{PLENTY}");
+  confirmThroughConnector();
   onConfirmation = [] { gbAbortOnClose = true; };
   EXPECT_TRUE(gbImport());
   EXPECT_EQ(storedSalesOrders(), (QStringList{"SHOP13001", "SHOP13002"}));

@@ -56,17 +56,21 @@ TEST_F(OrderFetchTest, FetchedOrdersKeepEveryCharacter) {
 
   // The connector's text declares UTF-8 and begins with a byte-order mark; the file must still read
   // back whole, also while UTF-8 files are converted on reading.
-  bool loggedIn = false;
-  fetchHooks().gbPlentyInit = [&](bool log) { return loggedIn = log; };
-  fetchHooks().GetOrders = [] { return QChar(0xFEFF) + QString::fromUtf8(orderXml(QStringLiteral("1002"), kName)); };
+  test::FakeConnector connector;
+  cfg.PlentyUser = QStringLiteral("zamo");
+  cfg.PlentyOrderStatusOpen = QStringLiteral("3");
+  connector.serveOrders(QStringLiteral("3"), QByteArray("\xEF\xBB\xBF") + orderXml(QStringLiteral("1002"), kName));
   cfg.SellOrderImport.XMLHTTPAddress = QStringLiteral("{Plenty}");
   FetchShopOrders();
-  EXPECT_TRUE(loggedIn);
+  EXPECT_EQ(connector.calls(), (QStringList{QStringLiteral("InitConnector(") + connector.folder() + QStringLiteral("|zamo|)"),
+                                            QStringLiteral("GetOrderString(3)")}));
   const QString plentyFile = QStringLiteral("PLENTY_") + kStamp + QStringLiteral(".XML");
   EXPECT_EQ(filesIn(cfg.XMLDir), (QStringList{plentyFile, file}));
   EXPECT_TRUE(test::readBytes(orderFile(plentyFile)).startsWith("<?xml version=\"1.0\" encoding=\"windows-1252\"?>"));
   EXPECT_EQ(nameInOrderFile(plentyFile), kName);
-  EXPECT_EQ(logMessages().mid(1), QStringList{QStringLiteral("PLENTY-Connector: Bestellungen abholen")});
+  EXPECT_EQ(logMessages().mid(1), (QStringList{QStringLiteral("PLENTY-Connector: Bestellungen abholen"),
+                                               QStringLiteral("PLENTY-Connector wird Initialisiert"),
+                                               QStringLiteral("PLENTY-Connector Initialisierung: OK")}));
 }
 
 TEST_F(OrderFetchTest, TwoFetchesInOneSecondGiveTwoFiles) {
@@ -102,17 +106,18 @@ TEST_F(OrderFetchTest, AnswersWithoutOrdersWriteNoFile) {
     SCOPED_TRACE(c.label);
     test::writeBytes(gsLogFile, QByteArray());
     ScriptedShop shop;
+    test::FakeConnector connector;
     if (c.connector.isNull()) {
       startShop(shop, {shopAnswer(c.body)});
       cfg.SellOrderImport.XMLHTTPAddress = shop.url(QStringLiteral("/orders"));
     } else {
-      fetchHooks().gbPlentyInit = [](bool) { return true; };
-      fetchHooks().GetOrders = [&] { return c.connector; };
+      if (!c.connector.isEmpty()) connector.serveOrders(QString(), c.connector.toUtf8());
       cfg.SellOrderImport.XMLHTTPAddress = QStringLiteral("{PLENTY}");
     }
     FetchShopOrders();
-    EXPECT_EQ(logMessages().value(1), c.line);
-    EXPECT_EQ(logMessages().size(), 2);
+    EXPECT_EQ(logMessages().last(), c.line);
+    // The connector logs in with two lines of its own.
+    EXPECT_EQ(logMessages().size(), c.connector.isNull() ? 2 : 4);
     EXPECT_TRUE(filesIn(cfg.XMLDir).isEmpty());
   }
 }
@@ -170,24 +175,26 @@ TEST_F(OrderFetchTest, AnAnswerThatIsNoOrderFileIsKeptAndFailsWhenLoaded) {
   EXPECT_GT(gnErrorCount, 0);
 }
 
-TEST_F(OrderFetchTest, WithoutTheConnectorItsFetchFailsVisibly) {
+TEST_F(OrderFetchTest, WithoutTheConnectorModuleItsFetchFailsVisibly) {
   cfg.SellOrderImport.XMLHTTPAddress = QStringLiteral("{PLENTY}");
+  cfg.PlentyHTTPAddress = path(QStringLiteral("shop"));
   FetchShopOrders();
+  const QString noObject =
+      QStringLiteral("FEHLER: PLENTY-Connector Initialisierung: Connector-Objekt kann nicht initialisiert werden");
   EXPECT_EQ(logMessages(), (QStringList{QStringLiteral("PLENTY-Connector: Bestellungen abholen"),
-                                        QStringLiteral("FEHLER: PLENTY-Connector Initialisierung nicht verfügbar"),
-                                        QStringLiteral("FEHLER: PLENTY-Connector GetOrders nicht verfügbar"),
+                                        QStringLiteral("PLENTY-Connector wird Initialisiert"), noObject, noObject,
                                         QStringLiteral("PLENTY-Connector: keine neuen Bestellungen vorhanden")}));
   EXPECT_TRUE(filesIn(cfg.XMLDir).isEmpty());
 }
 
 TEST_F(OrderFetchTest, OrdersThatCannotBeStoredGiveAnError) {
-  fetchHooks().gbPlentyInit = [](bool) { return true; };
-  fetchHooks().GetOrders = [] { return QString::fromUtf8(orderXml(QStringLiteral("1"), QStringLiteral("A"))); };
+  test::FakeConnector connector;
+  connector.serveOrders(QString(), orderXml(QStringLiteral("1"), QStringLiteral("A")));
   cfg.SellOrderImport.XMLHTTPAddress = QStringLiteral("{PLENTY}");
   cfg.XMLDir = path(QStringLiteral("no such folder"));
   FetchShopOrders();
-  EXPECT_TRUE(logMessages().value(1).startsWith(QStringLiteral("FEHLER: Abgeholte Bestellungen konnten nicht gespeichert werden: ")))
-      << logMessages().value(1).toStdString();
+  EXPECT_TRUE(logMessages().last().startsWith(QStringLiteral("FEHLER: Abgeholte Bestellungen konnten nicht gespeichert werden: ")))
+      << logMessages().last().toStdString();
 }
 
 // The local copy ------------------------------------------------------------------------------

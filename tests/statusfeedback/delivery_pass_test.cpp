@@ -165,22 +165,22 @@ TEST_F(DeliveryPassTest, TheConnectorGetsEveryDeliveryUntilTheOrderIsComplete) {
   addParcelField();
   cfg.XMLHTTPStatusChangeDelivered = QStringLiteral("{Plenty}");
   cfg.PlentyOrderStatusDelivered = QStringLiteral("7");
-  QStringList handed;
-  bool accepts = false;
-  connectorHooks().SetOrderStatus = [&](const QString& order, const QString& status, const QString& carrier,
-                                        const QString& parcel) {
-    handed << QStringList{order, status, carrier, parcel}.join(u'|');
-    return accepts;
-  };
+  FakeConnector connector;
+  connector.raise(QStringLiteral("SetOrder"), 5, QStringLiteral("Bestellung gesperrt"));
   const std::int32_t order = saveOrder(QStringLiteral("7001"));
   const std::int32_t note = deliver(order, QStringLiteral("4711"), {{1, Currency::fromInt(1)}});
 
-  EXPECT_EQ(sweep().at(1),
+  const QStringList refused = sweep();
+  EXPECT_EQ(refused.at(1), QStringLiteral("FEHLER: PLENTY-Connector SetOrderStatus: 5/Bestellung gesperrt"));
+  EXPECT_EQ(refused.at(2),
             QStringLiteral("FEHLER: PLENTY-Connector: Status auf Geliefert setzen fehlgeschlagen, Bestell-Nr: SHOP17001"));
-  accepts = true;
+  connector.raise(QStringLiteral("SetOrder"), 0, QString());
   EXPECT_EQ(sweep().at(1), line(QStringLiteral("PLENTY-Connector: Beleg '"), note, QStringLiteral("geliefert")));
   EXPECT_EQ(sweep().at(1), line(QStringLiteral("PLENTY-Connector: Beleg '"), note, QStringLiteral("geliefert")));
-  EXPECT_EQ(handed, (QStringList{"7001|7|DHL|4711", "7001|7|DHL|4711", "7001|7|DHL|4711"}));
+  // One login serves every sweep.
+  EXPECT_EQ(connector.calls(), (QStringList{QStringLiteral("InitConnector(") + connector.folder() + QStringLiteral("||)"),
+                                            "SetOrder(7001|7|DHL|4711)", "SetOrder(7001|7|DHL|4711)",
+                                            "SetOrder(7001|7|DHL|4711)"}));
   EXPECT_EQ(parcel(note), QStringLiteral("4711"));
   EXPECT_EQ(stored(note), QStringLiteral("SHOP17001|1000000"));
 }
@@ -253,12 +253,8 @@ TEST_F(DeliveryPassTest, ARowThatCannotBeSavedEndsTheSweep) {
 TEST_F(DeliveryPassTest, StopKeepsWhatWasRecordedAndEndsTheSweep) {
   cfg.XMLHTTPStatusChangeDelivered = QStringLiteral("{PLENTY}");
   cfg.XMLHTTPStatusChangeInvoiced = QStringLiteral("{PLENTY}");
-  QStringList statuses;
-  connectorHooks().SetOrderStatus = [&](const QString&, const QString& status, const QString&, const QString&) {
-    statuses << status;
-    gbStopRequested = true;
-    return true;
-  };
+  FakeConnector connector;
+  whenLogged(QStringLiteral("PLENTY-Connector: Beleg"), [] { gbStopRequested = true; });
   cfg.PlentyOrderStatusDelivered = QStringLiteral("7");
   const std::int32_t first = deliver(saveOrder(QStringLiteral("7001")));
   const std::int32_t second = deliver(saveOrder(QStringLiteral("7002")));
@@ -268,7 +264,7 @@ TEST_F(DeliveryPassTest, StopKeepsWhatWasRecordedAndEndsTheSweep) {
             QStringLiteral("STOP Abbruch HTTP-XML Status Belegstatus-Aktualisierung --------------------------------"));
   EXPECT_EQ(stored(first), QStringLiteral("SHOP17001|0100000"));
   EXPECT_EQ(stored(second), QStringLiteral("SHOP17002"));
-  EXPECT_EQ(statuses, QStringList{QStringLiteral("7")});
+  EXPECT_EQ(connector.calls().filter(QStringLiteral("SetOrder")), QStringList{QStringLiteral("SetOrder(7001|7|DHL|)")});
   EXPECT_TRUE(gbStopRequested);
 }
 

@@ -156,26 +156,23 @@ TEST_F(OrderConfirmationTest, SalesConfirmationAddsBalanceAndTheDocumentsUserFie
 TEST_F(OrderConfirmationTest, PlentyTemplateUsesTheConnectorForSalesOnly) {
   cfg.XMLHTTPStatusChange = QStringLiteral("{plenty}");
   cfg.PlentyOrderStatusInWork = QStringLiteral("3.1");
-  QStringList handed;
-  bool accepts = true;
-  connectorHooks().SetOrderStatus = [&](const QString& order, const QString& status, const QString& carrier,
-                                        const QString& parcel) {
-    handed << QStringList{order, status, carrier, parcel}.join(u'|');
-    return accepts;
-  };
+  FakeConnector connector;
   EXPECT_TRUE(SetShopOrderStatus(QStringLiteral("7001"), QStringLiteral("10000")));
   EXPECT_TRUE(SetShopOrderStatus(QString(), QString()));  // the connector route does not test the number
-  accepts = false;
+  connector.raise(QStringLiteral("SetOrder"), 9, QStringLiteral("unbekannte Bestellung"));
   EXPECT_FALSE(SetShopOrderStatus(QStringLiteral("7002"), QString()));
-  EXPECT_EQ(handed, (QStringList{"7001|3.1||", "|3.1||", "7002|3.1||"}));
+  // The status value reaches the connector with a decimal comma.
+  EXPECT_EQ(connector.calls().filter(QStringLiteral("SetOrder")),
+            (QStringList{"SetOrder(7001|3,1||)", "SetOrder(|3,1||)", "SetOrder(7002|3,1||)"}));
 
   EXPECT_FALSE(SetShopOrderStatusEK(QStringLiteral("E-1")));
   const QStringList written = lines();
-  ASSERT_EQ(written.size(), 5);
+  ASSERT_EQ(written.size(), 6);
   EXPECT_EQ(written[0], QStringLiteral("PLENTY-Connector: Status aktualisiert, Bestell-Nr: 7001 , Rückmeldung: OK"));
-  EXPECT_EQ(written[2], QStringLiteral("FEHLER: PLENTY-Connector Status setzen fehlgeschlagen, Bestell-Nr: 7002"));
-  EXPECT_TRUE(written[3].startsWith(QStringLiteral("FEHLER: XML-HTTP-Übertragung Daten abholen "))) << written[3].toStdString();
-  EXPECT_EQ(written[4], QStringLiteral("FEHLER: HTTP-XML Status setzen fehlgeschlagen EK-Beleg, Beleg-Nr: E-1"));
+  EXPECT_EQ(written[2], QStringLiteral("FEHLER: PLENTY-Connector SetOrderStatus: 9/unbekannte Bestellung"));
+  EXPECT_EQ(written[3], QStringLiteral("FEHLER: PLENTY-Connector Status setzen fehlgeschlagen, Bestell-Nr: 7002"));
+  EXPECT_TRUE(written[4].startsWith(QStringLiteral("FEHLER: XML-HTTP-Übertragung Daten abholen "))) << written[4].toStdString();
+  EXPECT_EQ(written[5], QStringLiteral("FEHLER: HTTP-XML Status setzen fehlgeschlagen EK-Beleg, Beleg-Nr: E-1"));
 }
 
 // The shop password is masked wherever a line would show it: in the traced URL, as written and

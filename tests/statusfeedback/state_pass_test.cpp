@@ -146,16 +146,11 @@ TEST_F(StatePassTest, TheOpenItemFlagFollowsTheStateOfEachDocument) {
   startShop({answer()});
   cfg.XMLHTTPStatusChangeInvoiced = QStringLiteral("{PLENTY}");
   cfg.PlentyOrderStatusPaid = QStringLiteral("P");
-  QStringList handed;
-  connectorHooks().SetOrderStatus = [&](const QString& order, const QString& status, const QString& carrier,
-                                        const QString& parcel) {
-    handed << QStringList{order, status, carrier, parcel}.join(u'|');
-    return true;
-  };
+  FakeConnector connector;
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.channel) + (c.writtenOff ? " written off" : " paid"));
     erp.execute(QStringLiteral("DELETE FROM KHKVKBelege"));
-    handed.clear();
+    connector.clearCalls();
     cfg.XMLHTTPStatusChangeOPBalanced = QString::fromLatin1(c.channel) == QLatin1String("url")
                                             ? shop.url(QStringLiteral("/paid?op=$OPBALANCED$"))
                                             : QString::fromLatin1(c.channel) == QLatin1String("connector") ? QStringLiteral("{PLENTY}")
@@ -180,9 +175,9 @@ TEST_F(StatePassTest, TheOpenItemFlagFollowsTheStateOfEachDocument) {
     } else {
       EXPECT_EQ(shop.requests().size(), requests);
     }
-    EXPECT_EQ(handed.filter(QStringLiteral("|P|")), QString::fromLatin1(c.channel) == QLatin1String("connector")
-                                                        ? QStringList{QStringLiteral("7001|P||")}
-                                                        : QStringList());
+    EXPECT_EQ(connector.calls().filter(QStringLiteral("|P|")), QString::fromLatin1(c.channel) == QLatin1String("connector")
+                                                                 ? QStringList{QStringLiteral("SetOrder(7001|P||)")}
+                                                                 : QStringList());
   }
 }
 
@@ -302,19 +297,16 @@ TEST_F(StatePassTest, WithoutTemplateTheFlagsAreRecordedWithoutALink) {
 TEST_F(StatePassTest, StopInTheInvoicedPassEndsTheSweep) {
   cfg.XMLHTTPStatusChangeInvoiced = QStringLiteral("{PLENTY}");
   cfg.XMLHTTPStatusChangeOPBalanced = QStringLiteral("{PLENTY}");
-  QStringList orders;
-  connectorHooks().SetOrderStatus = [&](const QString& order, const QString&, const QString&, const QString&) {
-    orders << order;
-    gbStopRequested = true;
-    return true;
-  };
+  FakeConnector connector;
+  whenLogged(QStringLiteral("PLENTY-Connector: "), [] { gbStopRequested = true; });
   const std::int32_t order = saveOrder(QStringLiteral("7001"));
   const std::int32_t first = invoice(order);
   const std::int32_t second = invoice(saveOrder(QStringLiteral("7002")));
   ol::payOpenItem(*oMandant, 4000, first, paidOn());
   EXPECT_EQ(sweep(false).last(),
             QStringLiteral("STOP Abbruch HTTP-XML Status Belegstatus-Aktualisierung --------------------------------"));
-  EXPECT_EQ(orders, QStringList{QStringLiteral("7001")});
+  EXPECT_EQ(connector.calls().filter(QStringLiteral("SetOrder(")).size(), 1);
+  EXPECT_TRUE(connector.calls().last().startsWith(QStringLiteral("SetOrder(7001|"))) << connector.calls().last().toStdString();
   // The document that reported is recorded; the next row found STOP.
   EXPECT_EQ((QStringList{stored(order), stored(first)}).filter(QStringLiteral("|0011000")).size(), 1);
   EXPECT_EQ(stored(second), QStringLiteral("SHOP17002"));

@@ -15,9 +15,10 @@
 #include "platform/officeline/invoice.h"
 #include "platform/officeline/mandant.h"
 #include "support/order_lookup_test.h"
+#include "support/outside_modules.h"
 #include "support/scripted_shop.h"
-#include "transfer/connector_hooks.h"
 #include "transfer/database_update_scripts.h"
+#include "transfer/plenty_connector.h"
 
 namespace zamo::test {
 
@@ -36,7 +37,7 @@ class StatusFeedbackTest : public OrderLookupTest {
     cfg.XMLHTTPUser = QString::fromLatin1(kUser);
     cfg.XMLHTTPPassword = QString::fromUtf8(kPassword);
   }
-  ~StatusFeedbackTest() override { resetConnectorHooks(); }
+  ~StatusFeedbackTest() override { resetPlentyConnector(); }
   void SetUp() override {
     OrderLookupTest::SetUp();
     ASSERT_TRUE(gbAddWebCommerceIDField(false));

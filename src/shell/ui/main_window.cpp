@@ -9,6 +9,7 @@
 #include <QStatusBar>
 #include <QSystemTrayIcon>
 
+#include "articleimport/product_configurator.h"
 #include "erp/ol_login.h"
 #include "foundation/clock.h"
 #include "foundation/log.h"
@@ -24,7 +25,6 @@
 #include "shell/ui/guarded_step.h"
 #include "shell/ui/log_window.h"
 #include "shell/ui/tray_icon.h"
-#include "shell/ui/window_hooks.h"
 
 namespace zamo::ui {
 namespace {
@@ -94,7 +94,7 @@ void frmMDIZAMO::load() {
   });
   guardedStep(handler, [this] {
     trace(QStringLiteral("Menüs initialisieren"));
-    findChild<QMenu*>(QStringLiteral("mnuPK"))->setEnabled(windowHooks().PKInit(false));
+    findChild<QMenu*>(QStringLiteral("mnuPK"))->setEnabled(PKInit(false));
     findChild<QMenu*>(QStringLiteral("mnuHTTPRequester"))->setEnabled(true);
     ShowHTTPRequesterState();
   });

@@ -5,6 +5,7 @@
 #include <QMenuBar>
 #include <QUrl>
 
+#include "articleimport/product_configurator.h"
 #include "erp/ol_login.h"
 #include "foundation/configuration.h"
 #include "foundation/log.h"
@@ -221,9 +222,9 @@ void frmMDIZAMO::mnuPKConfig_Click() {
   windowHooks().openUrl(QUrl::fromLocalFile(programFolder() + QStringLiteral("/ZAMOPK.INI")));
 }
 
-void frmMDIZAMO::mnuPKexe_Click() { windowHooks().PKConfigureArticle(); }
+void frmMDIZAMO::mnuPKexe_Click() { PKConfigureArticle(nullptr, nullptr); }
 
-void frmMDIZAMO::mnuPKDevelope_Click() { windowHooks().PKDevelop(); }
+void frmMDIZAMO::mnuPKDevelope_Click() { PKDevelop(); }
 
 void frmMDIZAMO::mnuWindowLog_Click() {
   findChild<QAction*>(QStringLiteral("mnuWindowLog"))->setChecked(true);

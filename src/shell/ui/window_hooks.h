@@ -7,26 +7,11 @@ class QUrl;
 
 namespace zamo::ui {
 
-// What the windows need of pieces built elsewhere (the product configurator) and of the desktop (opening a file or an address, asking for a line of text).
-// Every member is callable and is called on the user-interface thread from a window's handler.
-// - A member that stands for work writes one "FEHLER: ... nicht verfügbar" line (shown in the log
-//   list) and reports that nothing was done.
-// - A desktop member does its work through Qt; tests replace it to see what would be opened or to
-//   give an answer.
+// What the windows need of the desktop (opening a file or an address, asking for a line of
+// text). Every member is callable and is called on the user-interface thread from a window's
+// handler; it does its work through Qt, and tests replace it to see what would be opened or to
+// give an answer.
 struct WindowHooks {
-  // --- Work ---
-
-  // Loads and initialises the product configurator module; true when it is ready. With logIt it
-  // logs its outcome. Default: false without a line, as for a module that is missing.
-  std::function<bool(bool logIt)> PKInit;
-  // The configurator's test run for the current order line, with neither document nor position;
-  // true when it succeeded. Default: "FEHLER: Produktkonfigurator nicht verfügbar", false.
-  std::function<bool()> PKConfigureArticle;
-  // Runs the configurator's development environment until it is closed. Default: "FEHLER:
-  // Produktkonfigurator-Entwicklung nicht verfügbar".
-  std::function<void()> PKDevelop;
-
-  // --- Desktop ---
 
   // Opens a local file or a web address with the desktop's handler for it (started with an
   // argument list, never through a shell); true when it was handed over. Default:

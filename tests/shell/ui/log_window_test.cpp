@@ -9,7 +9,8 @@
 #include "foundation/process_utils.h"
 #include "foundation/settings.h"
 #include "shell/ui/log_list_model.h"
-#include "transfer/connector_hooks.h"
+#include "support/outside_modules.h"
+#include "transfer/plenty_connector.h"
 #include "window_fixture.h"
 
 namespace zamo {
@@ -28,14 +29,14 @@ class LogWindowTest : public test::WindowTest {
   // A shop confirmation through the connector calls onConfirmation.
   void SetUp() override {
     test::WindowTest::SetUp();
+    connector = std::make_unique<test::FakeConnector>();
     cfg.XMLHTTPStatusChange = QStringLiteral("{PLENTY}");
-    connectorHooks().SetOrderStatus = [this](const QString&, const QString&, const QString&, const QString&) {
+    test::whenLogged(QStringLiteral("PLENTY-Connector: Status aktualisiert"), [this] {
       if (onConfirmation) onConfirmation();
-      return true;
-    };
+    });
   }
   void TearDown() override {
-    resetConnectorHooks();
+    resetPlentyConnector();
     test::WindowTest::TearDown();
   }
 
@@ -49,6 +50,7 @@ class LogWindowTest : public test::WindowTest {
   }
 
   std::function<void()> onConfirmation;
+  std::unique_ptr<test::FakeConnector> connector;
 };
 
 // The import button runs login, import and logout through the import sequence, shows the counts

@@ -8,6 +8,7 @@
 #include <QStatusBar>
 #include <QTcpServer>
 
+#include "articleimport/product_configurator.h"
 #include "erp/erp_state.h"
 #include "foundation/process_utils.h"
 #include "foundation/program_info.h"
@@ -17,7 +18,8 @@
 #include "platform/service/unit_installer.h"
 #include "shell/program_end.h"
 #include "shell/ui/about_dialog.h"
-#include "transfer/connector_hooks.h"
+#include "support/outside_modules.h"
+#include "transfer/plenty_connector.h"
 #include "transfer/database_update_scripts.h"
 #include "support/http_client.h"
 #include "window_fixture.h"
@@ -32,7 +34,8 @@ const QString kCloseQuestion = QStringLiteral("Import läuft!\r\n\r\nImport abbr
 class MainWindowTest : public test::WindowTest {
  protected:
   void TearDown() override {
-    resetConnectorHooks();
+    resetPlentyConnector();
+    resetProductConfigurator();
     test::WindowTest::TearDown();
   }
 
@@ -40,14 +43,14 @@ class MainWindowTest : public test::WindowTest {
   // the import button.
   void clickImportAnd(const std::function<void()>& during) {
     bool done = false;
+    test::FakeConnector connector;
     cfg.XMLHTTPStatusChange = QStringLiteral("{PLENTY}");
-    connectorHooks().SetOrderStatus = [&](const QString&, const QString&, const QString&, const QString&) {
+    test::whenLogged(QStringLiteral("PLENTY-Connector: Status aktualisiert"), [&] {
       if (!done) {
         done = true;
         during();
       }
-      return true;
-    };
+    });
     button("cmdImport")->click();
     EXPECT_TRUE(done);
   }
@@ -68,14 +71,13 @@ TEST_F(MainWindowTest, LoadingSetsCaptionStatusBarAndMenus) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.serviceName);
     configure({QStringLiteral("Interface|ServiceName=") + QString::fromLatin1(c.serviceName)});
-    ui::windowHooks().PKInit = [&](bool logIt) {
-      EXPECT_FALSE(logIt);
-      return c.configurator;
-    };
+    QFile::remove(pkModuleFile());
+    if (c.configurator) test::installFakeConfigurator(QString());
     mainWindow().load();
     EXPECT_EQ(mainWindow().windowTitle(), QStringLiteral("ZAMO - Warenkai - Shop: Webshop"));
     EXPECT_EQ(control<QMenu>("mnuService")->isEnabled(), *c.serviceName != 0);
     EXPECT_EQ(control<QMenu>("mnuPK")->isEnabled(), c.configurator);
+    EXPECT_TRUE(logLines().filter(QStringLiteral("PK: ")).isEmpty());  // loading asks quietly
     EXPECT_TRUE(control<QMenu>("mnuHTTPRequester")->isEnabled());
   }
   const ProgramVersion version = programVersion();
@@ -228,8 +230,6 @@ TEST_F(MainWindowTest, EntriesCallWhatTheyStandFor) {
   } cases[] = {
       {"mnuCOnfig", QStringLiteral("frmConfigList")},
       {"mnuPKConfig", QStringLiteral("openUrl(file://%1/ZAMOPK.INI)").arg(programFolder())},
-      {"mnuPKexe", QStringLiteral("PKConfigureArticle")},
-      {"mnuPKDevelope", QStringLiteral("PKDevelop")},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.entry);
@@ -239,13 +239,37 @@ TEST_F(MainWindowTest, EntriesCallWhatTheyStandFor) {
   }
   EXPECT_TRUE(logLines().contains(QStringLiteral("Konfiguration gestartet ...")));
 
-  // Until their pieces exist, the entries of other pieces say so.
-  ui::resetWindowHooks();
+}
+
+// The configurator's entries: the test run hands the module neither document nor position, the
+// development entry waits for the module's environment to close, pausing between its questions.
+TEST_F(MainWindowTest, ConfiguratorEntriesRunTheModule) {
+  test::installFakeConfigurator(QStringLiteral("[Default]\r\nAnwendung=Test\r\nKonfigMode=2\r\n"));
+  mainWindow().load();
+  ASSERT_TRUE(control<QMenu>("mnuPK")->isEnabled());
+  qsizetype before = logLines().size();
+  trigger("mnuPKexe");
+  EXPECT_EQ(logLines().mid(before),
+            (QStringList{"PK: Produktkonfiguration für Artikel: ''", "PK: Initialisierung OK",
+                         "PK: Start Produktkonfigurator", "PK: Anwendung:Test, Modul:, Baustein:",
+                         "PK: Mandant=1 Beleg=0 Position=0 Anwendung=Test Modul= Modus=2 Debug=0 Parameter=",
+                         "PK: Ende Produktkonfigurator"}));
+  // The run released the module object: the development entry loads one first.
+  before = logLines().size();
+  const qint64 slept = clock.slept();
+  trigger("mnuPKDevelope");
+  EXPECT_EQ(logLines().mid(before), (QStringList{"PK: Initialisierung OK", "PK: Start Entwicklungsumgebung",
+                                                 "PK: Entwicklungsumgebung beendet", QString(70, u'-')}));
+  EXPECT_EQ(clock.slept() - slept, 300);  // three questions, 100 ms apart
+
+  // Without the module file both entries say so.
+  QFile::remove(pkModuleFile());
+  resetProductConfigurator();
+  before = logLines().size();
   trigger("mnuPKexe");
   trigger("mnuPKDevelope");
-  EXPECT_EQ(logLines().mid(logLines().size() - 2),
-            (QStringList{"FEHLER: Produktkonfigurator nicht verfügbar",
-                         "FEHLER: Produktkonfigurator-Entwicklung nicht verfügbar"}));
+  EXPECT_EQ(logLines().mid(before).filter(QStringLiteral("WARNUNG: PK: ZAMO-Produktkonfigurator-Modul nicht gefunden")).size(),
+            2);
 }
 
 // The requester's entries start and stop it; exactly one of them is enabled, also when the

@@ -18,7 +18,7 @@ namespace zamo::test {
 // An ImportRunTest (the demo company, logged in, recording work hooks) with the program's windows
 // installed and loaded as the start shows them. Boxes are recorded instead of shown: messages()
 // holds every message box, questions() every yes/no question, answered by answer (No unless
-// set). The window hooks that stand for other pieces record their calls too.
+// set). The desktop's window hooks record their calls too.
 class WindowTest : public ImportRunTest {
  protected:
   void SetUp() override {
@@ -26,8 +26,6 @@ class WindowTest : public ImportRunTest {
     ui::resetWindowHooks();
     installWindows();
     ui::WindowHooks& hooks = ui::windowHooks();
-    hooks.PKConfigureArticle = [this] { return record(QStringLiteral("PKConfigureArticle")); };
-    hooks.PKDevelop = [this] { record(QStringLiteral("PKDevelop")); };
     hooks.openUrl = [this](const QUrl& url) { return record(QStringLiteral("openUrl(%1)").arg(url.toString())); };
     hooks.askText = [this](const QString& prompt) {
       record(QStringLiteral("askText(%1)").arg(prompt));
