@@ -12,6 +12,7 @@
 #include <QScrollBar>
 #include <QStyle>
 
+#include "configeditor/busy_pointer.h"
 #include "configeditor/combo_list.h"
 #include "configeditor/config_editor_hooks.h"
 #include "configeditor/erp_choice_lists.h"
@@ -59,22 +60,6 @@ QFont boldFont(double points) {
   font.setPointSizeF(points);
   return font;
 }
-
-// The mouse pointer as an hourglass for the life of the object, or until released.
-class BusyPointer {
- public:
-  BusyPointer() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-  ~BusyPointer() { release(); }
-  BusyPointer(const BusyPointer&) = delete;
-  BusyPointer& operator=(const BusyPointer&) = delete;
-  void release() {
-    if (m_active) QApplication::restoreOverrideCursor();
-    m_active = false;
-  }
-
- private:
-  bool m_active = true;
-};
 
 // No exception may leave a window event: an action that fails shows the error as Load does.
 template <typename Action>
@@ -402,16 +387,18 @@ bool frmConfigList::eventFilter(QObject* watched, QEvent* event) {
 // --- The window's actions ---
 
 void frmConfigList::cmdSave_Click() {
-  BusyPointer busy;
-  DoEvents();
-  if (!configEditorHooks().SaveConfig(*this)) return;
-  gsINIFile = m_txtINIFile->text();
-  gbReadConfiguration();
-  bSaved = true;
-  if (bLoginOK) gbOLLogout(true, false);
-  DoEvents();
-  const bool login = testLogin();
-  busy.release();
+  bool login = false;
+  {
+    const BusyPointer busy;
+    DoEvents();
+    if (!configEditorHooks().SaveConfig(*this)) return;
+    gsINIFile = m_txtINIFile->text();
+    gbReadConfiguration();
+    bSaved = true;
+    if (bLoginOK) gbOLLogout(true, false);
+    DoEvents();
+    login = testLogin();
+  }
   if (login) {
     uiHooks().showMessage(QStringLiteral("Konfiguration gespeichert, Test-Login:OK!"), MessageKind::Information);
   } else {
