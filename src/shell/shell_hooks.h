@@ -55,8 +55,9 @@ struct ShellHooks {
   std::function<void(const QString&)> ShowNextStockExportTime;
   // The warning and error counts of the last run in the log window. Default: nothing.
   std::function<void(std::int16_t warnings, std::int16_t errors)> showCounts;
-  // Opens the configuration editor modally over the main window; it sets gbConfigOpen while it is
-  // open. Default: nothing (no editor opens).
+  // Opens the configuration editor modally over the main window and returns; the editor keeps
+  // gbConfigOpen set while it is open. The windows install it. Default: nothing (without windows
+  // there is no editor to open).
   std::function<void()> frmConfigList;
 };
 

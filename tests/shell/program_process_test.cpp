@@ -106,21 +106,8 @@ TEST_F(ProgramProcessTest, RunOnceOnTheDemoConfigurationWithoutOrders) {
   for (const char* file : {"demo-orders.xsl", "kunden.cfg"}) {
     ASSERT_TRUE(QFile::copy(QStringLiteral(ZAMO_DEMO_CONFIG_DIR "/") + QLatin1String(file), path(QLatin1String(file))));
   }
-  // The demo's own login is replaced by the one of the test's ERP.
-  QStringList lines;
-  for (const QString& line : QString::fromUtf8(readBytes(QStringLiteral(ZAMO_DEMO_CONFIG_DIR "/ZAMO.INI"))).split(u'\n')) {
-    const QString key = line.section(u'=', 0, 0).trimmed();
-    if (key == QLatin1String("OLDB")) {
-      lines << QStringLiteral("OLDB=") + QString::fromLatin1(test::ErpFixture::kDatabase);
-    } else if (key == QLatin1String("OLUser")) {
-      lines << QStringLiteral("OLUser=") + QString::fromLatin1(test::ErpFixture::kUser);
-    } else if (key == QLatin1String("OLPassword")) {
-      lines << QStringLiteral("OLPassword=") + QString::fromLatin1(test::ErpFixture::kPassword);
-    } else {
-      lines << QString(line).replace(QStringLiteral("@PICKUP@"), path(QStringLiteral("pickup")));
-    }
-  }
-  test::writeBytes(iniFile, lines.join(u'\n').toUtf8());
+  test::writeBytes(iniFile,
+                   test::demoConfiguration(QStringLiteral(ZAMO_DEMO_CONFIG_DIR "/ZAMO.INI"), path(QStringLiteral("pickup"))));
 
   QProcess program;
   start(program, {iniFile, QStringLiteral("/runonce")});

@@ -15,6 +15,25 @@
 
 namespace zamo::test {
 
+// The demo configuration (demo/config/ZAMO.INI) pointed at the test's ERP: its own login replaced
+// by the fixture's, and "@PICKUP@" by pickupFolder.
+inline QByteArray demoConfiguration(const QString& demoIni, const QString& pickupFolder) {
+  QStringList lines;
+  for (const QString& line : QString::fromUtf8(readBytes(demoIni)).split(u'\n')) {
+    const QString key = line.section(u'=', 0, 0).trimmed();
+    if (key == QLatin1String("OLDB")) {
+      lines << QStringLiteral("OLDB=") + QString::fromLatin1(ErpFixture::kDatabase);
+    } else if (key == QLatin1String("OLUser")) {
+      lines << QStringLiteral("OLUser=") + QString::fromLatin1(ErpFixture::kUser);
+    } else if (key == QLatin1String("OLPassword")) {
+      lines << QStringLiteral("OLPassword=") + QString::fromLatin1(ErpFixture::kPassword);
+    } else {
+      lines << QString(line).replace(QStringLiteral("@PICKUP@"), pickupFolder);
+    }
+  }
+  return lines.join(u'\n').toUtf8();
+}
+
 // An ErpTest with fresh shell state, a configuration file for the stand-in ERP in the test's
 // folder, a debtor template account and recording shell hooks. Every hook that stands for work
 // records its call in calls() and writes a log line "TEST: " + its name, so that journal() shows

@@ -6,6 +6,7 @@
 #include <QUrl>
 
 #include "articleimport/product_configurator.h"
+#include "configeditor/busy_pointer.h"
 #include "erp/ol_login.h"
 #include "foundation/configuration.h"
 #include "foundation/log.h"
@@ -33,15 +34,6 @@ namespace {
 void logLine(const QString& line) { WriteLog(gsLogFile, line); }
 
 bool logIn(bool force) { return gbOLLogin(cfg.OLDB, cfg.OLMandant, cfg.OLUser, cfg.OLPassword, force); }
-
-// The busy pointer for the lifetime of the object.
-class BusyPointer {
- public:
-  BusyPointer() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-  ~BusyPointer() { QApplication::restoreOverrideCursor(); }
-  BusyPointer(const BusyPointer&) = delete;
-  BusyPointer& operator=(const BusyPointer&) = delete;
-};
 
 }  // namespace
 

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 
+#include "configeditor/config_window.h"
 #include "foundation/configuration.h"
 #include "shell/http/http_requester.h"
 #include "shell/http/web_interface.h"
@@ -39,6 +40,7 @@ ProgramWindows::ProgramWindows()
   shell.ShowNextExportTime = [&log](const QString& text) { log.ShowNextExportTime(text); };
   shell.ShowNextStockExportTime = [&log](const QString& text) { log.ShowNextStockExportTime(text); };
   shell.showCounts = [&log](std::int16_t warnings, std::int16_t errors) { log.showCounts(warnings, errors); };
+  shell.frmConfigList = [&main] { configeditor::openConfigEditor(&main); };
 
   UiHooks& ui = uiHooks();
   ui.addLogRow = [&log](const QString& time, const QString& message) { log.addLogRow(time, message); };
@@ -61,6 +63,7 @@ ProgramWindows::~ProgramWindows() {
   shell.ShowNextExportTime = m_previousShellHooks.ShowNextExportTime;
   shell.ShowNextStockExportTime = m_previousShellHooks.ShowNextStockExportTime;
   shell.showCounts = m_previousShellHooks.showCounts;
+  shell.frmConfigList = m_previousShellHooks.frmConfigList;
   uiHooks() = m_previousUiHooks;
   setDialogParent(nullptr);
 }

@@ -5,9 +5,12 @@
 #include <QDir>
 #include <QImage>
 #include <QPixmap>
+#include <QScrollBar>
 #include <QStatusBar>
 
+#include "configeditor/config_window.h"
 #include "erp/ol_login.h"
+#include "foundation/run_state.h"
 #include "shell/http/http_requester.h"
 #include "shell/ui/about_dialog.h"
 #include "support/http_client.h"
@@ -97,6 +100,26 @@ TEST_F(ScreenshotTest, AboutWindow) {
   about->show();
   save(*about, "about-window");
   about->hide();
+}
+
+// The configuration editor as the menu opens it over the main window: the top of the list, and
+// the document type rows with the ERP's lists further down.
+TEST_F(ScreenshotTest, ConfigurationWindow) {
+  configure({QStringLiteral("Interface|ShopRoot=https://shop.example.com/"),
+             QStringLiteral("Interface|RepeatIntervalImport=30s"), QStringLiteral("Interface|RepeatIntervalExport=60"),
+             QStringLiteral("Interface|LOGEMailSMTPPassword=geheim"),
+             QStringLiteral("SellOrderImport|XMLHTTPAddress={SHOPROOT}/export_orders.php")});
+  installWindows();  // the windows' own way to the editor, not the fixture's recording one
+  mainWindow().load();
+  trigger("mnuCOnfig");
+  auto* editor = mainWindow().findChild<configeditor::frmConfigList*>();
+  ASSERT_NE(editor, nullptr);
+  EXPECT_TRUE(gbConfigOpen);
+  save(*editor, "config-window");
+  editor->scrollBar().setValue(13500);
+  save(*editor, "config-window-document-type");
+  editor->close();
+  EXPECT_FALSE(gbConfigOpen);
 }
 
 }  // namespace

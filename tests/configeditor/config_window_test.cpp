@@ -1,0 +1,422 @@
+#include "configeditor/config_window.h"
+
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QHash>
+#include <QLabel>
+#include <QLineEdit>
+#include <QResizeEvent>
+#include <QScrollBar>
+#include <memory>
+
+#include "configeditor/config_editor_hooks.h"
+#include "configeditor/erp_choice_lists.h"
+#include "foundation/file_utils.h"
+#include "foundation/settings_registry.h"
+#include "foundation/ui_hooks.h"
+#include "shell/shell_fixture.h"
+
+namespace zamo::configeditor {
+namespace {
+
+// The demo company with the demo configuration (demo/config), the editor's dialogs answered by
+// the test, and boxes and questions recorded instead of shown.
+class ConfigWindowTest : public test::ShellTest {
+ protected:
+  ConfigWindowTest() {
+    erp.execute(QStringLiteral("DELETE FROM KHKMandanten"));
+    erp.execute(QStringLiteral("DELETE FROM KHKKontokorrent"));
+    erp.loadSqlFile(QStringLiteral(ZAMO_DEMO_COMPANY_SQL));
+    resetConfigEditorHooks();
+    ConfigEditorHooks& hooks = configEditorHooks();
+    hooks.chooseFile = [this](QWidget*, const QString& title, const QString&, const QString& start) {
+      record(QStringLiteral("chooseFile(%1, %2)").arg(title, start));
+      return fileAnswer;
+    };
+    hooks.chooseFolder = [this](QWidget*, const QString& title, const QString&, const QString& start) {
+      record(QStringLiteral("chooseFolder(%1, %2)").arg(title, start));
+      return folderAnswer;
+    };
+    hooks.openInEditor = [this](const QString& file) { record(QStringLiteral("openInEditor(%1)").arg(file)); };
+    uiHooks().showMessage = [this](const QString& text, MessageKind) { messages.append(text); };
+    uiHooks().askYesNo = [this](const QString& question, bool) {
+      questions.append(question);
+      return answerYes;
+    };
+  }
+  ~ConfigWindowTest() override {
+    window.reset();
+    resetConfigEditorHooks();
+    resetUiHooks();
+  }
+
+  // Writes the demo configuration, changed by `extra` ("Section|Key=Value"), reads it and opens the
+  // window on it.
+  void open(const QStringList& extra = {}) {
+    writeDemoConfiguration(iniFile, extra);
+    gsINIFile = iniFile;
+    ASSERT_TRUE(gbReadConfiguration());
+    window.reset();
+    window = std::make_unique<frmConfigList>();
+    window->Load();
+  }
+
+  void writeDemoConfiguration(const QString& file, const QStringList& extra) {
+    QString text = QString::fromUtf8(
+        test::demoConfiguration(QStringLiteral(ZAMO_DEMO_CONFIG_DIR "/ZAMO.INI"), path(QStringLiteral("pickup"))));
+    for (const QString& entry : extra) {
+      const QString section = u'[' + entry.section(u'|', 0, 0) + u']';
+      const QString line = entry.section(u'|', 1);
+      const QString key = line.section(u'=', 0, 0);
+      QStringList lines = text.split(u'\n');
+      lines.removeIf([&key](const QString& existing) { return existing.section(u'=', 0, 0).trimmed() == key; });
+      lines.insert(lines.indexOf(section) + 1, line);
+      text = lines.join(u'\n');
+    }
+    test::writeBytes(file, text.toUtf8());
+  }
+
+  const ConfigRow& row(const QString& name) const {
+    for (const ConfigRow& r : window->rows()) {
+      if (r.name == name) return r;
+    }
+    ADD_FAILURE() << "no row " << name.toStdString();
+    static const ConfigRow none;
+    return none;
+  }
+  QStringList entryTexts(const QString& name) const {
+    QStringList texts;
+    if (const QComboBox* box = row(name).choice) {
+      for (int i = 0; i < box->count(); ++i) texts.append(box->itemText(i));
+    }
+    return texts;
+  }
+
+  std::unique_ptr<frmConfigList> window;
+  QString fileAnswer;
+  QString folderAnswer;
+  bool answerYes = false;
+  QStringList messages;
+  QStringList questions;
+};
+
+// The six rows whose names are not their keys.
+QString keyOfRow(const QString& name) {
+  static const QHash<QString, QString> renamed{
+      {QStringLiteral("ThirdPartyClient"), QStringLiteral("UseThirdPartyClient")},
+      {QStringLiteral("ReweClient"), QStringLiteral("UseReweClient")},
+      {QStringLiteral("XMLHTTPLogin"), QStringLiteral("XMLHTTPUser")},
+      {QStringLiteral("XMLHTTPStatusChangesDelivered"), QStringLiteral("XMLHTTPStatusChangeDelivered")},
+      {QStringLiteral("XMLHTTPStatusChangesInvoiced"), QStringLiteral("XMLHTTPStatusChangeInvoiced")},
+      {QStringLiteral("XMLHTTPStatusChangesOPBalanced"), QStringLiteral("XMLHTTPStatusChangeOPBalanced")},
+  };
+  return renamed.value(name, name);
+}
+
+TEST_F(ConfigWindowTest, LoadsTheDemoConfigurationWithEveryRowShowingItsSetting) {
+  open();
+  EXPECT_TRUE(gbConfigOpen);
+  EXPECT_TRUE(window->bLoginOK);
+  EXPECT_TRUE(window->bSaved);
+  EXPECT_EQ(window->iniFileBox().text(), iniFile);
+
+  // Two section headers, fourteen spacers and 105 settings.
+  int headers = 0, spacers = 0, settings = 0;
+  QString section;
+  for (int i = 1; i <= window->nRowCount(); ++i) {
+    const ConfigRow& r = window->rows()[i];
+    if (r.section) {
+      const QString caption = r.section->text().trimmed();
+      if (caption.isEmpty()) {
+        ++spacers;
+      } else {
+        ++headers;
+        section = caption.contains(QLatin1String("SellOrderImport")) ? QStringLiteral("SellOrderImport")
+                                                                      : QStringLiteral("Interface");
+      }
+      continue;
+    }
+    ++settings;
+    const SettingKey* entry = findSetting(section, keyOfRow(r.name));
+    ASSERT_NE(entry, nullptr) << r.name.toStdString();
+    EXPECT_EQ(window->GetControlValue(r.name), settingText(*entry, cfg)) << r.name.toStdString();
+  }
+  EXPECT_EQ(headers, 2);
+  EXPECT_EQ(spacers, 14);
+  EXPECT_EQ(settings, 105);
+
+  // What a person sees: defaults and placeholders applied, lists showing their texts.
+  const struct {
+    const char* row;
+    QString shown;
+  } cases[] = {
+      {"Shopname", QString::fromLatin1(test::ErpFixture::kDatabase)},
+      {"HTTPRequesterPort", QStringLiteral("80")},
+      {"HTTPWebservicePort", QStringLiteral("8101")},
+      {"XMLHTTPSendTimeout", QStringLiteral("43200000")},
+      {"ExportDaysStock", QStringLiteral("1111111")},
+      {"XMLDir", dir.path() + QStringLiteral("/orders")},
+      {"FTPDir", path(QStringLiteral("pickup"))},
+      {"ExtendedLogging", QStringLiteral("Ja")},
+      {"PermanentLogin", QStringLiteral("Nein")},
+      {"LOGEMailOption", QStringLiteral("LOG-File nie als E-Mail senden")},
+      {"ContactXMLNode", QStringLiteral("k.A.")},
+      {"ProductSearchOption",
+       QStringLiteral("Artikelnummer + EAN-Nummer + Herst-Nummer + Lief.Art.-Nummer + Var.-Produktnummer")},
+      {"OLDocType", QStringLiteral("Web-Shop Bestellung")},
+      {"OLPrintProcess", QStringLiteral("(Kein Druckprozess)")},
+  };
+  for (const auto& c : cases) {
+    const ConfigRow& r = row(QString::fromLatin1(c.row));
+    EXPECT_EQ(r.text ? r.text->text() : r.choice->currentText(), c.shown) << c.row;
+  }
+  // Passwords are in clear in the row but masked on screen.
+  EXPECT_EQ(window->GetControlValue(QStringLiteral("OLPassword")), QString::fromLatin1(test::ErpFixture::kPassword));
+  for (const char* password : {"OLPassword", "LOGEMailSMTPPassword", "HTTPRequesterPassword", "XMLHTTPPassword",
+                               "FTPPassword", "FTPProxyPassword"}) {
+    EXPECT_EQ(row(QString::fromLatin1(password)).text->echoMode(), QLineEdit::Password) << password;
+  }
+  EXPECT_EQ(row(QStringLiteral("OLUser")).text->echoMode(), QLineEdit::Normal);
+}
+
+TEST_F(ConfigWindowTest, ErpListsHoldTheCompanysDocumentTypesAndBatchPrintProcesses) {
+  // A process whose forms are not all printed in batch mode is no batch print process.
+  erp.execute(QStringLiteral("INSERT INTO KHKDruckprozesse (Druckprozess, Typ, Bezeichnung) VALUES (9, 4000, 'Nur Vorschau')"));
+  erp.execute(QStringLiteral("INSERT INTO KHKDruckprozesseBelegarten (Druckprozess, Belegkennzeichen) VALUES (9, 'VPW')"));
+  erp.execute(QStringLiteral("INSERT INTO KHKDruckprozesseDruckbelege (Druckprozess, Druckbeleg, Berichtname, Druckindex, "
+                             "Druckmodus) VALUES (9, 1, 'Vorschau', 1, 3), (9, 2, 'Vorschau 2', 2, 1)"));
+  open({QStringLiteral("SellOrderImport|OLPrintProcess=Web-Auftrag mit Lieferschein")});
+  EXPECT_EQ(entryTexts(QStringLiteral("OLDocType")),
+            (QStringList{"Angebot", "Web-Shop Bestellung", "Auftragsbestätigung", "Lieferschein", "Rechnung",
+                         "Direktrechnung", "Sofortauftrag", "Gutschrift"}));
+  EXPECT_EQ(entryTexts(QStringLiteral("OLPrintProcess")),
+            (QStringList{"(Kein Druckprozess)", "Web-Auftrag", "Web-Auftrag mit Lieferschein"}));
+  EXPECT_EQ(window->GetControlValue(QStringLiteral("OLPrintProcess")), QStringLiteral("Web-Auftrag mit Lieferschein"));
+
+  // Choosing another document type reloads the print processes, none chosen.
+  window->SetControlValue(QStringLiteral("OLDocType"), QStringLiteral("VSS"));
+  EXPECT_EQ(entryTexts(QStringLiteral("OLPrintProcess")), (QStringList{"(Kein Druckprozess)", "Web-Auftrag mit Lieferschein"}));
+  EXPECT_EQ(window->GetControlValue(QStringLiteral("OLPrintProcess")), QString());
+  EXPECT_FALSE(window->bSaved);
+  window->SetControlValue(QStringLiteral("OLDocType"), QStringLiteral("VGS"));
+  EXPECT_EQ(entryTexts(QStringLiteral("OLPrintProcess")), QStringList{"(Kein Druckprozess)"});
+
+  // A quote in the code is part of the value.
+  EXPECT_EQ(LoadPrintProcessList(QStringLiteral("VPW' OR '1'='1")), QStringLiteral(",(Kein Druckprozess)"));
+}
+
+// A choice row keeps a stored value that its list does not offer, as an entry of its own, for as
+// long as nobody picks another; it would otherwise be saved empty.
+TEST_F(ConfigWindowTest, ChoiceRowKeepsAStoredValueOutsideItsList) {
+  const QStringList stored{QStringLiteral("Interface|RepeatIntervalImport=30s"),
+                           QStringLiteral("Interface|RepeatIntervalExport=45"),
+                           QStringLiteral("Interface|OLLoginRetries=0"),  // read as 1
+                           QStringLiteral("SellOrderImport|OLDocType=EBE"),
+                           QStringLiteral("SellOrderImport|OLPrintProcess=AUTO")};
+  const struct {
+    const char* row;
+    const char* value;
+  } kept[] = {{"RepeatIntervalImport", "30s"},
+              {"RepeatIntervalExport", "45"},
+              {"OLLoginRetries", "1"},
+              {"OLDocType", "EBE"},
+              {"OLPrintProcess", "AUTO"}};
+  for (const bool login : {true, false}) {
+    SCOPED_TRACE(login ? "ERP lists" : "no login");
+    open(login ? stored : stored + QStringList{QStringLiteral("Interface|OLPassword=falsch")});
+    EXPECT_EQ(window->bLoginOK, login);
+    for (const auto& c : kept) {
+      const ConfigRow& r = row(QString::fromLatin1(c.row));
+      EXPECT_EQ(window->GetControlValue(r.name), QString::fromLatin1(c.value)) << c.row;
+      if (r.choice) EXPECT_EQ(r.choice->currentText(), QString::fromLatin1(c.value)) << c.row;
+    }
+    EXPECT_TRUE(window->bSaved);
+    // Picking another entry replaces the value.
+    window->SetControlValue(QStringLiteral("RepeatIntervalImport"), QStringLiteral("15"));
+    EXPECT_EQ(window->GetControlValue(QStringLiteral("RepeatIntervalImport")), QStringLiteral("15"));
+    answerYes = true;
+    window->close();  // logs out
+  }
+}
+
+// Without a test login, or when the ERP list cannot be read, the document type offers the fixed
+// list and the print process is free text; both rows are there with their values.
+TEST_F(ConfigWindowTest, WithoutErpListsTheRowsTakeTheirFormWithoutLogin) {
+  for (const bool login : {false, true}) {
+    SCOPED_TRACE(login ? "list query fails" : "no login");
+    QStringList extra{QStringLiteral("SellOrderImport|OLPrintProcess=AUTO")};
+    if (!login) extra << QStringLiteral("Interface|OLPassword=falsch");
+    if (login) erp.execute(QStringLiteral("DROP TABLE IF EXISTS KHKVKBelegarten"));
+    if (login) erp.execute(QStringLiteral("DROP TABLE IF EXISTS KHKDruckprozesseDruckbelege"));
+    open(extra);
+    EXPECT_EQ(window->bLoginOK, login);
+    EXPECT_EQ(entryTexts(QStringLiteral("OLDocType")),
+              (QStringList{"Web-Shop Bestellung", "Auftragsbestätigung", "Sofortauftrag", "Direktrechnung"}));
+    ASSERT_NE(row(QStringLiteral("OLPrintProcess")).text, nullptr);
+    EXPECT_EQ(window->GetControlValue(QStringLiteral("OLPrintProcess")), QStringLiteral("AUTO"));
+    // Choosing a type changes nothing in the print process row.
+    window->SetControlValue(QStringLiteral("OLDocType"), QStringLiteral("VSD"));
+    EXPECT_EQ(window->GetControlValue(QStringLiteral("OLPrintProcess")), QStringLiteral("AUTO"));
+    answerYes = true;
+    window->close();
+  }
+}
+
+TEST_F(ConfigWindowTest, ClosingAsksOnlyAfterAChangeAndLogsOut) {
+  open();
+  window->close();
+  EXPECT_TRUE(questions.isEmpty());
+  EXPECT_FALSE(gbConfigOpen);
+  EXPECT_TRUE(journalMessages(QStringLiteral("log: ")).contains(QStringLiteral("Konfiguration beendet")));
+  EXPECT_TRUE(journalMessages(QStringLiteral("log: ")).contains(QStringLiteral("Office Line Logout: OK")));
+
+  open();
+  row(QStringLiteral("ShopID")).text->setText(QStringLiteral("SHOP2"));
+  const qsizetype linesBefore = journal().size();
+  window->close();
+  EXPECT_EQ(questions, QStringList{"Konfiguration abbrechen ohne speichern ?"});
+  EXPECT_TRUE(gbConfigOpen);
+  EXPECT_EQ(journal().size(), linesBefore);
+  answerYes = true;
+  window->close();
+  EXPECT_FALSE(gbConfigOpen);
+  EXPECT_TRUE(journalMessages(QStringLiteral("log: ")).contains(QStringLiteral("Konfiguration abgebrochen")));
+}
+
+// Saving writes through the whole-file writer, then reads the file again and tests the login.
+TEST_F(ConfigWindowTest, SaveReloadsTheFileAndReportsTheTestLogin) {
+  open();
+  row(QStringLiteral("ShopID")).text->setText(QStringLiteral("SHOP2"));
+  // Without the writer nothing counts as saved.
+  window->cmdSave_Click();
+  EXPECT_TRUE(journalMessages(QStringLiteral("log: ")).contains(QStringLiteral("FEHLER: Speichern der Konfiguration nicht verfügbar")));
+  EXPECT_TRUE(messages.isEmpty());
+  EXPECT_FALSE(window->bSaved);
+
+  const struct {
+    const char* why;
+    QString password;
+    QString message;
+  } cases[] = {
+      {"login works", QString::fromLatin1(test::ErpFixture::kPassword), QStringLiteral("Konfiguration gespeichert, Test-Login:OK!")},
+      {"login fails", QStringLiteral("falsch"), QStringLiteral("Konfiguration gespeichert, Test-Login: Fehlgeschlagen!")},
+  };
+  const QString saved = path(QStringLiteral("saved.ini"));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    messages.clear();
+    window->iniFileBox().setText(saved);
+    configEditorHooks().SaveConfig = [&](frmConfigList& w) {
+      writeDemoConfiguration(w.iniFileBox().text(), {QStringLiteral("Interface|ShopID=") + w.GetControlValue(QStringLiteral("ShopID")),
+                                                     QStringLiteral("Interface|OLPassword=") + c.password});
+      return true;
+    };
+    window->cmdSave_Click();
+    EXPECT_EQ(messages, QStringList{c.message});
+    EXPECT_EQ(gsINIFile, saved);
+    EXPECT_EQ(cfg.ShopID, QStringLiteral("SHOP2"));
+    EXPECT_TRUE(window->bSaved);
+    EXPECT_EQ(window->bLoginOK, c.password == QString::fromLatin1(test::ErpFixture::kPassword));
+  }
+}
+
+TEST_F(ConfigWindowTest, LoadFileRebuildsTheRowsAndFallsBackOnARejectedFile) {
+  open();
+  const QString other = path(QStringLiteral("other.ini"));
+  writeDemoConfiguration(other, {QStringLiteral("Interface|ShopID=ANDERS")});
+  fileAnswer = other;
+  window->cmdFileOpen_Click();
+  EXPECT_EQ(calls().filter(QStringLiteral("chooseFile")).value(0), QStringLiteral("chooseFile(ZAMO-Konfiguration laden, %1*.ini)").arg(gsPathOf(iniFile)));
+  EXPECT_EQ(window->iniFileBox().text(), other);
+  EXPECT_EQ(window->GetControlValue(QStringLiteral("ShopID")), QStringLiteral("ANDERS"));
+  EXPECT_FALSE(window->bSaved);
+
+  // A file without a required key is not taken.
+  const QString broken = path(QStringLiteral("broken.ini"));
+  test::writeBytes(broken, "[Interface]\r\nShopID=KAPUTT\r\n");
+  fileAnswer = broken;
+  window->cmdFileOpen_Click();
+  EXPECT_EQ(gsINIFile, other);
+  EXPECT_EQ(window->iniFileBox().text(), other);
+  EXPECT_EQ(window->GetControlValue(QStringLiteral("ShopID")), QStringLiteral("ANDERS"));
+}
+
+TEST_F(ConfigWindowTest, PickersFillTheRowAndOnlyFileEditRowsOpenTheEditor) {
+  open({QStringLiteral("SellOrderImport|XMLLogDir=")});
+  const auto rowIndex = [this](const QString& name) {
+    for (int i = 1; i <= window->nRowCount(); ++i) {
+      if (window->rows()[i].name == name) return i;
+    }
+    return 0;
+  };
+  // Cancelling on an empty folder row puts in the program's folder; a chosen folder loses its
+  // trailing separator.
+  const int logDir = rowIndex(QStringLiteral("XMLLogDir"));
+  window->cmdBrowse_Click(logDir);
+  EXPECT_EQ(window->GetControlValue(QStringLiteral("XMLLogDir")), dir.path());
+  folderAnswer = QStringLiteral("/srv/zamo/logs/");
+  window->cmdBrowse_Click(logDir);
+  EXPECT_EQ(window->GetControlValue(QStringLiteral("XMLLogDir")), QStringLiteral("/srv/zamo/logs"));
+  EXPECT_FALSE(window->bSaved);
+  // A cancelled file dialog leaves the row as it was.
+  const QString xsl = window->GetControlValue(QStringLiteral("XSLFile"));
+  window->cmdBrowse_Click(rowIndex(QStringLiteral("XSLFile")));
+  EXPECT_EQ(window->GetControlValue(QStringLiteral("XSLFile")), xsl);
+
+  window->txtConfig_DblClick(rowIndex(QStringLiteral("XSLFile")));
+  window->AddConfigItem(QStringLiteral("tmpCfg"), QStringLiteral("Datei"), QStringLiteral("/srv/a b.cfg"), false,
+                        QStringLiteral("Type:=FileEdit"));
+  window->txtConfig_DblClick(window->nRowCount());
+  EXPECT_EQ(calls().filter(QStringLiteral("openInEditor")), QStringList{"openInEditor(/srv/a b.cfg)"});
+}
+
+TEST_F(ConfigWindowTest, RowsScrollTwoTwipsPerUnitAndWidenWithTheWindow) {
+  open();
+  const auto topOf = [this](int i) { return window->rows()[i].top; };
+  EXPECT_EQ(topOf(1), 530);
+  EXPECT_EQ(topOf(2), 860);
+  EXPECT_TRUE(window->rows()[1].section->isVisibleTo(window.get()));
+  EXPECT_FALSE(row(QStringLiteral("ProductSearchFilter")).caption->isVisibleTo(window.get()));
+
+  window->scrollBar().triggerAction(QAbstractSlider::SliderSingleStepAdd);
+  EXPECT_EQ(topOf(1), 530 - 660);
+  EXPECT_EQ(topOf(3), 1190 - 660);
+  EXPECT_FALSE(window->rows()[1].section->isVisibleTo(window.get()));
+  EXPECT_FALSE(window->rows()[2].caption->isVisibleTo(window.get()));
+  EXPECT_TRUE(window->rows()[3].caption->isVisibleTo(window.get()));
+
+  const ConfigRow& shop = row(QStringLiteral("ShopID"));
+  const int captionWidth = shop.caption->width();
+  window->resize(1000, 700);
+  QResizeEvent resized(QSize(1000, 700), window->size());
+  QCoreApplication::sendEvent(window.get(), &resized);
+  EXPECT_EQ(shop.text->width(), (15000 - 4590) / 15);
+  EXPECT_EQ(window->rows()[1].section->width(), (15000 - 600) / 15);
+  EXPECT_EQ(shop.caption->width(), captionWidth);
+  EXPECT_EQ(window->scrollBar().height(), (10500 - 1155) / 15);
+}
+
+TEST_F(ConfigWindowTest, OpensModallyOverItsOwnerAndHoldsTheSchedulerUntilClosed) {
+  writeDemoConfiguration(iniFile, {});
+  gsINIFile = iniFile;
+  ASSERT_TRUE(gbReadConfiguration());
+  QWidget owner;
+  openConfigEditor(&owner);
+  auto* opened = owner.findChild<frmConfigList*>();
+  ASSERT_NE(opened, nullptr);
+  EXPECT_TRUE(opened->isVisible());
+  EXPECT_TRUE(opened->isModal());
+  EXPECT_TRUE(gbConfigOpen);
+  openConfigEditor(&owner);
+  EXPECT_EQ(owner.findChildren<frmConfigList*>().size(), 1);
+  opened->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_FALSE(gbConfigOpen);
+  EXPECT_EQ(owner.findChild<frmConfigList*>(), nullptr);
+}
+
+}  // namespace
+}  // namespace zamo::configeditor
