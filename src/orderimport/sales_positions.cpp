@@ -8,7 +8,6 @@
 #include "foundation/settings.h"
 #include "orderimport/automatic_accessories.h"
 #include "orderimport/error_text_position.h"
-#include "orderimport/orderimport_hooks.h"
 #include "orderimport/position_article.h"
 #include "orderimport/position_article_data.h"
 #include "orderimport/position_stock_place.h"

@@ -5,14 +5,8 @@
 
 namespace zamo {
 
-// What the import run (import_run.h) needs of pieces that are not built yet, and one moment at
-// which tests may act: one member per piece, named after the function it stands for, each
-// documenting its default. A member that stands for work fails visibly where its piece would do
-// work for the input at hand ("FEHLER: <name> nicht verfügbar" and false, so that the order or
-// file counts as failed); none reports success for work it did not do. Every member is callable
-// and is called on the user-interface thread inside the run; one that raises is logged by the run
-// as its own failing statement. The shop confirmations of sales and purchase orders are those of
-// the status feedback (statusfeedback/order_confirmation.h).
+// A moment of the import run (import_run.h) at which tests may act. The shop confirmations of
+// sales and purchase orders are those of the status feedback (statusfeedback/order_confirmation.h).
 
 struct ImportRunHooks {
   // Reached when the archive copy of a file is complete and the file is still in the order
