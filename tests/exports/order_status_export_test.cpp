@@ -67,6 +67,19 @@ TEST_F(OrderStatusRunTest, SalesStatesOnceAsCsvAndXml) {
   EXPECT_TRUE(errorLines().isEmpty()) << errorLines().join(u'\n').toStdString();
 }
 
+// The demo's profile (demo/config): the sales states as XML, with the shop order ids.
+TEST_F(OrderStatusRunTest, DemoProfileWritesTheSalesStatesAsXml) {
+  erp.execute(QStringLiteral("UPDATE KHKVKBelege SET USER_ZAMOWebCommerceID='DEMO-1001' WHERE BelID=%1").arg(firstOrder));
+  profile(1, QStringLiteral(ZAMO_DEMO_CONFIG_DIR "/belegstatus.cfg"), exportPath(QStringLiteral("belegstatus_$date$.xml")),
+          QStringLiteral("XML"));
+  cfg.OrderStatusExport.XMLEncoding[1] = QStringLiteral("UTF-8");
+
+  EXPECT_TRUE(ProcessExport(0));
+  EXPECT_EQ(test::readBytes(exportPath(QStringLiteral("belegstatus_20260203.xml"))),
+            test::readBytes(test::fixturePath(QStringLiteral("exports/belegstatus-demo.xml"))));
+  EXPECT_TRUE(errorLines().isEmpty()) << errorLines().join(u'\n').toStdString();
+}
+
 // The purchase states: the account is joined first and the supplier's address through it. The CSV
 // profile exports every time; the XML profile marks, so its second run finds nothing.
 TEST_F(OrderStatusRunTest, PurchaseStatesAsCsvAndXml) {
