@@ -18,11 +18,7 @@ class CustomerExportTest : public ExportTest {
 
   // Configures profile n of [CustomerExport].
   static void profile(int n, const QString& dataConfigFile, const QString& exportFile, const QString& format) {
-    cfg.CustomerExport.DataCfgFile[n] = dataConfigFile;
-    cfg.CustomerExport.ExportFile[n] = exportFile;
-    cfg.CustomerExport.ExportFormat[n] = format;
-    cfg.CustomerExport.DelimiterCSV[n] = QStringLiteral(";");
-    cfg.CustomerExport.XMLEncoding[n] = QStringLiteral("iso-8859-1");
+    configureProfile(cfg.CustomerExport, n, dataConfigFile, exportFile, format);
   }
 };
 

@@ -31,6 +31,18 @@ class ExportTest : public ErpTest {
 
   QString exportPath(const QString& name) const { return path(QStringLiteral("export/") + name); }
 
+  // Configures profile n of an export section (a member of cfg): its data configuration file,
+  // export file and format, ";" as delimiter and iso-8859-1 as encoding.
+  template <typename Section>
+  static void configureProfile(Section& section, int n, const QString& dataConfigFile, const QString& exportFile,
+                               const QString& format) {
+    section.DataCfgFile[n] = dataConfigFile;
+    section.ExportFile[n] = exportFile;
+    section.ExportFormat[n] = format;
+    section.DelimiterCSV[n] = QStringLiteral(";");
+    section.XMLEncoding[n] = QStringLiteral("iso-8859-1");
+  }
+
   // Writes a data configuration file (Windows-1252, CR LF) into the temp folder and gives its path.
   QString dataConfig(const QString& name, const QStringList& lines) const {
     const QString file = path(name);

@@ -8,9 +8,8 @@
 #include "export_fixture.h"
 #include "exports/order_status_export_sql.h"
 #include "platform/officeline/delivery_note.h"
-#include "platform/officeline/document.h"
-#include "platform/officeline/document_position.h"
 #include "platform/officeline/mandant.h"
+#include "support/saved_document.h"
 #include "transfer/database_update_scripts.h"
 
 namespace zamo::test {
@@ -32,25 +31,9 @@ class OrderStatusExportTest : public ExportTest {
 
   static QDateTime documentDate() { return QDateTime(QDate(2026, 2, 3), QTime(0, 0)); }
 
-  // Stores a document of the type (sales, or purchase for a type beginning "E") for the account, with
-  // one article line per entry (article number, quantity); gives its BelID.
+  // Stores a document of the type for the account (test::saveDocument), dated documentDate().
   std::int32_t saveDocument(const QString& type, const QString& account, const QList<std::pair<QString, double>>& lines) {
-    const bool purchase = type.startsWith(u'E');
-    ol::Document document;
-    EXPECT_TRUE(document.initialize(oMandant, purchase ? 4100 : 4000));
-    EXPECT_TRUE(document.setDocumentType(type, documentDate(), 2026));
-    document.head().period = oMandant->period(documentDate());
-    document.head().user = QStringLiteral("tester");
-    EXPECT_TRUE(document.setAccount(account));
-    for (const auto& [article, quantity] : lines) {
-      auto position = std::make_shared<ol::DocumentPosition>();
-      position->attach(document);
-      EXPECT_TRUE(position->bSetArtikel(article, 0)) << article.toStdString();
-      position->fields().quantity = Currency::fromDouble(quantity);
-      EXPECT_TRUE(document.positions().append(position));
-    }
-    EXPECT_TRUE(document.save()) << document.errors().entries().join(u';').toStdString();
-    return document.documentId();
+    return test::saveDocument(type, account, lines, documentDate());
   }
 
   // Stores a delivery note of the sales order that delivers only its first position.
@@ -63,11 +46,7 @@ class OrderStatusExportTest : public ExportTest {
 
   // Configures profile n of [OrderStatusExport].
   static void profile(int n, const QString& dataConfigFile, const QString& exportFile, const QString& format) {
-    cfg.OrderStatusExport.DataCfgFile[n] = dataConfigFile;
-    cfg.OrderStatusExport.ExportFile[n] = exportFile;
-    cfg.OrderStatusExport.ExportFormat[n] = format;
-    cfg.OrderStatusExport.DelimiterCSV[n] = QStringLiteral(";");
-    cfg.OrderStatusExport.XMLEncoding[n] = QStringLiteral("iso-8859-1");
+    configureProfile(cfg.OrderStatusExport, n, dataConfigFile, exportFile, format);
   }
 
   // USER_Exportiert of every document head of the table, by BelID: "<BelID>=<mark>".
