@@ -25,9 +25,6 @@ ExportHooks defaults() {
     return unavailable(configured(cfg.ProductExport, stock ? kFirstStockProfile : 1),
                        stock ? "Artikel-Export Lager-Update" : "Artikel-Export");
   };
-  hooks.ProcessExport = [](std::int16_t profile) {
-    return unavailable(configured(cfg.OrderStatusExport, profile == 0 ? 1 : profile), "Belegstatus-Export");
-  };
   return hooks;
 }
 

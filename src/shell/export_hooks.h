@@ -26,11 +26,6 @@ struct ExportHooks {
   // empties first). Default: "FEHLER: Artikel-Export nicht verfügbar" (stock: "FEHLER:
   // Artikel-Export Lager-Update nicht verfügbar") when profile 1 (stock: 101) is configured.
   std::function<bool(bool stock)> ArtExport;
-  // The order-status export of [OrderStatusExport]: profile 0 runs the profiles 1 to 100 (the
-  // export run passes 0), another number that profile alone; it fills gsOrderStatusExportFiles.
-  // Default: "FEHLER: Belegstatus-Export nicht verfügbar" when profile 1 (or the given profile)
-  // is configured.
-  std::function<bool(std::int16_t profile)> ProcessExport;
 };
 
 // The installed hooks; every member is callable.

@@ -4,6 +4,7 @@
 
 #include "erp/ol_login.h"
 #include "exports/customer_export.h"
+#include "exports/order_status_export.h"
 #include "foundation/run_state.h"
 #include "foundation/settings.h"
 #include "shell/export_commands.h"
@@ -77,7 +78,7 @@ bool ExportRun::dataExport() {
   exportTrace(QStringLiteral("Artikel-Export ..."));
   exportStatement([] { exportHooks().ArtExport(false); });
   exportTrace(QStringLiteral("Vorgangs-/Beleg-Export ..."));
-  exportStatement([] { exportHooks().ProcessExport(0); });
+  exportStatement([this] { ProcessExport(0, [this](const QString& text) { show(text); }); });
 
   exportStatement([] { RunExportCommand(ExportCommand::PreFTP, 0, true); });
   if (exportStopCheckpoint()) return stopEnd();

@@ -37,7 +37,7 @@ void discardExportOutput(const ExportFileNames& names) {
   QFile::remove(names.target);
 }
 
-bool finishExportFile(const ExportFileNames& names, const QString& archiveFile, const QString& exportName) {
+bool renameExportFile(const ExportFileNames& names, const QString& exportName) {
   std::error_code renameError;
   std::filesystem::rename(std::filesystem::path(names.temporary.toStdString()),
                           std::filesystem::path(names.target.toStdString()), renameError);
@@ -50,17 +50,26 @@ bool finishExportFile(const ExportFileNames& names, const QString& archiveFile, 
   }
   WriteLog(gsLogFile, exportName + QStringLiteral(" OK: Temp-Datei '") + names.temporary +
                           QStringLiteral("' unbenannt nach '") + names.target + QStringLiteral("'"));
-  if (archiveFile.isEmpty()) return true;
+  return true;
+}
+
+void archiveExportFile(const QString& target, const QString& archiveFile) {
+  if (archiveFile.isEmpty()) return;
   const QString archive = text::normalizePath(gsExpandFilePlaceholders(archiveFile, false));
   QString copyError;
-  if (copyFileComplete(names.target, archive, &copyError)) {
-    WriteLog(gsLogFile, QStringLiteral("Dateiarchivierung - Datei ") + names.target +
-                            QStringLiteral(" wird archiviert nach ") + archive);
+  if (copyFileComplete(target, archive, &copyError)) {
+    WriteLog(gsLogFile, QStringLiteral("Dateiarchivierung - Datei ") + target + QStringLiteral(" wird archiviert nach ") +
+                            archive);
   } else {
-    WriteLog(gsLogFile, QStringLiteral("FEHLER: Dateiarchivierung - Datei ") + names.target +
-                            QStringLiteral(" konnte nicht nach ") + archive +
-                            QStringLiteral(" archiviert werden: ") + copyError);
+    WriteLog(gsLogFile, QStringLiteral("FEHLER: Dateiarchivierung - Datei ") + target +
+                            QStringLiteral(" konnte nicht nach ") + archive + QStringLiteral(" archiviert werden: ") +
+                            copyError);
   }
+}
+
+bool finishExportFile(const ExportFileNames& names, const QString& archiveFile, const QString& exportName) {
+  if (!renameExportFile(names, exportName)) return false;
+  archiveExportFile(names.target, archiveFile);
   return true;
 }
 

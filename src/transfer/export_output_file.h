@@ -34,16 +34,20 @@ void deleteEarlierExportFiles(const QString& exportFile, const ExportFileNames& 
 void discardExportOutput(const ExportFileNames& names);
 
 // Gives the finished temporary file its target name, replacing the old file there, and logs
-// exportName + " OK: Temp-Datei '<temporary>' unbenannt nach '<target>'". Then, when archiveFile
-// is not empty, copies the target to archiveFile with its placeholders replaced (an existing
-// archive file is replaced when the copy is complete) and logs "Dateiarchivierung - Datei
-// <target> wird archiviert nach <archive>".
-//
-// A rename that fails logs "FEHLER: <exportName>: Temp-Datei '<temporary>' konnte nicht nach
-// '<target>' umbenannt werden: <reason>", removes the temporary file, leaves the old target as it
-// was, archives nothing and gives false. A copy that fails logs "FEHLER: Dateiarchivierung - Datei
-// <target> konnte nicht nach <archive> archiviert werden: <reason>"; the target stays and the
-// result is true. No line claims a rename or copy that did not happen.
+// exportName + " OK: Temp-Datei '<temporary>' unbenannt nach '<target>'". A rename that fails logs
+// "FEHLER: <exportName>: Temp-Datei '<temporary>' konnte nicht nach '<target>' umbenannt werden:
+// <reason>", removes the temporary file, leaves the old target as it was and gives false.
+bool renameExportFile(const ExportFileNames& names, const QString& exportName);
+
+// When archiveFile is not empty, copies the finished target to archiveFile with its placeholders
+// replaced (an existing archive file is replaced when the copy is complete) and logs
+// "Dateiarchivierung - Datei <target> wird archiviert nach <archive>". A copy that fails logs
+// "FEHLER: Dateiarchivierung - Datei <target> konnte nicht nach <archive> archiviert werden:
+// <reason>"; the target stays.
+void archiveExportFile(const QString& target, const QString& archiveFile);
+
+// renameExportFile, then, when it succeeded, archiveExportFile; gives renameExportFile's result.
+// No line claims a rename or copy that did not happen.
 bool finishExportFile(const ExportFileNames& names, const QString& archiveFile, const QString& exportName);
 
 }  // namespace zamo

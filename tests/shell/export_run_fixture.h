@@ -59,13 +59,14 @@ class ExportRunTest : public ShellTest {
     return file;
   }
 
-  // The order-status export writes the file (a path below the export folder) for profile 1 and
-  // lists it.
-  void statusExportWrites(const QString& relative, const QByteArray& bytes) {
-    exportHooks().ProcessExport = [this, relative, bytes](std::int16_t) {
-      gsOrderStatusExportFiles[1] = exportFile(relative, bytes);
-      return true;
-    };
+  // Profile n of the order-status export writes the file `relative` below the export folder: one
+  // line, "status" (a free SELECT without header).
+  void statusExportWrites(const QString& relative, int n = 1) const {
+    const QString config = path(QStringLiteral("status_noheader.cfg"));
+    writeBytes(config, "SELECT 'status' AS Wert\r\n");
+    cfg.OrderStatusExport.DataCfgFile[n] = config;
+    cfg.OrderStatusExport.ExportFile[n] = exportPath(relative);
+    cfg.OrderStatusExport.ExportFormat[n] = QStringLiteral("CSV");
   }
 
   // The messages of the log lines (shown or not), and of the trace lines, since the test began.

@@ -35,9 +35,8 @@ class ExportRunnerTest : public test::ExportRunTest {
     ASSERT_TRUE(shop.start(steps)) << shop.error().toStdString();
   }
 
-  // The article and order-status exports record their calls in `steps` (the customer export,
-  // without a profile, does nothing); the article export lists the files of profiles 1 to 3
-  // (data) or 101 (stock).
+  // The article export records its calls in `steps` (the customer and order-status exports,
+  // without a profile, do nothing) and lists the files of profiles 1 to 3 (data) or 101 (stock).
   void recordExports() {
     exportHooks().ArtExport = [this](bool stock) {
       steps << (stock ? QStringLiteral("ArtExport(stock)") : QStringLiteral("ArtExport"));
@@ -46,10 +45,6 @@ class ExportRunnerTest : public test::ExportRunTest {
       } else {
         for (int n = 1; n <= 3; ++n) gsArtExportFiles[n] = QStringLiteral("artikel%1.xml").arg(n);
       }
-      return true;
-    };
-    exportHooks().ProcessExport = [this](std::int16_t profile) {
-      steps << QStringLiteral("ProcessExport(%1)").arg(profile);
       return true;
     };
   }
@@ -74,7 +69,7 @@ TEST_F(ExportRunnerTest, DataExportRunsItsStagesInOrder) {
   EXPECT_TRUE(gbExport(false));
   EXPECT_FALSE(gbJobRunning);
   EXPECT_TRUE(gsOrderStatusExportFiles[7].isEmpty());
-  EXPECT_EQ(steps, (QStringList{"ArtExport", "ProcessExport(0)"}));
+  EXPECT_EQ(steps, QStringList{"ArtExport"});
   EXPECT_EQ(connector.calls(), (QStringList{QStringLiteral("InitConnector(") + connector.folder() + QStringLiteral("||)"),
                                             "AddCategories(artikel1.xml|artikel2.xml)",
                                             QStringLiteral("AddItems(artikel3.xml|") + path(QStringLiteral("bilder/")) + u')'}));
@@ -190,7 +185,7 @@ TEST_F(ExportRunnerTest, FailedUploadHoldsBackEveryPostCommand) {
   useFtp();
   cfg.DataUpload.FTPRemoteDir = QStringLiteral("/fehlt");
   test::FakeConnector connector;
-  statusExportWrites(QStringLiteral("status.csv"), "s");
+  statusExportWrites(QStringLiteral("status.csv"));
   const QString stockFile = exportFile(QStringLiteral("lager.csv"), "l");
   exportHooks().ArtExport = [&](bool stock) {
     if (stock) gsArtExportFiles[101] = stockFile;
@@ -232,11 +227,7 @@ TEST_F(ExportRunnerTest, StopDuringTheExportsEndsTheRunAfterThePreFtpCommand) {
     cfg.PreFTPCommand = QStringLiteral("true");
     cfg.PreFTPCommandWait = 1;
     cfg.ZIPFilename = path(QStringLiteral("alles.zip"));
-    exportHooks().ProcessExport = [this](std::int16_t profile) {
-      steps << QStringLiteral("ProcessExport(%1)").arg(profile);
-      gsOrderStatusExportFiles[1] = exportFile(QStringLiteral("status.csv"), "s");
-      return true;
-    };
+    statusExportWrites(QStringLiteral("status.csv"));
     cfg.DataUpload.PostCommand[1] = cfg.PostCommandStock[1] = QStringLiteral("true");
     QStringList displays;
     shellHooks().ShowNextExportTime = [&](const QString& text) { displays << QStringLiteral("export:") + text; };
@@ -245,10 +236,15 @@ TEST_F(ExportRunnerTest, StopDuringTheExportsEndsTheRunAfterThePreFtpCommand) {
 
     EXPECT_FALSE(gbExport(stock));
     EXPECT_FALSE(gbJobRunning);
-    EXPECT_EQ(steps, (stock ? QStringList{"ArtExport"} : QStringList{"ArtExport", "ProcessExport(0)"}));
+    EXPECT_EQ(steps, QStringList{"ArtExport"});
     EXPECT_FALSE(QFile::exists(cfg.ZIPFilename));
-    EXPECT_EQ(displays, QStringList{stock ? QStringLiteral("stock:") : QStringLiteral("export:")});
+    EXPECT_FALSE(QFile::exists(exportPath(QStringLiteral("status.csv"))));
+    // The order-status export started and ended its own loop before its first profile.
+    EXPECT_EQ(displays, (stock ? QStringList{"stock:"} : QStringList{"export:Belegstatus-Export läuft ...", "export:"}));
     const QStringList lines = journal().mid(before);
+    EXPECT_EQ(lines.contains(QStringLiteral("log: Start Belegstatus-Export ---------------------------------------------")),
+              !stock);
+    EXPECT_TRUE(lines.filter(QStringLiteral("Ende Belegstatus-Export")).isEmpty());
     EXPECT_EQ(lines.filter(QRegularExpression(QStringLiteral("Shell-Befehl|Logout|Abbruch|Ende Export"))),
               (QStringList{stock ? QStringLiteral("log: Export-PreFTP-Command wird als Shell-Befehl ausgeführt")
                                  : QStringLiteral("log: Export-Pre-FTP-Command wird als Shell-Befehl ausgeführt"),
@@ -350,7 +346,7 @@ TEST_F(ExportRunnerTest, PasswordsAreMaskedInEveryLine) {
   cfg.XMLHTTPPassword = shopPassword;
   cfg.DataUpload.FTPProxyPassword = QStringLiteral("Proxy-Geheim-3");
   cfg.PreFTPCommand = shop.url(QStringLiteral("/x?pw=$XMLHTTPPassword$"));
-  statusExportWrites(QStringLiteral("status.csv"), "s");
+  statusExportWrites(QStringLiteral("status.csv"));
   cfg.DataUpload.FTPRemoteDir = QStringLiteral("/fehlt");
   cfg.DataUpload.PostCommand[1] = QStringLiteral("http://shop/?pw=") + shopPassword + QStringLiteral("&ftp=") +
                                   ftpPassword + QStringLiteral("&proxy=Proxy-Geheim-3");
@@ -379,14 +375,9 @@ TEST_F(ExportRunnerTest, MissingExportsFailOnlyWhereConfigured) {
   cfg.ProductExport.ExportFile[1] = outFile;  // profile 1 without its data configuration file
   cfg.ProductExport.DataCfgFile[101] = cfgFile;
   cfg.ProductExport.ExportFile[101] = outFile;
-  cfg.OrderStatusExport.DataCfgFile[1] = cfgFile;
-  cfg.OrderStatusExport.ExportFile[1] = outFile;
   EXPECT_FALSE(exportHooks().ArtExport(false));
   EXPECT_FALSE(exportHooks().ArtExport(true));
-  EXPECT_FALSE(exportHooks().ProcessExport(0));
-  EXPECT_FALSE(exportHooks().ProcessExport(2));
-  EXPECT_EQ(errorLines(), (QStringList{"FEHLER: Artikel-Export Lager-Update nicht verfügbar",
-                                       "FEHLER: Belegstatus-Export nicht verfügbar"}));
+  EXPECT_EQ(errorLines(), QStringList{"FEHLER: Artikel-Export Lager-Update nicht verfügbar"});
 }
 
 }  // namespace

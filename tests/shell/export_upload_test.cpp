@@ -247,10 +247,7 @@ TEST_F(ExportUploadTest, StopOrCloseDuringTheUploadFinishesTheFileInHand) {
     // The first call for kunden1.csv fails, so the stop arrives while that file is in hand.
     useFtp({{{QStringLiteral("kunden1.csv"), 3}}, {}, {}, false});
     const QStringList files = exportFiles({"kunden1.csv", "kunden2.csv", "kunden3.csv", "bilder/a.jpg"});
-    exportHooks().ProcessExport = [&files](std::int16_t) {
-      for (int n = 1; n <= 3; ++n) gsOrderStatusExportFiles[n] = files[n - 1];
-      return true;
-    };
+    for (int n = 1; n <= 3; ++n) statusExportWrites(QStringLiteral("kunden%1.csv").arg(n), n);
     cfg.DataDir[1] = exportPath(QStringLiteral("bilder/*.jpg"));
     cfg.RemoteDir[1] = QStringLiteral("/shop");
     cfg.DataUpload.PostCommand[1] = QStringLiteral("true");

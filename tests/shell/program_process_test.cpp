@@ -97,13 +97,14 @@ TEST_F(ProgramProcessTest, RunOnceOnAnEmptyOrderFolder) {
 }
 
 // The demo configuration (demo/config) on the demo company, with nothing in the pickup folder: the
-// export run writes the demo customers as CSV and XML, and nothing counts as an error.
+// export run writes the demo customers as CSV and XML, finds no order states to export, and
+// nothing counts as an error.
 TEST_F(ProgramProcessTest, RunOnceOnTheDemoConfigurationWithoutOrders) {
   erp.execute(QStringLiteral("DELETE FROM KHKMandanten"));
   erp.execute(QStringLiteral("DELETE FROM KHKKontokorrent"));
   erp.loadSqlFile(QStringLiteral(ZAMO_DEMO_COMPANY_SQL));
   for (const char* folder : {"pickup", "archive/ERRORS", "export"}) QDir(dir.path()).mkpath(QString::fromLatin1(folder));
-  for (const char* file : {"demo-orders.xsl", "kunden.cfg"}) {
+  for (const char* file : {"demo-orders.xsl", "kunden.cfg", "belegstatus.cfg"}) {
     ASSERT_TRUE(QFile::copy(QStringLiteral(ZAMO_DEMO_CONFIG_DIR "/") + QLatin1String(file), path(QLatin1String(file))));
   }
   test::writeBytes(iniFile,

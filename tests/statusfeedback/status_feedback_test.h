@@ -16,6 +16,7 @@
 #include "platform/officeline/mandant.h"
 #include "support/order_lookup_test.h"
 #include "support/outside_modules.h"
+#include "support/saved_document.h"
 #include "support/scripted_shop.h"
 #include "transfer/database_update_scripts.h"
 #include "transfer/plenty_connector.h"
@@ -53,26 +54,15 @@ class StatusFeedbackTest : public OrderLookupTest {
                          const QList<std::pair<QString, double>>& lines = {{QStringLiteral("100001"), 2}},
                          const QString& type = QStringLiteral("VVA")) {
     const bool purchase = type.startsWith(u'E');
-    ol::Document document;
-    EXPECT_TRUE(document.initialize(oMandant, purchase ? 4100 : 4000));
-    EXPECT_TRUE(document.setDocumentType(type, documentDate(), 2026));
-    document.head().period = oMandant->period(documentDate());
-    document.head().user = QStringLiteral("tester");
-    EXPECT_TRUE(document.setAccount(purchase ? QStringLiteral("70000") : QStringLiteral("10000")));
-    if (purchase) {
-      document.head().assignee = cfg.ShopID + transactionId;
-    } else {
-      document.setUserField(QStringLiteral("USER_ZAMOWebCommerceID"), Variant(cfg.ShopID + transactionId));
-    }
-    for (const auto& [article, quantity] : lines) {
-      auto position = std::make_shared<ol::DocumentPosition>();
-      position->attach(document);
-      EXPECT_TRUE(position->bSetArtikel(article, 0)) << article.toStdString();
-      position->fields().quantity = Currency::fromDouble(quantity);
-      EXPECT_TRUE(document.positions().append(position));
-    }
-    EXPECT_TRUE(document.save()) << document.errors().entries().join(u';').toStdString();
-    return document.documentId();
+    return saveDocument(type, purchase ? QStringLiteral("70000") : QStringLiteral("10000"), lines, documentDate(),
+                        [&](ol::Document& document) {
+                          if (purchase) {
+                            document.head().assignee = cfg.ShopID + transactionId;
+                          } else {
+                            document.setUserField(QStringLiteral("USER_ZAMOWebCommerceID"),
+                                                  Variant(cfg.ShopID + transactionId));
+                          }
+                        });
   }
 
   // Saves a delivery note of the order (its whole quantities unless given by position).

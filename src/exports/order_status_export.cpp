@@ -1,0 +1,91 @@
+#include "exports/order_status_export.h"
+
+#include "exports/order_status_export_csv.h"
+#include "exports/order_status_export_sql.h"
+#include "exports/order_status_export_xml.h"
+#include "exports/order_status_marks.h"
+#include "foundation/log.h"
+#include "foundation/run_state.h"
+#include "foundation/settings.h"
+#include "platform/values/error.h"
+#include "transfer/export_file_lists.h"
+#include "transfer/export_output_file.h"
+#include "transfer/export_profile_run.h"
+
+namespace zamo {
+namespace {
+
+const QString kExportName = QStringLiteral("Beleg-Export");
+
+// Makes the marks permanent once the file has its final name; a failure keeps the file.
+void commitMarks(OrderStatusMarks& marks) {
+  try {
+    marks.commit();
+  } catch (const Error& e) {
+    marks.rollback();
+    WriteLog(gsLogFile, QStringLiteral("FEHLER: Belegstatus-Export: ") + e.description());
+  }
+}
+
+void exportOrderStatusProfile(const ExportRunTexts& texts, const ExportProfile& profile) {
+  const QString query = BuildOrderStatusExportSql(profile.DataCfgFile);
+  WriteLogExtended(gsLogFile, QStringLiteral("Vorgangs-Beleg-Export-RecordSource: ") + query);
+  if (query.isEmpty()) {
+    texts.logEmptySelect();
+    return;
+  }
+  ExportFileNames names = exportFileNames(profile.ExportFile);
+  gsOrderStatusExportFiles[profile.number] = names.target;
+  OrderStatusMarks marks(gsOrderStatusUpdateSql);
+  if (marks.active()) {
+    WriteLog(gsLogFile, QStringLiteral("Belegstatus-Export erfolgt mit Aktualisierung der Belege (UPDATE)"));
+  }
+  deleteEarlierExportFiles(profile.ExportFile, names, profile.archiveOption());
+
+  // The writers keep the default pattern file's path in the running settings, as the configuration
+  // window shows it.
+  QString& patternFile = cfg.OrderStatusExport.ReplacePatternsFile[profile.number];
+  const QString format = profile.ExportFormat.toUpper();
+  bool written = false;
+  QString target = names.target;
+  if (format == QLatin1String("CSV")) {
+    written = ProcessExportCSV(query, names.temporary, profile.DelimiterCSV, profile.TextSeperatorCSV,
+                               !profile.noHeaderOption(), patternFile, marks);
+  } else if (format == QLatin1String("XML")) {
+    written = ProcessExportXML(query, names.temporary, profile.XSLFile, profile.XMLEncoding, patternFile, target,
+                               profile.XMLTextFormatCDATA, marks);
+  } else {
+    texts.logUnknownFormat(profile.ExportFormat);
+  }
+  if (!written) {
+    discardExportOutput(names);
+    return;
+  }
+  names.target = target;
+  if (!renameExportFile(names, kExportName)) {
+    marks.rollback();
+    return;
+  }
+  commitMarks(marks);
+  archiveExportFile(names.target, profile.ArchiveFile);
+}
+
+}  // namespace
+
+bool ProcessExport(std::int16_t profile, const std::function<void(const QString&)>& showExportTime) {
+  if (profile < 0 || profile > kExportProfiles) return false;
+  ExportProfileLoop loop;
+  loop.texts = {QStringLiteral("Start Belegstatus-Export ---------------------------------------------"),
+                QStringLiteral("Belegstatus-Export läuft ..."),
+                QStringLiteral("Ende Belegstatus-Export  ---------------------------------------------"),
+                QStringLiteral("Belegstatus-Export")};
+  loop.first = profile == 0 ? 1 : profile;
+  loop.last = profile == 0 ? kExportProfiles : profile;
+  loop.guardFirst = profile == 0;
+  loop.profile = [](int n) { return exportProfile(cfg.OrderStatusExport, n); };
+  loop.showExportTime = showExportTime;
+  loop.runProfile = [&loop](const ExportProfile& profile) { exportOrderStatusProfile(loop.texts, profile); };
+  return runExportProfiles(loop);
+}
+
+}  // namespace zamo

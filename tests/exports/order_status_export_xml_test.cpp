@@ -1,0 +1,62 @@
+#include "exports/order_status_export_xml.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+
+#include "exports/order_status_export.h"
+#include "order_status_export_fixture.h"
+#include "support/fixtures.h"
+
+namespace zamo {
+namespace {
+
+using FileNameColumnTest = test::SalesStatusTest;
+
+// A _FILENAME_ column names the file in the folder of the configured one (the last row decides)
+// while the export file list keeps the configured name. Only a bare file name is taken: one that
+// would reach another folder fails the profile, which then writes and marks nothing.
+TEST_F(FileNameColumnTest, NamesTheFileOnlyInsideTheExportFolder) {
+  QDir().mkpath(path(QStringLiteral("export/sub")));
+  const struct {
+    const char* value;
+    const char* written;  // the file in the export folder; nullptr: refused
+  } cases[] = {
+      {"status_$date$.xml", "status_20260203.xml"},
+      {"../status.xml", nullptr},
+      {"sub/status.xml", nullptr},
+      {"..\\status.xml", nullptr},
+      {"", nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.value);
+    const QString value = QString::fromLatin1(c.value);
+    profile(1,
+            salesConfig({QStringLiteral("(CASE WHEN KHKVKBelege.BelID > 0 THEN '%1' END) AS _FILENAME_").arg(value)}),
+            exportPath(QStringLiteral("status.xml")), QStringLiteral("XML"));
+    const qsizetype errorsBefore = errorLines().size();
+
+    EXPECT_TRUE(ProcessExport(0));
+    const QStringList errors = errorLines().mid(errorsBefore);
+    EXPECT_EQ(gsOrderStatusExportFiles[1], exportPath(QStringLiteral("status.xml")));
+    EXPECT_FALSE(QFile::exists(path(QStringLiteral("status.xml"))));
+    if (c.written != nullptr) {
+      EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
+      EXPECT_EQ(exportedFiles(), (QStringList{QString::fromLatin1(c.written), "sub"}));
+      EXPECT_FALSE(test::readBytes(exportPath(QString::fromLatin1(c.written))).contains("FILENAME"));
+      EXPECT_EQ(marks(QStringLiteral("KHKVKBelege")), allMarked());
+      QFile::remove(exportPath(QString::fromLatin1(c.written)));
+    } else {
+      EXPECT_EQ(errors, QStringList{QStringLiteral("FEHLER: Belegstatus-Export (XML): Dateiname aus Spalte _FILENAME_ "
+                                                   "abgelehnt: '") +
+                                    value + QStringLiteral("' (nur ein Dateiname ohne Ordner ist erlaubt)")});
+      EXPECT_EQ(exportedFiles(), QStringList{"sub"});
+      EXPECT_TRUE(QDir(exportPath(QStringLiteral("sub"))).isEmpty());
+      EXPECT_EQ(marks(QStringLiteral("KHKVKBelege")), noneMarked());
+    }
+    erp.execute(QStringLiteral("UPDATE KHKVKBelege SET USER_Exportiert=0"));
+  }
+}
+
+}  // namespace
+}  // namespace zamo
