@@ -15,6 +15,7 @@
 #include "configeditor/busy_pointer.h"
 #include "configeditor/combo_list.h"
 #include "configeditor/config_editor_hooks.h"
+#include "configeditor/config_save.h"
 #include "configeditor/erp_choice_lists.h"
 #include "erp/ol_login.h"
 #include "foundation/configuration.h"
@@ -307,7 +308,7 @@ int frmConfigList::rowOf(const QObject* control) const {
 // --- Edits ---
 
 void frmConfigList::onTextChanged(int row) {
-  if (!bFilling) configEditorHooks().StoreSelectedEntry(*this, m_rows[row].name);
+  StoreSelectedEntry(m_rows[row].name);
   bSaved = false;
 }
 
@@ -315,8 +316,17 @@ void frmConfigList::onChoiceChanged(int row) {
   if (bFilling) return;
   bSaved = false;
   const QString& name = m_rows[row].name;
-  if (name.startsWith(QLatin1String("tmp"))) {
-    configEditorHooks().StoreSelectedEntry(*this, name);
+  const int entry = m_rows[row].choice->currentIndex() + 1;
+  if (name == QLatin1String("cboCustomerExport")) {
+    ShowCustomerExportEntry(entry);
+  } else if (name == QLatin1String("cboProductExport")) {
+    ShowProductExportEntry(entry);
+  } else if (name == QLatin1String("cboProcessExport")) {
+    ShowProcessExportEntry(entry);
+  } else if (name == QLatin1String("cboUpload")) {
+    ShowUploadEntry(entry);
+  } else if (name.startsWith(QLatin1String("tmp"))) {
+    StoreSelectedEntry(name);
   } else if (name == QLatin1String("OLDocType")) {
     reloadPrintProcesses();
   }
@@ -391,7 +401,8 @@ void frmConfigList::cmdSave_Click() {
   {
     const BusyPointer busy;
     DoEvents();
-    if (!configEditorHooks().SaveConfig(*this)) return;
+    // Only a configuration that was written counts as saved; SaveConfig has shown why not.
+    if (!SaveConfig(*this)) return;
     gsINIFile = m_txtINIFile->text();
     gbReadConfiguration();
     bSaved = true;
