@@ -1,5 +1,6 @@
 #include "foundation/ini_file_writer.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <QFile>
@@ -116,9 +117,8 @@ bool IniFileWriter::save() {
   if (m_exists) {
     // Renaming over a read-only file would succeed wherever its folder may be written: the file's
     // own protection decides, as it does for the profile functions.
-    QFile probe(m_path);
-    if (!probe.open(QIODevice::WriteOnly | QIODevice::Append)) {
-      m_error = probe.errorString();
+    if (::faccessat(AT_FDCWD, QFile::encodeName(m_path).constData(), W_OK, AT_EACCESS) != 0) {
+      m_error = QString::fromLocal8Bit(std::strerror(errno));
       return false;
     }
   }

@@ -133,6 +133,8 @@ TEST_F(ScreenshotTest, ConfigurationWindow) {
   editor->SetControlValue(QStringLiteral("cboUpload"), QStringLiteral("1"));
   editor->scrollBar().setValue(28000);
   save(*editor, "config-window-upload");
+  // Choosing entries counts as a change: closing asks before it drops it.
+  answer = [](const QString&) { return true; };
   editor->close();
   EXPECT_FALSE(gbConfigOpen);
 }
