@@ -2,10 +2,8 @@
 // working copies in its "tmp" rows, and every edit of those rows is copied back into the entry
 // its selector shows. While an entry is being shown (bFilling) nothing is copied back, so a
 // half-shown entry never reaches a working copy.
-#include <QComboBox>
 #include <QLineEdit>
 
-#include "configeditor/combo_list.h"
 #include "configeditor/config_rows.h"
 #include "configeditor/config_window.h"
 
@@ -28,18 +26,7 @@ void frmConfigList::showEntryValue(const QString& name, const QString& value) {
     row->text->setText(value);
     return;
   }
-  QComboBox* box = row->choice;
-  box->clear();
-  int selected = -1;
-  for (const ComboEntry& entry : comboEntries(row->options)) {
-    box->addItem(entry.text, entry.value);
-    if (selected < 0 && entry.value.compare(value, Qt::CaseInsensitive) == 0) selected = box->count() - 1;
-  }
-  if (selected < 0) {
-    box->addItem(value, value);
-    selected = box->count() - 1;
-  }
-  box->setCurrentIndex(selected);
+  fillChoice(*row->choice, row->options, value, Qt::CaseInsensitive);
 }
 
 void frmConfigList::showExportEntry(const QString& group, std::span<const ExportEntryValues> entries, int n) {

@@ -198,22 +198,28 @@ void frmConfigList::AddConfigItem(const QString& name, const QString& caption, c
     row.choice = new QComboBox(this);
     row.choice->setObjectName(QStringLiteral("cboConfig"));
     row.choice->setFont(boldFont(8.25));
-    int selected = -1;
-    for (const ComboEntry& entry : comboEntries(options)) {
-      row.choice->addItem(entry.text, entry.value);
-      if (selected < 0 && entry.value == value) selected = row.choice->count() - 1;
-    }
-    // A stored value that the list does not offer stays selectable as an entry of its own, so that
-    // the row keeps it as long as nobody picks another.
-    if (selected < 0) {
-      row.choice->addItem(value, value);
-      selected = row.choice->count() - 1;
-    }
-    row.choice->setCurrentIndex(selected);
+    fillChoice(*row.choice, options, value, Qt::CaseSensitive);
     connect(row.choice, &QComboBox::currentIndexChanged, this, [this, index] { onChoiceChanged(index); });
   }
   m_rows.append(row);
   placeRow(m_rows.last());
+}
+
+void frmConfigList::fillChoice(QComboBox& box, const QString& options, const QString& value,
+                               Qt::CaseSensitivity matching) {
+  box.clear();
+  int selected = -1;
+  for (const ComboEntry& entry : comboEntries(options)) {
+    box.addItem(entry.text, entry.value);
+    if (selected < 0 && entry.value.compare(value, matching) == 0) selected = box.count() - 1;
+  }
+  // A stored value that the list does not offer stays selectable as an entry of its own, so that
+  // the row keeps it as long as nobody picks another.
+  if (selected < 0) {
+    box.addItem(value, value);
+    selected = box.count() - 1;
+  }
+  box.setCurrentIndex(selected);
 }
 
 void frmConfigList::placeRow(ConfigRow& row) {

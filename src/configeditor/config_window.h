@@ -134,6 +134,9 @@ class frmConfigList : public QDialog {
   // The row whose controls include `control`; 0 when none.
   int rowOf(const QObject* control) const;
   const ConfigRow* findRow(const QString& name) const;
+  // Puts the entries of the options' "ComboList" into the box and selects the one whose value
+  // matches; a value the list does not offer becomes an entry of its own.
+  static void fillChoice(QComboBox& box, const QString& options, const QString& value, Qt::CaseSensitivity matching);
   void placeRow(ConfigRow& row);
   void layoutFrame(int width, int height);
   void onTextChanged(int row);
