@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <QDir>
+#include <QRegularExpression>
 #include <QLineEdit>
 
 #include "configeditor/config_window_fixture.h"
@@ -101,12 +102,15 @@ TEST_F(ConfigSaveTest, TheDemoAndALargeConfigurationReadBackAsTheyWere) {
     // The password is scrambled, never in clear, though the file held it in clear.
     EXPECT_TRUE(lines.filter(QStringLiteral("OLPassword=")).value(0).startsWith(QStringLiteral("OLPassword=#%#")));
     EXPECT_TRUE(lines.filter(QString::fromLatin1(zamo::test::ErpFixture::kPassword)).isEmpty());
-    // Sections the file lacked follow in the order of writing.
-    const qsizetype product = lines.indexOf(QStringLiteral("[ProductExport]"));
-    EXPECT_LT(lines.indexOf(QStringLiteral("[CustomerExport]")), product);
-    EXPECT_LT(product, lines.indexOf(QStringLiteral("[OrderStatusExport]")));
-    EXPECT_LT(lines.indexOf(QStringLiteral("[OrderStatusExport]")), lines.indexOf(QStringLiteral("[DataUpload]")));
   }
+  // A new file gets its sections in the order of writing.
+  const QString fresh = path(QStringLiteral("new.ini"));
+  window->iniFileBox().setText(fresh);
+  ASSERT_TRUE(SaveConfig(*window));
+  const QStringList sections =
+      QString::fromLatin1(zamo::test::readBytes(fresh)).split(QStringLiteral("\r\n")).filter(QRegularExpression(QStringLiteral("^\\[")));
+  EXPECT_EQ(sections, (QStringList{"[Interface]", "[SellOrderImport]", "[CustomerExport]", "[ProductExport]",
+                                   "[OrderStatusExport]", "[DataUpload]"}));
   // Keys without a row keep their lines: post-commands 4 to 20, the upload file checks.
   EXPECT_EQ(gsReadINI(iniFile, QStringLiteral("DataUpload"), QStringLiteral("PostCommand7")), QStringLiteral("{ZAMOROOT}/post7.sh"));
   EXPECT_EQ(gsReadINI(iniFile, QStringLiteral("DataUpload"), QStringLiteral("PostCommand")),
