@@ -43,7 +43,7 @@ void addSectionHeader(frmConfigList& window, const QString& caption);
 void addSpacer(frmConfigList& window);
 
 // The "tmp" rows of an export entry group: "tmp", the group ("Customer", "Product", "Process") and
-// the suffix name the row that shows the value.
+// the suffix make the name of the row that shows the value.
 struct ExportEntryField {
   const char* rowSuffix;
   QString ExportEntryValues::*value;
