@@ -5,7 +5,6 @@
 #include <QGuiApplication>
 #include <QUrl>
 
-#include "foundation/log.h"
 
 namespace zamo::configeditor {
 namespace {
@@ -15,12 +14,6 @@ bool personCanAnswer() { return QGuiApplication::platformName() != QLatin1String
 
 ConfigEditorHooks defaults() {
   ConfigEditorHooks hooks;
-  hooks.SaveConfig = [](frmConfigList&) {
-    logNotAvailable(QStringLiteral("Speichern der Konfiguration"));
-    return false;
-  };
-  hooks.BuildEntryRows = [](frmConfigList&) {};
-  hooks.StoreSelectedEntry = [](frmConfigList&, const QString&) {};
   hooks.chooseFile = [](QWidget* owner, const QString& title, const QString& filter, const QString& start) {
     if (!personCanAnswer()) return QString();
     return QFileDialog::getOpenFileName(owner, title, start, filter);

@@ -4,7 +4,7 @@
 #include <QLineEdit>
 #include <initializer_list>
 
-#include "configeditor/config_editor_hooks.h"
+#include "configeditor/config_rows.h"
 #include "configeditor/config_window.h"
 #include "configeditor/erp_choice_lists.h"
 #include "foundation/run_state.h"
@@ -14,22 +14,6 @@
 
 namespace zamo::configeditor {
 namespace {
-
-enum class Kind { Text, Password, YesNo, Choice, Dir, File };
-
-// One row of the table; a row without key ends a group.
-struct Row {
-  const char* key = nullptr;
-  const char* caption = nullptr;
-  Kind kind = Kind::Text;
-  const char* list = nullptr;     // the entries of a choice row
-  const char* rowName = nullptr;  // where the row's name is not the key
-};
-
-constexpr Row kGroupEnd{};
-
-constexpr const char* kYesNo = "0,Nein|1,Ja";
-constexpr const char* kSpacerColour = "12832165";
 
 const char* const kListA = "0,Keine|3,3 Mal|5,5 Mal|10,10 Mal";
 const char* const kListB = "0,Keine|30,alle 30s|60,alle 60s|180,alle 180s|300,alle 300s";
@@ -70,28 +54,28 @@ const std::initializer_list<Row> kInterfaceRows{
     {"OLDB", "OL-Datenbank"},
     {"OLMandant", "OL-Mandant"},
     {"OLUser", "Benutzer/Login"},
-    {"OLPassword", "Passwort", Kind::Password},
-    {"UseThirdPartyClient", "Third-Party-Client", Kind::YesNo, nullptr, "ThirdPartyClient"},
-    {"UseReweClient", "Rewe-Client", Kind::YesNo, nullptr, "ReweClient"},
-    {"PermanentLogin", "Permanent eingeloggt bleiben", Kind::YesNo},
-    {"OLLoginRetries", "Login Wiederholversuche", Kind::Choice, kListA},
-    {"OLLoginRetryWait", "Wiederholungsversuch in s", Kind::Choice, kListB},
+    {"OLPassword", "Passwort", RowKind::Password},
+    {"UseThirdPartyClient", "Third-Party-Client", RowKind::YesNo, nullptr, "ThirdPartyClient"},
+    {"UseReweClient", "Rewe-Client", RowKind::YesNo, nullptr, "ReweClient"},
+    {"PermanentLogin", "Permanent eingeloggt bleiben", RowKind::YesNo},
+    {"OLLoginRetries", "Login Wiederholversuche", RowKind::Choice, kListA},
+    {"OLLoginRetryWait", "Wiederholungsversuch in s", RowKind::Choice, kListB},
     kGroupEnd,
-    {"RepeatIntervalImport", "Import-Intervall in min", Kind::Choice, kListC},
+    {"RepeatIntervalImport", "Import-Intervall in min", RowKind::Choice, kListC},
     {"ImportDays", "Import-Tage Belegimport (Mo-So)"},
-    {"RepeatIntervalExport", "Export-Intervall in min", Kind::Choice, kListD},
+    {"RepeatIntervalExport", "Export-Intervall in min", RowKind::Choice, kListD},
     {"StarttimeExport", "Startzeit für Export"},
     {"ExportDays", "Export-Tage Datenexport (Mo-So)"},
-    {"RepeatIntervalExportStock", "Lager-Export-Intervall in min", Kind::Choice, kListE},
+    {"RepeatIntervalExportStock", "Lager-Export-Intervall in min", RowKind::Choice, kListE},
     {"StarttimeExportStock", "Startzeit für Lager-Export"},
     {"ExportDaysStock", "Export-Tage Lagerexport (Mo-So)"},
     kGroupEnd,
-    {"LOGEMailOption", "LOG-File per E-Mail senden", Kind::Choice, kListF},
+    {"LOGEMailOption", "LOG-File per E-Mail senden", RowKind::Choice, kListF},
     {"LOGEMailAddressReceiver", "Empfänger E-Mail-Adresse"},
     {"LOGEMailAddressSender", "Absender E-Mail-Adresse"},
     {"LOGEMailSMTPServer", "SMTP-Server"},
     {"LOGEMailSMTPUser", "SMTP-User-Login"},
-    {"LOGEMailSMTPPassword", "SMTP-Passwort", Kind::Password},
+    {"LOGEMailSMTPPassword", "SMTP-Passwort", RowKind::Password},
     kGroupEnd,
     {"ServiceName", "Dienstname (ZAMO-...)"},
     {"ServiceRestartTime", "Uhrzeit für Dienst-Neustart"},
@@ -103,12 +87,12 @@ const std::initializer_list<Row> kInterfaceRows{
     kGroupEnd,
     {"HTTPRequesterPort", "HTTP-Requester Port"},
     {"HTTPRequesterUser", "HTTP-Requester Benutzer/User"},
-    {"HTTPRequesterPassword", "HTTP-Requester Passwort", Kind::Password},
-    {"HTTPRequesterAutostart", "HTTP-Requester Autostart", Kind::YesNo},
+    {"HTTPRequesterPassword", "HTTP-Requester Passwort", RowKind::Password},
+    {"HTTPRequesterAutostart", "HTTP-Requester Autostart", RowKind::YesNo},
     kGroupEnd,
     {"HTTPWebservicePort", "HTTP-Webservice Port"},
     kGroupEnd,
-    {"ExtendedLogging", "Erweitertes LOG-File", Kind::YesNo},
+    {"ExtendedLogging", "Erweitertes LOG-File", RowKind::YesNo},
 };
 
 // [SellOrderImport] up to its document type group, and from the group after it.
@@ -121,88 +105,97 @@ const std::initializer_list<Row> kSellOrderImportRowsBefore{
     {"PostCommandWait", "Wartezeit nach Kommando in s"},
     {"XMLHTTPAddress", "http-Adresse Beleg-Abholung"},
     {"XMLHTTPNoOrdersText", "Text 'Keine Bestellung'"},
-    {"XMLHTTPUser", "http-User-Login", Kind::Text, nullptr, "XMLHTTPLogin"},
-    {"XMLHTTPPassword", "http-Passwort", Kind::Password},
+    {"XMLHTTPUser", "http-User-Login", RowKind::Text, nullptr, "XMLHTTPLogin"},
+    {"XMLHTTPPassword", "http-Passwort", RowKind::Password},
     {"XMLHTTPStatusChange", "http-Kommando 'In Bearbeitung'"},
-    {"XMLHTTPStatusChangeDelivered", "http-Kommando 'Lieferung'", Kind::Text, nullptr, "XMLHTTPStatusChangesDelivered"},
-    {"XMLHTTPStatusChangeInvoiced", "http-Kommando 'Abgeschlossen'", Kind::Text, nullptr, "XMLHTTPStatusChangesInvoiced"},
-    {"XMLHTTPStatusChangeOPBalanced", "http-Kommando 'OP ausgeglichen'", Kind::Text, nullptr,
+    {"XMLHTTPStatusChangeDelivered", "http-Kommando 'Lieferung'", RowKind::Text, nullptr, "XMLHTTPStatusChangesDelivered"},
+    {"XMLHTTPStatusChangeInvoiced", "http-Kommando 'Abgeschlossen'", RowKind::Text, nullptr, "XMLHTTPStatusChangesInvoiced"},
+    {"XMLHTTPStatusChangeOPBalanced", "http-Kommando 'OP ausgeglichen'", RowKind::Text, nullptr,
      "XMLHTTPStatusChangesOPBalanced"},
     {"XMLHTTPVKBelegUserFields", "Zusätzliche Beleg-Felder"},
     {"XMLHTTPKontokorrentUserFields", "Zusätzliche Kontokorrent-Felder"},
     kGroupEnd,
     {"FTPAddress", "FTP-Adresse Download"},
     {"FTPUser", "FTP-User-Login"},
-    {"FTPPassword", "FTP-Passwort", Kind::Password},
+    {"FTPPassword", "FTP-Passwort", RowKind::Password},
     {"FTPProxyAddress", "FTP-Proxy-Adresse"},
     {"FTPProxyUser", "FTP-Proxy User-Login"},
-    {"FTPProxyPassword", "FTP-Proxy Passwort", Kind::Password},
+    {"FTPProxyPassword", "FTP-Proxy Passwort", RowKind::Password},
     {"FTPRemoteDir", "FTP-Remote-Verzeichnis"},
-    {"FTPDir", "Download-Verzeichnis", Kind::Dir},
+    {"FTPDir", "Download-Verzeichnis", RowKind::Dir},
     {"FTPFilemask", "Datei-Maske für Download"},
     {"FTPRenamePrefix", "FTP Prefix für Datei umbenennen"},
-    {"FTPActiveMode", "FTP Active Mode", Kind::YesNo},
+    {"FTPActiveMode", "FTP Active Mode", RowKind::YesNo},
     kGroupEnd,
-    {"XMLDir", "Import-Verzeichnis", Kind::Dir},
-    {"XMLArchiveDir", "Archiv-Verzeichnis", Kind::Dir},
-    {"XMLLogDir", "LOG-Verzeichnis", Kind::Dir},
+    {"XMLDir", "Import-Verzeichnis", RowKind::Dir},
+    {"XMLArchiveDir", "Archiv-Verzeichnis", RowKind::Dir},
+    {"XMLLogDir", "LOG-Verzeichnis", RowKind::Dir},
     {"XMLFiles", "Datei-Maske für Import"},
-    {"XSLFile", "XSLT-Transformation", Kind::File},
-    {"XMLUTF8Convert", "XML UTF-8 konvertieren zu ISO", Kind::YesNo},
-    {"ReplacePatternsFile", "ReplacePatterns-Datei", Kind::File},
-    {"XMLForceReplacePatterns", "ReplacePatterns-Aufruf generell", Kind::YesNo},
-    {"ReplaceOrderConstantsFile", "ReplaceOrderConstants-Datei", Kind::File},
+    {"XSLFile", "XSLT-Transformation", RowKind::File},
+    {"XMLUTF8Convert", "XML UTF-8 konvertieren zu ISO", RowKind::YesNo},
+    {"ReplacePatternsFile", "ReplacePatterns-Datei", RowKind::File},
+    {"XMLForceReplacePatterns", "ReplacePatterns-Aufruf generell", RowKind::YesNo},
+    {"ReplaceOrderConstantsFile", "ReplaceOrderConstants-Datei", RowKind::File},
 };
 
 const std::initializer_list<Row> kSellOrderImportRowsAfter{
-    {"NoDocImport", "Kein Belegimport", Kind::YesNo},
-    {"NoNewCustomers", "Keine Neukunden", Kind::YesNo},
-    {"UseOneCustomer", "Einmalkunde verwenden", Kind::YesNo},
-    {"UseLastOpenVorID", "Auftrag in letzten off. Vorgang", Kind::YesNo},
-    {"UpdateCustomerData", "Adressen aktualisieren", Kind::YesNo},
-    {"UpdateContactData", "Ansprechpartner aktualisieren", Kind::YesNo},
-    {"ContactXMLNode", "XML-Knoten Ansprechpartner", Kind::Choice, kListH},
+    {"NoDocImport", "Kein Belegimport", RowKind::YesNo},
+    {"NoNewCustomers", "Keine Neukunden", RowKind::YesNo},
+    {"UseOneCustomer", "Einmalkunde verwenden", RowKind::YesNo},
+    {"UseLastOpenVorID", "Auftrag in letzten off. Vorgang", RowKind::YesNo},
+    {"UpdateCustomerData", "Adressen aktualisieren", RowKind::YesNo},
+    {"UpdateContactData", "Ansprechpartner aktualisieren", RowKind::YesNo},
+    {"ContactXMLNode", "XML-Knoten Ansprechpartner", RowKind::Choice, kListH},
     {"OLTemplateDebNo", "Vorlage Kundennummer Inland"},
     {"OLTemplateDebNoEU", "Vorlage Kundennummer EU"},
     {"OLTemplateDebNoOther", "Vorlage Kundennummer Drittland"},
     {"OLFirstDebNo", "Nummernkreis Kundenanlage Inland"},
     {"OLFirstDebNoEU", "Nummernkreis Kundenanlage EU"},
     {"OLFirstDebNoOther", "Nummernkreis Kundenanlage Drittland"},
-    {"SaveDeliveryAddress", "Lieferanschriften speichern", Kind::YesNo},
-    {"OLDebNoRangeProofing", "Debitorennummernbereich prüfen", Kind::Choice, kListI},
-    {"TaxationWarning", "Besteuerung abweichend Warnung", Kind::Choice, kListJ},
-    {"ParkOnError", "Beleg parken bei Fehler", Kind::YesNo},
-    {"TaxFromDeliveryAddress", "Besteuerung nach Lieferanschrift", Kind::YesNo},
+    {"SaveDeliveryAddress", "Lieferanschriften speichern", RowKind::YesNo},
+    {"OLDebNoRangeProofing", "Debitorennummernbereich prüfen", RowKind::Choice, kListI},
+    {"TaxationWarning", "Besteuerung abweichend Warnung", RowKind::Choice, kListJ},
+    {"ParkOnError", "Beleg parken bei Fehler", RowKind::YesNo},
+    {"TaxFromDeliveryAddress", "Besteuerung nach Lieferanschrift", RowKind::YesNo},
     {"AddressRecognition", "Adressen-Suche 1"},
     {"AddressRecognition2", "Adressen-Suche 2"},
     {"AddressRecognition3", "Adressen-Suche 3"},
     kGroupEnd,
-    {"ProductImportKorvent", "Artikelimport aus Procurement", Kind::YesNo},
-    {"ProductImportXML", "Artikelimport aus XML", Kind::YesNo},
+    {"ProductImportKorvent", "Artikelimport aus Procurement", RowKind::YesNo},
+    {"ProductImportXML", "Artikelimport aus XML", RowKind::YesNo},
     {"ProductImportXMLTemplateArtNo", "Vorlage-Artikelnummer XML-Import"},
-    {"ProductGroupImportXML", "Artikelgruppenimport aus XML", Kind::YesNo},
-    {"UpdateProductData", "Artikeldaten aktualisieren", Kind::YesNo},
-    {"ProductNoFormat", "Artikelnummern-Format prüfen", Kind::YesNo},
-    {"ProductSearchOption", "Artikelsuche", Kind::Choice, kListK},
+    {"ProductGroupImportXML", "Artikelgruppenimport aus XML", RowKind::YesNo},
+    {"UpdateProductData", "Artikeldaten aktualisieren", RowKind::YesNo},
+    {"ProductNoFormat", "Artikelnummern-Format prüfen", RowKind::YesNo},
+    {"ProductSearchOption", "Artikelsuche", RowKind::Choice, kListK},
     {"ProductSearchFilter", "Artikel-Such-Filter Import/Update"},
 };
 
+}  // namespace
+
 QString comboOption(const QString& list) { return QStringLiteral("ComboList:=") + list; }
 
-// The setting in effect as the row shows it: numbers in decimal, Yes/No as "1" or "0". An import
-// interval read in seconds shows its unit, so that it is not taken for minutes.
-QString shownSetting(const QString& section, const QString& key) {
+// An import interval read in seconds shows its unit, so that it is not taken for minutes.
+QString shownSetting(const QString& section, const QString& key, int element) {
   const SettingKey* entry = findSetting(section, key);
   if (!entry) throw Error(5, QStringLiteral("Unbekannter Konfigurationsschlüssel: ") + key);
-  QString text = settingText(*entry, cfg);
+  QString text = settingText(*entry, cfg, element);
   if (key == QLatin1String("RepeatIntervalImport") && gbRepeatIntervalImportSeconds) text += u's';
   return text;
+}
+
+void addSectionHeader(frmConfigList& window, const QString& caption) {
+  window.AddConfigItem(QStringLiteral("Section"), caption, QString(), true, QString());
+}
+
+void addSpacer(frmConfigList& window) {
+  window.AddConfigItem(QStringLiteral("Section"), QString(), QString::fromLatin1(kSpacerColour), true, QString());
 }
 
 void addRows(frmConfigList& window, const QString& section, std::initializer_list<Row> rows) {
   for (const Row& row : rows) {
     if (!row.key) {
-      window.AddConfigItem(QStringLiteral("Section"), QString(), QString::fromLatin1(kSpacerColour), true, QString());
+      addSpacer(window);
       continue;
     }
     // Each row is a step of its own: one that fails is left out and the next one is added.
@@ -211,34 +204,32 @@ void addRows(frmConfigList& window, const QString& section, std::initializer_lis
       const QString name = row.rowName ? QString::fromLatin1(row.rowName) : key;
       QString options;
       switch (row.kind) {
-        case Kind::YesNo: options = comboOption(QString::fromUtf8(kYesNo)); break;
-        case Kind::Choice: options = comboOption(QString::fromUtf8(row.list)); break;
-        case Kind::Dir: options = QStringLiteral("Type:=Dir"); break;
-        case Kind::File: options = QStringLiteral("Type:=File"); break;
-        case Kind::Text:
-        case Kind::Password: break;
+        case RowKind::YesNo: options = comboOption(QString::fromUtf8(kYesNoList)); break;
+        case RowKind::Choice: options = comboOption(QString::fromUtf8(row.list)); break;
+        case RowKind::Dir: options = QStringLiteral("Type:=Dir"); break;
+        case RowKind::File: options = QStringLiteral("Type:=File"); break;
+        case RowKind::FileEdit: options = QStringLiteral("Type:=FileEdit"); break;
+        case RowKind::Text:
+        case RowKind::Password: break;
       }
-      window.AddConfigItem(name, QString::fromUtf8(row.caption), shownSetting(section, key), false, options,
-                           row.kind == Kind::Password);
+      window.AddConfigItem(name, QString::fromUtf8(row.caption), shownSetting(section, key, row.element), false,
+                           options, row.kind == RowKind::Password);
     } catch (const std::exception&) {
     }
   }
 }
 
-}  // namespace
-
 void frmConfigList::addInterfaceRows() {
-  AddConfigItem(QStringLiteral("Section"), QStringLiteral("Schnittstelle (Section Interface)"), QString(), true, QString());
+  addSectionHeader(*this, QStringLiteral("Schnittstelle (Section Interface)"));
   addRows(*this, QStringLiteral("Interface"), kInterfaceRows);
-  AddConfigItem(QStringLiteral("Section"), QString(), QString::fromLatin1(kSpacerColour), true, QString());
+  addSpacer(*this);
 }
 
 void frmConfigList::addSellOrderImportRows() {
   const QString section = QStringLiteral("SellOrderImport");
-  AddConfigItem(QStringLiteral("Section"), QStringLiteral("Belegimport (Section SellOrderImport)"), QString(), true,
-                QString());
+  addSectionHeader(*this, QStringLiteral("Belegimport (Section SellOrderImport)"));
   addRows(*this, section, kSellOrderImportRowsBefore);
-  AddConfigItem(QStringLiteral("Section"), QString(), QString::fromLatin1(kSpacerColour), true, QString());
+  addSpacer(*this);
 
   // The document type and print process come from the ERP when the test login succeeded. When a
   // list cannot be read the row takes the form it has without a login, so that it still shows,
@@ -264,10 +255,10 @@ void frmConfigList::addSellOrderImportRows() {
     }
   }
   AddConfigItem(QStringLiteral("OLPrintProcess"), printCaption, printProcess, false, printOptions);
-  AddConfigItem(QStringLiteral("Section"), QString(), QString::fromLatin1(kSpacerColour), true, QString());
+  addSpacer(*this);
 
   addRows(*this, section, kSellOrderImportRowsAfter);
-  AddConfigItem(QStringLiteral("Section"), QString(), QString::fromLatin1(kSpacerColour), true, QString());
+  addSpacer(*this);
 }
 
 bool frmConfigList::BuildConfigList() {
@@ -276,7 +267,7 @@ bool frmConfigList::BuildConfigList() {
   bFilling = true;
   addInterfaceRows();
   addSellOrderImportRows();
-  configEditorHooks().BuildEntryRows(*this);
+  addEntryRows();
   ScrollConfigControls();
   bFilling = false;
   return true;

@@ -15,6 +15,7 @@
 #include "configeditor/busy_pointer.h"
 #include "configeditor/combo_list.h"
 #include "configeditor/config_editor_hooks.h"
+#include "configeditor/config_save.h"
 #include "configeditor/erp_choice_lists.h"
 #include "erp/ol_login.h"
 #include "foundation/configuration.h"
@@ -197,22 +198,28 @@ void frmConfigList::AddConfigItem(const QString& name, const QString& caption, c
     row.choice = new QComboBox(this);
     row.choice->setObjectName(QStringLiteral("cboConfig"));
     row.choice->setFont(boldFont(8.25));
-    int selected = -1;
-    for (const ComboEntry& entry : comboEntries(options)) {
-      row.choice->addItem(entry.text, entry.value);
-      if (selected < 0 && entry.value == value) selected = row.choice->count() - 1;
-    }
-    // A stored value that the list does not offer stays selectable as an entry of its own, so that
-    // the row keeps it as long as nobody picks another.
-    if (selected < 0) {
-      row.choice->addItem(value, value);
-      selected = row.choice->count() - 1;
-    }
-    row.choice->setCurrentIndex(selected);
+    fillChoice(*row.choice, options, value, Qt::CaseSensitive);
     connect(row.choice, &QComboBox::currentIndexChanged, this, [this, index] { onChoiceChanged(index); });
   }
   m_rows.append(row);
   placeRow(m_rows.last());
+}
+
+void frmConfigList::fillChoice(QComboBox& box, const QString& options, const QString& value,
+                               Qt::CaseSensitivity matching) {
+  box.clear();
+  int selected = -1;
+  for (const ComboEntry& entry : comboEntries(options)) {
+    box.addItem(entry.text, entry.value);
+    if (selected < 0 && entry.value.compare(value, matching) == 0) selected = box.count() - 1;
+  }
+  // A stored value that the list does not offer stays selectable as an entry of its own, so that
+  // the row keeps it as long as nobody picks another.
+  if (selected < 0) {
+    box.addItem(value, value);
+    selected = box.count() - 1;
+  }
+  box.setCurrentIndex(selected);
 }
 
 void frmConfigList::placeRow(ConfigRow& row) {
@@ -307,7 +314,7 @@ int frmConfigList::rowOf(const QObject* control) const {
 // --- Edits ---
 
 void frmConfigList::onTextChanged(int row) {
-  if (!bFilling) configEditorHooks().StoreSelectedEntry(*this, m_rows[row].name);
+  StoreSelectedEntry(m_rows[row].name);
   bSaved = false;
 }
 
@@ -315,8 +322,17 @@ void frmConfigList::onChoiceChanged(int row) {
   if (bFilling) return;
   bSaved = false;
   const QString& name = m_rows[row].name;
-  if (name.startsWith(QLatin1String("tmp"))) {
-    configEditorHooks().StoreSelectedEntry(*this, name);
+  const int entry = m_rows[row].choice->currentIndex() + 1;
+  if (name == QLatin1String("cboCustomerExport")) {
+    ShowCustomerExportEntry(entry);
+  } else if (name == QLatin1String("cboProductExport")) {
+    ShowProductExportEntry(entry);
+  } else if (name == QLatin1String("cboProcessExport")) {
+    ShowProcessExportEntry(entry);
+  } else if (name == QLatin1String("cboUpload")) {
+    ShowUploadEntry(entry);
+  } else if (name.startsWith(QLatin1String("tmp"))) {
+    StoreSelectedEntry(name);
   } else if (name == QLatin1String("OLDocType")) {
     reloadPrintProcesses();
   }
@@ -391,7 +407,8 @@ void frmConfigList::cmdSave_Click() {
   {
     const BusyPointer busy;
     DoEvents();
-    if (!configEditorHooks().SaveConfig(*this)) return;
+    // Only a configuration that was written counts as saved; SaveConfig has shown why not.
+    if (!SaveConfig(*this)) return;
     gsINIFile = m_txtINIFile->text();
     gbReadConfiguration();
     bSaved = true;

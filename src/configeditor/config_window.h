@@ -3,6 +3,10 @@
 #include <QDialog>
 #include <QList>
 #include <QString>
+#include <array>
+#include <span>
+
+#include "foundation/settings.h"
 
 class QComboBox;
 class QFrame;
@@ -25,6 +29,26 @@ struct ConfigRow {
   QLineEdit* text = nullptr;
   QComboBox* choice = nullptr;
   QPushButton* browse = nullptr;
+};
+
+// The working copy of one numbered export entry: the values of its keys ExportFormat<n> to
+// ReplacePatternsFile<n>, as texts.
+struct ExportEntryValues {
+  QString ExportFormat;
+  QString XMLEncoding;
+  QString DelimiterCSV;
+  QString TextSeperatorCSV;
+  QString DataCfgFile;
+  QString ExportFile;
+  QString XSLFile;
+  QString ReplacePatternsFile;
+};
+
+// The working copy of one upload folder entry: DataDir<n>, RemoteDir<n>, ZIPFilenameData<n>.
+struct UploadEntryValues {
+  QString DataDir;
+  QString RemoteDir;
+  QString ZIPFilenameData;
 };
 
 // The configuration window "ZAMO - Konfiguration": the settings as one scrolling list of rows.
@@ -60,8 +84,21 @@ class frmConfigList : public QDialog {
   // selects the first; nothing while the rows are being built.
   void FillComboList(const QString& name, const QString& options);
 
-  // Builds the rows from the settings (the item table).
+  // Builds the rows from the settings (the item table), the working copies of the numbered entries
+  // among them; every entry selector then shows entry 1.
   bool BuildConfigList();
+
+  // --- The entry selectors ---
+  // Show entry n of a group in its "tmp" rows (nothing is stored back meanwhile). n outside the
+  // group's entries shows nothing.
+  void ShowCustomerExportEntry(int n);
+  void ShowProductExportEntry(int n);
+  void ShowProcessExportEntry(int n);
+  void ShowUploadEntry(int n);
+  // Copies every "tmp" row of the group that rowName belongs to (told by its first nine characters)
+  // into the working copy of the entry its selector shows; nothing while the rows are being filled
+  // or for a row outside the four groups.
+  void StoreSelectedEntry(const QString& rowName);
 
   // --- The window's actions ---
   void cmdSave_Click();
@@ -80,6 +117,13 @@ class frmConfigList : public QDialog {
   bool bFilling = false;
   QString sPreviousINIFile;
 
+  // The working copies of the numbered entries, element n for entry n (element 0 unused): filled
+  // from the settings by every build, changed by StoreSelectedEntry, written by SaveConfig.
+  std::array<ExportEntryValues, kExportProfiles + 1> CustomerEntries;
+  std::array<ExportEntryValues, kProductExportProfiles + 1> ProductEntries;  // 101 to 110: stock updates
+  std::array<ExportEntryValues, kExportProfiles + 1> ProcessEntries;
+  std::array<UploadEntryValues, kUploadFolders + 1> UploadEntries;
+
  protected:
   void closeEvent(QCloseEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
@@ -90,6 +134,9 @@ class frmConfigList : public QDialog {
   // The row whose controls include `control`; 0 when none.
   int rowOf(const QObject* control) const;
   const ConfigRow* findRow(const QString& name) const;
+  // Puts the entries of the options' "ComboList" into the box and selects the one whose value
+  // matches; a value the list does not offer becomes an entry of its own.
+  static void fillChoice(QComboBox& box, const QString& options, const QString& value, Qt::CaseSensitivity matching);
   void placeRow(ConfigRow& row);
   void layoutFrame(int width, int height);
   void onTextChanged(int row);
@@ -100,6 +147,15 @@ class frmConfigList : public QDialog {
   // Adds the rows of [Interface] and [SellOrderImport].
   void addInterfaceRows();
   void addSellOrderImportRows();
+  // Fills the working copies and adds the rows of the export and upload sections.
+  void addEntryRows();
+  void fillWorkingCopies();
+  void addExportEntryRows(const QString& family, const ExportEntryValues& shown);
+  void showExportEntry(const QString& family, std::span<const ExportEntryValues> entries, int n);
+  // Shows a value in an entry row: a text box takes it; a choice box selects the entry of that
+  // value ignoring letter case ("csv" is CSV), or, for a value its list does not offer, an entry
+  // of its own, so that an untouched value is kept.
+  void showEntryValue(const QString& name, const QString& value);
 
   QList<ConfigRow> m_rows;
   int m_rowOrigin = 100;

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QList>
 #include <QString>
 #include <optional>
 
@@ -33,18 +34,42 @@ class IniDocument {
   QHash<QString, QHash<QString, QString>> m_sections;
 };
 
-// Writes key=value into the first matching section of the file: the first matching entry line is
-// replaced in place (keeping its key name), a missing key is added after the last non-blank line of
-// its section, a missing section is added at the end, a missing file is created. Every other line
-// stays as it was, byte for byte with its own line end (CR LF or LF); an added line ends as the
-// file's first line does (CR LF in a new file), and the written key's line keeps its end. The new
-// content replaces the file at once (temporary file and rename, keeping the file's mode); a new
-// file is readable by its owner only. Where the folder refuses the
-// temporary file but the file itself may be written, the file is written in place instead (a
-// failure midway then leaves it cut short). Returns false, leaving the file as it was, when the
-// value holds CR, LF or NUL, when a name is empty or cannot be written as a name (CR, LF, NUL;
-// "]" in a section; "=" in a key, or a key beginning "["), or when the file cannot be read or
-// replaced.
+// The line syntax that the reader and the writer (ini_file_writer.h) share.
+namespace ini {
+
+// One line of a file as its bytes: the text and the line end it had ("\r\n", "\n", or nothing for a
+// last line without one).
+struct RawLine {
+  QByteArray text;
+  QByteArray end;
+};
+QList<RawLine> splitRawLines(const QByteArray& bytes);
+
+// Trims blanks and tabs only: characters such as the no-break space belong to a value.
+QString trimBlanks(const QString& s);
+
+// The section a line opens (its trimmed name), or nothing when it opens none.
+std::optional<QString> sectionOf(const QString& line);
+
+struct Entry {
+  QString key;    // trimmed
+  QString value;  // trimmed, quotes kept
+};
+// The entry a line inside a section holds, split at its first "=", or nothing for a line without.
+std::optional<Entry> entryOf(const QString& line);
+
+bool holdsLineBreakOrNul(const QString& s);
+
+// Whether the names can stand in a file: not empty after trimming, no CR, LF or NUL, no "]" in the
+// section, no "=" in the key, and a key that does not begin with "[".
+bool writableNames(const QString& section, const QString& key);
+
+}  // namespace ini
+
+// Writes key=value into the file: one key set and saved through IniFileWriter (ini_file_writer.h),
+// whose rules it follows. A missing file is created. Returns false, leaving the file as it was,
+// when the value holds CR, LF or NUL, when a name cannot be written as a name, or when the file
+// cannot be read or replaced (a read-only file among them).
 bool writeIniValue(const QString& path, const QString& section, const QString& key, const QString& value);
 
 }  // namespace zamo

@@ -13,95 +13,14 @@
 #include <memory>
 
 #include "configeditor/config_editor_hooks.h"
+#include "configeditor/config_window_fixture.h"
 #include "configeditor/erp_choice_lists.h"
 #include "foundation/file_utils.h"
 #include "foundation/settings_registry.h"
 #include "foundation/ui_hooks.h"
-#include "shell/shell_fixture.h"
 
 namespace zamo::configeditor {
 namespace {
-
-// The demo company with the demo configuration (demo/config), the editor's dialogs answered by
-// the test, and boxes and questions recorded instead of shown.
-class ConfigWindowTest : public test::ShellTest {
- protected:
-  ConfigWindowTest() {
-    erp.execute(QStringLiteral("DELETE FROM KHKMandanten"));
-    erp.execute(QStringLiteral("DELETE FROM KHKKontokorrent"));
-    erp.loadSqlFile(QStringLiteral(ZAMO_DEMO_COMPANY_SQL));
-    resetConfigEditorHooks();
-    ConfigEditorHooks& hooks = configEditorHooks();
-    hooks.chooseFile = [this](QWidget*, const QString& title, const QString&, const QString& start) {
-      record(QStringLiteral("chooseFile(%1, %2)").arg(title, start));
-      return fileAnswer;
-    };
-    hooks.chooseFolder = [this](QWidget*, const QString& title, const QString&, const QString& start) {
-      record(QStringLiteral("chooseFolder(%1, %2)").arg(title, start));
-      return folderAnswer;
-    };
-    hooks.openInEditor = [this](const QString& file) { record(QStringLiteral("openInEditor(%1)").arg(file)); };
-    uiHooks().showMessage = [this](const QString& text, MessageKind) { messages.append(text); };
-    uiHooks().askYesNo = [this](const QString& question, bool) {
-      questions.append(question);
-      return answerYes;
-    };
-  }
-  ~ConfigWindowTest() override {
-    window.reset();
-    resetConfigEditorHooks();
-    resetUiHooks();
-  }
-
-  // Writes the demo configuration, changed by `extra` ("Section|Key=Value"), reads it and opens the
-  // window on it.
-  void open(const QStringList& extra = {}) {
-    writeDemoConfiguration(iniFile, extra);
-    gsINIFile = iniFile;
-    ASSERT_TRUE(gbReadConfiguration());
-    window.reset();
-    window = std::make_unique<frmConfigList>();
-    window->Load();
-  }
-
-  void writeDemoConfiguration(const QString& file, const QStringList& extra) {
-    QString text = QString::fromUtf8(
-        test::demoConfiguration(QStringLiteral(ZAMO_DEMO_CONFIG_DIR "/ZAMO.INI"), path(QStringLiteral("pickup"))));
-    for (const QString& entry : extra) {
-      const QString section = u'[' + entry.section(u'|', 0, 0) + u']';
-      const QString line = entry.section(u'|', 1);
-      const QString key = line.section(u'=', 0, 0);
-      QStringList lines = text.split(u'\n');
-      lines.removeIf([&key](const QString& existing) { return existing.section(u'=', 0, 0).trimmed() == key; });
-      lines.insert(lines.indexOf(section) + 1, line);
-      text = lines.join(u'\n');
-    }
-    test::writeBytes(file, text.toUtf8());
-  }
-
-  const ConfigRow& row(const QString& name) const {
-    for (const ConfigRow& r : window->rows()) {
-      if (r.name == name) return r;
-    }
-    ADD_FAILURE() << "no row " << name.toStdString();
-    static const ConfigRow none;
-    return none;
-  }
-  QStringList entryTexts(const QString& name) const {
-    QStringList texts;
-    if (const QComboBox* box = row(name).choice) {
-      for (int i = 0; i < box->count(); ++i) texts.append(box->itemText(i));
-    }
-    return texts;
-  }
-
-  std::unique_ptr<frmConfigList> window;
-  QString fileAnswer;
-  QString folderAnswer;
-  bool answerYes = false;
-  QStringList messages;
-  QStringList questions;
-};
 
 // The six rows whose names are not their keys.
 QString keyOfRow(const QString& name) {
@@ -123,8 +42,9 @@ TEST_F(ConfigWindowTest, LoadsTheDemoConfigurationWithEveryRowShowingItsSetting)
   EXPECT_TRUE(window->bSaved);
   EXPECT_EQ(window->iniFileBox().text(), iniFile);
 
-  // Two section headers, fourteen spacers and 105 settings.
-  int headers = 0, spacers = 0, settings = 0;
+  // Six section headers, 21 spacers, 160 settings and four entry selectors; the 105 settings of
+  // [Interface] and [SellOrderImport] each show their setting (the others: config_entries_test).
+  int headers = 0, spacers = 0, settings = 0, checked = 0;
   QString section;
   for (int i = 1; i <= window->nRowCount(); ++i) {
     const ConfigRow& r = window->rows()[i];
@@ -134,19 +54,22 @@ TEST_F(ConfigWindowTest, LoadsTheDemoConfigurationWithEveryRowShowingItsSetting)
         ++spacers;
       } else {
         ++headers;
-        section = caption.contains(QLatin1String("SellOrderImport")) ? QStringLiteral("SellOrderImport")
-                                                                      : QStringLiteral("Interface");
+        section = caption.section(QStringLiteral("(Section "), 1).chopped(1);
       }
       continue;
     }
     ++settings;
+    if (section != QLatin1String("Interface") && section != QLatin1String("SellOrderImport")) continue;
+    ++checked;
     const SettingKey* entry = findSetting(section, keyOfRow(r.name));
     ASSERT_NE(entry, nullptr) << r.name.toStdString();
     EXPECT_EQ(window->GetControlValue(r.name), settingText(*entry, cfg)) << r.name.toStdString();
   }
-  EXPECT_EQ(headers, 2);
-  EXPECT_EQ(spacers, 14);
-  EXPECT_EQ(settings, 105);
+  EXPECT_EQ(window->nRowCount(), 191);
+  EXPECT_EQ(headers, 6);
+  EXPECT_EQ(spacers, 21);
+  EXPECT_EQ(settings, 164);
+  EXPECT_EQ(checked, 105);
 
   // What a person sees: defaults and placeholders applied, lists showing their texts.
   const struct {
@@ -286,16 +209,9 @@ TEST_F(ConfigWindowTest, ClosingAsksOnlyAfterAChangeAndLogsOut) {
   EXPECT_TRUE(journalMessages(QStringLiteral("log: ")).contains(QStringLiteral("Konfiguration abgebrochen")));
 }
 
-// Saving writes through the whole-file writer, then reads the file again and tests the login.
+// Saving writes the file, then reads it again and tests the login with what was saved.
 TEST_F(ConfigWindowTest, SaveReloadsTheFileAndReportsTheTestLogin) {
   open();
-  row(QStringLiteral("ShopID")).text->setText(QStringLiteral("SHOP2"));
-  // Without the writer nothing counts as saved.
-  window->cmdSave_Click();
-  EXPECT_TRUE(journalMessages(QStringLiteral("log: ")).contains(QStringLiteral("FEHLER: Speichern der Konfiguration nicht verfügbar")));
-  EXPECT_TRUE(messages.isEmpty());
-  EXPECT_FALSE(window->bSaved);
-
   const struct {
     const char* why;
     QString password;
@@ -308,16 +224,14 @@ TEST_F(ConfigWindowTest, SaveReloadsTheFileAndReportsTheTestLogin) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.why);
     messages.clear();
+    row(QStringLiteral("ShopID")).text->setText(QStringLiteral("SHOP2"));
+    row(QStringLiteral("OLPassword")).text->setText(c.password);
     window->iniFileBox().setText(saved);
-    configEditorHooks().SaveConfig = [&](frmConfigList& w) {
-      writeDemoConfiguration(w.iniFileBox().text(), {QStringLiteral("Interface|ShopID=") + w.GetControlValue(QStringLiteral("ShopID")),
-                                                     QStringLiteral("Interface|OLPassword=") + c.password});
-      return true;
-    };
     window->cmdSave_Click();
     EXPECT_EQ(messages, QStringList{c.message});
     EXPECT_EQ(gsINIFile, saved);
     EXPECT_EQ(cfg.ShopID, QStringLiteral("SHOP2"));
+    EXPECT_EQ(cfg.OLPassword, c.password);
     EXPECT_TRUE(window->bSaved);
     EXPECT_EQ(window->bLoginOK, c.password == QString::fromLatin1(test::ErpFixture::kPassword));
   }

@@ -1,10 +1,8 @@
 #include "foundation/ini_file.h"
 
 #include <gtest/gtest.h>
-#include <linux/capability.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <QDateTime>
@@ -14,11 +12,13 @@
 
 #include "foundation/configuration.h"
 #include "support/foundation_fixture.h"
+#include "support/obeying_permissions.h"
 
 namespace zamo {
 namespace {
 
 using test::FoundationTest;
+using test::ObeyingPermissions;
 using test::readBytes;
 using test::readLines;
 
@@ -26,31 +26,6 @@ unsigned modeOf(const QString& file) {
   struct stat st {};
   return stat(QFile::encodeName(file).constData(), &st) == 0 ? (st.st_mode & 07777) : 0;
 }
-
-// For its lifetime, the calling thread obeys file permissions even where it runs as root (whose
-// right to override them would hide a folder that refuses new files).
-class ObeyingPermissions {
- public:
-  ObeyingPermissions() {
-    m_header.version = _LINUX_CAPABILITY_VERSION_3;
-    m_header.pid = 0;
-    m_restore = syscall(SYS_capget, &m_header, m_saved) == 0;
-    if (!m_restore) return;
-    __user_cap_data_struct reduced[2] = {m_saved[0], m_saved[1]};
-    reduced[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
-    EXPECT_EQ(syscall(SYS_capset, &m_header, reduced), 0);
-  }
-  ~ObeyingPermissions() {
-    if (m_restore) syscall(SYS_capset, &m_header, m_saved);
-  }
-  ObeyingPermissions(const ObeyingPermissions&) = delete;
-  ObeyingPermissions& operator=(const ObeyingPermissions&) = delete;
-
- private:
-  __user_cap_header_struct m_header{};
-  __user_cap_data_struct m_saved[2]{};
-  bool m_restore = false;
-};
 
 class IniFileTest : public FoundationTest {
  protected:

@@ -102,13 +102,20 @@ TEST_F(ScreenshotTest, AboutWindow) {
   about->hide();
 }
 
-// The configuration editor as the menu opens it over the main window: the top of the list, and
-// the document type rows with the ERP's lists further down.
+// The configuration editor as the menu opens it over the main window: the top of the list, the
+// document type rows with the ERP's lists further down, and the export and upload sections.
 TEST_F(ScreenshotTest, ConfigurationWindow) {
   configure({QStringLiteral("Interface|ShopRoot=https://shop.example.com/"),
              QStringLiteral("Interface|RepeatIntervalImport=30s"), QStringLiteral("Interface|RepeatIntervalExport=60"),
              QStringLiteral("Interface|LOGEMailSMTPPassword=geheim"),
-             QStringLiteral("SellOrderImport|XMLHTTPAddress={SHOPROOT}/export_orders.php")});
+             QStringLiteral("SellOrderImport|XMLHTTPAddress={SHOPROOT}/export_orders.php"),
+             QStringLiteral("ProductExport|DataCfgFile101={ZAMOROOT}/lager.cfg"),
+             QStringLiteral("ProductExport|ExportFile101={ZAMOROOT}/export/lager.csv"),
+             QStringLiteral("DataUpload|FTPAddress=ftp.shop.example.com"),
+             QStringLiteral("DataUpload|FTPPassword=geheim"),
+             QStringLiteral("DataUpload|PostCommand={ZAMOROOT}/nach-upload.sh"),
+             QStringLiteral("DataUpload|DataDir1={ZAMOROOT}/export"),
+             QStringLiteral("DataUpload|RemoteDir1=/import")});
   installWindows();  // the windows' own way to the editor, not the fixture's recording one
   mainWindow().load();
   trigger("mnuCOnfig");
@@ -118,6 +125,16 @@ TEST_F(ScreenshotTest, ConfigurationWindow) {
   save(*editor, "config-window");
   editor->scrollBar().setValue(13500);
   save(*editor, "config-window-document-type");
+  // The export and upload sections, each selector on an entry other than the first.
+  editor->SetControlValue(QStringLiteral("cboCustomerExport"), QStringLiteral("2"));
+  editor->SetControlValue(QStringLiteral("cboProductExport"), QStringLiteral("101"));
+  editor->scrollBar().setValue(19900);
+  save(*editor, "config-window-exports");
+  editor->SetControlValue(QStringLiteral("cboUpload"), QStringLiteral("1"));
+  editor->scrollBar().setValue(28000);
+  save(*editor, "config-window-upload");
+  // Choosing entries counts as a change: closing asks before it drops it.
+  answer = [](const QString&) { return true; };
   editor->close();
   EXPECT_FALSE(gbConfigOpen);
 }
