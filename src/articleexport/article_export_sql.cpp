@@ -89,6 +89,12 @@ class ArticleQueryBuilder {
 
 QString mandantNumber() { return QString::number(loggedInMandant().number()); }
 
+// The LEFT JOIN of a table that holds rows per article (by Mandant and article number).
+QString articleRowsJoin(const QString& table) {
+  return QStringLiteral(" LEFT JOIN ") + table + QStringLiteral(" ON KHKArtikel.Mandant=") + table +
+         QStringLiteral(".Mandant AND KHKArtikel.Artikelnummer=") + table + QStringLiteral(".Artikelnummer ");
+}
+
 // ShopID as "$2" stands for it: without a trailing "-".
 QString shopIdValue() {
   QString shop = cfg.ShopID;
@@ -244,24 +250,9 @@ QString ArticleQueryBuilder::columnFileSelect() const {
         "KHKArtikel.Hauptartikelgruppe=KHKArtikelgruppen.Hauptartikelgruppe AND "
         "KHKArtikel.Vaterartikelgruppe=KHKArtikelgruppen.Vaterartikelgruppe ");
   }
-  if (m_joinCategories) {
-    sql += QStringLiteral(
-        " LEFT JOIN [BrmVelmoCategoriesArtikel] ON "
-        "KHKArtikel.Mandant=[BrmVelmoCategoriesArtikel].Mandant AND "
-        "KHKArtikel.Artikelnummer=[BrmVelmoCategoriesArtikel].Artikelnummer ");
-  }
-  if (m_csv && query.HasDescriptions) {
-    sql += QStringLiteral(
-        " LEFT JOIN KHKArtikelBezeichnung ON "
-        "KHKArtikel.Mandant=KHKArtikelBezeichnung.Mandant AND "
-        "KHKArtikel.Artikelnummer=KHKArtikelBezeichnung.Artikelnummer ");
-  }
-  if (m_csv && query.HasShopTexts) {
-    sql += QStringLiteral(
-        " LEFT JOIN [BrmVelmoArtikelBezeichnung] ON "
-        "KHKArtikel.Mandant=[BrmVelmoArtikelBezeichnung].Mandant AND "
-        "KHKArtikel.Artikelnummer=[BrmVelmoArtikelBezeichnung].Artikelnummer ");
-  }
+  if (m_joinCategories) sql += articleRowsJoin(QStringLiteral("[BrmVelmoCategoriesArtikel]"));
+  if (m_csv && query.HasDescriptions) sql += articleRowsJoin(QStringLiteral("KHKArtikelBezeichnung"));
+  if (m_csv && query.HasShopTexts) sql += articleRowsJoin(QStringLiteral("[BrmVelmoArtikelBezeichnung]"));
   if (m_csv && query.HasPartlist) {
     sql += QStringLiteral(
         " LEFT JOIN KHKArtikelStueckliste ON "
