@@ -322,15 +322,15 @@ INSERT INTO KHKVariantenAuspraegungenTexte (Mandant, AuspraegungID, Sprache, Bez
 INSERT INTO KHKArtikelgruppen (Mandant, Hauptartikelgruppe, Artikelgruppe, Vaterartikelgruppe, Bezeichnung, Gruppenebene, HatUntergruppen) VALUES
   (1, 'HAUSHALT', 'TEESETS', 'KUECHE', 'Tee-Sets', 3, 0);
 INSERT INTO KHKArtikel (Mandant, Artikelnummer, Matchcode, Bezeichnung1, Bezeichnung2, Basismengeneinheit, Verkaufsmengeneinheit, Lagermengeneinheit, Lagerfuehrung, Hauptartikelgruppe, Artikelgruppe, Vaterartikelgruppe, Steuerklasse, SachkontoVK, Stuecklistentyp, IstVerkaufsartikel, IstVorlage, Aktiv) VALUES
-  (1, '100025', 'Tee-Set "Ostfriesland"', 'Tee-Set "Ostfriesland"', 'Kanne & Sieb', 'Set', 'Set', 'Set', 0, 'HAUSHALT', 'TEESETS', 'KUECHE', 1, '8400', 2, -1, 0, -1);
+  (1, '100008', 'Tee-Set "Ostfriesland"', 'Tee-Set "Ostfriesland"', 'Kanne & Sieb', 'Set', 'Set', 'Set', 0, 'HAUSHALT', 'TEESETS', 'KUECHE', 1, '8400', 2, -1, 0, -1);
 INSERT INTO KHKArtikelVarianten (Mandant, Artikelnummer, AuspraegungID, EANNummer, Gewicht, KalkulatorischerEK, LetzterEK, MittlererEK, Lagerbestand, LagerbestandOhneDispo, LagerbestandVerfuegbar, Hauptlieferant, Dispoformel) VALUES
-  (1, '100025', 0, '4012345000252', 0.95, 12.2, 12.2, 12.2, 0, 0, 0, NULL, 0);
+  (1, '100008', 0, '4012345000085', 0.95, 12.2, 12.2, 12.2, 0, 0, 0, NULL, 0);
 INSERT INTO KHKArtikelStueckliste (Mandant, Stueckliste, Position, Element, AuspraegungID, Menge) VALUES
-  (1, '100025', 1, '100005', 0, 1),
-  (1, '100025', 2, '100006', 0, 1);
+  (1, '100008', 1, '100005', 0, 1),
+  (1, '100008', 2, '100006', 0, 1);
 INSERT INTO KHKPreislistenArtikel (Mandant, ListeID, Artikelnummer, AuspraegungID, AbMenge, Einzelpreis) VALUES
-  (1, 1, '100025', 0, 0, 27.5),
-  (1, 1, '100025', 0, 5, 25.9);
+  (1, 1, '100008', 0, 0, 27.5),
+  (1, 1, '100008', 0, 5, 25.9);
 INSERT INTO KHKArtikelKunden (Mandant, Artikelnummer, AuspraegungID, Kunde, Einzelpreis, Rabatt, Kundenartikelnummer, Kundenbezeichnung) VALUES
   (1, '100001', 0, '10001', 7.5, 0, 'MC-4711', 'Becher weiß'),
   (1, '100010', 2, '10001', 13.5, 0, 'MC-TS-M', 'Shirt M');

@@ -30,7 +30,7 @@ TEST_F(ArticleExportCsvTest, ValuesByColumnType) {
   const QString select = query({"KHKArtikelVarianten.Gewicht", "KHKPreislistenArtikel.Einzelpreis AS Preis",
                                 "KHKArtikelVarianten.LagerbestandVerfuegbar AS Frei",
                                 "KHKArtikel.Stuecklistentyp AS Typ", "KHKArtikelVarianten.Hauptlieferant AS Lieferant",
-                                "WHERE KHKArtikel.Artikelnummer IN ('100001','100025') AND "
+                                "WHERE KHKArtikel.Artikelnummer IN ('100001','100008') AND "
                                 "(KHKPreislisten.ID IS NULL OR KHKPreislisten.ID=1)"});
   cfg.ProductExport.NumberFormat = QStringLiteral("0.000");
   EXPECT_TRUE(write(select, QStringLiteral("TAB"), QStringLiteral("'")));
@@ -46,7 +46,7 @@ TEST_F(ArticleExportCsvTest, ValuesByColumnType) {
 TEST_F(ArticleExportCsvTest, ValuesStayInTheirRowAndColumn) {
   gArticleExportQuery.FreeSelect = true;
   EXPECT_TRUE(write(QStringLiteral("SELECT Bezeichnung1, 'a;b' AS Zwei, Bezeichnung2 FROM KHKArtikel "
-                                   "WHERE Artikelnummer='100025'")));
+                                   "WHERE Artikelnummer='100008'")));
   EXPECT_EQ(lines(), (QStringList{"Bezeichnung1;Zwei;Bezeichnung2", "\"Tee-Set \"\"Ostfriesland\"\"\";\"a;b\";Kanne & Sieb"}));
   EXPECT_EQ(logs(), QStringList{QStringLiteral("Daten-Export (CSV): Datei '") + file +
                                 QStringLiteral("',1 Artikeldatensätze wurden exportiert")});
@@ -67,10 +67,10 @@ TEST_F(ArticleExportCsvTest, StockMarkersAndPurchasePrices) {
   const QString select = query({"KHKArtikel.Artikelnummer", "KHKArtikelVarianten.Lagerbestand AS Bestand$Lagerbestand",
                                 "KHKArtikelVarianten.LagerbestandVerfuegbar AS Frei$LagerbestandVerfuegbar",
                                 "KHKArtikelVarianten.LetzterEK AS EK$HauptlieferantEK",
-                                "WHERE KHKArtikel.Artikelnummer IN ('100001','100025')"});
+                                "WHERE KHKArtikel.Artikelnummer IN ('100001','100008')"});
   EXPECT_TRUE(write(select));
-  EXPECT_EQ(lines(), (QStringList{"Artikelnummer;Bestand;Frei;EK", "100001;120,00;115,00;9,88", "100025;4,50;3,00;9,88"}));
-  EXPECT_EQ(calls, (QStringList{"price 100001/0/3", "stock 100025/0/0", "stock 100025/0/1", "price 100025/0/3"}));
+  EXPECT_EQ(lines(), (QStringList{"Artikelnummer;Bestand;Frei;EK", "100001;120,00;115,00;9,88", "100008;4,50;3,00;9,88"}));
+  EXPECT_EQ(calls, (QStringList{"price 100001/0/3", "stock 100008/0/0", "stock 100008/0/1", "price 100008/0/3"}));
 }
 
 // Until the figures are built, a file that needs one fails visibly instead of showing a made-up
@@ -82,7 +82,7 @@ TEST_F(ArticleExportCsvTest, MissingFiguresFailTheFile) {
     const char* missing;
   } cases[] = {
       {"trade part list stock",
-       {"KHKArtikelVarianten.Lagerbestand AS Bestand$Lagerbestand", "WHERE KHKArtikel.Artikelnummer='100025'"},
+       {"KHKArtikelVarianten.Lagerbestand AS Bestand$Lagerbestand", "WHERE KHKArtikel.Artikelnummer='100008'"},
        "FEHLER: Lagerbestand Handels-Stückliste nicht verfügbar"},
       {"purchase price",
        {"KHKArtikelVarianten.LetzterEK AS EK$LetzterEK", "WHERE KHKArtikel.Artikelnummer='100001'"},
