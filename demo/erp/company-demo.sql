@@ -301,3 +301,36 @@ INSERT INTO KHKSepaLsMandat (Id, Mandant, BankverbindungID, Land, SignierungsDat
   (1, 1, 1, 1, '2026-01-15 00:00:00', 2, 0, 2);
 INSERT INTO KHKSepaLsMandatVersion (Id, Mandant, MandatId, DebitorIBAN, DebitorBIC, UCI, MandatsNummer, Aktuell, ErstelltAm, DebitorName, DebitorStrasse, DebitorPlz, DebitorOrt, DebitorLand, CreditorName) VALUES
   (1, 1, 1, 'DE89370400440532013000', 'COBADEFFXXX', 'DE98ZZZ09999999999', 'M-10001', -1, '2026-01-15 00:00:00', 'Müller & Co. KG', 'Bahnhofstr. 12', '80335', 'München', 'DE', 'Beispiel Handels GmbH');
+
+-- article export catalogue
+-- The shop's catalogue: the T-shirt's three sizes as values of the dimension "Größe" (with English
+-- texts), a tea set sold as a trade part list (teapot and strainer) in the third-level group
+-- "Tee-Sets", prices for the set, and customer prices of Müller & Co. KG (10001).
+INSERT INTO KHKVarianten (Mandant, Variante, Bezeichnung, Sortierung) VALUES
+  (1, 1, 'Größe', 1);
+INSERT INTO KHKVariantenTexte (Mandant, Variante, Sprache, Bezeichnung) VALUES
+  (1, 1, 'E', 'Size');
+INSERT INTO KHKVariantenAuspraegungen (Mandant, AuspraegungID, Bezeichnung, Sortierung1, Sortierung2, Variante) VALUES
+  (1, 1, 'S', 1, 0, 1),
+  (1, 2, 'M', 2, 0, 1),
+  (1, 3, 'L', 3, 0, 1);
+INSERT INTO KHKVariantenAuspraegungenTexte (Mandant, AuspraegungID, Sprache, Bezeichnung) VALUES
+  (1, 1, 'E', 'small'),
+  (1, 2, 'E', 'medium'),
+  (1, 3, 'E', 'large');
+
+INSERT INTO KHKArtikelgruppen (Mandant, Hauptartikelgruppe, Artikelgruppe, Vaterartikelgruppe, Bezeichnung, Gruppenebene, HatUntergruppen) VALUES
+  (1, 'HAUSHALT', 'TEESETS', 'KUECHE', 'Tee-Sets', 3, 0);
+INSERT INTO KHKArtikel (Mandant, Artikelnummer, Matchcode, Bezeichnung1, Bezeichnung2, Basismengeneinheit, Verkaufsmengeneinheit, Lagermengeneinheit, Lagerfuehrung, Hauptartikelgruppe, Artikelgruppe, Vaterartikelgruppe, Steuerklasse, SachkontoVK, Stuecklistentyp, IstVerkaufsartikel, IstVorlage, Aktiv) VALUES
+  (1, '100008', 'Tee-Set "Ostfriesland"', 'Tee-Set "Ostfriesland"', 'Kanne & Sieb', 'Set', 'Set', 'Set', 0, 'HAUSHALT', 'TEESETS', 'KUECHE', 1, '8400', 2, -1, 0, -1);
+INSERT INTO KHKArtikelVarianten (Mandant, Artikelnummer, AuspraegungID, EANNummer, Gewicht, KalkulatorischerEK, LetzterEK, MittlererEK, Lagerbestand, LagerbestandOhneDispo, LagerbestandVerfuegbar, Hauptlieferant, Dispoformel) VALUES
+  (1, '100008', 0, '4012345000085', 0.95, 12.2, 12.2, 12.2, 0, 0, 0, NULL, 0);
+INSERT INTO KHKArtikelStueckliste (Mandant, Stueckliste, Position, Element, AuspraegungID, Menge) VALUES
+  (1, '100008', 1, '100005', 0, 1),
+  (1, '100008', 2, '100006', 0, 1);
+INSERT INTO KHKPreislistenArtikel (Mandant, ListeID, Artikelnummer, AuspraegungID, AbMenge, Einzelpreis) VALUES
+  (1, 1, '100008', 0, 0, 27.5),
+  (1, 1, '100008', 0, 5, 25.9);
+INSERT INTO KHKArtikelKunden (Mandant, Artikelnummer, AuspraegungID, Kunde, Einzelpreis, Rabatt, Kundenartikelnummer, Kundenbezeichnung) VALUES
+  (1, '100001', 0, '10001', 7.5, 0, 'MC-4711', 'Becher weiß'),
+  (1, '100010', 2, '10001', 13.5, 0, 'MC-TS-M', 'Shirt M');

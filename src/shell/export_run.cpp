@@ -2,13 +2,13 @@
 
 #include <QList>
 
+#include "articleexport/article_export.h"
 #include "erp/ol_login.h"
 #include "exports/customer_export.h"
 #include "exports/order_status_export.h"
 #include "foundation/run_state.h"
 #include "foundation/settings.h"
 #include "shell/export_commands.h"
-#include "shell/export_hooks.h"
 #include "shell/export_run_support.h"
 #include "shell/export_upload.h"
 #include "shell/shell_hooks.h"
@@ -76,7 +76,7 @@ bool ExportRun::dataExport() {
   exportTrace(QStringLiteral("Kunden-Export ..."));
   exportStatement([this] { CuExport([this](const QString& text) { show(text); }); });
   exportTrace(QStringLiteral("Artikel-Export ..."));
-  exportStatement([] { exportHooks().ArtExport(false); });
+  exportStatement([this] { ArtExport(false, [this](const QString& text) { show(text); }); });
   exportTrace(QStringLiteral("Vorgangs-/Beleg-Export ..."));
   exportStatement([this] { ProcessExport(0, [this](const QString& text) { show(text); }); });
 
@@ -95,7 +95,7 @@ bool ExportRun::stockExport() {
   if (exportStopCheckpoint()) return stopEnd();
   exportLog(QStringLiteral("Start Lager-Update Export / Upload ---------------------------------------------"));
   exportTrace(QStringLiteral("Artikel-Export Lagerupdate (DataCfgFile101-110) ..."));
-  exportStatement([] { exportHooks().ArtExport(true); });
+  exportStatement([this] { ArtExport(true, [this](const QString& text) { show(text); }); });
   exportStatement([] { RunExportCommand(ExportCommand::PreFTPStock, 0, true); });
   if (exportStopCheckpoint()) return stopEnd();
   show(kUploadRunning);

@@ -14,7 +14,7 @@ namespace zamo {
 // Data export (stock false), in this order: "Start Export / Upload ---..."; the pre-command (an
 // HTTP pre-command that fails ends the run: "ABBRUCH Daten-Export wegen fehlerhafter Pre-Command
 // Response ---...", logout, false); the customer, article and order-status exports (traces
-// "Kunden-Export ...", "Artikel-Export ...", "Vorgangs-/Beleg-Export ..."; export_hooks.h); the
+// "Kunden-Export ...", "Artikel-Export ...", "Vorgangs-/Beleg-Export ..."; exports/, articleexport/); the
 // pre-FTP command; the ZIP step (transfer/zip_packing.h); the display "Daten-Upload läuft ...";
 // the upload stage (export_upload.h); the post-commands 1 to 20, each only when the upload
 // succeeded (export_commands.h); the display emptied; "Ende Export / Upload ---...", logout, true.

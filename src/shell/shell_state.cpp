@@ -1,9 +1,9 @@
 #include "shell/shell_state.h"
 
+#include "articleexport/article_export_hooks.h"
 #include "platform/service/journal.h"
 #include "platform/service/unit_installer.h"
 #include "shell/cleanup.h"
-#include "shell/export_hooks.h"
 #include "shell/import_run_hooks.h"
 #include "shell/program_end.h"
 #include "shell/schedule.h"
@@ -16,7 +16,7 @@ namespace zamo {
 void resetShellState() {
   resetShellHooks();
   resetImportRunHooks();
-  resetExportHooks();
+  resetArticleExportHooks();
   resetPlentyConnector();
   resetProgramEnd();
   resetServiceRestart();

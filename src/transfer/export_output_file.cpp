@@ -20,15 +20,20 @@ ExportFileNames exportFileNames(const QString& exportFile) {
   return names;
 }
 
-void deleteEarlierExportFiles(const QString& exportFile, const ExportFileNames& names, bool keepDated) {
-  if (keepDated) return;
+void deleteEarlierExportFiles(const QString& exportFile, const ExportFileNames& names, bool keepDated,
+                              bool splitParts) {
   const QString folder = text::folderOf(names.target);
   const QString shape = text::fileNameOf(text::normalizePath(exportFile));
   const QString own = text::fileNameOf(names.target);
+  const QString temporaryShape = QStringLiteral("_tmp_") + shape;
+  const QString partShape = QString(shape).replace(u'.', QStringLiteral("_Split*."));
   // The listing of an empty folder text is empty: a bare file name lives in the current folder.
   for (const QString& name : listFilesByMask(folder.isEmpty() ? QStringLiteral(".") : folder, QStringLiteral("*"))) {
-    if (name == own || !placeholderShapeMatch(shape, name)) continue;
-    QFile::remove(text::joinPath(folder, name));
+    bool earlier = placeholderShapeMatch(temporaryShape, name);
+    if (!keepDated && name != own) {
+      earlier = earlier || placeholderShapeMatch(shape, name) || (splitParts && placeholderShapeMatch(partShape, name));
+    }
+    if (earlier) QFile::remove(text::joinPath(folder, name));
   }
 }
 

@@ -22,12 +22,17 @@ struct ExportFileNames {
 // The names for a configured ExportFile (the same moment for every placeholder in it).
 ExportFileNames exportFileNames(const QString& exportFile);
 
-// Deletes the earlier files of the profile before it writes: with keepDated (the profile's
-// "ARCHIV" option) none, else every file in the target's folder whose name has the shape of the
-// configured ExportFile's name (placeholderShapeMatch: "$date$" eight digits and so on), except
-// the target itself, which the new file replaces. Files of another profile whose names only share
-// the plain mask are left alone. A file that cannot be deleted is left as it is.
-void deleteEarlierExportFiles(const QString& exportFile, const ExportFileNames& names, bool keepDated);
+// Deletes the earlier files of the profile before it writes. First the temporary files that an
+// earlier run left in the target's folder: "_tmp_" followed by a name of the configured ExportFile's
+// shape (placeholderShapeMatch: "$date$" eight digits and so on), also with keepDated. Then, without
+// keepDated (the profile's "ARCHIV" option), every file there whose name has that shape, except the
+// target itself, which the new file replaces; and with splitParts also the part files of such names
+// (each "." of the name standing for "_Split*.", as gsSplitExportFileName names the parts). Files of
+// another profile whose names only share the plain mask are left alone, and only the target's
+// folder is searched, whatever dots the folder's own name holds. A file that cannot be deleted is
+// left as it is.
+void deleteEarlierExportFiles(const QString& exportFile, const ExportFileNames& names, bool keepDated,
+                              bool splitParts = false);
 
 // Removes the temporary file and the target after a profile that wrote no file (a failed writer,
 // no rows, an unknown format), so that no earlier file is taken for this run's output.

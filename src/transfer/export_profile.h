@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <cstdint>
+
 #include "foundation/settings.h"
 
 namespace zamo {
@@ -20,6 +22,8 @@ struct ExportProfile {
   QString XMLEncoding;
   QString ArchiveFile;
   bool XMLTextFormatCDATA = false;
+  // Records per XML part file; 0 for one file.
+  std::int32_t XMLSplitFile = 0;
 
   // A profile takes part in a run only when both are set.
   bool configured() const { return !DataCfgFile.isEmpty() && !ExportFile.isEmpty(); }
@@ -46,6 +50,7 @@ ExportProfile exportProfile(const Section& section, int n) {
   profile.XMLEncoding = section.XMLEncoding[n];
   profile.ArchiveFile = section.ArchiveFile[n];
   profile.XMLTextFormatCDATA = section.XMLTextFormatCDATA[n];
+  profile.XMLSplitFile = section.XMLSplitFile[n];
   return profile;
 }
 

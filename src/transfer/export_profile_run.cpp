@@ -24,6 +24,16 @@ bool runExportProfiles(const ExportProfileLoop& loop) {
   };
   WriteLog(gsLogFile, loop.texts.startLine);
   show(loop.texts.runningText);
+  auto logFailure = [&loop](const Error& e) {
+    WriteLog(gsLogFile, QStringLiteral("FEHLER: ") + loop.texts.errorName + QStringLiteral(": ") + e.description());
+  };
+  if (loop.beforeProfiles) {
+    try {
+      loop.beforeProfiles();
+    } catch (const Error& e) {
+      logFailure(e);
+    }
+  }
   for (int n = loop.first; n <= loop.last; ++n) {
     DoEvents();
     if (gbStopRequested) return false;
@@ -38,7 +48,7 @@ bool runExportProfiles(const ExportProfileLoop& loop) {
     try {
       loop.runProfile(profile);
     } catch (const Error& e) {
-      WriteLog(gsLogFile, QStringLiteral("FEHLER: ") + loop.texts.errorName + QStringLiteral(": ") + e.description());
+      logFailure(e);
     }
   }
   show(QString());

@@ -35,12 +35,15 @@ struct ExportProfileLoop {
   std::function<ExportProfile(int n)> profile;
   // Shows a text in the window's export time field; may be empty (nothing shown).
   std::function<void(const QString& text)> showExportTime;
+  // Work of the whole run before its first profile, after the start line; may be empty.
+  std::function<void()> beforeProfiles;
   // The export's work for one configured profile whose data configuration file exists.
   std::function<void(const ExportProfile& profile)> runProfile;
 };
 
 // Runs the loop: with guardFirst, returns false at once, without a line, when profile `first` is
-// not configured. Otherwise logs the start line, shows the running text and, for each profile from
+// not configured. Otherwise logs the start line, shows the running text, calls beforeProfiles
+// (an error it raises is logged like one of runProfile) and, for each profile from
 // first to last: lets pending window messages run and returns false at once when gbStopRequested
 // is set (no end line; the field keeps its text); passes over a profile that is not configured
 // without a line; logs "FEHLER: <errorName>, Export-Konfigurationsdatei '<path>' nicht vorhanden"

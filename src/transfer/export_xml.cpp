@@ -29,7 +29,7 @@ xml::Element newDataElement(xml::Document& document, const QString& columnName, 
 }
 
 bool transformAndSaveExport(const DocumentPtr& document, const QString& xslFile, const QString& path,
-                            const QString& tracePrefix) {
+                            const QString& tracePrefix, const QString& writePath) {
   DocumentPtr target = std::make_shared<xml::Document>();
   if (!XMLTransformation(document, target, xslFile)) {
     WriteLog(gsLogFile, QStringLiteral("FEHLER: XSL-Transformation fehlgeschlagen, Datei: ") + path);
@@ -40,7 +40,7 @@ bool transformAndSaveExport(const DocumentPtr& document, const QString& xslFile,
     return false;
   }
   WriteLogExtended(gsLogFile, tracePrefix + document->xml());
-  target->save(text::normalizePath(path));
+  target->save(text::normalizePath(writePath.isEmpty() ? path : writePath));
   return true;
 }
 

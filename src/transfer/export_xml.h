@@ -31,8 +31,9 @@ xml::Element newDataElement(xml::Document& document, const QString& columnName, 
 // traces as above, writes the document as built and the result as the transformation left it as
 // diagnostic copies (writeDiagnosticCopy) named after path's file name with "_BeforeXSL_Error.xml"
 // and "_AfterXSL_Error.xml", writes nothing to path and returns false. True when saved. A file
-// that cannot be saved raises zamo::Error.
+// that cannot be saved raises zamo::Error. With a writePath the result is saved there instead (a
+// temporary file that the caller renames to path), while the lines and copies still name path.
 bool transformAndSaveExport(const DocumentPtr& document, const QString& xslFile, const QString& path,
-                            const QString& tracePrefix);
+                            const QString& tracePrefix, const QString& writePath = QString());
 
 }  // namespace zamo

@@ -126,8 +126,9 @@ TEST_F(ArticleGroupsTest, RefusedCreationIsAnErrorAndNoGroup) {
 
 TEST_F(ArticleGroupsTest, EmptyGroupCodeCreatesNothing) {
   QString group, main = u8("HAUPT"), father, gd, md, fd;
+  const QStringList before = queryRows(QStringLiteral("SELECT COUNT(*) FROM KHKArtikelgruppen"));
   EXPECT_FALSE(CreateArticleGroups(group, main, father, gd, md, fd));
-  EXPECT_EQ(queryRows(QStringLiteral("SELECT COUNT(*) FROM KHKArtikelgruppen")), QStringList{u8("4")});
+  EXPECT_EQ(queryRows(QStringLiteral("SELECT COUNT(*) FROM KHKArtikelgruppen")), before);
 }
 
 }  // namespace

@@ -71,7 +71,8 @@ TEST_F(DemoScriptTest, BothRunsRanAndTheScriptShowsWhatHappened) {
                                QStringLiteral(" - Verarbeitete Belege/Datensätze: 0"),
                                QStringLiteral("ERRORS/order-list.xml"), QStringLiteral("VPW 10001/2026 account 10000"),
                                QStringLiteral("EBE 70001/2026 account 70000"), QStringLiteral("EWE 80001/2026 account 70000"),
-                               QStringLiteral("nothing was imported twice")}) {
+                               QStringLiteral("nothing was imported twice"),
+                               QStringLiteral("warengruppen.xml"), QStringLiteral("artikel-preise_")}) {
     EXPECT_TRUE(output().contains(shown)) << shown.toStdString() << "\n" << output().toStdString();
   }
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "export_fixture.h"
+#include "support/export_fixture.h"
 #include "exports/customer_export_sql.h"
 
 namespace zamo::test {

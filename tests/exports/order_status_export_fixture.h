@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "erp/erp_state.h"
-#include "export_fixture.h"
+#include "support/export_fixture.h"
 #include "exports/order_status_export_sql.h"
 #include "platform/officeline/delivery_note.h"
 #include "platform/officeline/mandant.h"

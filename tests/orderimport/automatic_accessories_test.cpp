@@ -201,6 +201,7 @@ TEST_F(AccessoriesTest, AccessoriesFollowArticleEntryAndVariantOrder) {
       "Automatisch, Mengenberechnung, MengenFaktor) VALUES (1, 11, 'KANNE-1', '100010', 3, -1, 1, 1), "
       "(1, 12, 'KANNE-1', '100010', 1, -1, 1, 1), (1, 13, 'KANNE-1', '100001', 0, -1, 1, 1), "
       "(1, 14, 'KANNE-1', '100010', 2, -1, 1, 1)"));
+  erp.execute(QStringLiteral("DELETE FROM KHKVariantenAuspraegungen"));
   erp.execute(QStringLiteral("INSERT INTO KHKVariantenAuspraegungen (Mandant, AuspraegungID, Bezeichnung, Sortierung1, "
                              "Sortierung2) VALUES (1, 1, 'S', 1, 3), (1, 2, 'M', 1, 2), (1, 3, 'L', 0, 9)"));
   auto document = newDocument();

@@ -7,10 +7,10 @@
 #include <QString>
 #include <QStringList>
 
+#include "articleexport/article_export_hooks.h"
 #include "erp/ol_login.h"
 #include "foundation/settings.h"
 #include "foundation/upload_files.h"
-#include "shell/export_hooks.h"
 #include "shell_fixture.h"
 #include "support/ftp_peer.h"
 #include "transfer/database_update_scripts.h"
@@ -57,6 +57,21 @@ class ExportRunTest : public ShellTest {
     QDir().mkpath(QFileInfo(file).path());
     writeBytes(file, bytes);
     return file;
+  }
+
+  // Makes profile n of [ProductExport] an article XML profile of `file`, with a data configuration
+  // file of one column.
+  void articleProfile(int n, const QString& file) {
+    const QString config = path(QStringLiteral("artikel.cfg"));
+    writeBytes(config, "KHKArtikel.Artikelnummer\r\n");
+    cfg.ProductExport.DataCfgFile[n] = config;
+    cfg.ProductExport.ExportFile[n] = file;
+    cfg.ProductExport.ExportFormat[n] = QStringLiteral("XML");
+  }
+  // The article XML writer (not in the program yet) becomes `write`, which gets the export file.
+  static void articleXmlWriter(const std::function<bool(const QString& file)>& write) {
+    articleExportHooks().ArtExportXML = [write](const QString&, const QString& file, const QString&, const QString&,
+                                                const QString&, bool, std::int32_t, const QString&) { return write(file); };
   }
 
   // Profile n of the order-status export writes the file `relative` below the export folder: one

@@ -35,18 +35,16 @@ class ExportRunnerTest : public test::ExportRunTest {
     ASSERT_TRUE(shop.start(steps)) << shop.error().toStdString();
   }
 
-  // The article export records its calls in `steps` (the customer and order-status exports,
-  // without a profile, do nothing) and lists the files of profiles 1 to 3 (data) or 101 (stock).
+  // The article XML writer records its calls in `steps` (the customer and order-status exports,
+  // without a profile, do nothing); the article profiles 1 to 3 (data) and 101 (stock) list their
+  // files.
   void recordExports() {
-    exportHooks().ArtExport = [this](bool stock) {
-      steps << (stock ? QStringLiteral("ArtExport(stock)") : QStringLiteral("ArtExport"));
-      if (stock) {
-        gsArtExportFiles[101] = QStringLiteral("lager.csv");
-      } else {
-        for (int n = 1; n <= 3; ++n) gsArtExportFiles[n] = QStringLiteral("artikel%1.xml").arg(n);
-      }
+    for (int n = 1; n <= 3; ++n) articleProfile(n, QStringLiteral("artikel%1.xml").arg(n));
+    articleProfile(101, QStringLiteral("lager.csv"));
+    articleXmlWriter([this](const QString& file) {
+      steps << QStringLiteral("ArtExportXML(") + file + u')';
       return true;
-    };
+    });
   }
 
   QStringList steps;
@@ -69,7 +67,7 @@ TEST_F(ExportRunnerTest, DataExportRunsItsStagesInOrder) {
   EXPECT_TRUE(gbExport(false));
   EXPECT_FALSE(gbJobRunning);
   EXPECT_TRUE(gsOrderStatusExportFiles[7].isEmpty());
-  EXPECT_EQ(steps, QStringList{"ArtExport"});
+  EXPECT_EQ(steps, (QStringList{"ArtExportXML(artikel1.xml)", "ArtExportXML(artikel2.xml)", "ArtExportXML(artikel3.xml)"}));
   EXPECT_EQ(connector.calls(), (QStringList{QStringLiteral("InitConnector(") + connector.folder() + QStringLiteral("||)"),
                                             "AddCategories(artikel1.xml|artikel2.xml)",
                                             QStringLiteral("AddItems(artikel3.xml|") + path(QStringLiteral("bilder/")) + u')'}));
@@ -77,7 +75,10 @@ TEST_F(ExportRunnerTest, DataExportRunsItsStagesInOrder) {
   EXPECT_EQ(journalWith({QStringLiteral("Export / Upload"), QStringLiteral("Export-"), QStringLiteral("-Export"),
                          QStringLiteral("PLENTY"), QStringLiteral("Logout"), QStringLiteral("TEST: ")}),
             (QStringList{kStart, "log: Export-Pre-Command wird als Shell-Befehl ausgeführt", "trace: Kunden-Export ...",
-                         "trace: Artikel-Export ...", "trace: Vorgangs-/Beleg-Export ...",
+                         "trace: Artikel-Export ...",
+                         "log: Start Artikel-Export ---------------------------------------------",
+                         "log: Ende Artikel-Export  ---------------------------------------------",
+                         "trace: Vorgangs-/Beleg-Export ...",
                          "log: Aufruf Export-HTTP-Pre-FTP-Command" + kWaiting,
                          "trace: Export-HTTP-Pre-FTP-Command Export: " + shop.url(QStringLiteral("/vor-upload?u=shop")),
                          "log: Export-HTTP-Pre-FTP-Command OK, 'bereit'", "log: TEST: gbExport",
@@ -187,10 +188,8 @@ TEST_F(ExportRunnerTest, FailedUploadHoldsBackEveryPostCommand) {
   test::FakeConnector connector;
   statusExportWrites(QStringLiteral("status.csv"));
   const QString stockFile = exportFile(QStringLiteral("lager.csv"), "l");
-  exportHooks().ArtExport = [&](bool stock) {
-    if (stock) gsArtExportFiles[101] = stockFile;
-    return stock;
-  };
+  articleProfile(101, stockFile);
+  articleXmlWriter([](const QString&) { return true; });
   cfg.DataUpload.PostCommand[1] = QStringLiteral("http://127.0.0.1:1/x?pw=$XMLHTTPPassword$");
   cfg.DataUpload.PostCommand[3] = QStringLiteral("{PLENTY}");
   cfg.PostCommandStock[2] = QStringLiteral("{PLENTY}");
@@ -215,15 +214,15 @@ TEST_F(ExportRunnerTest, FailedUploadHoldsBackEveryPostCommand) {
 TEST_F(ExportRunnerTest, StopDuringTheExportsEndsTheRunAfterThePreFtpCommand) {
   for (const bool stock : {false, true}) {
     SCOPED_TRACE(stock ? "stock" : "data");
-    resetExportHooks();
+    resetArticleExportHooks();
     clearCalls();
     steps.clear();
     recordExports();
-    exportHooks().ArtExport = [this](bool) {
-      steps << QStringLiteral("ArtExport");
+    articleXmlWriter([this](const QString& file) {
+      steps << QStringLiteral("ArtExportXML(") + file + u')';
       gbStopRequested = true;
-      return false;
-    };
+      return true;
+    });
     cfg.PreFTPCommand = QStringLiteral("true");
     cfg.PreFTPCommandWait = 1;
     cfg.ZIPFilename = path(QStringLiteral("alles.zip"));
@@ -236,11 +235,14 @@ TEST_F(ExportRunnerTest, StopDuringTheExportsEndsTheRunAfterThePreFtpCommand) {
 
     EXPECT_FALSE(gbExport(stock));
     EXPECT_FALSE(gbJobRunning);
-    EXPECT_EQ(steps, QStringList{"ArtExport"});
+    // The article export stops before its second profile.
+    EXPECT_EQ(steps, (stock ? QStringList{"ArtExportXML(lager.csv)"} : QStringList{"ArtExportXML(artikel1.xml)"}));
     EXPECT_FALSE(QFile::exists(cfg.ZIPFilename));
     EXPECT_FALSE(QFile::exists(exportPath(QStringLiteral("status.csv"))));
     // The order-status export started and ended its own loop before its first profile.
-    EXPECT_EQ(displays, (stock ? QStringList{"stock:"} : QStringList{"export:Belegstatus-Export läuft ...", "export:"}));
+    EXPECT_EQ(displays, (stock ? QStringList{"stock:Artikel-Export läuft ...", "stock:"}
+                               : QStringList{"export:Artikel-Export läuft ...", "export:Belegstatus-Export läuft ...",
+                                             "export:"}));
     const QStringList lines = journal().mid(before);
     EXPECT_EQ(lines.contains(QStringLiteral("log: Start Belegstatus-Export ---------------------------------------------")),
               !stock);
@@ -365,19 +367,6 @@ TEST_F(ExportRunnerTest, PasswordsAreMaskedInEveryLine) {
                                         "wird aufgrund von FTP-Übertragungsfehlern nicht ausgeführt")));
   ASSERT_EQ(shop.requests().size(), 1);
   EXPECT_EQ(shop.requests()[0].path, QStringLiteral("/x?pw=") + shopPassword);
-}
-
-// Until the exports are built, one that is configured fails visibly and one that is not does
-// nothing, as the export itself does then.
-TEST_F(ExportRunnerTest, MissingExportsFailOnlyWhereConfigured) {
-  const QString cfgFile = path(QStringLiteral("daten.cfg"));
-  const QString outFile = path(QStringLiteral("aus.csv"));
-  cfg.ProductExport.ExportFile[1] = outFile;  // profile 1 without its data configuration file
-  cfg.ProductExport.DataCfgFile[101] = cfgFile;
-  cfg.ProductExport.ExportFile[101] = outFile;
-  EXPECT_FALSE(exportHooks().ArtExport(false));
-  EXPECT_FALSE(exportHooks().ArtExport(true));
-  EXPECT_EQ(errorLines(), QStringList{"FEHLER: Artikel-Export Lager-Update nicht verfügbar"});
 }
 
 }  // namespace

@@ -160,14 +160,15 @@ TEST_F(StartProcedureTest, RunOnceExitStatusFollowsTheErrorLines) {
   EXPECT_EQ(runOnce(), ExitStatus::Ran) << journal().join(u'\n').toStdString();
   EXPECT_EQ(calls(), (QStringList{"gbImport", "gbExport", "gbExport(stock)"}));
 
-  // A configured export whose piece is missing is such a line.
+  // A configured export that fails is such a line.
   resetShellState();
   resetFoundationState();
   setProgramFolderOverride(dir.path());
   writeConfiguration({QStringLiteral("ProductExport|DataCfgFile1=") + path(QStringLiteral("artikel.cfg")),
                       QStringLiteral("ProductExport|ExportFile1=") + path(QStringLiteral("artikel.csv"))});
   EXPECT_EQ(runOnce(), ExitStatus::RanWithErrors);
-  EXPECT_TRUE(journal().contains(QStringLiteral("log: FEHLER: Artikel-Export nicht verfügbar")));
+  EXPECT_TRUE(journal().contains(QStringLiteral("log: FEHLER: Artikelexport, Export-Konfigurationsdatei '") +
+                                 path(QStringLiteral("artikel.cfg")) + QStringLiteral("' nicht vorhanden")));
   EXPECT_EQ(isRunning(), QStringLiteral("0"));
 }
 

@@ -19,19 +19,23 @@ QStringList sorted(QStringList names) {
 }
 
 // The earlier files of a profile are those of its own name's shape; the target itself is left for
-// the rename to replace, and nothing is deleted under "ARCHIV".
+// the rename to replace. Temporary files of the same shape that an earlier run left go, also under
+// "ARCHIV", which keeps every other file; part files go only when asked for.
 TEST_F(ExportOutputFileTest, EarlierFilesByTheShapeOfTheProfilesName) {
   const QStringList files{"k_20250101.csv", "k_20250101_101010.csv", "k_20260203.csv", "k_neu.csv",
-                          "_tmp_k_20250101.csv", "K_20240101.CSV", "k_2025010.csv"};
+                          "_tmp_k_20250101.csv", "K_20240101.CSV", "k_2025010.csv", "k_neu_Split001.csv",
+                          "_tmp_kunden.csv"};
   const struct {
     const char* exportFile;
     bool keepDated;
+    bool splitParts;
     QStringList deleted;
   } cases[] = {
-      {"k_$date$.csv", false, {"k_20250101.csv", "K_20240101.CSV"}},
-      {"k_$date$_$time$.csv", false, {"k_20250101_101010.csv"}},
-      {"k_$date$.csv", true, {}},
-      {"k_neu.csv", false, {}},
+      {"k_$date$.csv", false, false, {"k_20250101.csv", "K_20240101.CSV", "_tmp_k_20250101.csv"}},
+      {"k_$date$_$time$.csv", false, false, {"k_20250101_101010.csv"}},
+      {"k_$date$.csv", true, true, {"_tmp_k_20250101.csv"}},
+      {"k_neu.csv", false, false, {}},
+      {"k_neu.csv", false, true, {"k_neu_Split001.csv"}},
   };
   for (const auto& c : cases) {
     const QString folder = path(QStringLiteral("case"));
@@ -40,10 +44,10 @@ TEST_F(ExportOutputFileTest, EarlierFilesByTheShapeOfTheProfilesName) {
     for (const QString& name : files) test::writeBytes(folder + u'/' + name, "x");
     const QString exportFile = folder + u'/' + QString::fromLatin1(c.exportFile);
 
-    deleteEarlierExportFiles(exportFile, exportFileNames(exportFile), c.keepDated);
+    deleteEarlierExportFiles(exportFile, exportFileNames(exportFile), c.keepDated, c.splitParts);
     QStringList expected = files;
     for (const QString& gone : c.deleted) expected.removeAll(gone);
-    EXPECT_EQ(sorted(QDir(folder).entryList(QDir::Files)), sorted(expected)) << c.exportFile << " " << c.keepDated;
+    EXPECT_EQ(sorted(QDir(folder).entryList(QDir::Files)), sorted(expected)) << c.exportFile << " " << c.keepDated << c.splitParts;
   }
 }
 

@@ -6,7 +6,6 @@
 #include "foundation/log.h"
 #include "foundation/run_state.h"
 #include "foundation/settings.h"
-#include "shell/export_hooks.h"
 #include "shell/service_restart.h"
 #include "shell/shell_hooks.h"
 #include "support/qt_printers.h"
@@ -123,15 +122,14 @@ TEST_F(WebInterfacePageTest, ExportsRunUnderTheirOwnLoginAndCountTheirErrors) {
   EXPECT_FALSE(gbJobRunning);
 
   // An export of the run that fails is an error of the run, and the page counts it.
-  exportHooks().ArtExport = [](bool stock) {
-    WriteLog(gsLogFile, stock ? QStringLiteral("FEHLER: Lager-Export fehlgeschlagen") : QStringLiteral("FEHLER: Export fehlgeschlagen"));
-    return false;
-  };
+  cfg.ProductExport.DataCfgFile[101] = path(QStringLiteral("fehlt.cfg"));
+  cfg.ProductExport.ExportFile[101] = path(QStringLiteral("lager.csv"));
   reply = get(QStringLiteral("?function=exportstock"));
-  resetExportHooks();
   const QStringList failures = newLogLines().filter(QStringLiteral("FEHLER:"));
   ASSERT_FALSE(failures.isEmpty());
-  EXPECT_TRUE(failures.contains(QStringLiteral("FEHLER: Lager-Export fehlgeschlagen"))) << failures.join(u'\n').toStdString();
+  const QString missing = QStringLiteral("FEHLER: Artikelexport, Export-Konfigurationsdatei '") +
+                          path(QStringLiteral("fehlt.cfg")) + QStringLiteral("' nicht vorhanden");
+  EXPECT_TRUE(failures.contains(missing)) << failures.join(u'\n').toStdString();
   EXPECT_EQ(message(reply.body), QStringLiteral("Funktion: Lager-Export - %1 Fehler").arg(failures.size()));
 }
 

@@ -15,8 +15,8 @@
 
 namespace zamo::test {
 
-// An ErpTest logged in to the demo company, with an "export" folder in the temp folder and empty
-// export file lists. The fake clock stands at 03.02.2026 09:05:07, so "$date$" is 20260203.
+// An ErpTest for the exports, logged in to the demo company (ZAMO_DEMO_COMPANY_SQL, which the test
+// target defines), with an "export" folder in the temp folder and empty export file lists. The fake clock stands at 03.02.2026 09:05:07, so "$date$" is 20260203.
 class ExportTest : public ErpTest {
  protected:
   void SetUp() override {

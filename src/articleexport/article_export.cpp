@@ -1,0 +1,143 @@
+#include "articleexport/article_export.h"
+
+#include "articleexport/article_export_csv.h"
+#include "articleexport/article_export_hooks.h"
+#include "articleexport/article_export_sql.h"
+#include "articleexport/product_group_export.h"
+#include "foundation/log.h"
+#include "foundation/run_state.h"
+#include "foundation/settings.h"
+#include "foundation/upload_files.h"
+#include "transfer/export_file_lists.h"
+#include "transfer/export_output_file.h"
+#include "transfer/export_profile_run.h"
+
+namespace zamo {
+namespace {
+
+const QString kExportName = QStringLiteral("Artikel-Export");
+constexpr std::int16_t kProductGroupDocument = 3;
+
+class ArticleProfileRun {
+ public:
+  ArticleProfileRun(const ExportRunTexts& texts, const ExportProfile& profile)
+      : m_texts(texts), m_profile(profile), m_names(exportFileNames(profile.ExportFile)) {}
+
+  void run();
+
+ private:
+  // The query for the format, traced; empty (reported) when the build failed.
+  QString query(const QString& format);
+  void logUpdate() const;
+  // The CSV writer on the temporary file, then the rename; false when no file was written.
+  bool writeCsv(const QString& select, bool withArchive);
+  bool writeProductGroups(const QString& select);
+  bool exportCsv();
+  bool exportXml();
+
+  const ExportRunTexts& m_texts;
+  const ExportProfile& m_profile;
+  const ExportFileNames m_names;
+  bool m_group = false;
+  std::int16_t m_groupMode = 0;
+};
+
+void ArticleProfileRun::run() {
+  gsArtExportFiles[m_profile.number] = m_names.target;
+  deleteEarlierExportFiles(m_profile.ExportFile, m_names, m_profile.archiveOption(), m_profile.XMLSplitFile > 0);
+  const QString format = m_profile.ExportFormat.toUpper();
+  bool written = false;
+  if (format == QLatin1String("CSV")) {
+    written = exportCsv();
+  } else if (format == QLatin1String("XML")) {
+    written = exportXml();
+  } else {
+    m_texts.logUnknownFormat(m_profile.ExportFormat);
+  }
+  if (!written) discardExportOutput(m_names);
+}
+
+QString ArticleProfileRun::query(const QString& format) {
+  const QString select = BuildArticleExportSql(format, m_profile.DataCfgFile, m_group, m_groupMode);
+  WriteLogExtended(gsLogFile, QStringLiteral("Artikelexport ") + format + QStringLiteral("-RecordSource: ") + select);
+  if (select.isEmpty()) m_texts.logEmptySelect();
+  return select;
+}
+
+void ArticleProfileRun::logUpdate() const {
+  if (gArticleExportQuery.UpdateStatement.isEmpty()) return;
+  WriteLog(gsLogFile, QStringLiteral("Artikel-Export erfolgt mit Aktualisierung der Datensätze (UPDATE)"));
+}
+
+bool ArticleProfileRun::writeCsv(const QString& select, bool withArchive) {
+  if (!ArtExportCSV(select, m_names.temporary, m_group, m_profile.DelimiterCSV, m_profile.TextSeperatorCSV,
+                    !m_profile.noHeaderOption(), m_profile.ReplacePatternsFile)) {
+    return false;
+  }
+  // A failed rename logs its own line, removes the temporary file and leaves the earlier file as it
+  // was: nothing is left to discard.
+  finishExportFile(m_names, withArchive ? m_profile.ArchiveFile : QString(), kExportName);
+  return true;
+}
+
+bool ArticleProfileRun::writeProductGroups(const QString& select) {
+  return ArtGrpExportXML(select, m_names.target, m_profile.XSLFile, m_profile.XMLEncoding, m_profile.ReplacePatternsFile);
+}
+
+bool ArticleProfileRun::exportCsv() {
+  const QString select = query(QStringLiteral("CSV"));
+  if (select.isEmpty()) return false;
+  logUpdate();
+  if (m_group && m_groupMode == kProductGroupDocument) return writeProductGroups(select);
+  return writeCsv(select, true);
+}
+
+bool ArticleProfileRun::exportXml() {
+  const QString select = query(QStringLiteral("XML"));
+  if (select.isEmpty()) return false;
+  if (m_group) {
+    if (m_groupMode == kProductGroupDocument) return writeProductGroups(select);
+    return writeCsv(select, false);
+  }
+  logUpdate();
+  return articleExportHooks().ArtExportXML(select, m_names.target, m_profile.XSLFile, m_profile.XMLEncoding,
+                                           m_profile.ReplacePatternsFile, m_profile.XMLTextFormatCDATA,
+                                           m_profile.XMLSplitFile, m_profile.ArchiveFile);
+}
+
+}  // namespace
+
+bool ArtExport(bool stock, const std::function<void(const QString& text)>& showExportTime) {
+  ExportProfileLoop loop;
+  if (stock) {
+    loop.texts = {QStringLiteral("Start Artikel-Export Lager-Update --------------------------------"),
+                  QStringLiteral("Artikel-Export läuft ..."),
+                  QStringLiteral("Ende Artikel-Export Lager-Update ---------------------------------"),
+                  QStringLiteral("Artikelexport")};
+    loop.first = kFirstStockProfile;
+    loop.last = kProductExportProfiles;
+  } else {
+    loop.texts = {QStringLiteral("Start Artikel-Export ---------------------------------------------"),
+                  QStringLiteral("Artikel-Export läuft ..."),
+                  QStringLiteral("Ende Artikel-Export  ---------------------------------------------"),
+                  QStringLiteral("Artikelexport")};
+    loop.first = 1;
+    loop.last = kFirstStockProfile - 1;
+  }
+  loop.profile = [](int n) { return exportProfile(cfg.ProductExport, n); };
+  loop.showExportTime = showExportTime;
+  loop.beforeProfiles = [] {
+    resetArticleExportQuery();
+    resetUploadFiles();
+    if (!cfg.CategoriesSync) return;
+    if (articleExportHooks().SyncShopCategories()) {
+      WriteLog(gsLogFile, QStringLiteral("Artikel-Kategorien-Synchronisation wurde ausgeführt"));
+    } else {
+      WriteLog(gsLogFile, QStringLiteral("FEHLER: Artikel-Kategorien-Synchronisation fehlgeschlagen"));
+    }
+  };
+  loop.runProfile = [&loop](const ExportProfile& profile) { ArticleProfileRun(loop.texts, profile).run(); };
+  return runExportProfiles(loop);
+}
+
+}  // namespace zamo

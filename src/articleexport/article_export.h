@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+namespace zamo {
+
+// The article export over the numbered profiles of [ProductExport]: with stock false the data
+// profiles 1 to 100, with stock true the stock-update profiles 101 to 110, both by the same steps.
+//
+// Nothing at all happens (result false, not a line) when the range's first profile lacks
+// DataCfgFile or ExportFile. Otherwise the run logs its start line, shows "Artikel-Export läuft
+// ..." through showExportTime (may be empty), empties the upload file table and the query's side
+// fields, runs the shop category synchronisation when CategoriesSync is set, and then, profile by
+// profile: lets window messages run and returns false at once on gbStopRequested; passes over a
+// profile without DataCfgFile or ExportFile; reports a missing data configuration file; enters the
+// export file name (placeholders expanded once, the name the whole profile uses) in
+// gsArtExportFiles; deletes the profile's earlier files (deleteEarlierExportFiles, with the part
+// files of a split XML profile); builds the query for the profile's ExportFormat ("CSV" or "XML",
+// any letter case; another value is reported) and hands it to its writer. A CSV file is written
+// under its temporary name and renamed to the export file only when complete, then archived; a
+// product-group profile (":KHKARTIKELGRUPPEN_XML:") writes the OLProductgroups document, and the
+// article-group CSV modes of an XML profile write a CSV file by the CSV steps (without archive
+// copy). A profile that writes no file leaves neither a temporary file nor an earlier file under
+// its export name. After the last profile the field shows the empty text, the end line is logged
+// and the result is true. Never raises.
+bool ArtExport(bool stock, const std::function<void(const QString& text)>& showExportTime = {});
+
+}  // namespace zamo

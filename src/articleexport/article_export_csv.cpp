@@ -1,0 +1,183 @@
+#include "articleexport/article_export_csv.h"
+
+#include <QStringList>
+
+#include <array>
+#include <optional>
+
+#include "articleexport/article_export_hooks.h"
+#include "articleexport/article_export_sql.h"
+#include "erp/lookup_support.h"
+#include "foundation/log.h"
+#include "foundation/process_utils.h"
+#include "foundation/run_state.h"
+#include "foundation/settings.h"
+#include "platform/db/column_type.h"
+#include "platform/officeline/mandant.h"
+#include "platform/officeline/ol_database.h"
+#include "platform/values/error.h"
+#include "platform/values/number_format.h"
+#include "transfer/data_config_file.h"
+#include "transfer/export_csv.h"
+#include "transfer/export_value_patterns.h"
+#include "transfer/sql_template.h"
+#include "transfer/template_text.h"
+
+namespace zamo {
+namespace {
+
+constexpr int kInvalidArgument = 5;
+// The fixed fields of a column file before the first written column.
+constexpr int kFixedFields = 5;
+
+// The purchase price names in the order of GetPurchasePrice's kinds.
+const std::array<QString, 4> kPurchasePrices{QStringLiteral("$LetzterEK"), QStringLiteral("$MittlererEK"),
+                                             QStringLiteral("$KalkulatorischerEK"),
+                                             QStringLiteral("$HauptlieferantEK")};
+
+bool isNumberColumn(int adoType) {
+  return adoType == db::ado::kDouble || adoType == db::ado::kCurrency || adoType == db::ado::kDecimal;
+}
+
+// The position of a column by its name ignoring letter case; -1 when there is none.
+int columnIndex(db::Recordset& rs, const QString& name) {
+  for (int c = 0; c < rs.fields().count(); ++c) {
+    if (rs.field(c).name().compare(name, Qt::CaseInsensitive) == 0) return c;
+  }
+  return -1;
+}
+
+class CsvRecordWriter {
+ public:
+  CsvRecordWriter(db::Recordset& rs, bool groupExport, const QString& patternFile)
+      : m_rs(rs), m_group(groupExport), m_free(gArticleExportQuery.FreeSelect), m_patternFile(patternFile) {
+    m_format = cfg.ProductExport.NumberFormat.isEmpty() ? QStringLiteral("0.00") : cfg.ProductExport.NumberFormat;
+    m_articleColumn = columnIndex(rs, m_free ? QStringLiteral("Artikelnummer") : QStringLiteral("_ArtID"));
+    m_variantColumn = columnIndex(rs, m_free ? QStringLiteral("AuspraegungID") : QStringLiteral("_VarID"));
+  }
+
+  int firstColumn() const { return m_free ? 0 : kFixedFields; }
+  QStringList values();
+  void runUpdate(const QString& statement);
+
+ private:
+  QString value(int column);
+  // The computed figure that the column's name asks for instead of its own value; none when the
+  // column keeps its value.
+  std::optional<double> figure(const QString& name);
+
+  db::Recordset& m_rs;
+  bool m_group;
+  bool m_free;
+  QString m_patternFile;
+  QString m_format;
+  int m_articleColumn;
+  int m_variantColumn;
+};
+
+QStringList CsvRecordWriter::values() {
+  QStringList values;
+  for (int c = firstColumn(); c < m_rs.fields().count(); ++c) values << value(c);
+  return values;
+}
+
+QString CsvRecordWriter::value(int column) {
+  const Variant own = m_rs.value(column);
+  if (m_group && own.toText() == QLatin1String("EMPTY")) return QString();
+  if (!isNumberColumn(m_rs.field(column).type())) {
+    return articleExportHooks().EvalExportFunctionCSV(own.toText(), m_patternFile);
+  }
+  const std::optional<double> number = m_free ? std::optional<double>() : figure(m_rs.field(column).name());
+  if (number) return formatNumberPattern(*number, m_format);
+  if (own.isBlank()) return QString();
+  return formatNumberPattern(own.toDouble(), m_format);
+}
+
+std::optional<double> CsvRecordWriter::figure(const QString& name) {
+  const auto article = [this] { return m_rs.value(QStringLiteral("_ArtID")).toText(); };
+  const auto variant = [this] { return m_rs.value(QStringLiteral("_VarID")).toInt32(); };
+  const bool available = name.contains(QLatin1String("$LagerbestandVerfuegbar"));
+  if (available || name.contains(QLatin1String("$Lagerbestand"))) {
+    if (m_rs.value(QStringLiteral("_SLTyp")).toInt32() == 2) {
+      return articleExportHooks().GetTradePartlistStock(article(), variant(), available);
+    }
+    return std::nullopt;
+  }
+  for (std::size_t kind = 0; kind < kPurchasePrices.size(); ++kind) {
+    if (name.contains(kPurchasePrices[kind])) {
+      return articleExportHooks().GetPurchasePrice(article(), variant(), static_cast<std::int16_t>(kind)).toDouble();
+    }
+  }
+  return std::nullopt;
+}
+
+void CsvRecordWriter::runUpdate(const QString& statement) {
+  QList<TemplateText::Placeholder> placeholders;
+  const auto add = [&](const char* name, int column) {
+    if (column < 0) return;
+    const Variant value = m_rs.value(column);
+    if (!value.isBlank()) placeholders << TemplateText::Placeholder(QString::fromLatin1(name), value.toText());
+  };
+  add("$Artikelnummer", m_articleColumn);
+  add("$AuspraegungID", m_variantColumn);
+  placeholders << TemplateText::Placeholder(QStringLiteral("$1"), QString::number(loggedInMandant().number()));
+  TemplateText sql(statement);
+  if (!fillSqlPlaceholders(sql, placeholders)) {
+    throw Error(kInvalidArgument, QStringLiteral("Update-Befehl: ein Wert steht, wo nur eine Zahl stehen kann: ") + statement);
+  }
+  WriteLogExtended(gsLogFile, QStringLiteral("Update-Befehl wird ausgeführt: ") + sql.text());
+  mandantDatabase().execute(sql.text());
+}
+
+QString exportName(bool groupExport) {
+  if (groupExport) return QStringLiteral("Artikelgruppen-Export (CSV)");
+  return gArticleExportQuery.FreeSelect ? QStringLiteral("Daten-Export (CSV)") : QStringLiteral("Artikel-Export (CSV)");
+}
+
+}  // namespace
+
+bool ArtExportCSV(const QString& select, const QString& fileName, bool groupExport, const QString& delimiter,
+                  const QString& qualifier, bool writeHeader, const QString& replacePatternFile) {
+  try {
+    const QString separator = resolveCsvDelimiter(delimiter);
+    ExportTextFile file(fileName);
+    db::Recordset rs = mandantDatabase().openRecordset(select, ol::kOpenDynamic, ol::kLockReadOnly);
+    if (rs.isEOF()) {
+      rs.close();
+      file.close();
+      WriteLog(gsLogFile, QStringLiteral("Artikel-Export (CSV): Datei '") + fileName +
+                              QStringLiteral("', keine Datensätze für Export gefunden"));
+      return false;
+    }
+    QString patternFile = replacePatternFile;
+    const ExportValuePatterns patterns(patternFile);
+    CsvRecordWriter writer(rs, groupExport, patternFile);
+    if (writeHeader) {
+      QStringList names;
+      for (int c = writer.firstColumn(); c < rs.fields().count(); ++c) {
+        const QString name = rs.field(c).name();
+        names << patterns.apply(gArticleExportQuery.FreeSelect ? name : dataColumnName(name));
+      }
+      file.writeLine(csvLine(names, separator, qualifier));
+    }
+    const int count = rs.recordCount();
+    const QString update = gArticleExportQuery.UpdateStatement;
+    while (!rs.isEOF()) {
+      DoEvents();
+      file.writeLine(csvLine(writer.values(), separator, qualifier));
+      if (!update.isEmpty()) writer.runUpdate(update);
+      rs.moveNext();
+    }
+    rs.close();
+    file.close();
+    WriteLog(gsLogFile, exportName(groupExport) + QStringLiteral(": Datei '") + fileName + QStringLiteral("',") +
+                            QString::number(count) + QStringLiteral(" Artikeldatensätze wurden exportiert"));
+    return true;
+  } catch (const Error& e) {
+    WriteLog(gsLogFile, QStringLiteral("FEHLER: ") + exportName(groupExport) + QStringLiteral(": Datei '") + fileName +
+                            QStringLiteral("',") + e.description());
+    return false;
+  }
+}
+
+}  // namespace zamo

@@ -1,0 +1,161 @@
+#include "articleexport/article_export_csv.h"
+
+#include <gtest/gtest.h>
+
+#include "article_export_fixture.h"
+#include "support/fixtures.h"
+
+namespace zamo {
+namespace {
+
+class ArticleExportCsvTest : public test::ArticleExportTest {
+ protected:
+  // The query of a data configuration file, as the run builds it for CSV.
+  QString query(const QStringList& lines) {
+    bool group = false;
+    std::int16_t mode = 0;
+    return BuildArticleExportSql(QStringLiteral("CSV"), dataConfig(QStringLiteral("daten.cfg"), lines), group, mode);
+  }
+  bool write(const QString& select, const QString& delimiter = QStringLiteral(";"), const QString& qualifier = QString()) {
+    return ArtExportCSV(select, file, false, delimiter, qualifier, true, QString());
+  }
+  QStringList lines() const { return test::readLines(file); }
+
+  const QString file = exportPath(QStringLiteral("artikel.csv"));
+};
+
+// Numbers of the double, currency and decimal types get the NumberFormat (German comma), NULL
+// stays empty, other types are written as text; the header has the column names before "$".
+TEST_F(ArticleExportCsvTest, ValuesByColumnType) {
+  const QString select = query({"KHKArtikelVarianten.Gewicht", "KHKPreislistenArtikel.Einzelpreis AS Preis",
+                                "KHKArtikelVarianten.LagerbestandVerfuegbar AS Frei",
+                                "KHKArtikel.Stuecklistentyp AS Typ", "KHKArtikelVarianten.Hauptlieferant AS Lieferant",
+                                "WHERE KHKArtikel.Artikelnummer IN ('100001','100008') AND "
+                                "(KHKPreislisten.ID IS NULL OR KHKPreislisten.ID=1)"});
+  cfg.ProductExport.NumberFormat = QStringLiteral("0.000");
+  EXPECT_TRUE(write(select, QStringLiteral("TAB"), QStringLiteral("'")));
+  EXPECT_EQ(lines(), (QStringList{"'Gewicht'\t'Preis'\t'Frei'\t'Typ'\t'Lieferant'",
+                                  "'0,350'\t'8,400'\t'115,000'\t'0'\t'70000'", "'0,350'\t'7,900'\t'115,000'\t'0'\t'70000'",
+                                  "'0,950'\t'27,500'\t'0,000'\t'2'\t''", "'0,950'\t'25,900'\t'0,000'\t'2'\t''"}));
+  EXPECT_EQ(logs(), QStringList{QStringLiteral("Artikel-Export (CSV): Datei '") + file +
+                                QStringLiteral("',4 Artikeldatensätze wurden exportiert")});
+}
+
+// A value holding the delimiter or a quote keeps its row and column: it is quoted, its quotes
+// doubled (the demo tea set's name holds quotes).
+TEST_F(ArticleExportCsvTest, ValuesStayInTheirRowAndColumn) {
+  gArticleExportQuery.FreeSelect = true;
+  EXPECT_TRUE(write(QStringLiteral("SELECT Bezeichnung1, 'a;b' AS Zwei, Bezeichnung2 FROM KHKArtikel "
+                                   "WHERE Artikelnummer='100008'")));
+  EXPECT_EQ(lines(), (QStringList{"Bezeichnung1;Zwei;Bezeichnung2", "\"Tee-Set \"\"Ostfriesland\"\"\";\"a;b\";Kanne & Sieb"}));
+  EXPECT_EQ(logs(), QStringList{QStringLiteral("Daten-Export (CSV): Datei '") + file +
+                                QStringLiteral("',1 Artikeldatensätze wurden exportiert")});
+}
+
+// The stock markers give a trade part list the stock of its components; the purchase price names
+// the price of their kind. Other articles keep their own figures.
+TEST_F(ArticleExportCsvTest, StockMarkersAndPurchasePrices) {
+  QStringList calls;
+  articleExportHooks().GetTradePartlistStock = [&](const QString& article, std::int32_t variant, bool available) {
+    calls << QStringLiteral("stock %1/%2/%3").arg(article).arg(variant).arg(available);
+    return available ? 3.0 : 4.5;
+  };
+  articleExportHooks().GetPurchasePrice = [&](const QString& article, std::int32_t variant, std::int16_t kind) {
+    calls << QStringLiteral("price %1/%2/%3").arg(article).arg(variant).arg(kind);
+    return Currency::fromDouble(9.8765);
+  };
+  const QString select = query({"KHKArtikel.Artikelnummer", "KHKArtikelVarianten.Lagerbestand AS Bestand$Lagerbestand",
+                                "KHKArtikelVarianten.LagerbestandVerfuegbar AS Frei$LagerbestandVerfuegbar",
+                                "KHKArtikelVarianten.LetzterEK AS EK$HauptlieferantEK",
+                                "WHERE KHKArtikel.Artikelnummer IN ('100001','100008')"});
+  EXPECT_TRUE(write(select));
+  EXPECT_EQ(lines(), (QStringList{"Artikelnummer;Bestand;Frei;EK", "100001;120,00;115,00;9,88", "100008;4,50;3,00;9,88"}));
+  EXPECT_EQ(calls, (QStringList{"price 100001/0/3", "stock 100008/0/0", "stock 100008/0/1", "price 100008/0/3"}));
+}
+
+// Until the figures are built, a file that needs one fails visibly instead of showing a made-up
+// figure, and so does an export function.
+TEST_F(ArticleExportCsvTest, MissingFiguresFailTheFile) {
+  const struct {
+    const char* label;
+    QStringList lines;
+    const char* missing;
+  } cases[] = {
+      {"trade part list stock",
+       {"KHKArtikelVarianten.Lagerbestand AS Bestand$Lagerbestand", "WHERE KHKArtikel.Artikelnummer='100008'"},
+       "FEHLER: Lagerbestand Handels-Stückliste nicht verfügbar"},
+      {"purchase price",
+       {"KHKArtikelVarianten.LetzterEK AS EK$LetzterEK", "WHERE KHKArtikel.Artikelnummer='100001'"},
+       "FEHLER: Einkaufspreis nicht verfügbar"},
+      {"export function",
+       {"('x.$Function Lagerbestand(' + KHKArtikel.Artikelnummer + ',0)') AS Bestand",
+        "WHERE KHKArtikel.Artikelnummer='100001'"},
+       "FEHLER: Export-Funktion nicht verfügbar"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    const qsizetype before = logs().size();
+    EXPECT_FALSE(write(query(c.lines)));
+    const QStringList failures = logs().mid(before);
+    ASSERT_EQ(failures.size(), 2) << failures.join(u'\n').toStdString();
+    EXPECT_EQ(failures[0], QString::fromUtf8(c.missing));
+    EXPECT_TRUE(failures[1].startsWith(QStringLiteral("FEHLER: Artikel-Export (CSV): Datei '") + file + QStringLiteral("',")))
+        << failures[1].toStdString();
+  }
+}
+
+// The UPDATE line runs after each written line, with the record's values: an article number with
+// a quote stays one text literal. The first failing UPDATE ends the file: the lines before it and
+// its own line stay, the UPDATEs before it stay done.
+TEST_F(ArticleExportCsvTest, UpdatePerRecord) {
+  erp.execute(QStringLiteral("INSERT INTO KHKArtikel (Mandant, Artikelnummer, Bezeichnung1) VALUES (1, 'O''Neil', 'x')"));
+  erp.execute(QStringLiteral("INSERT INTO KHKArtikelVarianten (Mandant, Artikelnummer, AuspraegungID) VALUES (1, 'O''Neil', 0)"));
+  EXPECT_TRUE(write(query({"KHKArtikel.Bezeichnung1",
+                           "UPDATE KHKArtikel SET Matchcode='exportiert' WHERE Mandant=$1 AND Artikelnummer='$Artikelnummer'",
+                           "WHERE KHKArtikel.Artikelnummer IN ('O''Neil','100002')"})));
+  db::Recordset marked = erp.company().openRecordset(
+      QStringLiteral("SELECT Artikelnummer FROM KHKArtikel WHERE Matchcode='exportiert' ORDER BY Artikelnummer"));
+  QStringList articles;
+  for (; !marked.isEOF(); marked.moveNext()) articles << marked.value(0).toText();
+  EXPECT_EQ(articles, (QStringList{"100002", "O'Neil"}));
+  EXPECT_TRUE(journal().contains(QStringLiteral("trace: Update-Befehl wird ausgeführt: UPDATE KHKArtikel SET "
+                                                "Matchcode='exportiert' WHERE Mandant=1 AND Artikelnummer='O''Neil'")));
+
+  // A number goes in as SQL writes it, whatever its text form.
+  gArticleExportQuery = ArticleExportQuery();
+  gArticleExportQuery.FreeSelect = true;
+  gArticleExportQuery.UpdateStatement = QStringLiteral(
+      "UPDATE KHKArtikelVarianten SET Gewicht=$AuspraegungID WHERE Artikelnummer='$Artikelnummer'");
+  EXPECT_TRUE(write(QStringLiteral("SELECT '100002' AS Artikelnummer, CAST(2.5 AS float) AS AuspraegungID")));
+  EXPECT_EQ(lines(), (QStringList{"Artikelnummer;AuspraegungID", "100002;2,50"}));
+  EXPECT_EQ(erp.company().openRecordset(QStringLiteral("SELECT Gewicht FROM KHKArtikelVarianten WHERE "
+                                                       "Artikelnummer='100002'")).value(0).toDouble(), 2.5);
+
+  // Variant 3 divides by zero: NULL, which the column refuses.
+  gArticleExportQuery = ArticleExportQuery();
+  gArticleExportQuery.FreeSelect = true;
+  gArticleExportQuery.UpdateStatement = QStringLiteral(
+      "UPDATE KHKArtikelVarianten SET Dispoformel=6/($AuspraegungID-3) WHERE Mandant=$1 AND "
+      "Artikelnummer='$Artikelnummer' AND AuspraegungID=$AuspraegungID");
+  EXPECT_FALSE(write(QStringLiteral("SELECT Artikelnummer, AuspraegungID FROM KHKArtikelVarianten WHERE "
+                                    "Artikelnummer='100010' ORDER BY AuspraegungID")));
+  EXPECT_EQ(lines(), (QStringList{"Artikelnummer;AuspraegungID", "100010;1", "100010;2", "100010;3"}));
+  db::Recordset rs = erp.company().openRecordset(
+      QStringLiteral("SELECT Dispoformel FROM KHKArtikelVarianten WHERE Artikelnummer='100010' ORDER BY AuspraegungID"));
+  QStringList formulas;
+  for (; !rs.isEOF(); rs.moveNext()) formulas << rs.value(0).toText();
+  EXPECT_EQ(formulas, (QStringList{"-3", "-6", "1"}));
+  ASSERT_EQ(errorLines().size(), 1);
+  EXPECT_TRUE(errorLines()[0].startsWith(QStringLiteral("FEHLER: Daten-Export (CSV): Datei '") + file));
+}
+
+// A query without records writes no header, logs its line and fails; the new file stays empty.
+TEST_F(ArticleExportCsvTest, NoRecords) {
+  EXPECT_FALSE(write(query({"KHKArtikel.Bezeichnung1", "WHERE KHKArtikel.Artikelnummer='fehlt'"})));
+  EXPECT_EQ(test::readBytes(file), QByteArray());
+  EXPECT_EQ(logs(), QStringList{QStringLiteral("Artikel-Export (CSV): Datei '") + file +
+                                QStringLiteral("', keine Datensätze für Export gefunden")});
+}
+
+}  // namespace
+}  // namespace zamo

@@ -1,0 +1,171 @@
+#include "articleexport/article_export.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+
+#include "article_export_fixture.h"
+#include "foundation/run_state.h"
+#include "support/fixtures.h"
+
+namespace zamo {
+namespace {
+
+const QString kStart = QStringLiteral("Start Artikel-Export ---------------------------------------------");
+const QString kEnd = QStringLiteral("Ende Artikel-Export  ---------------------------------------------");
+
+class ArticleExportRunTest : public test::ArticleExportTest {
+ protected:
+  // The "Artikel-Export OK" line of a target in the export folder.
+  QString okLine(const QString& name, const QString& exportName = QStringLiteral("Artikel-Export")) const {
+    return exportName + QStringLiteral(" OK: Temp-Datei '") + exportPath(QStringLiteral("_tmp_") + name) +
+           QStringLiteral("' unbenannt nach '") + exportPath(name) + u'\'';
+  }
+  QString exported(const QString& name, int records, const QString& kind = QStringLiteral("Artikel-Export (CSV)")) const {
+    return kind + QStringLiteral(": Datei '") + exportPath(QStringLiteral("_tmp_") + name) + QStringLiteral("',") +
+           QString::number(records) + QStringLiteral(" Artikeldatensätze wurden exportiert");
+  }
+};
+
+// The demo's catalogue by its column file and by its free SELECT, and its article group tree; each
+// file compared whole, the run's lines, the export file list and the window's field.
+TEST_F(ArticleExportRunTest, DemoCatalogueAndProductGroups) {
+  profile(1, demoConfig(QStringLiteral("artikel.cfg")), exportPath(QStringLiteral("artikel_$date$.csv")),
+          QStringLiteral("CSV"));
+  cfg.ProductExport.TextSeperatorCSV[1] = QStringLiteral("\"");
+  profile(2, demoConfig(QStringLiteral("warengruppen.cfg")), exportPath(QStringLiteral("warengruppen.xml")),
+          QStringLiteral("XML"));
+  cfg.ProductExport.XMLEncoding[2] = QStringLiteral("UTF-8");
+  profile(3, demoConfig(QStringLiteral("artikel-preise.cfg")), exportPath(QStringLiteral("artikel-preise.csv")),
+          QStringLiteral("csv"));
+  QStringList shown;
+
+  EXPECT_TRUE(ArtExport(false, [&shown](const QString& text) { shown << text; }));
+  EXPECT_EQ(shown, (QStringList{QStringLiteral("Artikel-Export läuft ..."), QString()}));
+  const QStringList files{"artikel_20260203.csv", "warengruppen.xml", "artikel-preise.csv"};
+  for (int n = 1; n <= 3; ++n) EXPECT_EQ(gsArtExportFiles[n], exportPath(files[n - 1]));
+  EXPECT_EQ(test::readBytes(exportPath(files[0])), test::readBytes(test::fixturePath(QStringLiteral("articleexport/artikel.csv"))));
+  EXPECT_EQ(test::readBytes(exportPath(files[1])),
+            test::readBytes(test::fixturePath(QStringLiteral("articleexport/warengruppen.xml"))));
+  EXPECT_EQ(test::readBytes(exportPath(files[2])),
+            test::readBytes(test::fixturePath(QStringLiteral("articleexport/artikel-preise.csv"))));
+  EXPECT_EQ(exportedFiles(), (QStringList{"artikel-preise.csv", "artikel_20260203.csv", "warengruppen.xml"}));
+  EXPECT_EQ(logs(), (QStringList{kStart, exported(files[0], 14), okLine(files[0]),
+                                 okLine(files[1], QStringLiteral("Artikelgruppen-Export")),
+                                 QStringLiteral("Artikelgruppen-Export (XML): Datei '") + exportPath(files[1]) +
+                                     QStringLiteral("',3 Artikelgruppendatensätze wurden exportiert"),
+                                 exported(files[2], 10, QStringLiteral("Daten-Export (CSV)")), okLine(files[2]), kEnd}));
+  EXPECT_EQ(journal().filter(QStringLiteral("trace: Artikelexport CSV-RecordSource: SELECT ")).size(), 2);
+  EXPECT_EQ(journal().filter(QStringLiteral("trace: Artikelexport XML-RecordSource: SELECT A1.Artikelgruppe")).size(), 1);
+}
+
+// A column the ERP does not have fails the file when the query opens: one error line, and neither
+// the temporary file nor an earlier file stays under the export name.
+TEST_F(ArticleExportRunTest, UnknownColumnLeavesNoFile) {
+  test::writeBytes(exportPath(QStringLiteral("art.csv")), "alt");
+  profile(1, dataConfig(QStringLiteral("art.cfg"), {"KHKArtikel.Bezeichnung1", "KHKArtikel.Gibtsnicht"}),
+          exportPath(QStringLiteral("art.csv")), QStringLiteral("CSV"));
+  EXPECT_TRUE(ArtExport(false));
+  ASSERT_EQ(errorLines().size(), 1) << logs().join(u'\n').toStdString();
+  EXPECT_TRUE(errorLines()[0].startsWith(QStringLiteral("FEHLER: Artikel-Export (CSV): Datei '") +
+                                         exportPath(QStringLiteral("_tmp_art.csv")) + QStringLiteral("',")));
+  EXPECT_TRUE(exportedFiles().isEmpty()) << exportedFiles().join(u' ').toStdString();
+  EXPECT_EQ(gsArtExportFiles[1], exportPath(QStringLiteral("art.csv")));
+}
+
+// Earlier files go by the shape of the export name: dated files of the profile and its temporary
+// files of earlier runs, not files that only share the plain mask or another profile's temporary
+// file. "ARCHIV" keeps the dated files; the part files of a split XML profile go, also in a folder
+// whose name has a dot.
+TEST_F(ArticleExportRunTest, EarlierFilesByTheNamesShape) {
+  QDir().mkpath(exportPath(QStringLiteral("alt.2025")));
+  for (const char* name : {"art_20260101.csv", "art_notizen.csv", "_tmp_art_20260102.csv", "_tmp_kunden.csv",
+                           "arch_20260101.csv", "alt.2025/teile.xml", "alt.2025/teile_Split001.xml",
+                           "alt.2025/teile_Split002.xml"}) {
+    test::writeBytes(exportPath(QString::fromLatin1(name)), "alt");
+  }
+  const QStringList columns{"KHKArtikel.Bezeichnung1", "WHERE KHKArtikel.Artikelnummer='100001'"};
+  profile(1, dataConfig(QStringLiteral("art.cfg"), columns), exportPath(QStringLiteral("art_$date$.csv")),
+          QStringLiteral("CSV"));
+  profile(2, dataConfig(QStringLiteral("Archiv/arch.cfg"), columns), exportPath(QStringLiteral("arch_$date$.csv")),
+          QStringLiteral("CSV"));
+  profile(3, dataConfig(QStringLiteral("teile.cfg"), columns), exportPath(QStringLiteral("alt.2025/teile.xml")),
+          QStringLiteral("xml"));
+  cfg.ProductExport.XMLSplitFile[3] = 100;
+
+  EXPECT_TRUE(ArtExport(false));
+  EXPECT_EQ(exportedFiles(), (QStringList{"_tmp_kunden.csv", "alt.2025", "arch_20260101.csv", "arch_20260203.csv",
+                                          "art_20260203.csv", "art_notizen.csv"}));
+  // The XML writer is not built yet: the profile fails visibly and leaves no file.
+  EXPECT_TRUE(QDir(exportPath(QStringLiteral("alt.2025"))).isEmpty());
+  EXPECT_EQ(errorLines(), QStringList{QStringLiteral("FEHLER: Artikel-Export (XML) nicht verfügbar")});
+}
+
+// What each profile gets by its settings; a later profile runs after one that failed.
+TEST_F(ArticleExportRunTest, ProfilesByTheirSettings) {
+  const QStringList columns{"KHKArtikel.Bezeichnung1", "WHERE KHKArtikel.Artikelnummer='100001'"};
+  profile(1, path(QStringLiteral("fehlt.cfg")), exportPath(QStringLiteral("a.csv")), QStringLiteral("CSV"));
+  profile(2, dataConfig(QStringLiteral("b.cfg"), columns), exportPath(QStringLiteral("b.txt")), QStringLiteral("TXT"));
+  profile(3, dataConfig(QStringLiteral("noheader/c.cfg"), columns), exportPath(QStringLiteral("c.csv")),
+          QStringLiteral("CSV"));
+  cfg.ProductExport.ArchiveFile[3] = exportPath(QStringLiteral("c_$date$.bak"));
+  profile(4, QString(), exportPath(QStringLiteral("d.csv")), QStringLiteral("CSV"));
+  // An article-group CSV mode in an XML profile writes a CSV file under the profile's one name.
+  profile(5, dataConfig(QStringLiteral("e.cfg"), {":KHKARTIKELGRUPPEN_CSV1:", "KHKArtikelgruppen.Artikelgruppe",
+                                                  "KHKArtikelgruppen.Bezeichnung", "KHKArtikelgruppen.Vaterartikelgruppe AS Vater",
+                                                  "WHERE KHKArtikelgruppen.Hauptartikelgruppe='HAUSHALT'"}),
+          exportPath(QStringLiteral("e_$date$.csv")), QStringLiteral("XML"));
+
+  EXPECT_TRUE(ArtExport(false));
+  EXPECT_EQ(test::readLines(exportPath(QStringLiteral("c.csv"))), QStringList{"Kaffeebecher Steingut"});
+  EXPECT_EQ(test::readBytes(exportPath(QStringLiteral("c_20260203.bak"))), test::readBytes(exportPath(QStringLiteral("c.csv"))));
+  EXPECT_EQ(test::readLines(exportPath(QStringLiteral("e_20260203.csv"))),
+            (QStringList{"Bezeichnung;Vater", "Haushaltswaren;", "Küchenbedarf;HAUSHALT", "Tee-Sets;KUECHE"}));
+  EXPECT_EQ(exportedFiles(), (QStringList{"c.csv", "c_20260203.bak", "e_20260203.csv"}));
+  EXPECT_EQ(gsArtExportFiles[1], QString());
+  EXPECT_EQ(gsArtExportFiles[2], exportPath(QStringLiteral("b.txt")));
+  EXPECT_EQ(gsArtExportFiles[4], QString());
+  EXPECT_EQ(gsArtExportFiles[5], exportPath(QStringLiteral("e_20260203.csv")));
+  EXPECT_EQ(errorLines(), (QStringList{QStringLiteral("FEHLER: Artikelexport, Export-Konfigurationsdatei '") +
+                                           path(QStringLiteral("fehlt.cfg")) + QStringLiteral("' nicht vorhanden"),
+                                       "FEHLER: Artikelexport, Exportformat nicht definiert oder unbekannt TXT"}));
+  EXPECT_TRUE(logs().contains(exported(QStringLiteral("e_20260203.csv"), 3, QStringLiteral("Artikelgruppen-Export (CSV)"))));
+}
+
+// The run's guard, the category synchronisation and a stop request.
+TEST_F(ArticleExportRunTest, GuardSynchronisationAndStop) {
+  // Profile 101 lacks its data configuration file: the stock run does nothing at all.
+  cfg.ProductExport.ExportFile[101] = exportPath(QStringLiteral("lager.csv"));
+  EXPECT_FALSE(ArtExport(true));
+  EXPECT_TRUE(logs().isEmpty());
+
+  const QString config = dataConfig(QStringLiteral("x.cfg"), {"KHKArtikel.Bezeichnung1"});
+  profile(101, config, exportPath(QStringLiteral("lager1.xml")), QStringLiteral("XML"));
+  profile(102, config, exportPath(QStringLiteral("lager2.xml")), QStringLiteral("XML"));
+  cfg.CategoriesSync = true;
+  QStringList written;
+  articleExportHooks().ArtExportXML = [&](const QString&, const QString& file, const QString&, const QString&,
+                                          const QString&, bool, std::int32_t, const QString&) {
+    written << file;
+    gbStopRequested = true;
+    return true;
+  };
+  EXPECT_FALSE(ArtExport(true));
+  gbStopRequested = false;
+  EXPECT_EQ(written, QStringList{exportPath(QStringLiteral("lager1.xml"))});
+  EXPECT_EQ(logs(), (QStringList{"Start Artikel-Export Lager-Update --------------------------------",
+                                 "FEHLER: Artikel-Kategorien-Synchronisation nicht verfügbar",
+                                 "FEHLER: Artikel-Kategorien-Synchronisation fehlgeschlagen"}));
+
+  articleExportHooks().SyncShopCategories = [] { return true; };
+  articleExportHooks().ArtExportXML = [](const QString&, const QString&, const QString&, const QString&,
+                                         const QString&, bool, std::int32_t, const QString&) { return true; };
+  const qsizetype before = logs().size();
+  EXPECT_TRUE(ArtExport(true));
+  EXPECT_EQ(logs().mid(before), (QStringList{"Start Artikel-Export Lager-Update --------------------------------",
+                                             "Artikel-Kategorien-Synchronisation wurde ausgeführt",
+                                             "Ende Artikel-Export Lager-Update ---------------------------------"}));
+}
+
+}  // namespace
+}  // namespace zamo

@@ -1,0 +1,96 @@
+#include "articleexport/product_group_export.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+
+#include "article_export_fixture.h"
+#include "support/fixtures.h"
+
+namespace zamo {
+namespace {
+
+const QString kDeclaration = QStringLiteral("<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>\n");
+
+class ProductGroupExportTest : public test::ArticleExportTest {
+ protected:
+  // The document that the lines of a ":KHKARTIKELGRUPPEN_XML:" file give (read as the Latin-1 it
+  // declares); empty when none was written.
+  QString document(const QStringList& lines, const QString& xsl = QString()) {
+    bool group = false;
+    std::int16_t mode = 0;
+    const QString sql = BuildArticleExportSql(
+        QStringLiteral("XML"), dataConfig(QStringLiteral("gruppen.cfg"), QStringList{":KHKARTIKELGRUPPEN_XML:"} + lines),
+        group, mode);
+    EXPECT_EQ(mode, 3);
+    QFile::remove(file);
+    result = ArtGrpExportXML(sql, file, xsl, QStringLiteral("iso-8859-1"), path(QStringLiteral("muster.ini")));
+    return QFile::exists(file) ? QString::fromLatin1(test::readBytes(file)) : QString();
+  }
+
+  const QString file = exportPath(QStringLiteral("gruppen.xml"));
+  bool result = false;
+};
+
+// Columns go to the node of their level; the first column line is not written, a column of
+// another tag gives nothing. "EMPTY" and NULL give empty elements; texts pass the replace patterns.
+TEST_F(ProductGroupExportTest, ColumnsByLevel) {
+  test::writeBytes(path(QStringLiteral("muster.ini")), "waren=Waren\r\n");
+  erp.execute(QStringLiteral("UPDATE KHKArtikelgruppen SET Bezeichnung=NULL WHERE Artikelgruppe='TEXTIL'"));
+  EXPECT_EQ(document({"A1.Artikelgruppe", "A1.Bezeichnung", "A2.Bezeichnung AS Name", "A1.Vaterartikelgruppe AS Vater",
+                      "A1.Bezeichnung AS Fremd$X", "WHERE A1.Artikelgruppe<>'LEBENSM'"}),
+            kDeclaration + "<OLProductgroups><NODE_Productgroup1><DATA_Bezeichnung>HaushaltsWaren</DATA_Bezeichnung>"
+                           "<DATA_Vater/><NODE_Productgroup2><DATA_Name>Küchenbedarf</DATA_Name><NODE_Productgroup3/>"
+                           "</NODE_Productgroup2></NODE_Productgroup1><NODE_Productgroup1><DATA_Bezeichnung/><DATA_Vater/>"
+                           "</NODE_Productgroup1></OLProductgroups>\n");
+  EXPECT_TRUE(result);
+  EXPECT_EQ(logs().last(), QStringLiteral("Artikelgruppen-Export (XML): Datei '") + file +
+                               QStringLiteral("',2 Artikelgruppendatensätze wurden exportiert"));
+}
+
+// An IMAGES column names the files of an upload folder's mask, or "missing.jpg"; a value of
+// another form fails the document.
+TEST_F(ProductGroupExportTest, ImageColumns) {
+  QDir().mkpath(path(QStringLiteral("bilder")));
+  for (const char* name : {"HAUSHALT_1.jpg", "HAUSHALT_2.jpg", "TEXTIL.png"}) {
+    test::writeBytes(path(QStringLiteral("bilder/")) + QString::fromLatin1(name), "x");
+  }
+  cfg.DataDir[3] = path(QStringLiteral("bilder/*.*"));
+  erp.execute(QStringLiteral("UPDATE KHKArtikelgruppen SET Bezeichnung='$DataDir3\\' || Artikelgruppe || '*.jpg'"));
+  EXPECT_EQ(document({"A1.Artikelgruppe", "A1.Bezeichnung AS Images", "WHERE A1.Artikelgruppe IN ('HAUSHALT','TEXTIL')"}),
+            kDeclaration + "<OLProductgroups><NODE_Productgroup1><DATA_Images>HAUSHALT_1.jpg,HAUSHALT_2.jpg</DATA_Images>"
+                           "<NODE_Productgroup2><NODE_Productgroup3/></NODE_Productgroup2></NODE_Productgroup1><NODE_Productgroup1><DATA_Images>missing.jpg</DATA_Images></NODE_Productgroup1>"
+                           "</OLProductgroups>\n");
+  EXPECT_TRUE(result);
+
+  erp.execute(QStringLiteral("UPDATE KHKArtikelgruppen SET Bezeichnung='$DataDir101\\*.jpg' WHERE Artikelgruppe='TEXTIL'"));
+  EXPECT_TRUE(document({"A1.Artikelgruppe", "A1.Bezeichnung AS Images", "WHERE A1.Artikelgruppe IN ('HAUSHALT','TEXTIL')"})
+                  .isEmpty());
+  EXPECT_FALSE(result);
+  EXPECT_EQ(errorLines(), QStringList{QStringLiteral("FEHLER: Artikelgruppen-Export (XML): Datei '") + file +
+                                      QStringLiteral("',Bildangabe ungültig: '$DataDir101\\*.jpg'")});
+}
+
+// Without rows nothing is written; a failed stylesheet leaves the two diagnostic copies in the log
+// folder and no file.
+TEST_F(ProductGroupExportTest, NoRowsAndFailedStylesheet) {
+  EXPECT_TRUE(document({"A1.Artikelgruppe", "A1.Bezeichnung", "WHERE A1.Artikelgruppe='FEHLT'"}).isEmpty());
+  EXPECT_FALSE(result);
+  EXPECT_EQ(logs(), QStringList{QStringLiteral("Artikelgruppen-Export (XML): Datei '") + file +
+                                QStringLiteral("', keine Datensätze für Export gefunden")});
+
+  cfg.XMLLogDir = path(QStringLiteral("logs"));
+  QDir().mkpath(cfg.XMLLogDir);
+  test::writeBytes(path(QStringLiteral("leer.xsl")),
+                   "<xsl:stylesheet version=\"1.0\" xmlns:xsl=\"http://www.w3.org/1999/XSL/Transform\">"
+                   "<xsl:template match=\"/\"/></xsl:stylesheet>");
+  EXPECT_TRUE(document({"A1.Artikelgruppe", "A1.Bezeichnung"}, path(QStringLiteral("leer.xsl"))).isEmpty());
+  EXPECT_FALSE(result);
+  EXPECT_EQ(errorLines().last(), QStringLiteral("FEHLER: XSL-Transformation fehlgeschlagen, Datei: ") + file);
+  EXPECT_EQ(QDir(cfg.XMLLogDir).entryList(QDir::Files),
+            (QStringList{"gruppen_AfterXSL_Error.xml", "gruppen_BeforeXSL_Error.xml"}));
+  EXPECT_TRUE(exportedFiles().isEmpty());
+}
+
+}  // namespace
+}  // namespace zamo
