@@ -614,8 +614,12 @@ TEST_F(ImportRunTest, EachOrderSeesPricesAndTaxRatesAsTheyAreWhenItBegins) {
     EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
     sqlite3_close(db);
   };
+  bool changed = false;
+  // The log list is shown while the program runs.
+  gbProgramRunning = true;
   uiHooks().addLogRow = [&](const QString&, const QString& message) {
     if (message == QLatin1String("XML-Beleg verarbeitet OK, Bestell-Nr: SHOP12001")) {
+      changed = true;
       outsideWrite("UPDATE KHKPreislistenArtikel SET Einzelpreis = 8.9 WHERE ListeID = 1 AND Artikelnummer = '100001' "
                    "AND AbMenge = 0; UPDATE KHKSteuertabelle SET Steuersatz = 20 WHERE Steuercode = 1");
     }
@@ -627,6 +631,8 @@ TEST_F(ImportRunTest, EachOrderSeesPricesAndTaxRatesAsTheyAreWhenItBegins) {
   writeOrderFile(QStringLiteral("prices.xml"), {twoArticles, next});
   EXPECT_TRUE(gbImport());
   resetUiHooks();
+  gbProgramRunning = false;
+  EXPECT_TRUE(changed);
 
   db::Recordset rs = erp.company().openRecordset(QStringLiteral(
       "SELECT b.USER_ZAMOWebCommerceID, p.Einzelpreis, b.Steuerbetrag FROM KHKVKBelege b JOIN KHKVKBelegePositionen p "
