@@ -31,8 +31,21 @@ constexpr int kSearchProductNo = 8;
 
 QString quoted(const QString& text) { return oConvertHelper.sqlText(text); }
 
-Variant articleValue(const QString& column, const QString& articleNo) {
-  return mandantLookup(column, QStringLiteral("KHKArtikel"), QStringLiteral("Artikelnummer=") + quoted(articleNo));
+// What a position checks of its article, read at once: Aktiv, IstVerkaufsartikel and
+// Ersatzartikelnummer; each empty when the article is missing.
+struct ArticleFlags {
+  Variant active;
+  Variant sold;
+  Variant replacement;
+};
+
+ArticleFlags articleFlags(const QString& articleNo) {
+  db::Recordset rs = mandantDatabase().openRecordset(
+      QStringLiteral("SELECT TOP 1 Aktiv, IstVerkaufsartikel, Ersatzartikelnummer FROM KHKArtikel WHERE Mandant = ? AND "
+                     "Artikelnummer = ?"),
+      {Variant::fromInt16(loggedInMandant().number()), Variant(articleNo)}, ol::kOpenStatic, ol::kLockReadOnly);
+  if (rs.isEOF()) return {};
+  return {rs.value(0), rs.value(1), rs.value(2)};
 }
 
 // True, false or an empty value (no row) as the ERP's flags read: only a value that converts to
@@ -157,13 +170,14 @@ bool PreparePositionArticle(ol::Document& document, const std::shared_ptr<ol::Do
     }
   }
 
-  if (!flagSet(articleValue(QStringLiteral("Aktiv"), articleNo))) {
+  const ArticleFlags flags = articleFlags(articleNo);
+  if (!flagSet(flags.active)) {
     return fail(QStringLiteral("FEHLER: Belegpositionen, Artikelnummer ist nicht vorhanden oder nicht Aktiv: ") + articleNo,
                 QStringLiteral("Belegpositionen, Artikelnummer nicht vorhanden oder nicht Aktiv: ") + articleNo, errorText);
   }
 
-  if (!flagSet(articleValue(QStringLiteral("IstVerkaufsartikel"), articleNo))) {
-    const QString replacement = oConvertHelper.toText(articleValue(QStringLiteral("Ersatzartikelnummer"), articleNo));
+  if (!flagSet(flags.sold)) {
+    const QString replacement = oConvertHelper.toText(flags.replacement);
     variantId = 0;
     if (replacement.isEmpty()) {
       return fail(QStringLiteral("FEHLER: Belegpositionen, Artikelnummer ist kein Verkaufsartikel (mehr) und hat keine "

@@ -3,6 +3,7 @@
 
 #include "erp/import_state.h"
 #include "erp/master_data_lookups.h"
+#include "erp/reference_reads.h"
 #include "foundation/configuration.h"
 #include "foundation/convert_helper.h"
 #include "foundation/process_utils.h"
@@ -183,8 +184,11 @@ bool importOrdersOfFile(ImportRunCounts& counts) {
     importLog(QStringLiteral("XML-Beleg Start ------------------------------------------"));
     ++counts.ordersRead;
     importStatement([&] {
-      // The order constants read their file for every field: within one order it is taken as found.
+      // The order constants read their file for every field, and every position asks for the same
+      // price lists and tax rows: within one order each is taken as first found (until this
+      // program writes it).
       const IniReadingsHeld held;
+      const ReferenceReadsHeld reads;
       importOrder(counts);
     });
     importLog(QStringLiteral("XML-Beleg Ende  ------------------------------------------"));

@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QMetaObject>
 #include <QRegularExpression>
+#include <sqlite3.h>
 
 #include "erp/lookup_support.h"
 #include "erp/ol_login.h"
@@ -601,6 +602,47 @@ TEST_F(ImportRunTest, StopInTheCsvStage) {
   }
   resetUiHooks();
   gbProgramRunning = false;
+}
+
+// Prices and tax rates are read once per order: what the ERP's users change while the run goes
+// on (here through a connection of another program) is seen by the next order, not held over.
+TEST_F(ImportRunTest, EachOrderSeesPricesAndTaxRatesAsTheyAreWhenItBegins) {
+  const auto outsideWrite = [this](const char* sql) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(erp.companyFile().toUtf8().constData(), &db), SQLITE_OK);
+    sqlite3_busy_timeout(db, 5000);
+    EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    sqlite3_close(db);
+  };
+  bool changed = false;
+  // The log list is shown while the program runs.
+  gbProgramRunning = true;
+  uiHooks().addLogRow = [&](const QString&, const QString& message) {
+    if (message == QLatin1String("XML-Beleg verarbeitet OK, Bestell-Nr: SHOP12001")) {
+      changed = true;
+      outsideWrite("UPDATE KHKPreislistenArtikel SET Einzelpreis = 8.9 WHERE ListeID = 1 AND Artikelnummer = '100001' "
+                   "AND AbMenge = 0; UPDATE KHKSteuertabelle SET Steuersatz = 20 WHERE Steuercode = 1");
+    }
+  };
+  TestOrder twoArticles = salesOrder(QStringLiteral("2001"));
+  twoArticles.positions.append(twoArticles.positions.front());
+  TestOrder next = twoArticles;
+  next.transactionId = QStringLiteral("2002");
+  writeOrderFile(QStringLiteral("prices.xml"), {twoArticles, next});
+  EXPECT_TRUE(gbImport());
+  resetUiHooks();
+  gbProgramRunning = false;
+  EXPECT_TRUE(changed);
+
+  db::Recordset rs = erp.company().openRecordset(QStringLiteral(
+      "SELECT b.USER_ZAMOWebCommerceID, p.Einzelpreis, b.Steuerbetrag FROM KHKVKBelege b JOIN KHKVKBelegePositionen p "
+      "ON p.Mandant = b.Mandant AND p.BelID = b.BelID ORDER BY b.USER_ZAMOWebCommerceID, p.Position"));
+  QStringList rows;
+  for (; !rs.isEOF(); rs.moveNext()) {
+    rows << QStringLiteral("%1 %2 %3").arg(rs.value(0).toText().section(u'|', 0, 0), rs.value(1).toText(), rs.value(2).toText());
+  }
+  EXPECT_EQ(rows, (QStringList{"SHOP12001 8,4 6,38", "SHOP12001 8,4 6,38", "SHOP12002 8,9 7,12",
+                               "SHOP12002 8,9 7,12"}));
 }
 
 class ImportSequenceTest : public test::ShellTest {};

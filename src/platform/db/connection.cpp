@@ -2,6 +2,7 @@
 
 #include "platform/db/connection_core.h"
 #include "platform/db/db_errors.h"
+#include "platform/db/held_reads.h"
 #include "platform/db/recordset_state.h"
 #include "platform/db/select_shape.h"
 
@@ -117,12 +118,16 @@ Dialect Connection::dialect() const { return core().dialect(); }
 
 std::int64_t Connection::execute(const QString& sql, const QList<Variant>& parameters) {
   observe(sql, parameters);
-  return core().execute(sql, parameters);
+  ConnectionCore& c = core();
+  held::executing(sql);
+  return c.execute(sql, parameters);
 }
 
 std::int64_t Connection::executeOneStatement(const QString& sql, const QList<Variant>& parameters) {
   observe(sql, parameters);
-  return core().execute(sql, parameters, true);
+  ConnectionCore& c = core();
+  held::executing(sql);
+  return c.execute(sql, parameters, true);
 }
 
 Recordset Connection::openRecordset(const QString& sql, const QList<Variant>& parameters, LockType lock) {
@@ -134,8 +139,10 @@ Recordset Connection::openOneStatement(const QString& sql, const QList<Variant>&
 }
 
 Recordset Connection::open(const QString& sql, const QList<Variant>& parameters, LockType lock, bool oneStatement) {
-  observe(sql, parameters);
   ConnectionCore& c = core();
+  // A held answer is no statement: the observer sees what is sent.
+  if (auto answer = held::opening(m_core, sql, parameters, lock == LockType::ReadOnly)) return Recordset(std::move(answer));
+  observe(sql, parameters);
   PreparedQuery query = c.prepareQuery(sql, parameters, oneStatement);
   auto state = std::make_unique<RecordsetState>();
   state->core = m_core;
@@ -189,6 +196,7 @@ Recordset Connection::open(const QString& sql, const QList<Variant>& parameters,
     state->baseColumn = std::move(base);
     state->table = plan.tableName;
   }
+  if (lock == LockType::ReadOnly) held::opened(m_core, sql, parameters, *state);
   return Recordset(std::move(state));
 }
 
@@ -212,6 +220,7 @@ void Connection::rollback() {
   ConnectionCore& c = core();
   if (!c.inTransaction) throw Error(errors::kNoTransaction, QStringLiteral("Es ist keine Transaktion geöffnet"));
   c.inTransaction = false;
+  held::rolledBack();
   c.backend().rollback();
 }
 

@@ -3,6 +3,7 @@
 #include <QStringList>
 
 #include "platform/db/db_errors.h"
+#include "platform/db/held_reads.h"
 #include "platform/db/recordset_state.h"
 
 namespace zamo::db {
@@ -225,6 +226,7 @@ void writeChange(RecordsetState& s, Backend& backend) {
     sets << columnSql(s, s.baseName[i]) + QStringLiteral(" = ") + valueSql(s, i, *s.pending[i], parameters);
   }
   if (sets.isEmpty()) return;
+  held::writingRow(s.table);
   const QString where = keyCondition(s, row, parameters);
   const QString sql =
       QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(quoted(s, s.table), sets.join(QStringLiteral(", ")), where);
@@ -261,6 +263,7 @@ void writeNew(RecordsetState& s, Backend& backend) {
                                       : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                                             .arg(quoted(s, s.table), names.join(QStringLiteral(", ")),
                                                  marks.join(QStringLiteral(", ")));
+  held::writingRow(s.table);
   backend.execute(sql, parameters);
   for (std::size_t i = 0; i < s.columns.size(); ++i) {
     if (s.pending[i]) s.rows.setValue(row, static_cast<int>(i), *s.pending[i]);
@@ -339,6 +342,7 @@ void Recordset::deleteCurrent() {
   s.pending.clear();
   QList<Variant> parameters;
   const QString where = keyCondition(s, s.rows.rowId(s.position), parameters);
+  held::writingRow(s.table);
   if (s.core->backend().execute(QStringLiteral("DELETE FROM %1 WHERE %2").arg(quoted(s, s.table), where), parameters) ==
       0) {
     rowNotFound(s.table);

@@ -2,6 +2,7 @@
 // registration of every T-SQL function of the module.
 #include <QByteArray>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/db/tsql_function_support.h"
@@ -26,6 +27,7 @@ char32_t fold(char32_t c) { return QChar::toCaseFolded(c); }
 // a pattern's ASCII prefix finds every row the pattern matches (the translation adds one so that
 // an index serves prefix searches).
 char32_t likeFold(char32_t c) {
+  if (c < 0x80) return c >= U'A' && c <= U'Z' ? c - U'A' + U'a' : c;
   const char32_t f = QChar::toCaseFolded(c);
   return f < 0x80 && c >= 0x80 ? c : f;
 }
@@ -76,17 +78,72 @@ void charIndexFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
   sqlite3_result_int64(ctx, 0);
 }
 
-void lowerFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
-  const auto s = textArg(argv[0]);
-  if (!s) return sqlite3_result_null(ctx);
-  resultText(ctx, text::lowerEachCharacter(*s));
+// The text of an argument as code points, into `out` (kept by the caller, so that a row costs no
+// allocation). UTF-8 is decoded here; a text that is not valid UTF-8 takes the way through
+// QString, so that it reads as everywhere else. False for NULL.
+bool codePointsOf(sqlite3_value* v, std::vector<char32_t>& out) {
+  if (sqlite3_value_type(v) == SQLITE_NULL) return false;
+  const auto* p = reinterpret_cast<const unsigned char*>(sqlite3_value_text(v));
+  const int n = sqlite3_value_bytes(v);
+  out.clear();
+  for (int i = 0; i < n;) {
+    const unsigned char b = p[i];
+    int extra = 0;
+    char32_t c = b;
+    if (b >= 0xc2 && b < 0xe0) {
+      extra = 1;
+      c = b & 0x1f;
+    } else if (b >= 0xe0 && b < 0xf0) {
+      extra = 2;
+      c = b & 0x0f;
+    } else if (b >= 0xf0 && b < 0xf5) {
+      extra = 3;
+      c = b & 0x07;
+    } else if (b >= 0x80) {
+      extra = -1;
+    }
+    bool valid = extra >= 0 && i + extra < n;
+    for (int k = 1; valid && k <= extra; ++k) {
+      valid = (p[i + k] & 0xc0) == 0x80;
+      c = (c << 6) | (p[i + k] & 0x3f);
+    }
+    // Overlong forms, surrogates and values past U+10FFFF are no UTF-8 either.
+    valid = valid && !(extra == 2 && (c < 0x800 || (c >= 0xd800 && c <= 0xdfff))) &&
+            !(extra == 3 && (c < 0x10000 || c > 0x10ffff));
+    if (!valid) {
+      const QString text = QString::fromUtf8(reinterpret_cast<const char*>(p), n);
+      out.clear();
+      for (const char32_t u : text.toUcs4()) out.push_back(u);
+      return true;
+    }
+    out.push_back(c);
+    i += extra + 1;
+  }
+  return true;
 }
 
-void upperFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
-  const auto s = textArg(argv[0]);
-  if (!s) return sqlite3_result_null(ctx);
-  resultText(ctx, text::upperEachCharacter(*s));
+// A text of ASCII only is changed in place of its bytes: nearly every value the program compares
+// is, and the way through QString cost most of a search over many rows.
+void changeCase(sqlite3_context* ctx, sqlite3_value* v, bool upper) {
+  if (sqlite3_value_type(v) == SQLITE_NULL) return sqlite3_result_null(ctx);
+  const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
+  const int n = sqlite3_value_bytes(v);
+  thread_local std::string ascii;
+  ascii.assign(p, static_cast<std::size_t>(n));
+  for (char& c : ascii) {
+    if (static_cast<unsigned char>(c) >= 0x80) {
+      const QString s = QString::fromUtf8(p, n);
+      return resultText(ctx, upper ? text::upperEachCharacter(s) : text::lowerEachCharacter(s));
+    }
+    if (upper && c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    if (!upper && c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  sqlite3_result_text(ctx, ascii.data(), n, SQLITE_TRANSIENT);
 }
+
+void lowerFunction(sqlite3_context* ctx, int, sqlite3_value** argv) { changeCase(ctx, argv[0], false); }
+
+void upperFunction(sqlite3_context* ctx, int, sqlite3_value** argv) { changeCase(ctx, argv[0], true); }
 
 // A LIKE pattern compiled into elements that each match one character, or any run of them.
 struct LikeElement {
@@ -193,6 +250,12 @@ bool matchLike(const LikePattern& p, const std::vector<char32_t>& s) {
   return pi == p.size();
 }
 
+// A compiled pattern with the escape character it was compiled for.
+struct CompiledLike {
+  LikePattern pattern;
+  std::optional<char32_t> escape;
+};
+
 void likeFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
   if (anyNull(argc, argv)) return sqlite3_result_null(ctx);
   std::optional<char32_t> escape;
@@ -201,17 +264,19 @@ void likeFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     if (e.size() != 1) return sqlite3_result_error(ctx, "ESCAPE expression must be a single character", -1);
     escape = e.front();
   }
-  // A constant pattern is compiled once per statement.
-  auto* compiled = static_cast<LikePattern*>(sqlite3_get_auxdata(ctx, 0));
-  if (!compiled || argc > 2) {
-    auto fresh = std::make_unique<LikePattern>(compileLike(codePoints(*textArg(argv[0])), escape));
-    const bool match = matchLike(*fresh, codePoints(*textArg(argv[1])));
-    if (argc == 2) {
-      sqlite3_set_auxdata(ctx, 0, fresh.release(), [](void* p) { delete static_cast<LikePattern*>(p); });
-    }
-    return sqlite3_result_int(ctx, match ? 1 : 0);
+  thread_local std::vector<char32_t> text;
+  codePointsOf(argv[1], text);
+  // A constant pattern is compiled once per statement (SQLite drops what is kept for argument 0
+  // when that argument changes).
+  if (const auto* kept = static_cast<const CompiledLike*>(sqlite3_get_auxdata(ctx, 0)); kept && kept->escape == escape) {
+    return sqlite3_result_int(ctx, matchLike(kept->pattern, text) ? 1 : 0);
   }
-  sqlite3_result_int(ctx, matchLike(*compiled, codePoints(*textArg(argv[1]))) ? 1 : 0);
+  std::vector<char32_t> pattern;
+  codePointsOf(argv[0], pattern);
+  auto fresh = std::make_unique<CompiledLike>(CompiledLike{compileLike(pattern, escape), escape});
+  const bool match = matchLike(fresh->pattern, text);
+  sqlite3_set_auxdata(ctx, 0, fresh.release(), [](void* p) { delete static_cast<CompiledLike*>(p); });
+  sqlite3_result_int(ctx, match ? 1 : 0);
 }
 
 const FunctionSpec kFunctions[] = {

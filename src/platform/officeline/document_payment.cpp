@@ -68,6 +68,7 @@ void Document::computeDueDates() {
 }
 
 void Document::storePaymentEntries(std::int32_t documentId) {
+  if (m_paymentEntries.count() == 0) return;  // nothing to write: no statement
   db::Connection& connection = m_mandant->database().connection();
   db::Recordset row = connection.openRecordset(QStringLiteral("SELECT * FROM %1 WHERE 1 = 2").arg(tables().paymentEntries),
                                                {}, db::LockType::Optimistic);

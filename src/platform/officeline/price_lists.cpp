@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QStringList>
+#include <utility>
 
 #include "platform/db/connection.h"
 
@@ -29,14 +30,20 @@ std::optional<ListPrice> findListPrice(db::Connection& connection, std::int16_t 
       problem = QStringLiteral("Preisliste %1 nicht gefunden, kein Preis ermittelt").arg(list);
       return std::nullopt;
     }
+    // Every break of the variant and of the article in this list, read at once: the positions of
+    // an order ask for the same article with other quantities.
+    db::Recordset breaks = connection.openRecordset(
+        QStringLiteral("SELECT AuspraegungID, AbMenge, Einzelpreis FROM KHKPreislistenArtikel WHERE Mandant = ? AND "
+                       "ListeID = ? AND Artikelnummer = ? AND AuspraegungID IN (?, 0)"),
+        {Variant::fromInt16(mandant), Variant(list), Variant(article), Variant(variantId)});
     for (const std::int32_t variant : {variantId, 0}) {
-      db::Recordset row = connection.openRecordset(
-          QStringLiteral("SELECT TOP 1 Einzelpreis FROM KHKPreislistenArtikel WHERE Mandant = ? AND ListeID = ? AND "
-                         "Artikelnummer = ? AND AuspraegungID = ? AND AbMenge <= ? ORDER BY AbMenge DESC"),
-          {Variant::fromInt16(mandant), Variant(list), Variant(article), Variant(variant), Variant(quantity.toDouble())});
-      if (!row.isEOF()) {
-        return ListPrice{list, row.value(0).toCurrency(), header.value(0).toBool(), header.value(2).toInt16()};
+      std::optional<std::pair<Currency, Currency>> best;  // AbMenge, Einzelpreis
+      for (breaks.moveFirst(); !breaks.isEOF(); breaks.moveNext()) {
+        const Currency from = breaks.value(1).toCurrency();
+        if (breaks.value(0).toInt32() != variant || from > quantity) continue;
+        if (!best || from > best->first) best = std::make_pair(from, breaks.value(2).toCurrency());
       }
+      if (best) return ListPrice{list, best->second, header.value(0).toBool(), header.value(2).toInt16()};
       if (variantId == 0) break;
     }
     list = header.value(1).toInt32();

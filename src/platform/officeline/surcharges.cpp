@@ -43,6 +43,7 @@ void DocumentSurcharges::add(const Surcharge& surcharge) {
 }
 
 void Document::storeSurcharges(std::int32_t documentId) {
+  if (m_surcharges.count() == 0) return;  // nothing to write: no statement
   db::Connection& connection = m_mandant->database().connection();
   db::Recordset row = connection.openRecordset(QStringLiteral("SELECT * FROM %1 WHERE 1 = 2").arg(tables().surcharges),
                                                {}, db::LockType::Optimistic);

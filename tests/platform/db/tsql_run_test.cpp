@@ -114,6 +114,20 @@ TEST_P(TsqlOnSqlite, TheTsqlFunctionsBehaveAsOnSqlServer) {
       {"'abc' LIKE '%'", "1"},
       {"'' LIKE '_'", "0"},
       {"NULL LIKE 'a'", ""},
+      // Plain ASCII takes a shorter way than other text: both give the same.
+      {"Lower('ABC-xyz 09')", "abc-xyz 09"},
+      {"Upper('abc-XYZ')", "ABC-XYZ"},
+      {"Lower('ÀB😀Ç')", "àb😀ç"},
+      {"'😀X' LIKE '_x'", "1"},
+      {"'中文ABC' LIKE '中_abc'", "1"},
+      {"'Straße' LIKE 'STRASSE'", "0"},
+      // A pattern kept for the rows of a statement is kept with its escape character.
+      {"(SELECT count(*) FROM (SELECT 'a_b' AS v UNION ALL SELECT 'axb' UNION ALL SELECT 'A_B') t "
+       "WHERE v LIKE 'a!_b' ESCAPE '!')",
+       "2"},
+      {"(SELECT count(*) FROM (SELECT 'a_b' AS v, '!' AS e UNION ALL SELECT 'a_b', '#') t WHERE v LIKE 'a!_b' ESCAPE e)",
+       "1"},
+      {"(SELECT count(*) FROM (SELECT 'ab' AS v, 'a%' AS p UNION ALL SELECT 'ab', 'b%') t WHERE v LIKE p)", "1"},
   };
   for (const Case& c : cases) {
     QString message;
