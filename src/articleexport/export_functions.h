@@ -22,22 +22,23 @@ class Element;
 // separator and taken as written (an empty argument text gives none). Argument 1 is the article
 // number, 2 the variant id (a 32-bit number).
 //
-// | call                                      | figure                                                 |
-// | Lagerbestand( / Lagerbestand0(            | GetStock(stock, kind 0, 3660 days, 3rd argument as     |
-// | LagerbestandVerfuegbar( / ...Verfuegbar0( |   warehouse filter when there are exactly three)       |
-// |                                           |   (available stock for ...Verfuegbar)                  |
-// | Dispobestand( / Dispobestand0(            | GetStock(available, kind 1; 3rd argument the days,     |
-// | DispobestandVK( / DispobestandVK0(        |   3660 when missing; 4th the filter when exactly four) |
-// |                                           |   (kind 2 for ...VK)                                   |
-// | Wiederbeschaffungszeit( / Mindestbestellmenge( | GetReplenishmentData kind 0 / 1                   |
-// | LetzterEK( MittlererEK( KalkulatorischerEK( HauptlieferantEK( | GetPurchasePrice kind 0 to 3       |
-// | Categories( / CategoriesDescriptions(     | shop category nodes (XML only)                         |
+// The functions and their figures:
+// - "Lagerbestand(" and "LagerbestandVerfuegbar(" (stock, available stock): GetStock with kind 0 and
+//   3660 days; argument 3 is the warehouse filter when there are exactly three arguments.
+// - "Dispobestand(" and "DispobestandVK(": GetStock of the available stock with kind 1 and 2;
+//   argument 3 is the horizon in days (3660 when missing), argument 4 the warehouse filter when
+//   there are exactly four arguments.
+// - each of these four also as "0" form ("Lagerbestand0(" ...), which writes a negative figure as 0.
+// - "Wiederbeschaffungszeit(" and "Mindestbestellmenge(": GetReplenishmentData kind 0 and 1.
+// - "LetzterEK(", "MittlererEK(", "KalkulatorischerEK(", "HauptlieferantEK(": GetPurchasePrice
+//   kind 0 to 3.
+// - "Categories(" and "CategoriesDescriptions(": the shop category nodes (XML only).
+// Further arguments are ignored.
 //
-// The "0" forms of the stock functions write a negative figure as 0. Stock figures are written
-// with the pattern "0" in CSV and with NumberFormat of [ProductExport] ("0.00" when empty) in XML;
-// the other figures with NumberFormat everywhere. A value whose call names no function offered at
-// its place (another letter case, no "(", a function of another place) is no error: it is written
-// as the whole value through the replace patterns.
+// Stock figures are written with the pattern "0" in CSV and with NumberFormat of [ProductExport]
+// ("0.00" when empty) in XML; the other figures with NumberFormat everywhere. A value whose call
+// names no function offered at its place (another letter case, no "(", a function of another
+// place) is no error: it is written as the whole value through the replace patterns.
 //
 // Failures raise zamo::Error to the writer, whose own failure handling ends the file: a missing
 // argument (9), a variant, day count or shop id that is no number (13, or 6 out of range), a call

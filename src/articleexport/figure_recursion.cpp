@@ -1,5 +1,7 @@
 #include "articleexport/figure_recursion.h"
 
+#include "foundation/log.h"
+#include "foundation/run_state.h"
 #include "platform/text/letter_case.h"
 
 namespace zamo {
@@ -29,6 +31,25 @@ FigurePath::Step::Step(FigurePath& path, const QString& articleNo, std::int32_t 
 FigurePath::Step::~Step() {
   m_path.m_keys.removeLast();
   m_path.m_shown.removeLast();
+}
+
+double loggedFigure(FigurePath& path, const QString& articleNo, std::int32_t variantId, const QString& errorLead,
+                    const std::function<double()>& compute) {
+  const bool outermost = path.empty();
+  auto fail = [&](const Error& error) {
+    WriteLog(gsLogFile, errorLead + articleNo + QStringLiteral(" / ") + QString::number(variantId) + QStringLiteral("',") +
+                            error.description());
+    return 0.0;
+  };
+  try {
+    FigurePath::Step step(path, articleNo, variantId);
+    return compute();
+  } catch (const PartListCycle& cycle) {
+    if (!outermost) throw;
+    return fail(cycle);
+  } catch (const Error& error) {
+    return fail(error);
+  }
 }
 
 }  // namespace zamo

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <functional>
 
 #include "platform/values/error.h"
 
@@ -46,5 +47,15 @@ class FigurePath {
   QStringList m_keys;   // article number (upper case) + "/" + variant, outermost first
   QStringList m_shown;  // the same as written, for the error text
 };
+
+// One call of a figure that logs its own failures and gives 0 for them: runs compute with the
+// article variant on the path. Any zamo::Error ends the call with the log line errorLead + article
+// + " / " + variant + "'," + the error's description (errorLead ends with "Artikel '"), counted as an
+// error, and 0. A cycle is reported once, by the outermost call of the walk: inner calls pass it on.
+double loggedFigure(FigurePath& path, const QString& articleNo, std::int32_t variantId, const QString& errorLead,
+                    const std::function<double()>& compute);
+
+// The figure of an article without part list that keeps no stock.
+inline constexpr double kNotStockKeptFigure = 999999.0;
 
 }  // namespace zamo

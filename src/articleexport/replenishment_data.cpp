@@ -5,8 +5,6 @@
 #include "articleexport/stock_sub_figures.h"
 #include "erp/lookup_support.h"
 #include "foundation/convert_helper.h"
-#include "foundation/log.h"
-#include "foundation/run_state.h"
 #include "platform/officeline/ol_database.h"
 
 namespace zamo {
@@ -77,24 +75,9 @@ FigurePath& replenishmentPath() {
 }  // namespace
 
 double GetReplenishmentData(const QString& articleNo, std::int32_t variantId, std::int16_t kind) {
-  FigurePath& path = replenishmentPath();
-  const bool outermost = path.empty();
-  auto fail = [&](const Error& error) {
-    WriteLog(gsLogFile, QStringLiteral("FEHLER: Ermittlung Wiederbeschaffungszeit/Bestellmenge (XML): Artikel '") +
-                            articleNo + QStringLiteral(" / ") + QString::number(variantId) + QStringLiteral("',") +
-                            error.description());
-    return 0.0;
-  };
-  try {
-    FigurePath::Step step(path, articleNo, variantId);
-    return replenishmentFigure(articleNo, variantId, kind);
-  } catch (const PartListCycle& cycle) {
-    // One line for the whole walk, written by its outermost call.
-    if (!outermost) throw;
-    return fail(cycle);
-  } catch (const Error& error) {
-    return fail(error);
-  }
+  return loggedFigure(replenishmentPath(), articleNo, variantId,
+                      QStringLiteral("FEHLER: Ermittlung Wiederbeschaffungszeit/Bestellmenge (XML): Artikel '"),
+                      [&] { return replenishmentFigure(articleNo, variantId, kind); });
 }
 
 }  // namespace zamo

@@ -11,7 +11,6 @@
 namespace zamo {
 namespace {
 
-constexpr double kNotStockKept = 999999.0;
 // The running minimum over the components starts here: no component seen yet.
 constexpr double kNoComponentYet = -999999.0;
 
@@ -118,7 +117,7 @@ double stockFigure(const StockCall& call) {
   if (article.value(QStringLiteral("Lagerfuehrung")).toInt32() == 0) {
     WriteLogExtended(gsLogFile, QStringLiteral("Artikelexport Lagerbestand ") + call.head() +
                                     QStringLiteral(" , Keine SL/Keine Lagerführung , Bestand:999999"));
-    return kNotStockKept;
+    return kNotStockKeptFigure;
   }
   return ownFigure(call, article, true);
 }
@@ -132,23 +131,8 @@ FigurePath& stockPath() {
 
 double GetStock(const QString& articleNo, std::int32_t variantId, bool available, std::int16_t kind, std::int16_t days,
                 const QString& warehouseFilter) {
-  FigurePath& path = stockPath();
-  const bool outermost = path.empty();
-  auto fail = [&](const Error& error) {
-    WriteLog(gsLogFile, QStringLiteral("FEHLER: Lagerbestandsermittlung: Artikel '") + articleNo + QStringLiteral(" / ") +
-                            QString::number(variantId) + QStringLiteral("',") + error.description());
-    return 0.0;
-  };
-  try {
-    FigurePath::Step step(path, articleNo, variantId);
-    return stockFigure(StockCall{articleNo, variantId, available, kind, days, warehouseFilter});
-  } catch (const PartListCycle& cycle) {
-    // One line for the whole walk, written by its outermost call.
-    if (!outermost) throw;
-    return fail(cycle);
-  } catch (const Error& error) {
-    return fail(error);
-  }
+  return loggedFigure(stockPath(), articleNo, variantId, QStringLiteral("FEHLER: Lagerbestandsermittlung: Artikel '"),
+                      [&] { return stockFigure(StockCall{articleNo, variantId, available, kind, days, warehouseFilter}); });
 }
 
 }  // namespace zamo

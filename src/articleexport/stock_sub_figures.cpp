@@ -11,14 +11,11 @@
 #include "foundation/log.h"
 #include "foundation/run_state.h"
 #include "foundation/settings.h"
-#include "platform/db/db_errors.h"
 #include "platform/officeline/ol_database.h"
 
 namespace zamo {
 namespace {
 
-// The figure of an article without part list that keeps no stock.
-constexpr double kNotStockKept = 999999.0;
 
 QString warehouseSeparator() {
   return cfg.StockFunctionSubSeperator.isEmpty() ? QStringLiteral("|") : cfg.StockFunctionSubSeperator;
@@ -65,7 +62,7 @@ double tradePartlistFigure(const QString& articleNo, std::int32_t variantId, boo
   db::Recordset article = openFigureQuery(stockArticleQuery(articleNo, variantId));
   if (article.isEOF()) return 0;
   if (article.value(QStringLiteral("Stuecklistentyp")).toInt32() != 2) {
-    if (article.value(QStringLiteral("Lagerfuehrung")).toInt32() == 0) return kNotStockKept;
+    if (article.value(QStringLiteral("Lagerfuehrung")).toInt32() == 0) return kNotStockKeptFigure;
     const double stock = oConvertHelper.toDouble(
         article.value(useAvailable ? QStringLiteral("LagerbestandVerfuegbar") : QStringLiteral("Lagerbestand")));
     return stock * oConvertHelper.toDouble(article.value(QStringLiteral("UmrechnungsFaktorLME")));
@@ -135,24 +132,9 @@ bool HasProductionResource(const QString& articleNo) {
 }
 
 double GetTradePartlistStock(const QString& articleNo, std::int32_t variantId, bool useAvailable) {
-  FigurePath& path = tradePartlistPath();
-  const bool outermost = path.empty();
-  auto fail = [&](const Error& error) {
-    WriteLog(gsLogFile, QStringLiteral("FEHLER: Lagerbestand Handels-Stückliste (XML): Artikel '") + articleNo +
-                            QStringLiteral(" / ") + QString::number(variantId) + QStringLiteral("',") +
-                            error.description());
-    return 0.0;
-  };
-  try {
-    FigurePath::Step step(path, articleNo, variantId);
-    return tradePartlistFigure(articleNo, variantId, useAvailable);
-  } catch (const PartListCycle& cycle) {
-    // One line for the whole walk, written by its outermost call.
-    if (!outermost) throw;
-    return fail(cycle);
-  } catch (const Error& error) {
-    return fail(error);
-  }
+  return loggedFigure(tradePartlistPath(), articleNo, variantId,
+                      QStringLiteral("FEHLER: Lagerbestand Handels-Stückliste (XML): Artikel '"),
+                      [&] { return tradePartlistFigure(articleNo, variantId, useAvailable); });
 }
 
 }  // namespace zamo
