@@ -345,8 +345,7 @@ INSERT INTO KHKArtikelLieferant (Mandant, Artikelnummer, AuspraegungID, Lieferan
   (1, 'FIG-SCHRAUBE', 0, '70000', 'PW-S-M4', -1, 0.115, 5, 100),
   (1, 'FIG-MUTTER', 0, '70000', 'PW-M-M4', -1, 0.045, 12, 50),
   (1, 'FIG-SCHEIBE', 0, '70000', 'PW-U-M4', -1, 0.015, 3, 500),
-  (1, 'FIG-SHIRT', 1, '70000', 'PW-SH-1', -1, 4.25, 20, 10),
-  (1, 'FIG-SHIRT', 2, '70001', 'AL-SH-2', 0, 4.1, 30, 5);
+  (1, 'FIG-SHIRT', 1, '70000', 'PW-SH-1', -1, 4.25, 20, 10);
 -- The module holds two screws and two washers; the kit four screws, four nuts and the module; the
 -- set ten screws, ten nuts and a shirt of size 1.
 INSERT INTO KHKArtikelStueckliste (Mandant, Stueckliste, Position, Element, AuspraegungID, Menge) VALUES

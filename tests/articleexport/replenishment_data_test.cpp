@@ -23,7 +23,7 @@ TEST_F(FigureTest, DemoReplenishmentFigures) {
       {"FIG-SCHRAUBE", 0, 5, 100, "the main supplier's row"},
       {"FIG-SCHEIBE", 0, 3, 500, "the main supplier's row"},
       {"FIG-SHIRT", 1, 20, 10, "variant 1 of the main supplier"},
-      {"FIG-SHIRT", 2, 0, 0, "the variant's main supplier has no row; another supplier's row does not count"},
+      {"FIG-SHIRT", 2, 0, 0, "the variant's main supplier has no row for it"},
       {"FIG-MODUL", 0, 5, 100, "max(5, 3), min(100, 500) over screw and washer"},
       {"FIG-BAUSATZ", 0, 12, 50, "max(5, 12, module 5), min(100, 50, module 100)"},
       {"FIG-SET", 0, 12, 50, "only the rows of variant 0 count: screw and nut, not the shirt of variant 1"},
@@ -39,9 +39,14 @@ TEST_F(FigureTest, DemoReplenishmentFigures) {
   EXPECT_TRUE(errorLines().isEmpty()) << errorLines().join(u'\n').toStdString();
 }
 
-// Without a main supplier the first supplier row counts; a component without supplier data lowers
-// the smallest quantity to 0 but not the longest time; part-list type 3 takes the direct road.
+// Without a main supplier the first supplier row counts, with one only the main supplier's row; a
+// component without supplier data lowers the smallest quantity to 0 but not the longest time;
+// part-list type 3 takes the direct road.
 TEST_F(FigureTest, ReplenishmentWithoutMainSupplierAndWithAComponentWithoutData) {
+  erp.execute(QStringLiteral("INSERT INTO KHKArtikelLieferant (Mandant, Artikelnummer, AuspraegungID, Lieferant, "
+                             "Wiederbeschaffungszeit, Mindestbestellmenge) VALUES (1, 'FIG-SHIRT', 2, 'ANDERER', 30, 5)"));
+  EXPECT_DOUBLE_EQ(GetReplenishmentData(QStringLiteral("FIG-SHIRT"), 2, 0), 0);
+
   article(QStringLiteral("O'NEIL"), 3, true, 0);
   erp.execute(QStringLiteral("INSERT INTO KHKArtikelLieferant (Mandant, Artikelnummer, AuspraegungID, Lieferant, "
                              "Wiederbeschaffungszeit, Mindestbestellmenge) VALUES "
