@@ -334,3 +334,69 @@ INSERT INTO KHKPreislistenArtikel (Mandant, ListeID, Artikelnummer, AuspraegungI
 INSERT INTO KHKArtikelKunden (Mandant, Artikelnummer, AuspraegungID, Kunde, Einzelpreis, Rabatt, Kundenartikelnummer, Kundenbezeichnung) VALUES
   (1, '100001', 0, '10001', 7.5, 0, 'MC-4711', 'Becher weiß'),
   (1, '100010', 2, '10001', 13.5, 0, 'MC-TS-M', 'Shirt M');
+
+-- stock and purchase figures
+-- Articles that show how the export computes stock, replenishment and purchase-price figures
+-- (their numbers begin "FIG-"): a screw with stock on three warehouse places and planned stock
+-- movements, a nut kept in packs of two (unit factor 0.5), washers without stock keeping, a shirt
+-- with two variants, a kit whose part list holds a module that is a part list itself, a trade set
+-- priced and counted from its components, and a lamp made by production from screws and nuts.
+INSERT INTO KHKArtikel (Mandant, Artikelnummer, Matchcode, Bezeichnung1, Basismengeneinheit, Lagermengeneinheit, UmrechnungsFaktorLME, Lagerfuehrung, Steuerklasse, Hauptlieferant, Stuecklistentyp, IstVerkaufsartikel, Aktiv) VALUES
+  (1, 'FIG-SCHRAUBE', 'SCHRAUBE M4', 'Schraube M4 x 20', 'Stk', 'Stk', 1, -1, 1, '70000', 0, -1, -1),
+  (1, 'FIG-MUTTER', 'MUTTER M4', 'Mutter M4', 'Stk', 'Pack', 0.5, -1, 1, '70000', 0, -1, -1),
+  (1, 'FIG-SCHEIBE', 'SCHEIBE M4', 'Unterlegscheibe M4', 'Stk', 'Stk', 1, 0, 1, '70000', 0, -1, -1),
+  (1, 'FIG-SHIRT', 'SHIRT', 'Werkstatt-Shirt', 'Stk', 'Stk', 1, -1, 1, '70000', 0, -1, -1),
+  (1, 'FIG-MODUL', 'MODUL', 'Befestigungsmodul', 'Stk', 'Stk', 1, 0, 1, NULL, 1, -1, -1),
+  (1, 'FIG-BAUSATZ', 'BAUSATZ', 'Regal-Bausatz', 'Stk', 'Stk', 1, -1, 1, NULL, 1, -1, -1),
+  (1, 'FIG-SET', 'SET', 'Schrauben-Set', 'Stk', 'Stk', 1, 0, 1, '70000', 2, -1, -1),
+  (1, 'FIG-LAMPE', 'LAMPE', 'Werkstattlampe', 'Stk', 'Stk', 1, -1, 1, NULL, 0, -1, -1);
+INSERT INTO KHKArtikelVarianten (Mandant, Artikelnummer, AuspraegungID, KalkulatorischerEK, LetzterEK, MittlererEK, Lagerbestand, LagerbestandOhneDispo, LagerbestandVerfuegbar, Hauptlieferant) VALUES
+  (1, 'FIG-SCHRAUBE', 0, 0.12, 0.1, 0.11, 100, 100, 80, '70000'),
+  (1, 'FIG-MUTTER', 0, 0.06, 0.05, 0.05, 40, 40, 30, '70000'),
+  (1, 'FIG-SCHEIBE', 0, 0.02, 0.02, 0.02, 0, 0, 0, '70000'),
+  (1, 'FIG-SHIRT', 1, 4.6, 4.5, 4.4, 12, 12, 10, '70000'),
+  (1, 'FIG-SHIRT', 2, 4.6, 4.5, 4.4, 7, 7, 7, '70000'),
+  (1, 'FIG-MODUL', 0, 0.9, 0.9, 0.9, 0, 0, 0, NULL),
+  (1, 'FIG-BAUSATZ', 0, 2, 2, 2, 2, 2, 2, NULL),
+  (1, 'FIG-SET', 0, 9.99, 9.99, 9.99, 5, 5, 5, '70000'),
+  (1, 'FIG-LAMPE', 0, 15, 15, 15, 1, 1, 1, NULL);
+-- The screw lies in both places of the main warehouse and in the dispatch warehouse, the nut in
+-- the main warehouse.
+INSERT INTO KHKLagerplatzbestaende (Mandant, BestandsID, PlatzID, Lagerkennung, Artikelnummer, AuspraegungID, Bestand) VALUES
+  (1, 9001, 1, 'HL', 'FIG-SCHRAUBE', 0, 60),
+  (1, 9002, 2, 'HL', 'FIG-SCHRAUBE', 0, 25),
+  (1, 9003, 3, 'VS', 'FIG-SCHRAUBE', 0, 15),
+  (1, 9004, 1, 'HL', 'FIG-MUTTER', 0, 30);
+-- Planned movements of the screw: a purchase arriving, two sales orders (one due yesterday in the
+-- tests' time, one in three weeks) and a far purchase beyond any horizon.
+INSERT INTO KHKDispoArtikel (Mandant, ID, Artikelnummer, AuspraegungID, Menge, Liefertermin, Type) VALUES
+  (1, 9001, 'FIG-SCHRAUBE', 0, 20, '2026-02-06 12:00:00', 1),
+  (1, 9002, 'FIG-SCHRAUBE', 0, -30, '2026-02-23 00:00:00', 0),
+  (1, 9003, 'FIG-SCHRAUBE', 0, -5, '2026-02-02 08:00:00', 0),
+  (1, 9004, 'FIG-SCHRAUBE', 0, 50, '2040-01-01 00:00:00', 1);
+INSERT INTO KHKArtikelLieferant (Mandant, Artikelnummer, AuspraegungID, Lieferant, Bestellnummer, Hauptlieferant, Einzelpreis, Wiederbeschaffungszeit, Mindestbestellmenge) VALUES
+  (1, 'FIG-SCHRAUBE', 0, '70000', 'PW-S-M4', -1, 0.115, 5, 100),
+  (1, 'FIG-MUTTER', 0, '70000', 'PW-M-M4', -1, 0.045, 12, 50),
+  (1, 'FIG-SCHEIBE', 0, '70000', 'PW-U-M4', -1, 0.015, 3, 500),
+  (1, 'FIG-SHIRT', 1, '70000', 'PW-SH-1', -1, 4.25, 20, 10);
+-- The module holds two screws and two washers; the kit four screws, four nuts and the module; the
+-- set ten screws, ten nuts and a shirt of size 1.
+INSERT INTO KHKArtikelStueckliste (Mandant, Stueckliste, Position, Element, AuspraegungID, Menge) VALUES
+  (1, 'FIG-MODUL', 1, 'FIG-SCHRAUBE', 0, 2),
+  (1, 'FIG-MODUL', 2, 'FIG-SCHEIBE', 0, 2),
+  (1, 'FIG-BAUSATZ', 1, 'FIG-SCHRAUBE', 0, 4),
+  (1, 'FIG-BAUSATZ', 2, 'FIG-MUTTER', 0, 4),
+  (1, 'FIG-BAUSATZ', 3, 'FIG-MODUL', 0, 1),
+  (1, 'FIG-SET', 1, 'FIG-SCHRAUBE', 0, 10),
+  (1, 'FIG-SET', 2, 'FIG-MUTTER', 0, 10),
+  (1, 'FIG-SET', 3, 'FIG-SHIRT', 1, 1);
+-- The lamp is made from three screws and one pack of nuts (two nuts) in an assembly step; the
+-- second resource variant, with a shirt, is not the standard one.
+INSERT INTO KHKPpsRessourcenkopf (Mandant, Artikelnummer, AuspraegungID, Variante, Bezeichnung) VALUES
+  (1, 'FIG-LAMPE', 0, 1, 'Montage Werkstattlampe'),
+  (1, 'FIG-LAMPE', 0, 2, 'Montage mit Ersatzteilen');
+INSERT INTO KHKPpsRessourcenPositionen (Mandant, Artikelnummer, AuspraegungIDKopf, Variante, Position, Ressourcetyp, Ressourcenummer, AuspraegungID, Menge, Umrechnungsfaktor) VALUES
+  (1, 'FIG-LAMPE', 0, 1, 1, 'MA', 'FIG-SCHRAUBE', 0, 3, 1),
+  (1, 'FIG-LAMPE', 0, 1, 2, 'MA', 'FIG-MUTTER', 0, 1, 2),
+  (1, 'FIG-LAMPE', 0, 1, 3, 'AG', 'MONTAGE', 0, 1, 1),
+  (1, 'FIG-LAMPE', 0, 2, 1, 'MA', 'FIG-SHIRT', 2, 1, 1);

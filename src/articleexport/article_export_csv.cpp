@@ -5,8 +5,10 @@
 #include <array>
 #include <optional>
 
-#include "articleexport/article_export_hooks.h"
 #include "articleexport/article_export_sql.h"
+#include "articleexport/export_functions.h"
+#include "articleexport/purchase_price.h"
+#include "articleexport/stock_sub_figures.h"
 #include "erp/lookup_support.h"
 #include "foundation/log.h"
 #include "foundation/process_utils.h"
@@ -85,7 +87,7 @@ QString CsvRecordWriter::value(int column) {
   const Variant own = m_rs.value(column);
   if (m_group && own.toText() == QLatin1String("EMPTY")) return QString();
   if (!isNumberColumn(m_rs.field(column).type())) {
-    return articleExportHooks().EvalExportFunctionCSV(own.toText(), m_patternFile);
+    return EvalExportFunctionCSV(own.toText(), m_patternFile);
   }
   const std::optional<double> number = m_free ? std::optional<double>() : figure(m_rs.field(column).name());
   if (number) return formatNumberPattern(*number, m_format);
@@ -99,13 +101,13 @@ std::optional<double> CsvRecordWriter::figure(const QString& name) {
   const bool available = name.contains(QLatin1String("$LagerbestandVerfuegbar"));
   if (available || name.contains(QLatin1String("$Lagerbestand"))) {
     if (m_rs.value(QStringLiteral("_SLTyp")).toInt32() == 2) {
-      return articleExportHooks().GetTradePartlistStock(article(), variant(), available);
+      return GetTradePartlistStock(article(), variant(), available);
     }
     return std::nullopt;
   }
   for (std::size_t kind = 0; kind < kPurchasePrices.size(); ++kind) {
     if (name.contains(kPurchasePrices[kind])) {
-      return articleExportHooks().GetPurchasePrice(article(), variant(), static_cast<std::int16_t>(kind)).toDouble();
+      return GetPurchasePrice(article(), variant(), static_cast<std::int16_t>(kind)).toDouble();
     }
   }
   return std::nullopt;

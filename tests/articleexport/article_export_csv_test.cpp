@@ -53,54 +53,53 @@ TEST_F(ArticleExportCsvTest, ValuesStayInTheirRowAndColumn) {
 }
 
 // The stock markers give a trade part list the stock of its components; the purchase price names
-// the price of their kind. Other articles keep their own figures.
+// the price of their kind. Other articles keep their own figures. The demo's set FIG-SET holds 10
+// screws, 10 nuts and a shirt: min(100/10, 20/10, 12) = 2 in stock, min(80/10, 15/10, 10) = 1.5
+// available; its last purchase price is 10 x 0.10 + 10 x 0.05 = 1.50, not its own 9.99.
 TEST_F(ArticleExportCsvTest, StockMarkersAndPurchasePrices) {
-  QStringList calls;
-  articleExportHooks().GetTradePartlistStock = [&](const QString& article, std::int32_t variant, bool available) {
-    calls << QStringLiteral("stock %1/%2/%3").arg(article).arg(variant).arg(available);
-    return available ? 3.0 : 4.5;
-  };
-  articleExportHooks().GetPurchasePrice = [&](const QString& article, std::int32_t variant, std::int16_t kind) {
-    calls << QStringLiteral("price %1/%2/%3").arg(article).arg(variant).arg(kind);
-    return Currency::fromDouble(9.8765);
-  };
   const QString select = query({"KHKArtikel.Artikelnummer", "KHKArtikelVarianten.Lagerbestand AS Bestand$Lagerbestand",
                                 "KHKArtikelVarianten.LagerbestandVerfuegbar AS Frei$LagerbestandVerfuegbar",
-                                "KHKArtikelVarianten.LetzterEK AS EK$HauptlieferantEK",
-                                "WHERE KHKArtikel.Artikelnummer IN ('100001','100008')"});
+                                "KHKArtikelVarianten.LetzterEK AS EK$LetzterEK",
+                                "WHERE KHKArtikel.Artikelnummer IN ('FIG-SCHRAUBE','FIG-SET')"});
   EXPECT_TRUE(write(select));
-  EXPECT_EQ(lines(), (QStringList{"Artikelnummer;Bestand;Frei;EK", "100001;120,00;115,00;9,88", "100008;4,50;3,00;9,88"}));
-  EXPECT_EQ(calls, (QStringList{"price 100001/0/3", "stock 100008/0/0", "stock 100008/0/1", "price 100008/0/3"}));
+  EXPECT_EQ(lines(), (QStringList{"Artikelnummer;Bestand;Frei;EK", "FIG-SCHRAUBE;100,00;80,00;0,10",
+                                  "FIG-SET;2,00;1,50;1,50"}));
+  EXPECT_TRUE(errorLines().isEmpty()) << errorLines().join(u'\n').toStdString();
 }
 
-// Until the figures are built, a file that needs one fails visibly instead of showing a made-up
-// figure, and so does an export function.
-TEST_F(ArticleExportCsvTest, MissingFiguresFailTheFile) {
+// A figure that cannot be had ends the file with the writer's error line instead of showing a
+// made-up figure: the purchase price of a trade part list that contains itself, and an export
+// function called without its arguments.
+TEST_F(ArticleExportCsvTest, FiguresThatFailEndTheFile) {
+  for (const char* article : {"ZYK-A", "ZYK-B"}) {
+    erp.execute(QStringLiteral("INSERT INTO KHKArtikel (Mandant, Artikelnummer, Bezeichnung1, Stuecklistentyp) "
+                               "VALUES (1, '%1', 'Zyklus', 2)").arg(QLatin1String(article)));
+    erp.execute(QStringLiteral("INSERT INTO KHKArtikelVarianten (Mandant, Artikelnummer, AuspraegungID) VALUES (1, '%1', 0)")
+                    .arg(QLatin1String(article)));
+  }
+  erp.execute(QStringLiteral("INSERT INTO KHKArtikelStueckliste (Mandant, Stueckliste, Position, Element, AuspraegungID, "
+                             "Menge) VALUES (1, 'ZYK-A', 1, 'ZYK-B', 0, 1), (1, 'ZYK-B', 1, 'ZYK-A', 0, 1)"));
   const struct {
     const char* label;
     QStringList lines;
-    const char* missing;
+    const char* reason;
   } cases[] = {
-      {"trade part list stock",
-       {"KHKArtikelVarianten.Lagerbestand AS Bestand$Lagerbestand", "WHERE KHKArtikel.Artikelnummer='100008'"},
-       "FEHLER: Lagerbestand Handels-Stückliste nicht verfügbar"},
-      {"purchase price",
-       {"KHKArtikelVarianten.LetzterEK AS EK$LetzterEK", "WHERE KHKArtikel.Artikelnummer='100001'"},
-       "FEHLER: Einkaufspreis nicht verfügbar"},
-      {"export function",
-       {"('x.$Function Lagerbestand(' + KHKArtikel.Artikelnummer + ',0)') AS Bestand",
-        "WHERE KHKArtikel.Artikelnummer='100001'"},
-       "FEHLER: Export-Funktion nicht verfügbar"},
+      {"purchase price of a cycle",
+       {"KHKArtikelVarianten.LetzterEK AS EK$LetzterEK", "WHERE KHKArtikel.Artikelnummer='ZYK-A'"},
+       "Stückliste enthält sich selbst"},
+      {"export function without arguments",
+       {"('x.$Function Lagerbestand()') AS Bestand", "WHERE KHKArtikel.Artikelnummer='100001'"},
+       "Index außerhalb des gültigen Bereichs"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
     const qsizetype before = logs().size();
     EXPECT_FALSE(write(query(c.lines)));
     const QStringList failures = logs().mid(before);
-    ASSERT_EQ(failures.size(), 2) << failures.join(u'\n').toStdString();
-    EXPECT_EQ(failures[0], QString::fromUtf8(c.missing));
-    EXPECT_TRUE(failures[1].startsWith(QStringLiteral("FEHLER: Artikel-Export (CSV): Datei '") + file + QStringLiteral("',")))
-        << failures[1].toStdString();
+    ASSERT_EQ(failures.size(), 1) << failures.join(u'\n').toStdString();
+    EXPECT_TRUE(failures[0].startsWith(QStringLiteral("FEHLER: Artikel-Export (CSV): Datei '") + file + QStringLiteral("',")))
+        << failures[0].toStdString();
+    EXPECT_TRUE(failures[0].contains(QString::fromUtf8(c.reason))) << failures[0].toStdString();
   }
 }
 

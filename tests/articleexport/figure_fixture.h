@@ -1,0 +1,61 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QRegularExpression>
+#include <QString>
+#include <QStringList>
+
+#include "articleexport/export_function_hooks.h"
+#include "foundation/settings.h"
+#include "support/erp_fixture.h"
+
+namespace zamo::test {
+
+// An ErpTest logged in to the demo company, whose "FIG-" articles the figures are computed on
+// (demo/erp/company-demo.sql, block "stock and purchase figures"). The fake clock stands at
+// 03.02.2026 09:05:07, so of the screw's planned movements the one of 02.02. is past and the one of
+// 06.02. 12:00 three days and three hours ahead.
+class FigureTest : public ErpTest {
+ protected:
+  void SetUp() override {
+    erp.execute(QStringLiteral("DELETE FROM KHKMandanten"));
+    erp.loadSqlFile(QStringLiteral(ZAMO_DEMO_COMPANY_SQL));
+    login();
+    resetExportFunctionHooks();
+    m_linesBefore = journalMessages(QStringLiteral("log: ")).size();
+    m_tracesBefore = journalMessages(QStringLiteral("trace: ")).size();
+  }
+  void TearDown() override { resetExportFunctionHooks(); }
+
+  // An article of Mandant 1 with its variant row (variant 0 unless given).
+  void article(const QString& number, int partListType, bool keepsStock, double stock, double factor = 1,
+               int variant = 0) {
+    erp.execute(QStringLiteral("INSERT INTO KHKArtikel (Mandant, Artikelnummer, Stuecklistentyp, Lagerfuehrung, "
+                               "UmrechnungsFaktorLME) VALUES (1, ?, ?, ?, ?)"),
+                {Variant(number), Variant(partListType), Variant(keepsStock ? -1 : 0), Variant(factor)});
+    variantRow(number, variant, stock);
+  }
+  void variantRow(const QString& number, int variant, double stock) {
+    erp.execute(QStringLiteral("INSERT INTO KHKArtikelVarianten (Mandant, Artikelnummer, AuspraegungID, Lagerbestand, "
+                               "LagerbestandVerfuegbar) VALUES (1, ?, ?, ?, ?)"),
+                {Variant(number), Variant(variant), Variant(stock), Variant(stock)});
+  }
+  // A part-list row of partList.
+  void component(const QString& partList, int position, const QString& element, double quantity, int variant = 0) {
+    erp.execute(QStringLiteral("INSERT INTO KHKArtikelStueckliste (Mandant, Stueckliste, Position, Element, "
+                               "AuspraegungID, Menge) VALUES (1, ?, ?, ?, ?, ?)"),
+                {Variant(partList), Variant(position), Variant(element), Variant(variant), Variant(quantity)});
+  }
+
+  // The log and trace lines since SetUp.
+  QStringList logs() const { return journalMessages(QStringLiteral("log: ")).mid(m_linesBefore); }
+  QStringList traces() const { return journalMessages(QStringLiteral("trace: ")).mid(m_tracesBefore); }
+  QStringList errorLines() const { return logs().filter(QRegularExpression(QStringLiteral("^FEHLER:"))); }
+
+ private:
+  qsizetype m_linesBefore = 0;
+  qsizetype m_tracesBefore = 0;
+};
+
+}  // namespace zamo::test
