@@ -1,10 +1,14 @@
 #include "kill_erp.h"
 
-#include <QProcess>
 #include <algorithm>
 
 #include "foundation/shop_order_flags.h"
 #include "platform/db/connection.h"
+#include "platform/officeline/administration.h"
+#include "platform/officeline/delivery_note.h"
+#include "platform/officeline/invoice.h"
+#include "platform/officeline/mandant.h"
+#include "platform/officeline/open_items.h"
 #include "platform/values/error.h"
 
 namespace zamo::killtest {
@@ -40,8 +44,8 @@ QList<SalesDocument> salesDocuments(const QString& companyDatabase) {
   return documents;
 }
 
-ErpUsers::ErpUsers(QString tool, QString catalogue, QString database, std::uint64_t seed)
-    : m_tool(std::move(tool)), m_catalogue(std::move(catalogue)), m_database(std::move(database)), m_random(seed) {}
+ErpUsers::ErpUsers(QString catalogue, QString database, std::uint64_t seed)
+    : m_catalogue(std::move(catalogue)), m_database(std::move(database)), m_random(seed) {}
 
 void ErpUsers::workOn(const QString& companyDatabase, int count) {
   const QList<SalesDocument> documents = salesDocuments(companyDatabase);
@@ -56,44 +60,37 @@ void ErpUsers::workOn(const QString& companyDatabase, int count) {
   std::sort(candidates.begin(), candidates.end());
   std::shuffle(candidates.begin(), candidates.end(), m_random);
   std::uniform_int_distribution<int> writeOff(0, 3);
+  const std::shared_ptr<ol::Mandant> mandant = ol::openMandant(m_catalogue, m_database, 1);
+  constexpr int kSales = 4000;
   for (const QString& orderId : candidates.mid(0, count)) {
     const auto of = [&](const char* type) {
       const auto found = std::find_if(documents.begin(), documents.end(), [&](const SalesDocument& document) {
         return document.orderId == orderId && document.type == QLatin1String(type);
       });
       if (found == documents.end()) throw Error(1, QStringLiteral("no document %1 of order %2").arg(type, orderId));
-      return found->name();
+      return found->id;
     };
     OrderState& state = m_states[orderId];
     switch (state) {
       case OrderState::Imported:
-        runTool({QStringLiteral("deliver"), m_database, of(kOrderType)});
+        ol::saveDeliveryNote(mandant, of(kOrderType), ol::DeliveryNote{});
         state = OrderState::Delivered;
         break;
       case OrderState::Delivered:
-        runTool({QStringLiteral("invoice"), m_database, of(kOrderType)});
+        ol::saveInvoice(mandant, kSales, of(kOrderType));
         state = OrderState::Invoiced;
         break;
       default:
         if (writeOff(m_random) == 0) {
-          runTool({QStringLiteral("pay"), m_database, of("VFR"), QStringLiteral("--write-off")});
+          ol::writeOffOpenItem(*mandant, kSales, of("VFR"), QDateTime());
           state = OrderState::WrittenOff;
         } else {
-          runTool({QStringLiteral("pay"), m_database, of("VFR")});
+          ol::payOpenItem(*mandant, kSales, of("VFR"), QDateTime());
           state = OrderState::Paid;
         }
         break;
     }
     ++m_steps[state];
-  }
-}
-
-void ErpUsers::runTool(const QStringList& arguments) {
-  QProcess tool;
-  tool.start(m_tool, QStringList{QStringLiteral("--catalogue"), m_catalogue} + arguments);
-  if (!tool.waitForFinished(120000) || tool.exitStatus() != QProcess::NormalExit || tool.exitCode() != 0) {
-    throw Error(1, QStringLiteral("%1 %2 failed: %3")
-                       .arg(m_tool, arguments.join(u' '), QString::fromLocal8Bit(tool.readAllStandardError().trimmed())));
   }
 }
 

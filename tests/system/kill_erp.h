@@ -19,9 +19,6 @@ struct SalesDocument {
   QString type;     // Belegkennzeichen: "VPW" for an imported order, "VLL", "VFR" for follow-ups
   QString orderId;  // the shop order id, without status flags
   std::int16_t flags = 0;
-
-  // "number/year", as the administration tool names a document.
-  QString name() const { return QStringLiteral("%1/%2").arg(number).arg(year); }
 };
 
 // The document type of an imported order.
@@ -34,17 +31,17 @@ QList<SalesDocument> salesDocuments(const QString& companyDatabase);
 // How far the ERP's users have taken an imported order.
 enum class OrderState { Imported, Delivered, Invoiced, Paid, WrittenOff };
 
-// The ERP's users: each round takes a few imported orders one state further with the
-// administration tool (deliver, invoice, pay or write off the invoice), as people do between two
-// runs of the job. Remembers what it did, so that the checks know which states the shop is owed.
+// The ERP's users: each round takes a few imported orders one state further, as people do between
+// two runs of the job with the ERP (the stand-in's delivery note, invoice and open item payment or
+// write-off of the invoice, which the administration tool offers too). Remembers what it did, so
+// that the checks know which states the shop is owed.
 class ErpUsers {
  public:
-  // `tool` is the administration tool, `catalogue` the stand-in's catalogue file, `database` the
-  // company database's name in it.
-  ErpUsers(QString tool, QString catalogue, QString database, std::uint64_t seed);
+  // `catalogue` is the stand-in's catalogue file, `database` the company database's name in it.
+  ErpUsers(QString catalogue, QString database, std::uint64_t seed);
 
   // Takes up to `count` orders, drawn among those imported and not yet paid, one state further.
-  // Raises zamo::Error when the tool fails.
+  // Raises zamo::Error when the ERP refuses a step.
   void workOn(const QString& companyDatabase, int count);
 
   // The state of every order that was taken further; orders not named are Imported.
@@ -53,9 +50,6 @@ class ErpUsers {
   const QMap<OrderState, int>& steps() const { return m_steps; }
 
  private:
-  void runTool(const QStringList& arguments);
-
-  QString m_tool;
   QString m_catalogue;
   QString m_database;
   std::mt19937_64 m_random;

@@ -7,7 +7,7 @@
 // export file may be left half written under its final name, no upload recorded that did not
 // arrive, and no status recorded as sent that the shop did not accept.
 //
-//   zamo_kill_test --program PATH [--olserver PATH] [--kills N] [--orders N] [--seed N]
+//   zamo_kill_test --program PATH [--kills N] [--orders N] [--seed N]
 //                  [--max-delay MS] [--delay MS] [--keep DIR]
 //
 // The kill moments are drawn up to the time an unkilled run takes, measured first on a copy of the
@@ -100,8 +100,6 @@ int main(int argc, char** argv) {
   parser.addHelpOption();
   parser.addOptions({
       {QStringLiteral("program"), QStringLiteral("The program."), QStringLiteral("path")},
-      {QStringLiteral("olserver"), QStringLiteral("The stand-in ERP's administration tool."), QStringLiteral("path"),
-       QStringLiteral(ZAMO_OLSERVER_TOOL)},
       {QStringLiteral("kills"), QStringLiteral("How many runs to plan a kill for (default 20, at least 1)."),
        QStringLiteral("n")},
       {QStringLiteral("orders"), QStringLiteral("How many orders (default 300)."), QStringLiteral("n")},
@@ -158,7 +156,7 @@ int main(int argc, char** argv) {
                           batchOf(0, batch, orders).second);
     }
 
-    ErpUsers users(parser.value(QStringLiteral("olserver")), job.catalogue(), Job::databaseName(), seed + 1);
+    ErpUsers users(job.catalogue(), Job::databaseName(), seed + 1);
     const int workPerRound = std::max(2, batch);
     UploadCacheCheck uploads;
     std::array<int, kPhaseCount> killedIn{};
