@@ -10,14 +10,15 @@
 //   zamo_kill_test --program PATH [--kills N] [--orders N] [--seed N]
 //                  [--max-delay MS] [--delay MS] [--keep DIR]
 //
-// The kill moments are drawn up to the time an unkilled run takes, measured first on a copy of the
-// setup, so that they fall across the whole run, its start included (--max-delay draws them up to
-// a given time instead, --delay kills every run at one moment). The seed is printed first; the same
-// seed, order count and kill count give the same order files and the same kill moments, so that a
-// failure can be replayed (the program's own speed still decides where a moment falls). Each kill
-// that landed is counted in the phase of the run it hit, read from the program's log; a test in
-// which no kill landed tested nothing and fails. Exit code 0 when every check holds, 1 when one
-// fails, 2 on wrong usage.
+// The kill moments are drawn up to the time a run is expected to take: an unkilled run is measured
+// first on a setup of its own, and a run with orders left over from a killed one is expected to
+// take longer by their import. So the kills fall across the whole run, its start included
+// (--max-delay draws them up to a given time instead, --delay kills every run at one moment). The
+// seed is printed first; the same seed, order count and kill count give the same order files and
+// the same draws, so that a failure can be replayed (the program's own speed still decides where a
+// moment falls, and which orders the ERP's users find imported). Each kill that landed is counted
+// in the phase of the run it hit, read from the program's log; a test in which no kill landed
+// tested nothing and fails. Exit code 0 when every check holds, 1 when one fails, 2 on wrong usage.
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
