@@ -48,10 +48,8 @@ int positive(const QCommandLineParser& parser, const QString& name, int fallback
   return ok && value >= 0 ? value : -1;
 }
 
-// The orders of run `run` (from 0): the orders arrive in equal batches, one before each run.
-std::pair<int, int> batchOf(int run, int batch, int orders) {
-  return {run * batch + 1, std::min((run + 1) * batch, orders)};
-}
+// The orders of the next batch after `given` of them: `batch` more, up to `orders`.
+std::pair<int, int> nextBatch(int given, int batch, int orders) { return {given + 1, std::min(given + batch, orders)}; }
 
 // How long a run of the job takes: a part every run takes (its start, the status sweeps, the
 // exports) and a part per order it imports.
@@ -139,6 +137,7 @@ int main(int argc, char** argv) {
     std::uniform_int_distribution<int> letters(0, 25);
     QString password = QStringLiteral("Kill-");
     for (int i = 0; i < 12; ++i) password += QChar(u'a' + letters(random));
+    // The orders arrive in batches, one before each run (see below), the rest before the last.
     const int batch = (orders + kills) / (kills + 1);
 
     // While runs are killed, every fifth status report fails at the shop; the last run's shop
@@ -147,14 +146,14 @@ int main(int argc, char** argv) {
     shop.start(true, 4 * orders + 20);
     Job job(program, QDir(folder).filePath(QStringLiteral("job")));
     job.setUp(password, shop.root());
-    job.addOrders(1, batchOf(0, batch, orders).second);
+    job.addOrders(1, nextBatch(0, batch, orders).second);
 
     // The kill moment of a run is drawn up to the time the run is expected to take, its pending
     // orders included, so that kills fall across the whole run.
     std::optional<RunTime> runTime;
     if (!parser.isSet(QStringLiteral("max-delay")) && !parser.isSet(QStringLiteral("delay"))) {
       runTime = calibrate(program, QDir(folder).filePath(QStringLiteral("calibration")), password,
-                          batchOf(0, batch, orders).second);
+                          nextBatch(0, batch, orders).second);
     }
 
     ErpUsers users(job.catalogue(), Job::databaseName(), seed + 1);
@@ -188,9 +187,15 @@ int main(int argc, char** argv) {
       out().flush();
       uploads.check(job);
       users.workOn(job.companyDatabase(), workPerRound);
-      const auto [first, last] = batchOf(i + 1, batch, orders);
-      job.addOrders(first, last);
+      // The next batch arrives unless a batch's worth is still waiting: the shop's orders pile
+      // up no further, so a run stays about as long as the one measured and its later phases
+      // get their share of the kills.
+      if (pendingOrders(job) < batch) {
+        const auto [first, last] = nextBatch(job.orders(), batch, orders);
+        job.addOrders(first, last);
+      }
     }
+    job.addOrders(job.orders() + 1, orders);
     KillShop lastShop;
     lastShop.start(false, 0);
     job.setShopRoot(lastShop.root());
