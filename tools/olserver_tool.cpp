@@ -104,18 +104,11 @@ bool readQuantity(const QString& entry, QMap<int, zamo::Currency>& quantities) {
 // stderr when the database is not in the catalogue.
 std::shared_ptr<zamo::ol::Mandant> openMandant(const QString& catalogueFile, const QString& database,
                                                std::int16_t mandantNumber) {
-  const zamo::ol::Catalogue catalogue = zamo::ol::Catalogue::load(catalogueFile);
-  const auto connection = catalogue.databaseConnection(database);
-  if (!connection) {
+  if (!zamo::ol::Catalogue::load(catalogueFile).databaseConnection(database)) {
     err() << "zamo-olserver: database '" << database << "' is not in " << catalogueFile << Qt::endl;
     return nullptr;
   }
-  auto company = std::make_shared<zamo::ol::OLDatabase>(
-      catalogue.databaseName(database), zamo::ol::openCompanyDatabase(*connection, true), *connection);
-  auto system = std::make_shared<zamo::ol::OLDatabase>(
-      QStringLiteral("System"), zamo::ol::SystemDatabase::open(catalogue.systemConnection(), true).connection(),
-      catalogue.systemConnection());
-  return std::make_shared<zamo::ol::Mandant>(mandantNumber, company, system);
+  return zamo::ol::openMandant(catalogueFile, database, mandantNumber);
 }
 
 QString headsOf(bool purchase) { return purchase ? QStringLiteral("KHKEKBelege") : QStringLiteral("KHKVKBelege"); }

@@ -3,6 +3,8 @@
 #include <QFile>
 
 #include "platform/officeline/catalogue.h"
+#include "platform/officeline/mandant.h"
+#include "platform/officeline/ol_database.h"
 #include "platform/officeline/ol_errors.h"
 #include "platform/officeline/system_database.h"
 
@@ -77,6 +79,17 @@ std::int64_t loadSqlFile(const QString& catalogueFile, const QString& databaseNa
 
 std::int64_t loadSystemSqlFile(const QString& catalogueFile, const QString& sqlFile) {
   return runSqlFile(openSystem(existingCatalogue(catalogueFile)).connection(), sqlFile);
+}
+
+std::shared_ptr<Mandant> openMandant(const QString& catalogueFile, const QString& databaseName, std::int16_t mandant) {
+  const Catalogue catalogue = existingCatalogue(catalogueFile);
+  const QString connection = companyConnectionOf(catalogue, databaseName);
+  auto company = std::make_shared<OLDatabase>(catalogue.databaseName(databaseName),
+                                              openCompanyDatabase(connection, true), connection);
+  auto system = std::make_shared<OLDatabase>(
+      QStringLiteral("System"), SystemDatabase::open(catalogue.systemConnection(), true).connection(),
+      catalogue.systemConnection());
+  return std::make_shared<Mandant>(mandant, company, system);
 }
 
 }  // namespace zamo::ol

@@ -2,10 +2,13 @@
 
 #include <QString>
 #include <cstdint>
+#include <memory>
 
 #include "platform/officeline/password_hash.h"
 
 namespace zamo::ol {
+
+class Mandant;
 
 // Setting up the stand-in ERP: the operations of the administration tool, also used by the test
 // fixtures. Every failure raises zamo::Error with a description fit for the user.
@@ -35,5 +38,11 @@ std::int64_t loadSqlFile(const QString& catalogueFile, const QString& databaseNa
 // The same for the catalogue's system database (its shared directories, such as the bank
 // directory).
 std::int64_t loadSystemSqlFile(const QString& catalogueFile, const QString& sqlFile);
+
+// The Mandant object of Mandant `mandant` on a database of the catalogue (its company database and
+// the catalogue's system database, both of which must exist), as the administration tool's
+// document commands work on it, without a login. Raises zamo::Error when the catalogue does not
+// name the database.
+std::shared_ptr<Mandant> openMandant(const QString& catalogueFile, const QString& databaseName, std::int16_t mandant);
 
 }  // namespace zamo::ol

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+
+#include "kill_erp.h"
+#include "support/scripted_shop.h"
+
+namespace zamo::killtest {
+
+class Job;
+
+// The checks of the kill test. Each check that finds a fault names it in a line beginning
+// "FAILED: "; a check that finds nothing to check is a fault as well, since it then proved nothing.
+
+// Every order in the ERP exactly once (one imported document per shop order id), every order file
+// in the archive or its ERRORS folder, none left in the pickup or order folder. Prints a summary.
+bool checkOrders(const Job& job);
+
+// The export files after the last run: every profile's file in the export folder and in the upload
+// folder, each whole (export_file_check.h); no other file there (a temporary "_tmp_" file taken for
+// a final one among them); the archive of the ZIP step holding exactly the export files, byte for
+// byte, and the uploaded archive only whole export files.
+bool checkExportFiles(const Job& job);
+
+// The upload cache as a witness of the upload folder: checked after every run, killed or not. A
+// file the cache records as transferred must be in the upload folder, and where the file at its
+// source still has the recorded date and size, the copy must have the source's content. A file
+// recorded before (or without) its copy arriving is caught as soon as the run that recorded it
+// ends.
+class UploadCacheCheck {
+ public:
+  // Checks the cache rows of Mandant 1 now; raises zamo::Error when the database cannot be read.
+  void check(const Job& job);
+  // Prints the faults found in all checks; false when there was one, or when no copy could be
+  // compared with its source in any of them.
+  bool report() const;
+
+ private:
+  QStringList m_faults;
+  int m_compared = 0;
+};
+
+// One status report the shop accepted, read from its request log.
+struct StatusReport {
+  QString pass;           // "delivered", "invoiced" or "paid", as the templates name them
+  QString orderId;        // the shop order id, ShopID included
+  bool complete = false;  // a delivery report with "deliverycomplete=1"
+};
+
+// The reports in the requests the shop answered "200 OK"; a request of another path is skipped.
+QList<StatusReport> statusReports(const QList<test::ShopRequest>& accepted);
+
+// The faults of the status flags that the ERP's documents record (one line each):
+// - a flag no accepted report stands for: 1 or 2 without a delivery report of the order (2 without
+//   one of a complete delivery), 4 or 8 without an invoice report, 32 or 64 without a payment
+//   report;
+// - a flag of a state the ERP's users never made (`states`);
+// - with `complete` (after the last run, whose shop accepted everything): a state the users made
+//   that no document of the order records;
+// - no flag at all.
+QStringList statusFaults(const QList<SalesDocument>& documents, const QList<StatusReport>& reports,
+                         const QMap<QString, OrderState>& states, bool complete);
+
+}  // namespace zamo::killtest

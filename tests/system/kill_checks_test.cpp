@@ -1,0 +1,106 @@
+#include <gtest/gtest.h>
+
+#include "export_file_check.h"
+#include "kill_checks.h"
+
+namespace zamo::killtest {
+namespace {
+
+const QStringList kHeader = {QStringLiteral("Kundennummer"), QStringLiteral("Suchname"), QStringLiteral("Ort")};
+
+struct FileCase {
+  const char* what;
+  QByteArray bytes;
+  bool sound;
+};
+
+TEST(ExportFileCheck, FindsCsvFilesThatAreNotWhole) {
+  const QByteArray head = "Kundennummer;Suchname;Ort\r\n";
+  const FileCase cases[] = {
+      {"whole", head + "10000;\"M\xfcller & Co. KG; M\xfcnchen\";M\xfcnchen\r\n10001;\"Er sagt \"\"ja\"\"\";Ulm\r\n", true},
+      {"line break in quotes", head + "10000;\"Zeile 1\r\nZeile 2\";Ulm\r\n", true},
+      {"cut inside a record", head + "10000;Meier;Ul", false},
+      {"cut inside quotes", head + "10000;\"Meier;Ulm\r\n", false},
+      {"a value short", head + "10000;Meier\r\n", false},
+      {"other header", "Kundennummer;Name;Ort\r\n10000;Meier;Ulm\r\n", false},
+      {"header only", head, false},
+      {"empty", QByteArray(), false},
+  };
+  for (const FileCase& c : cases) EXPECT_EQ(csvFault(c.bytes, kHeader).isEmpty(), c.sound) << c.what;
+}
+
+TEST(ExportFileCheck, FindsXmlFilesThatAreNotWhole) {
+  const FileCase cases[] = {
+      {"whole", "<?xml version=\"1.0\" encoding=\"UTF-8\"?><OLCustomers><Customer/></OLCustomers>", true},
+      {"cut short", "<?xml version=\"1.0\" encoding=\"UTF-8\"?><OLCustomers><Customer/></OLCu", false},
+      {"other root", "<Customers><Customer/></Customers>", false},
+      {"no record", "<OLCustomers/>", false},
+      {"empty", QByteArray(), false},
+  };
+  for (const FileCase& c : cases) EXPECT_EQ(xmlFault(c.bytes, QStringLiteral("OLCustomers")).isEmpty(), c.sound) << c.what;
+}
+
+SalesDocument document(const char* orderId, std::int16_t flags) {
+  SalesDocument made;
+  made.orderId = QString::fromLatin1(orderId);
+  made.flags = flags;
+  return made;
+}
+
+StatusReport report(const char* pass, const char* orderId, bool complete = false) {
+  return {QString::fromLatin1(pass), QString::fromLatin1(orderId), complete};
+}
+
+struct StatusCase {
+  const char* what;
+  QList<SalesDocument> documents;
+  QList<StatusReport> reports;
+  QMap<QString, OrderState> states;
+  bool complete;
+  int faults;
+};
+
+TEST(StatusCheck, FindsFlagsWithoutTheReportOrTheStateBehindThem) {
+  const QMap<QString, OrderState> delivered = {{QStringLiteral("KT-1"), OrderState::Delivered}};
+  const QMap<QString, OrderState> paid = {{QStringLiteral("KT-1"), OrderState::Paid}};
+  const StatusCase cases[] = {
+      {"delivered and reported", {document("KT-1", 2)}, {report("delivered", "KT-1", true)}, delivered, true, 0},
+      {"flags spread over the order's documents",
+       {document("KT-1", 2), document("KT-1", 4 + 8), document("KT-1", 32)},
+       {report("delivered", "KT-1", true), report("invoiced", "KT-1"), report("paid", "KT-1")},
+       paid,
+       true,
+       0},
+      {"recorded, never reported", {document("KT-1", 2)}, {}, delivered, false, 1},
+      {"reported for another order", {document("KT-1", 2)}, {report("delivered", "KT-2", true)}, delivered, false, 1},
+      {"complete delivery reported as partial", {document("KT-1", 2)}, {report("delivered", "KT-1")}, delivered, false, 1},
+      {"invoice flags without an invoice", {document("KT-1", 2 + 4 + 8)},
+       {report("delivered", "KT-1", true), report("invoiced", "KT-1")}, delivered, false, 2},
+      {"paid recorded as written off", {document("KT-1", 64)}, {report("paid", "KT-1")}, paid, false, 1},
+      {"owed after the last run", {document("KT-1", 2)}, {report("delivered", "KT-1", true)}, paid, true, 3},
+      {"nothing recorded at all", {document("KT-1", 0)}, {}, {}, false, 1},
+  };
+  for (const StatusCase& c : cases) {
+    EXPECT_EQ(statusFaults(c.documents, c.reports, c.states, c.complete).size(), c.faults) << c.what;
+  }
+}
+
+TEST(StatusCheck, ReadsTheReportsFromTheShopsRequests) {
+  const auto request = [](const char* path) {
+    test::ShopRequest made;
+    made.path = QString::fromLatin1(path);
+    return made;
+  };
+  const QList<StatusReport> reports =
+      statusReports({request("/status?pass=delivered&order=7&deliverycomplete=1&Versand="),
+                     request("/status?pass=paid&order=A%26B&state=ausgebucht"), request("/other?pass=paid&order=9")});
+  ASSERT_EQ(reports.size(), 2);
+  EXPECT_EQ(reports[0].pass, QStringLiteral("delivered"));
+  EXPECT_EQ(reports[0].orderId, QStringLiteral("KT-7"));
+  EXPECT_TRUE(reports[0].complete);
+  EXPECT_EQ(reports[1].orderId, QStringLiteral("KT-A&B"));
+  EXPECT_FALSE(reports[1].complete);
+}
+
+}  // namespace
+}  // namespace zamo::killtest

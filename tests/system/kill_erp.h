@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <cstdint>
+#include <random>
+
+namespace zamo::killtest {
+
+// The stand-in ERP of the kill test as its checks read it, and the ERP's users, who deliver,
+// invoice and pay the imported orders between two runs so that the status sweeps have work.
+
+// A sales document of Mandant 1 that came from the shop (its holder holds a shop order id).
+struct SalesDocument {
+  std::int32_t id = 0;
+  int year = 0;
+  int number = 0;
+  QString type;     // Belegkennzeichen: "VPW" for an imported order, "VLL", "VFR" for follow-ups
+  QString orderId;  // the shop order id, without status flags
+  std::int16_t flags = 0;
+};
+
+// The document type of an imported order.
+inline constexpr const char* kOrderType = "VPW";
+
+// The sales documents of the company database file that carry a shop order id. Raises zamo::Error
+// when the database cannot be read.
+QList<SalesDocument> salesDocuments(const QString& companyDatabase);
+
+// How far the ERP's users have taken an imported order.
+enum class OrderState { Imported, Delivered, Invoiced, Paid, WrittenOff };
+
+// The ERP's users: each round takes a few imported orders one state further, as people do between
+// two runs of the job with the ERP (the stand-in's delivery note, invoice and open item payment or
+// write-off of the invoice, which the administration tool offers too). Remembers what it did, so
+// that the checks know which states the shop is owed.
+class ErpUsers {
+ public:
+  // `catalogue` is the stand-in's catalogue file, `database` the company database's name in it.
+  ErpUsers(QString catalogue, QString database, std::uint64_t seed);
+
+  // Takes up to `count` orders, drawn among those imported and not yet paid, one state further.
+  // Raises zamo::Error when the ERP refuses a step.
+  void workOn(const QString& companyDatabase, int count);
+
+  // The state of every order that was taken further; orders not named are Imported.
+  const QMap<QString, OrderState>& states() const { return m_states; }
+  // How many steps of each kind were made (indexed by OrderState; Imported stays 0).
+  const QMap<OrderState, int>& steps() const { return m_steps; }
+
+ private:
+  QString m_catalogue;
+  QString m_database;
+  std::mt19937_64 m_random;
+  QMap<QString, OrderState> m_states;
+  QMap<OrderState, int> m_steps;
+};
+
+}  // namespace zamo::killtest

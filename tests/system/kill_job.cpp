@@ -1,0 +1,178 @@
+#include "kill_job.h"
+
+#include <signal.h>
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+
+#include "kill_log.h"
+#include "kill_support.h"
+#include "platform/officeline/administration.h"
+#include "platform/values/error.h"
+
+namespace zamo::killtest {
+namespace {
+
+constexpr const char* kDatabase = "OLKill";
+constexpr const char* kUser = "killtest";
+constexpr qint64 kLongestRunMs = 600000;
+
+// The customers as the shop reads them: one row per debtor account and contact, its texts in
+// quotes where they need them (the demo's search names hold "&", "," and umlauts).
+constexpr const char* kCustomerColumns =
+    "; The kill test's customers for the shop.\r\n"
+    "KHKKontokorrent.Kto AS Kundennummer\r\n"
+    "KHKAdressen.Matchcode AS Suchname\r\n"
+    "KHKAdressen.Name1\r\n"
+    "KHKAdressen.LieferPLZ AS PLZ\r\n"
+    "KHKAdressen.LieferOrt AS Ort\r\n"
+    "KHKAdressen.EMail\r\n"
+    "KHKAnsprechpartner.Nachname\r\n"
+    "KHKZahlungskonditionen.Bezeichnung AS Zahlungsbedingung\r\n"
+    "WHERE KHKKontokorrent.KtoTyp=0\r\n";
+
+// The data configuration files the profiles name, by file name.
+QList<QPair<QString, QByteArray>> dataConfigFiles() {
+  return {{QStringLiteral("kunden.cfg"), QByteArray(kCustomerColumns)}};
+}
+
+QByteArray line(const QString& key, const QString& value) { return (key + u'=' + value).toUtf8() + "\r\n"; }
+
+// The keys of the profiles of one section.
+QByteArray profileKeys(const QString& section) {
+  QByteArray keys;
+  for (const ExportProfile& profile : exportProfiles()) {
+    if (profile.section != section) continue;
+    const QString n = QString::number(profile.number);
+    keys += line(QStringLiteral("DataCfgFile") + n, QStringLiteral("{ZAMOROOT}/") + profile.dataConfig);
+    keys += line(QStringLiteral("ExportFile") + n, QStringLiteral("{ZAMOROOT}/export/") + profile.file);
+    keys += line(QStringLiteral("ExportFormat") + n, profile.format);
+    if (profile.format == QLatin1String("CSV")) {
+      keys += line(QStringLiteral("DelimiterCSV") + n, QStringLiteral(";"));
+      keys += line(QStringLiteral("TextSeperatorCSV") + n, QStringLiteral("\""));
+    } else {
+      keys += line(QStringLiteral("XMLEncoding") + n, QStringLiteral("UTF-8"));
+    }
+  }
+  return keys;
+}
+
+}  // namespace
+
+QList<ExportProfile> exportProfiles() {
+  const QStringList customerHeader = {
+      QStringLiteral("Kundennummer"), QStringLiteral("Suchname"), QStringLiteral("Name1"),
+      QStringLiteral("PLZ"),          QStringLiteral("Ort"),      QStringLiteral("EMail"),
+      QStringLiteral("Nachname"),     QStringLiteral("Zahlungsbedingung")};
+  return {
+      {QStringLiteral("CustomerExport"), 1, QStringLiteral("kunden.cfg"), QStringLiteral("kunden.csv"),
+       QStringLiteral("CSV"), customerHeader, QString()},
+      {QStringLiteral("CustomerExport"), 2, QStringLiteral("kunden.cfg"), QStringLiteral("kunden.xml"),
+       QStringLiteral("XML"), {}, QStringLiteral("OLCustomers")},
+  };
+}
+
+Job::Job(QString program, const QString& folder) : m_program(std::move(program)), m_dir(folder) {}
+
+QString Job::catalogue() const { return path(QStringLiteral("OLServer.ini")); }
+QString Job::companyDatabase() const { return path(databaseName() + QStringLiteral(".db")); }
+QString Job::databaseName() { return QString::fromLatin1(kDatabase); }
+
+void Job::setUp(const QString& password, const QString& shopRoot) {
+  for (const char* sub : {"pickup", "orders", "archive/ERRORS", "logs", "export", "zip", "upload"}) {
+    m_dir.mkpath(QString::fromLatin1(sub));
+  }
+  ol::createDatabase(catalogue(), databaseName());
+  ol::setUser(catalogue(), QString::fromLatin1(kUser), password, 1000);
+  ol::setMandant(catalogue(), databaseName(), 1, QStringLiteral("Beispiel Handels GmbH"));
+  ol::loadSqlFile(catalogue(), databaseName(), QStringLiteral(ZAMO_SOURCE_DIR "/demo/erp/company-demo.sql"));
+  for (const auto& [name, text] : dataConfigFiles()) writeFile(path(name), text);
+  writeConfiguration(password, shopRoot);
+}
+
+void Job::writeConfiguration(const QString& password, const QString& shopRoot) {
+  QByteArray text = "[Interface]\r\n";
+  text += line(QStringLiteral("OLDB"), databaseName()) + "OLMandant=1\r\n" + line(QStringLiteral("OLUser"), QString::fromLatin1(kUser)) +
+          line(QStringLiteral("OLPassword"), password) +
+          "OLLoginRetries=1\r\nOLLoginRetryWait=0\r\nExtendedLogging=1\r\nLOGEMailOption=0\r\n" +
+          line(QStringLiteral("ShopID"), QString::fromLatin1(kShopId)) + line(QStringLiteral("ShopRoot"), shopRoot);
+  text += "[SellOrderImport]\r\n"
+          "OLDocType=VPW\r\nTaxationWarning=0\r\nOLFirstDebNo=10000\r\nOLTemplateDebNo=99990\r\n"
+          "OLTemplateDebNoEU=99991\r\nOLTemplateDebNoOther=99992\r\nAddressRecognition=Name1 LieferPLZ LieferOrt\r\n"
+          "FTPAddress=COPY\r\n" +
+          line(QStringLiteral("FTPDir"), path(QStringLiteral("pickup"))) +
+          "FTPFilemask=*.xml\r\nXMLDir={ZAMOROOT}/orders\r\nXMLFiles=*.xml\r\n"
+          "XMLArchiveDir={ZAMOROOT}/archive\r\nXMLLogDir={ZAMOROOT}/logs\r\n"
+          "XMLHTTPStatusChangeDelivered={SHOPROOT}/status?pass=delivered&order=$ORDERNR$\r\n"
+          "XMLHTTPStatusChangeInvoiced={SHOPROOT}/status?pass=invoiced&order=$ORDERNR$\r\n"
+          "XMLHTTPStatusChangeOPBalanced={SHOPROOT}/status?pass=paid&order=$ORDERNR$&state=$OPBALANCED$\r\n";
+  QStringList sections;
+  for (const ExportProfile& profile : exportProfiles()) {
+    if (!sections.contains(profile.section)) sections.append(profile.section);
+  }
+  for (const QString& section : sections) text += '[' + section.toUtf8() + "]\r\n" + profileKeys(section);
+  // Every export file and the archive go to the upload folder by copy, each only when the upload
+  // cache finds it new or changed. The upload stage runs only with an upload address; nothing here
+  // goes by FTP, so none is contacted.
+  text += "[DataUpload]\r\nFTPAddress=localhost\r\nZIPFilename={ZAMOROOT}/zip/export.zip\r\n"
+          "DataDir1={ZAMOROOT}/export/*.*\r\nRemoteDir1=file:{ZAMOROOT}/upload\r\nNoUploadFilecheck1=0\r\n"
+          "DataDir2={ZAMOROOT}/zip/*.zip\r\nRemoteDir2=file:{ZAMOROOT}/upload\r\nNoUploadFilecheck2=0\r\n";
+  const QString file = path(QStringLiteral("ZAMO.INI"));
+  writeFile(file, text);
+  QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
+}
+
+void Job::setShopRoot(const QString& shopRoot) {
+  if (!setIniValue(path(QStringLiteral("ZAMO.INI")), "ShopRoot", shopRoot.toUtf8())) {
+    throw Error(1, QStringLiteral("the configuration lost its ShopRoot"));
+  }
+}
+
+void Job::addOrders(int first, int last) {
+  if (first > last) return;
+  m_files += m_writer.write(path(QStringLiteral("pickup")), first, last);
+  m_orders = std::max(m_orders, last);
+}
+
+int Job::run(std::optional<int> killAfterMs) {
+  QProcess process;
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert(QStringLiteral("ZAMO_ROOT"), m_dir.path());
+  environment.insert(QStringLiteral("ZAMO_OLSERVER_INI"), catalogue());
+  environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+  process.setProcessEnvironment(environment);
+  process.setProcessChannelMode(QProcess::ForwardedChannels);
+  LogWatch log(path(QStringLiteral("logs")));
+  process.start(m_program, {path(QStringLiteral("ZAMO.INI")), QStringLiteral("/runonce")});
+  if (!process.waitForStarted(30000)) throw Error(1, QStringLiteral("cannot start ") + m_program);
+  QElapsedTimer clock;
+  clock.start();
+  if (killAfterMs) {
+    while (clock.elapsed() < *killAfterMs && !process.waitForFinished(1)) log.read(clock.elapsed());
+    if (process.state() != QProcess::NotRunning) {
+      ::kill(static_cast<pid_t>(process.processId()), SIGKILL);
+      m_lastRunMs = clock.elapsed();
+      process.waitForFinished(-1);
+      log.read(m_lastRunMs);
+      m_killedIn = log.phase();
+      // An instance killed on its way keeps its count in the configuration; an operator sets it
+      // back once nothing runs (docs/configuration.md, "Instance count").
+      setIniValue(path(QStringLiteral("ZAMO.INI")), "IsRunning", "0");
+      return kKilled;
+    }
+  }
+  // Followed to its end, so that the moments its phases began are known.
+  while (process.state() != QProcess::NotRunning && !process.waitForFinished(10)) {
+    log.read(clock.elapsed());
+    if (clock.elapsed() > kLongestRunMs) throw Error(1, QStringLiteral("the program did not end"));
+  }
+  m_lastRunMs = clock.elapsed();
+  log.read(m_lastRunMs);
+  m_errorLines = log.errorLines();
+  m_reachedAt = log.reachedAt();
+  return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : kCrashed;
+}
+
+}  // namespace zamo::killtest

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QMap>
+#include <QString>
+#include <QStringList>
+#include <array>
+#include <cstddef>
+#include <iterator>
+#include <string_view>
+
+namespace zamo::killtest {
+
+// The phases of a run of the job (run-once mode), in their order, each beginning with the first
+// line of the log file that holds its marker. A kill counts in the phase of the last line the run
+// wrote before it; a run killed before its first marker is in the first phase. Markers are plain
+// ASCII, since the log files are Windows-1252.
+struct Phase {
+  const char* name;
+  const char* marker;
+};
+inline constexpr Phase kPhases[] = {
+    {"start", nullptr},                                         // configuration, login, update scripts
+    {"fetch", "Start Beleg-Import"},                            // the order folder's lock, the pickup copy, CSV
+    {"orders", "XML-Datei Start"},                              // the order file loop
+    {"import end", "Zusammenfassung"},                          // the import's summary and post-command
+    {"status sweep", "Belegstatus-Aktualisierung wird gepr"},   // delivery, invoice and payment passes
+    {"export", "Start Export / Upload"},                        // the export profiles
+    {"zip", "gezippt nach"},                                    // the ZIP step
+    {"upload", "Dateien kopieren: Remotedir"},                  // the upload folders
+    {"stock export", "Start Lager-Update Export"},              // the stock export run
+    {"end", "Ende Lager-Update Export"},                        // the log mail, the logout
+};
+inline constexpr std::size_t kPhaseCount = std::size(kPhases);
+
+// The index of the phase of that name in kPhases; kPhaseCount for none.
+constexpr std::size_t phaseIndex(std::string_view name) {
+  for (std::size_t phase = 0; phase < kPhaseCount; ++phase) {
+    if (name == kPhases[phase].name) return phase;
+  }
+  return kPhaseCount;
+}
+
+// Follows the log files (ZAMO_*.LOG, not the extended ones) of a folder from the moment it is
+// made: the phase the run has reached and its error lines.
+class LogWatch {
+ public:
+  explicit LogWatch(const QString& folder);
+
+  // Reads the whole lines written since the last call, `elapsedMs` after the run's start; a line
+  // still being written is read next time (a line cut short by a kill is never read).
+  void read(qint64 elapsedMs);
+
+  // The phase of the last line read (an index of kPhases).
+  std::size_t phase() const { return m_phase; }
+  // When each phase was first seen, in ms after the run's start; -1 for a phase not seen (a phase
+  // passed over between two reads counts as seen with the next one).
+  const std::array<qint64, kPhaseCount>& reachedAt() const { return m_reachedAt; }
+  // The error lines read so far.
+  const QStringList& errorLines() const { return m_errors; }
+
+ private:
+  QString m_folder;
+  QMap<QString, qint64> m_offsets;
+  std::size_t m_phase = 0;
+  std::array<qint64, kPhaseCount> m_reachedAt;
+  QStringList m_errors;
+};
+
+}  // namespace zamo::killtest

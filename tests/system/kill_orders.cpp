@@ -1,0 +1,57 @@
+#include "kill_orders.h"
+
+#include <QDir>
+
+#include "kill_support.h"
+
+namespace zamo::killtest {
+namespace {
+
+constexpr int kOrdersPerList = 5;
+
+QString orderXml(int number) {
+  QString customer;
+  if (number % 3 == 2) {
+    const int who = number % 10;
+    customer = QStringLiteral("<Customer><Name1>Neukunde %1</Name1><ZIPCode>2045%1</ZIPCode>"
+                              "<City>Hamburg</City><Country>DE</Country><EMail>neukunde%1@example.org</EMail></Customer>")
+                   .arg(who);
+  } else {
+    customer = QStringLiteral("<DebNo>%1</DebNo>").arg(number % 3 == 0 ? 10000 : 10001);
+  }
+  QString positions;
+  const char* articles[] = {"100001", "100002", "100001"};
+  for (int i = 0; i < 3; ++i) {
+    positions += QStringLiteral("<Pos><ArticleNo>%1</ArticleNo><Quantity>%2</Quantity></Pos>")
+                     .arg(QString::fromLatin1(articles[i]))
+                     .arg(1 + (number + i) % 4);
+  }
+  return QStringLiteral("<OLWebOrder><TransactionHeader><TransactionID>%1</TransactionID></TransactionHeader>"
+                        "<OrderHeader><OrderDate>03.02.2026</OrderDate>%2</OrderHeader>"
+                        "<OrderPositions>%3</OrderPositions></OLWebOrder>")
+      .arg(number)
+      .arg(customer, positions);
+}
+
+}  // namespace
+
+QStringList OrderFiles::write(const QString& folder, int first, int last) {
+  QStringList names;
+  for (int number = first; number <= last; ++m_nextFile) {
+    const QString name = QStringLiteral("order-%1.xml").arg(m_nextFile, 4, 10, QChar(u'0'));
+    QString xml;
+    if (m_nextFile % 4 == 0) {
+      xml = QStringLiteral("<OLOrders><Version1.1/>");
+      for (int i = 0; i < kOrdersPerList && number <= last; ++i) xml += orderXml(number++);
+      xml += QStringLiteral("</OLOrders>");
+    } else {
+      xml = orderXml(number++);
+      xml.insert(xml.indexOf(u'>') + 1, QStringLiteral("<Version1.0/>"));
+    }
+    writeFile(QDir(folder).filePath(name), "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r\n" + xml.toLatin1());
+    names.append(name);
+  }
+  return names;
+}
+
+}  // namespace zamo::killtest

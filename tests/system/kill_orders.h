@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace zamo::killtest {
+
+// The order files of the kill test: orders of the demo company numbered from 1, each a known
+// customer (10000, 10001) or one of ten new customers, whom address recognition (name, postcode and
+// city) finds again once created, with three positions of its articles. Their shop order ids are
+// kShopId and the number.
+inline constexpr const char* kShopId = "KT-";
+
+// Writes the order files into folders batch by batch, as a shop leaves them between two runs: single
+// orders, and every fourth file a list of five. The same batches give the same files.
+class OrderFiles {
+ public:
+  // Writes the orders first to last into `folder` and returns the new files' names. Raises
+  // zamo::Error when a file cannot be written.
+  QStringList write(const QString& folder, int first, int last);
+
+ private:
+  int m_nextFile = 1;
+};
+
+}  // namespace zamo::killtest

@@ -1,0 +1,33 @@
+#include "kill_shop.h"
+
+#include "platform/values/error.h"
+
+namespace zamo::killtest {
+
+void KillShop::start(bool failing, int failingSteps) {
+  QList<test::ShopStep> steps;
+  const int count = failing ? std::max(1, failingSteps) : 1;
+  for (int step = 0; step < count; ++step) {
+    test::ShopStep answer;
+    if (failing && step % 5 == 2) {
+      answer.status = 503;
+      answer.reason = QStringLiteral("Service Unavailable");
+    }
+    steps.append(answer);
+  }
+  // Requests beyond the script get its last step: "200 OK".
+  steps.append(test::ShopStep{});
+  m_status.clear();
+  for (const test::ShopStep& step : steps) m_status.append(step.status);
+  if (!m_shop.start(steps)) throw Error(1, QStringLiteral("the scripted shop did not start: ") + m_shop.error());
+}
+
+QList<test::ShopRequest> KillShop::accepted() const {
+  QList<test::ShopRequest> answered;
+  for (const test::ShopRequest& request : m_shop.requests()) {
+    if (!request.challenged && m_status.value(request.step, 200) == 200) answered.append(request);
+  }
+  return answered;
+}
+
+}  // namespace zamo::killtest
