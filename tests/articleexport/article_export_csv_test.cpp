@@ -69,7 +69,7 @@ TEST_F(ArticleExportCsvTest, StockMarkersAndPurchasePrices) {
 
 // A figure that cannot be had ends the file with the writer's error line instead of showing a
 // made-up figure: the purchase price of a trade part list that contains itself, and an export
-// function called without its arguments.
+// function called without its variant.
 TEST_F(ArticleExportCsvTest, FiguresThatFailEndTheFile) {
   for (const char* article : {"ZYK-A", "ZYK-B"}) {
     erp.execute(QStringLiteral("INSERT INTO KHKArtikel (Mandant, Artikelnummer, Bezeichnung1, Stuecklistentyp) "
@@ -88,7 +88,8 @@ TEST_F(ArticleExportCsvTest, FiguresThatFailEndTheFile) {
        {"KHKArtikelVarianten.LetzterEK AS EK$LetzterEK", "WHERE KHKArtikel.Artikelnummer='ZYK-A'"},
        "Stückliste enthält sich selbst"},
       {"export function without arguments",
-       {"('x.$Function Lagerbestand()') AS Bestand", "WHERE KHKArtikel.Artikelnummer='100001'"},
+       {"('x.$Function Lagerbestand(' + KHKArtikel.Artikelnummer + ')') AS Bestand",
+        "WHERE KHKArtikel.Artikelnummer='100001'"},
        "Index außerhalb des gültigen Bereichs"},
   };
   for (const auto& c : cases) {

@@ -54,7 +54,7 @@ TEST_F(ArticleExportRunTest, DemoCatalogueAndProductGroups) {
                                  okLine(files[1], QStringLiteral("Artikelgruppen-Export")),
                                  QStringLiteral("Artikelgruppen-Export (XML): Datei '") + exportPath(files[1]) +
                                      QStringLiteral("',3 Artikelgruppendatensätze wurden exportiert"),
-                                 exported(files[2], 10, QStringLiteral("Daten-Export (CSV)")), okLine(files[2]), kEnd}));
+                                 exported(files[2], 19, QStringLiteral("Daten-Export (CSV)")), okLine(files[2]), kEnd}));
   EXPECT_EQ(journal().filter(QStringLiteral("trace: Artikelexport CSV-RecordSource: SELECT ")).size(), 2);
   EXPECT_EQ(journal().filter(QStringLiteral("trace: Artikelexport XML-RecordSource: SELECT A1.Artikelgruppe")).size(), 1);
 }

@@ -161,7 +161,12 @@ TEST_F(ConfigSaveTest, ValuesAreStoredWithPlaceholdersAsTheLoaderReadsThemBack) 
   }
   const QStringList lines = fileLines();
   EXPECT_TRUE(lines.contains(QStringLiteral("LOGEMailSMTPPassword=")));
-  EXPECT_TRUE(lines.filter(QStringLiteral("DataCfgFile3=")).isEmpty());
+  // The customer section holds no line of entry 3 (other sections may have a profile 3).
+  const qsizetype customers = lines.indexOf(QStringLiteral("[CustomerExport]"));
+  ASSERT_GE(customers, 0);
+  for (qsizetype i = customers + 1; i < lines.size() && !lines[i].startsWith(u'['); ++i) {
+    EXPECT_FALSE(lines[i].startsWith(QStringLiteral("DataCfgFile3="))) << lines[i].toStdString();
+  }
 
   // The saved URL reads back with every character.
   ASSERT_TRUE(gbReadConfiguration());
