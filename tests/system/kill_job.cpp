@@ -35,7 +35,14 @@ constexpr const char* kCustomerColumns =
 
 // The data configuration files the profiles name, by file name.
 QList<QPair<QString, QByteArray>> dataConfigFiles() {
-  return {{QStringLiteral("kunden.cfg"), QByteArray(kCustomerColumns)}};
+  QList<QPair<QString, QByteArray>> files{{QStringLiteral("kunden.cfg"), QByteArray(kCustomerColumns)}};
+  // The order states and the catalogue as the demo exports them.
+  for (const char* name : {"belegstatus.cfg", "artikel.cfg"}) {
+    QFile demo(QStringLiteral(ZAMO_SOURCE_DIR "/demo/config/") + QLatin1String(name));
+    if (!demo.open(QIODevice::ReadOnly)) throw zamo::Error(1, QStringLiteral("cannot read ") + demo.fileName());
+    files.append({QLatin1String(name), demo.readAll()});
+  }
+  return files;
 }
 
 QByteArray line(const QString& key, const QString& value) { return (key + u'=' + value).toUtf8() + "\r\n"; }
@@ -66,11 +73,20 @@ QList<ExportProfile> exportProfiles() {
       QStringLiteral("Kundennummer"), QStringLiteral("Suchname"), QStringLiteral("Name1"),
       QStringLiteral("PLZ"),          QStringLiteral("Ort"),      QStringLiteral("EMail"),
       QStringLiteral("Nachname"),     QStringLiteral("Zahlungsbedingung")};
+  const QStringList articleHeader = {
+      QStringLiteral("Artikelnummer"), QStringLiteral("Variante"),    QStringLiteral("Bezeichnung"),
+      QStringLiteral("Merkmal"),       QStringLiteral("Auspraegung"), QStringLiteral("Warengruppe"),
+      QStringLiteral("EAN"),           QStringLiteral("Gewicht"),     QStringLiteral("Preisliste"),
+      QStringLiteral("AbMenge"),       QStringLiteral("Preis"),       QStringLiteral("Bestand")};
   return {
       {QStringLiteral("CustomerExport"), 1, QStringLiteral("kunden.cfg"), QStringLiteral("kunden.csv"),
        QStringLiteral("CSV"), customerHeader, QString()},
       {QStringLiteral("CustomerExport"), 2, QStringLiteral("kunden.cfg"), QStringLiteral("kunden.xml"),
        QStringLiteral("XML"), {}, QStringLiteral("OLCustomers")},
+      {QStringLiteral("OrderStatusExport"), 1, QStringLiteral("belegstatus.cfg"), QStringLiteral("belegstatus.xml"),
+       QStringLiteral("XML"), {}, QStringLiteral("OLOrderStatus")},
+      {QStringLiteral("ProductExport"), 1, QStringLiteral("artikel.cfg"), QStringLiteral("artikel.csv"),
+       QStringLiteral("CSV"), articleHeader, QString()},
   };
 }
 
