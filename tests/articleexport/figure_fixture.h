@@ -2,31 +2,29 @@
 
 #include <gtest/gtest.h>
 
-#include <QRegularExpression>
 #include <QString>
 #include <QStringList>
 
 #include "articleexport/export_function_hooks.h"
-#include "foundation/settings.h"
-#include "support/erp_fixture.h"
+#include "support/export_fixture.h"
 
 namespace zamo::test {
 
-// An ErpTest logged in to the demo company, whose "FIG-" articles the figures are computed on
+// An export test logged in to the demo company, whose "FIG-" articles the figures are computed on
 // (demo/erp/company-demo.sql, block "stock and purchase figures"). The fake clock stands at
 // 03.02.2026 09:05:07, so of the screw's planned movements the one of 02.02. is past and the one of
 // 06.02. 12:00 three days and three hours ahead.
-class FigureTest : public ErpTest {
+class FigureTest : public ExportTest {
  protected:
   void SetUp() override {
-    erp.execute(QStringLiteral("DELETE FROM KHKMandanten"));
-    erp.loadSqlFile(QStringLiteral(ZAMO_DEMO_COMPANY_SQL));
-    login();
+    ExportTest::SetUp();
     resetExportFunctionHooks();
-    m_linesBefore = journalMessages(QStringLiteral("log: ")).size();
     m_tracesBefore = journalMessages(QStringLiteral("trace: ")).size();
   }
-  void TearDown() override { resetExportFunctionHooks(); }
+  void TearDown() override {
+    resetExportFunctionHooks();
+    ExportTest::TearDown();
+  }
 
   // An article of Mandant 1 with its variant row (variant 0 unless given).
   void article(const QString& number, int partListType, bool keepsStock, double stock, double factor = 1,
@@ -48,13 +46,10 @@ class FigureTest : public ErpTest {
                 {Variant(partList), Variant(position), Variant(element), Variant(variant), Variant(quantity)});
   }
 
-  // The log and trace lines since SetUp.
-  QStringList logs() const { return journalMessages(QStringLiteral("log: ")).mid(m_linesBefore); }
+  // The trace lines since SetUp.
   QStringList traces() const { return journalMessages(QStringLiteral("trace: ")).mid(m_tracesBefore); }
-  QStringList errorLines() const { return logs().filter(QRegularExpression(QStringLiteral("^FEHLER:"))); }
 
  private:
-  qsizetype m_linesBefore = 0;
   qsizetype m_tracesBefore = 0;
 };
 
