@@ -1,6 +1,5 @@
 #pragma once
 
-
 #include "article_export_fixture.h"
 #include "articleexport/article_export_xml.h"
 #include "support/fixtures.h"
