@@ -90,6 +90,7 @@ TEST_F(UploadFilesTest, CollectsMatchingNamesAndRecordsThemPerFolder) {
 // A writer's listings read each folder once: a file that appears in it later is not seen by them,
 // while gsCollectUploadFiles reads the folder anew on every call.
 TEST_F(UploadFilesTest, ListingsReadEachFolderOnce) {
+  ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("img")));
   write(QStringLiteral("img/a.jpg"));
   const QString mask = dir.path() + QStringLiteral("/img/*.jpg");
   UploadFolderListings listings;
