@@ -30,12 +30,11 @@ struct ArticleExportHooks {
   // logs and absorbs its own failures. The writer attaches the container only when it then holds
   // text. Default of each: "FEHLER: Artikel-Export (<member name>) nicht verfügbar" once per call,
   // nothing appended, so the container is left out.
-  std::function<void(xml::Document& document, xml::Element& container, const QString& articleNo, std::int32_t variantId)>
-      AppendPricelistNodes;
-  std::function<void(xml::Document& document, xml::Element& container, const QString& articleNo, std::int32_t variantId)>
-      AppendCustomerPriceNodes;
-  std::function<void(xml::Document& document, xml::Element& container, const QString& articleNo, std::int32_t variantId)>
-      AppendPartlistNodes;
+  using VariantNodeWriter = std::function<void(xml::Document& document, xml::Element& container,
+                                                const QString& articleNo, std::int32_t variantId)>;
+  VariantNodeWriter AppendPricelistNodes;
+  VariantNodeWriter AppendCustomerPriceNodes;
+  VariantNodeWriter AppendPartlistNodes;
   std::function<void(xml::Document& document, xml::Element& container, const QString& articleNo, bool cdata,
                      const QString& replacePatternFile)>
       AppendDescriptionNodes;

@@ -41,7 +41,8 @@ xml::Element ArticleXmlColumns::build(xml::Document& document, const QString& na
                                       std::optional<double> figure) {
   if (isNumberType(adoType)) {
     if (!figure && value.isBlank()) return newDataElement(document, name, QString(), false);
-    return newDataElement(document, name, formatNumberPattern(figure ? *figure : value.toDouble(), m_numberFormat), false);
+    const double number = figure ? *figure : value.toDouble();
+    return newDataElement(document, name, formatNumberPattern(number, m_numberFormat), false);
   }
   const QString text = value.toText();
   if (isImageColumn(name)) return newDataElement(document, name, imageList(name, text), false);

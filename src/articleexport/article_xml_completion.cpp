@@ -38,7 +38,8 @@ void ArticleXmlFiles::deleteOldFiles() const {
   const QString name = text::fileNameOf(m_names.target);
   if (name.contains(QLatin1String(".xml")) || name.contains(QLatin1String(".XML"))) {
     QString parts = name;
-    parts.replace(QLatin1String(".xml"), QLatin1String("_Split*.*")).replace(QLatin1String(".XML"), QLatin1String("_Split*.*"));
+    parts.replace(QLatin1String(".xml"), QLatin1String("_Split*.*"));
+    parts.replace(QLatin1String(".XML"), QLatin1String("_Split*.*"));
     const QString folder = text::folderOf(m_names.target);
     for (const QString& part : listFilesByMask(folder.isEmpty() ? QStringLiteral(".") : folder, parts)) {
       if (part != name) QFile::remove(text::joinPath(folder, part));
