@@ -1,9 +1,9 @@
 #include "articleexport/article_export.h"
 
 #include "articleexport/article_export_csv.h"
-#include "articleexport/article_export_xml.h"
 #include "articleexport/article_export_hooks.h"
 #include "articleexport/article_export_sql.h"
+#include "articleexport/article_export_xml.h"
 #include "articleexport/product_group_export.h"
 #include "foundation/log.h"
 #include "foundation/run_state.h"
