@@ -2,8 +2,8 @@
 # The embedded demo: builds the program, creates the demo ERP in a fresh folder, drops the sample
 # orders of demo/orders/ into a pickup folder, runs the program once without a display and shows
 # what happened (the run also exports the demo customers as CSV and XML, the order states of the
-# documents as XML, and the demo catalogue as CSV with the article group tree as XML, into the
-# export folder);
+# documents as XML, and the demo catalogue as CSV, as article XML in two part files and with the
+# article group tree as XML, into the export folder);
 # then drops the same files again and runs again, to show that nothing is imported
 # twice. Last it delivers the first document (a delivery note made with zamo-olserver) and runs
 # once more, with a small local shop that takes the status report.
@@ -90,7 +90,8 @@ umask 077
 sed -e "s|@OLPASSWORD@|$ZAMO_OL_PASSWORD|" -e "s|@PICKUP@|$work/pickup|" \
   "$source_dir/demo/config/ZAMO.INI" >"$work/ZAMO.INI"
 umask 022
-cp "$source_dir/demo/config/demo-orders.xsl" "$source_dir/demo/config/"*.cfg "$work/"
+cp "$source_dir/demo/config/"*.xsl "$source_dir/demo/config/"*.cfg "$work/"
+cp -r "$source_dir/demo/images" "$work/bilder"
 grep -v '^OLPassword=' "$work/ZAMO.INI" | sed 's/^/  /'
 
 # The log files (not the extended logs), oldest first.

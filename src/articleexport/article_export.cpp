@@ -3,6 +3,7 @@
 #include "articleexport/article_export_csv.h"
 #include "articleexport/article_export_hooks.h"
 #include "articleexport/article_export_sql.h"
+#include "articleexport/article_export_xml.h"
 #include "articleexport/product_group_export.h"
 #include "foundation/log.h"
 #include "foundation/run_state.h"
@@ -40,6 +41,8 @@ class ArticleProfileRun {
   const ExportFileNames m_names;
   bool m_group = false;
   std::int16_t m_groupMode = 0;
+  // The article XML writer looks after its own files: it keeps the last good file when it fails.
+  bool m_writerKeepsOutput = false;
 };
 
 void ArticleProfileRun::run() {
@@ -54,7 +57,7 @@ void ArticleProfileRun::run() {
   } else {
     m_texts.logUnknownFormat(m_profile.ExportFormat);
   }
-  if (!written) discardExportOutput(m_names);
+  if (!written && !m_writerKeepsOutput) discardExportOutput(m_names);
 }
 
 QString ArticleProfileRun::query(const QString& format) {
@@ -100,9 +103,9 @@ bool ArticleProfileRun::exportXml() {
     return writeCsv(select, false);
   }
   logUpdate();
-  return articleExportHooks().ArtExportXML(select, m_names.target, m_profile.XSLFile, m_profile.XMLEncoding,
-                                           m_profile.ReplacePatternsFile, m_profile.XMLTextFormatCDATA,
-                                           m_profile.XMLSplitFile, m_profile.ArchiveFile);
+  m_writerKeepsOutput = true;
+  return ArtExportXML(select, m_names.target, m_profile.XSLFile, m_profile.XMLEncoding, m_profile.ReplacePatternsFile,
+                      m_profile.XMLTextFormatCDATA, m_profile.XMLSplitFile, m_profile.ArchiveFile);
 }
 
 }  // namespace

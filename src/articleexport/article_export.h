@@ -23,8 +23,9 @@ namespace zamo {
 // product-group profile (":KHKARTIKELGRUPPEN_XML:") writes the OLProductgroups document, and the
 // article-group CSV modes of an XML profile write a CSV file by the CSV steps (without archive
 // copy). A profile that writes no file leaves neither a temporary file nor an earlier file under
-// its export name. After the last profile the field shows the empty text, the end line is logged
-// and the result is true. Never raises.
+// its export name, except an article XML profile whose writer found records and failed: its last
+// good file stays (article_export_xml.h). After the last profile the field shows the empty text,
+// the end line is logged and the result is true. Never raises.
 bool ArtExport(bool stock, const std::function<void(const QString& text)>& showExportTime = {});
 
 }  // namespace zamo

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "articleexport/article_export_sql.h"
+#include "articleexport/article_record_update.h"
 #include "articleexport/export_functions.h"
 #include "articleexport/purchase_price.h"
 #include "articleexport/stock_sub_figures.h"
@@ -22,13 +23,10 @@
 #include "transfer/data_config_file.h"
 #include "transfer/export_csv.h"
 #include "transfer/export_value_patterns.h"
-#include "transfer/sql_template.h"
-#include "transfer/template_text.h"
 
 namespace zamo {
 namespace {
 
-constexpr int kInvalidArgument = 5;
 // The fixed fields of a column file before the first written column.
 constexpr int kFixedFields = 5;
 
@@ -41,21 +39,13 @@ bool isNumberColumn(int adoType) {
   return adoType == db::ado::kDouble || adoType == db::ado::kCurrency || adoType == db::ado::kDecimal;
 }
 
-// The position of a column by its name ignoring letter case; -1 when there is none.
-int columnIndex(db::Recordset& rs, const QString& name) {
-  for (int c = 0; c < rs.fields().count(); ++c) {
-    if (rs.field(c).name().compare(name, Qt::CaseInsensitive) == 0) return c;
-  }
-  return -1;
-}
-
 class CsvRecordWriter {
  public:
   CsvRecordWriter(db::Recordset& rs, bool groupExport, const QString& patternFile)
       : m_rs(rs), m_group(groupExport), m_free(gArticleExportQuery.FreeSelect), m_patternFile(patternFile) {
     m_format = cfg.ProductExport.NumberFormat.isEmpty() ? QStringLiteral("0.00") : cfg.ProductExport.NumberFormat;
-    m_articleColumn = columnIndex(rs, m_free ? QStringLiteral("Artikelnummer") : QStringLiteral("_ArtID"));
-    m_variantColumn = columnIndex(rs, m_free ? QStringLiteral("AuspraegungID") : QStringLiteral("_VarID"));
+    m_articleColumn = recordColumnIndex(rs, m_free ? QStringLiteral("Artikelnummer") : QStringLiteral("_ArtID"));
+    m_variantColumn = recordColumnIndex(rs, m_free ? QStringLiteral("AuspraegungID") : QStringLiteral("_VarID"));
   }
 
   int firstColumn() const { return m_free ? 0 : kFixedFields; }
@@ -114,21 +104,7 @@ std::optional<double> CsvRecordWriter::figure(const QString& name) {
 }
 
 void CsvRecordWriter::runUpdate(const QString& statement) {
-  QList<TemplateText::Placeholder> placeholders;
-  const auto add = [&](const char* name, int column) {
-    if (column < 0) return;
-    const Variant value = m_rs.value(column);
-    if (!value.isBlank()) placeholders << TemplateText::Placeholder(QString::fromLatin1(name), value.toText());
-  };
-  add("$Artikelnummer", m_articleColumn);
-  add("$AuspraegungID", m_variantColumn);
-  placeholders << TemplateText::Placeholder(QStringLiteral("$1"), QString::number(loggedInMandant().number()));
-  TemplateText sql(statement);
-  if (!fillSqlPlaceholders(sql, placeholders)) {
-    throw Error(kInvalidArgument, QStringLiteral("Update-Befehl: ein Wert steht, wo nur eine Zahl stehen kann: ") + statement);
-  }
-  WriteLogExtended(gsLogFile, QStringLiteral("Update-Befehl wird ausgeführt: ") + sql.text());
-  mandantDatabase().execute(sql.text());
+  runRecordUpdate(m_rs, statement, m_articleColumn, m_variantColumn);
 }
 
 QString exportName(bool groupExport) {

@@ -5,17 +5,29 @@
 namespace zamo {
 namespace {
 
+void nodesNotAvailable(const char* member) {
+  logNotAvailable(QStringLiteral("Artikel-Export (%1)").arg(QLatin1String(member)));
+}
+
 ArticleExportHooks defaults() {
   ArticleExportHooks hooks;
-  hooks.ArtExportXML = [](const QString&, const QString&, const QString&, const QString&, const QString&, bool,
-                          std::int32_t, const QString&) {
-    logNotAvailable(QStringLiteral("Artikel-Export (XML)"));
-    return false;
-  };
   hooks.SyncShopCategories = [] {
     logNotAvailable(QStringLiteral("Artikel-Kategorien-Synchronisation"));
     return false;
   };
+  hooks.AppendPricelistNodes = [](xml::Document&, xml::Element&, const QString&, std::int32_t) {
+    nodesNotAvailable("AppendPricelistNodes");
+  };
+  hooks.AppendCustomerPriceNodes = [](xml::Document&, xml::Element&, const QString&, std::int32_t) {
+    nodesNotAvailable("AppendCustomerPriceNodes");
+  };
+  hooks.AppendPartlistNodes = [](xml::Document&, xml::Element&, const QString&, std::int32_t) {
+    nodesNotAvailable("AppendPartlistNodes");
+  };
+  hooks.AppendDescriptionNodes = [](xml::Document&, xml::Element&, const QString&, bool, const QString&) {
+    nodesNotAvailable("AppendDescriptionNodes");
+  };
+  hooks.BeginArticleXmlNodes = [] {};
   return hooks;
 }
 

@@ -48,16 +48,24 @@ QString gsReplaceFilenamePatterns(const QString& fileName) {
 
 QString gsCollectUploadFiles(const QString& mask, const QString& separator, const QString& noneText,
                              std::int16_t uploadFolder) {
+  return UploadFolderListings().collect(mask, separator, noneText, uploadFolder);
+}
+
+QString UploadFolderListings::collect(const QString& mask, const QString& separator, const QString& noneText,
+                                      std::int16_t uploadFolder) {
   QString result;
   bool any = false;
   try {
     const QString normalized = text::normalizePath(mask);
     const QString pattern = text::fileNameOf(normalized);
-    const QDir folder(text::folderOf(normalized).isEmpty() ? QStringLiteral(".") : text::folderOf(normalized));
+    const QString folder = text::folderOf(normalized).isEmpty() ? QStringLiteral(".") : text::folderOf(normalized);
+    auto listed = m_names.find(folder);
+    if (listed == m_names.end()) {
+      listed = m_names.emplace(folder, QDir(folder).entryList(QDir::Files, QDir::Name | QDir::IgnoreCase)).first;
+    }
     const bool record =
         uploadFolder >= 1 && uploadFolder <= kUploadFolders && cfg.NoUploadFilecheck[uploadFolder] >= 3;
-    const QStringList names = folder.entryList(QDir::Files, QDir::Name | QDir::IgnoreCase);
-    for (const QString& name : names) {
+    for (const QString& name : listed->second) {
       if (!text::wildcardMatch(pattern, name)) continue;
       if (record) gaUploadFiles.add(uploadFolder, name);
       DoEvents();

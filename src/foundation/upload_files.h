@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <map>
 #include <utility>
 #include <vector>
 
@@ -53,5 +54,19 @@ QString gsReplaceFilenamePatterns(const QString& fileName);
 // outside 1 to 100 record nothing. Lets window messages run after each file. Never raises.
 QString gsCollectUploadFiles(const QString& mask, const QString& separator, const QString& noneText,
                              std::int16_t uploadFolder);
+
+// gsCollectUploadFiles for a writer that looks up many masks in the same few folders during one
+// call: each folder is listed once, the first time a mask names it, and every later mask is matched
+// against that listing. A file added to or removed from a folder after its listing is not seen.
+// Matching, renaming, recording in gaUploadFiles and the result are gsCollectUploadFiles' for each
+// call of collect.
+class UploadFolderListings {
+ public:
+  QString collect(const QString& mask, const QString& separator, const QString& noneText,
+                  std::int16_t uploadFolder);
+
+ private:
+  std::map<QString, QStringList> m_names;  // folder as the mask names it -> its plain files
+};
 
 }  // namespace zamo

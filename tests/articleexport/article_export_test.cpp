@@ -6,6 +6,7 @@
 
 #include "article_export_fixture.h"
 #include "foundation/run_state.h"
+#include "foundation/ui_hooks.h"
 #include "support/fixtures.h"
 
 namespace zamo {
@@ -96,9 +97,9 @@ TEST_F(ArticleExportRunTest, EarlierFilesByTheNamesShape) {
   EXPECT_TRUE(ArtExport(false));
   EXPECT_EQ(exportedFiles(), (QStringList{"_tmp_kunden.csv", "alt.2025", "arch_20260101.csv", "arch_20260203.csv",
                                           "art_20260203.csv", "art_notizen.csv"}));
-  // The XML writer is not built yet: the profile fails visibly and leaves no file.
-  EXPECT_TRUE(QDir(exportPath(QStringLiteral("alt.2025"))).isEmpty());
-  EXPECT_EQ(errorLines(), QStringList{QStringLiteral("FEHLER: Artikel-Export (XML) nicht verfügbar")});
+  // The split XML profile leaves its new part file only, whatever dots its folder's name holds.
+  EXPECT_EQ(QDir(exportPath(QStringLiteral("alt.2025"))).entryList(QDir::Files), QStringList{"teile_Split001.xml"});
+  EXPECT_TRUE(errorLines().isEmpty()) << errorLines().join(u'\n').toStdString();
 }
 
 // What each profile gets by its settings; a later profile runs after one that failed.
@@ -143,28 +144,29 @@ TEST_F(ArticleExportRunTest, GuardSynchronisationAndStop) {
   profile(101, config, exportPath(QStringLiteral("lager1.xml")), QStringLiteral("XML"));
   profile(102, config, exportPath(QStringLiteral("lager2.xml")), QStringLiteral("XML"));
   cfg.CategoriesSync = true;
-  QStringList written;
-  articleExportHooks().ArtExportXML = [&](const QString&, const QString& file, const QString&, const QString&,
-                                          const QString&, bool, std::int32_t, const QString&) {
-    written << file;
-    gbStopRequested = true;
-    return true;
+  // The stop comes while the first profile's file gets its name.
+  gbProgramRunning = true;
+  uiHooks().addLogRow = [](const QString&, const QString& message) {
+    if (message.startsWith(QLatin1String("Artikel-Export OK"))) gbStopRequested = true;
   };
   EXPECT_FALSE(ArtExport(true));
+  resetUiHooks();
+  gbProgramRunning = false;
   gbStopRequested = false;
-  EXPECT_EQ(written, QStringList{exportPath(QStringLiteral("lager1.xml"))});
-  EXPECT_EQ(logs(), (QStringList{"Start Artikel-Export Lager-Update --------------------------------",
-                                 "FEHLER: Artikel-Kategorien-Synchronisation nicht verfügbar",
-                                 "FEHLER: Artikel-Kategorien-Synchronisation fehlgeschlagen"}));
+  EXPECT_EQ(exportedFiles(), QStringList{"lager1.xml"});
+  EXPECT_EQ(logs().first(3), (QStringList{"Start Artikel-Export Lager-Update --------------------------------",
+                                          "FEHLER: Artikel-Kategorien-Synchronisation nicht verfügbar",
+                                          "FEHLER: Artikel-Kategorien-Synchronisation fehlgeschlagen"}));
+  EXPECT_EQ(logs().last(), okLine(QStringLiteral("lager1.xml")));
 
   articleExportHooks().SyncShopCategories = [] { return true; };
-  articleExportHooks().ArtExportXML = [](const QString&, const QString&, const QString&, const QString&,
-                                         const QString&, bool, std::int32_t, const QString&) { return true; };
   const qsizetype before = logs().size();
   EXPECT_TRUE(ArtExport(true));
-  EXPECT_EQ(logs().mid(before), (QStringList{"Start Artikel-Export Lager-Update --------------------------------",
-                                             "Artikel-Kategorien-Synchronisation wurde ausgeführt",
-                                             "Ende Artikel-Export Lager-Update ---------------------------------"}));
+  const QStringList lines = logs().mid(before);
+  EXPECT_EQ(lines.first(2), (QStringList{"Start Artikel-Export Lager-Update --------------------------------",
+                                         "Artikel-Kategorien-Synchronisation wurde ausgeführt"}));
+  EXPECT_EQ(lines.last(), QStringLiteral("Ende Artikel-Export Lager-Update ---------------------------------"));
+  EXPECT_EQ(exportedFiles(), (QStringList{"lager1.xml", "lager2.xml"}));
 }
 
 }  // namespace

@@ -87,5 +87,20 @@ TEST_F(UploadFilesTest, CollectsMatchingNamesAndRecordsThemPerFolder) {
   EXPECT_EQ(gaUploadFiles.row(3), QStringList{QString()});
 }
 
+// A writer's listings read each folder once: a file that appears in it later is not seen by them,
+// while gsCollectUploadFiles reads the folder anew on every call.
+TEST_F(UploadFilesTest, ListingsReadEachFolderOnce) {
+  ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("img")));
+  write(QStringLiteral("img/a.jpg"));
+  const QString mask = dir.path() + QStringLiteral("/img/*.jpg");
+  UploadFolderListings listings;
+  EXPECT_EQ(listings.collect(mask, QStringLiteral(","), QStringLiteral("none"), 0), QStringLiteral("a.jpg"));
+  write(QStringLiteral("img/b.jpg"));
+  EXPECT_EQ(listings.collect(mask, QStringLiteral(","), QStringLiteral("none"), 0), QStringLiteral("a.jpg"));
+  EXPECT_EQ(listings.collect(dir.path() + QStringLiteral("/img/b.*"), QStringLiteral(","), QStringLiteral("none"), 0),
+            QStringLiteral("none"));
+  EXPECT_EQ(gsCollectUploadFiles(mask, QStringLiteral(","), QStringLiteral("none"), 0), QStringLiteral("a.jpg,b.jpg"));
+}
+
 }  // namespace
 }  // namespace zamo

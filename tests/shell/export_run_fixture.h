@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QString>
 #include <QStringList>
 
@@ -68,10 +69,21 @@ class ExportRunTest : public ShellTest {
     cfg.ProductExport.ExportFile[n] = file;
     cfg.ProductExport.ExportFormat[n] = QStringLiteral("XML");
   }
-  // The article XML writer (not in the program yet) becomes `write`, which gets the export file.
-  static void articleXmlWriter(const std::function<bool(const QString& file)>& write) {
-    articleExportHooks().ArtExportXML = [write](const QString&, const QString& file, const QString&, const QString&,
-                                                const QString&, bool, std::int32_t, const QString&) { return write(file); };
+  // The files the article XML profiles handled in this test, in order: the targets named by the
+  // writer's summary lines (no article in the company: "keine Datensätze") since `from`.
+  QStringList articleXmlCalls(qsizetype from = 0) const {
+    QStringList calls;
+    static const QRegularExpression line(QStringLiteral("^log: Artikel-Export \\(XML\\): Datei '([^']*)'"));
+    for (const QString& entry : journal().mid(from)) {
+      const QRegularExpressionMatch match = line.match(entry);
+      if (match.hasMatch()) calls << QStringLiteral("ArtExportXML(") + match.captured(1) + u')';
+    }
+    return calls;
+  }
+  // Puts one article into the company, so that an article XML profile writes its file.
+  void seedArticle() {
+    erp.execute(QStringLiteral("INSERT INTO KHKArtikel (Mandant, Artikelnummer, Bezeichnung1) VALUES (1, 'A-1', 'Becher')"));
+    erp.execute(QStringLiteral("INSERT INTO KHKArtikelVarianten (Mandant, Artikelnummer, AuspraegungID) VALUES (1, 'A-1', 0)"));
   }
 
   // Profile n of the order-status export writes the file `relative` below the export folder: one

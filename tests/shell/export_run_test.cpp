@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "export_run_fixture.h"
+#include "foundation/ui_hooks.h"
 #include "shell/connector_handover.h"
 #include "support/outside_modules.h"
 #include "support/qt_printers.h"
@@ -35,19 +36,13 @@ class ExportRunnerTest : public test::ExportRunTest {
     ASSERT_TRUE(shop.start(steps)) << shop.error().toStdString();
   }
 
-  // The article XML writer records its calls in `steps` (the customer and order-status exports,
-  // without a profile, do nothing); the article profiles 1 to 3 (data) and 101 (stock) list their
-  // files.
+  // The article profiles 1 to 3 (data) and 101 (stock) list their files; with no article in the
+  // company each writer call logs its "keine Datensätze" line, which articleXmlCalls reads (the
+  // customer and order-status exports, without a profile, do nothing).
   void recordExports() {
     for (int n = 1; n <= 3; ++n) articleProfile(n, QStringLiteral("artikel%1.xml").arg(n));
     articleProfile(101, QStringLiteral("lager.csv"));
-    articleXmlWriter([this](const QString& file) {
-      steps << QStringLiteral("ArtExportXML(") + file + u')';
-      return true;
-    });
   }
-
-  QStringList steps;
 };
 
 TEST_F(ExportRunnerTest, DataExportRunsItsStagesInOrder) {
@@ -67,7 +62,8 @@ TEST_F(ExportRunnerTest, DataExportRunsItsStagesInOrder) {
   EXPECT_TRUE(gbExport(false));
   EXPECT_FALSE(gbJobRunning);
   EXPECT_TRUE(gsOrderStatusExportFiles[7].isEmpty());
-  EXPECT_EQ(steps, (QStringList{"ArtExportXML(artikel1.xml)", "ArtExportXML(artikel2.xml)", "ArtExportXML(artikel3.xml)"}));
+  EXPECT_EQ(articleXmlCalls(),
+            (QStringList{"ArtExportXML(artikel1.xml)", "ArtExportXML(artikel2.xml)", "ArtExportXML(artikel3.xml)"}));
   EXPECT_EQ(connector.calls(), (QStringList{QStringLiteral("InitConnector(") + connector.folder() + QStringLiteral("||)"),
                                             "AddCategories(artikel1.xml|artikel2.xml)",
                                             QStringLiteral("AddItems(artikel3.xml|") + path(QStringLiteral("bilder/")) + u')'}));
@@ -77,6 +73,9 @@ TEST_F(ExportRunnerTest, DataExportRunsItsStagesInOrder) {
             (QStringList{kStart, "log: Export-Pre-Command wird als Shell-Befehl ausgeführt", "trace: Kunden-Export ...",
                          "trace: Artikel-Export ...",
                          "log: Start Artikel-Export ---------------------------------------------",
+                         "log: Artikel-Export (XML): Datei 'artikel1.xml', keine Datensätze für Export gefunden",
+                         "log: Artikel-Export (XML): Datei 'artikel2.xml', keine Datensätze für Export gefunden",
+                         "log: Artikel-Export (XML): Datei 'artikel3.xml', keine Datensätze für Export gefunden",
                          "log: Ende Artikel-Export  ---------------------------------------------",
                          "trace: Vorgangs-/Beleg-Export ...",
                          "log: Aufruf Export-HTTP-Pre-FTP-Command" + kWaiting,
@@ -108,7 +107,7 @@ TEST_F(ExportRunnerTest, FailingHttpPreCommandEndsTheRunBeforeTheExports) {
 
   EXPECT_FALSE(gbExport(false));
   EXPECT_FALSE(gbJobRunning);
-  EXPECT_TRUE(steps.isEmpty()) << steps.join(u' ').toStdString();
+  EXPECT_TRUE(articleXmlCalls().isEmpty()) << articleXmlCalls().join(u' ').toStdString();
   EXPECT_EQ(displays, QStringList{QString()});
   EXPECT_EQ(clock.slept(), 0);  // no wait after the failed pre-command
   EXPECT_EQ(journalWith({QStringLiteral("Export"), QStringLiteral("Logout")}),
@@ -189,14 +188,13 @@ TEST_F(ExportRunnerTest, FailedUploadHoldsBackEveryPostCommand) {
   statusExportWrites(QStringLiteral("status.csv"));
   const QString stockFile = exportFile(QStringLiteral("lager.csv"), "l");
   articleProfile(101, stockFile);
-  articleXmlWriter([](const QString&) { return true; });
+  seedArticle();
   cfg.DataUpload.PostCommand[1] = QStringLiteral("http://127.0.0.1:1/x?pw=$XMLHTTPPassword$");
   cfg.DataUpload.PostCommand[3] = QStringLiteral("{PLENTY}");
   cfg.PostCommandStock[2] = QStringLiteral("{PLENTY}");
 
   EXPECT_TRUE(gbExport(false));
   EXPECT_TRUE(gbExport(true));
-  EXPECT_TRUE(steps.isEmpty()) << steps.join(u' ').toStdString();
   EXPECT_TRUE(connector.calls().isEmpty()) << connector.calls().join(u' ').toStdString();
   EXPECT_EQ(journalWith({QStringLiteral("Post-Command"), QStringLiteral("Übertragungsfehler")}),
             (QStringList{"log: FEHLER: Export-HTTP-Post-Command1 'http://127.0.0.1:1/x?pw=$XMLHTTPPassword$' wird "
@@ -216,13 +214,12 @@ TEST_F(ExportRunnerTest, StopDuringTheExportsEndsTheRunAfterThePreFtpCommand) {
     SCOPED_TRACE(stock ? "stock" : "data");
     resetArticleExportHooks();
     clearCalls();
-    steps.clear();
     recordExports();
-    articleXmlWriter([this](const QString& file) {
-      steps << QStringLiteral("ArtExportXML(") + file + u')';
-      gbStopRequested = true;
-      return true;
-    });
+    // The stop comes while the first article profile is written.
+    gbProgramRunning = true;
+    uiHooks().addLogRow = [](const QString&, const QString& message) {
+      if (message.startsWith(QLatin1String("Artikel-Export (XML)"))) gbStopRequested = true;
+    };
     cfg.PreFTPCommand = QStringLiteral("true");
     cfg.PreFTPCommandWait = 1;
     cfg.ZIPFilename = path(QStringLiteral("alles.zip"));
@@ -236,7 +233,10 @@ TEST_F(ExportRunnerTest, StopDuringTheExportsEndsTheRunAfterThePreFtpCommand) {
     EXPECT_FALSE(gbExport(stock));
     EXPECT_FALSE(gbJobRunning);
     // The article export stops before its second profile.
-    EXPECT_EQ(steps, (stock ? QStringList{"ArtExportXML(lager.csv)"} : QStringList{"ArtExportXML(artikel1.xml)"}));
+    resetUiHooks();
+    gbProgramRunning = false;
+    EXPECT_EQ(articleXmlCalls(before),
+              (stock ? QStringList{"ArtExportXML(lager.csv)"} : QStringList{"ArtExportXML(artikel1.xml)"}));
     EXPECT_FALSE(QFile::exists(cfg.ZIPFilename));
     EXPECT_FALSE(QFile::exists(exportPath(QStringLiteral("status.csv"))));
     // The order-status export started and ended its own loop before its first profile.
@@ -265,7 +265,7 @@ TEST_F(ExportRunnerTest, FailedLoginEndsTheRunAtOnce) {
   EXPECT_FALSE(gbJobRunning);
   EXPECT_FALSE(gbStopRequested);
   EXPECT_EQ(gsArtExportFiles[1], QStringLiteral("artikel.xml"));
-  EXPECT_TRUE(steps.isEmpty());
+  EXPECT_TRUE(articleXmlCalls().isEmpty());
   EXPECT_TRUE(journalWith({QStringLiteral("Export"), QStringLiteral("Logout")}).isEmpty());
 }
 

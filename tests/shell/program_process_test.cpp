@@ -98,15 +98,22 @@ TEST_F(ProgramProcessTest, RunOnceOnAnEmptyOrderFolder) {
 
 // The demo configuration (demo/config) on the demo company, with nothing in the pickup folder: the
 // export run writes the demo customers as CSV and XML, finds no order states to export, writes
-// the demo catalogue as two CSV files and the article group tree, and nothing counts as an error.
+// the demo catalogue as two CSV files and as article XML in two part files, and the article group
+// tree, and nothing counts as an error.
 TEST_F(ProgramProcessTest, RunOnceOnTheDemoConfigurationWithoutOrders) {
   erp.execute(QStringLiteral("DELETE FROM KHKMandanten"));
   erp.execute(QStringLiteral("DELETE FROM KHKKontokorrent"));
   erp.loadSqlFile(QStringLiteral(ZAMO_DEMO_COMPANY_SQL));
   for (const char* folder : {"pickup", "archive/ERRORS", "export"}) QDir(dir.path()).mkpath(QString::fromLatin1(folder));
   for (const char* file :
-       {"demo-orders.xsl", "kunden.cfg", "belegstatus.cfg", "artikel.cfg", "artikel-preise.cfg", "warengruppen.cfg"}) {
+       {"demo-orders.xsl", "kunden.cfg", "belegstatus.cfg", "artikel.cfg", "artikel-preise.cfg", "warengruppen.cfg",
+        "artikel-xml.cfg", "artikel-shop.xsl"}) {
     ASSERT_TRUE(QFile::copy(QStringLiteral(ZAMO_DEMO_CONFIG_DIR "/") + QLatin1String(file), path(QLatin1String(file))));
+  }
+  QDir(dir.path()).mkpath(QStringLiteral("bilder"));
+  const QDir pictures(QStringLiteral(ZAMO_DEMO_CONFIG_DIR "/../images"));
+  for (const QString& file : pictures.entryList(QDir::Files)) {
+    ASSERT_TRUE(QFile::copy(pictures.filePath(file), path(QStringLiteral("bilder/") + file)));
   }
   test::writeBytes(iniFile,
                    test::demoConfiguration(QStringLiteral(ZAMO_DEMO_CONFIG_DIR "/ZAMO.INI"), path(QStringLiteral("pickup"))));
@@ -117,7 +124,8 @@ TEST_F(ProgramProcessTest, RunOnceOnTheDemoConfigurationWithoutOrders) {
   EXPECT_TRUE(logHas(QStringLiteral("Ende Export / Upload ---")));
   EXPECT_TRUE(logHas(QStringLiteral("Ende Lager-Update Export / Upload ---")));
   EXPECT_FALSE(logHas(QStringLiteral("nicht verfügbar")));
-  EXPECT_EQ(QDir(path(QStringLiteral("export"))).entryList(QDir::Files).size(), 5);
+  EXPECT_EQ(QDir(path(QStringLiteral("export"))).entryList(QDir::Files).size(), 7);
+  EXPECT_TRUE(QFile::exists(path(QStringLiteral("export/artikel_Split002.xml"))));
 }
 
 // A second copy on the same configuration is refused while the first runs (nobody can answer

@@ -206,6 +206,15 @@ Document Document::copyOf(const Element& element) {
   return copy;
 }
 
+Element Document::importElement(const Element& element) {
+  xmlNodePtr source = Access::node(element);
+  if (source == nullptr) fail(QStringLiteral("The element to import is null"));
+  xmlNodePtr node = xmlDocCopyNode(source, ensureDoc(), 1);
+  if (node == nullptr) fail(QStringLiteral("Out of memory while copying an element"));
+  track(node);
+  return Access::makeElement(node);
+}
+
 // --- writing ------------------------------------------------------------------------------
 
 QByteArray Document::toBytes(const QString& encoding) const {

@@ -90,6 +90,10 @@ class Document {
   // A new document whose root is a deep copy of `element` (which may belong to any document);
   // namespace prefixes declared above the element are declared on the copy.
   static Document copyOf(const Element& element);
+  // A deep copy of `element` (which may belong to any document) made by this document, outside the
+  // tree until it is appended: how a subtree built in one document moves into another, which
+  // appendChild refuses. Raises zamo::Error for a null element.
+  Element importElement(const Element& element);
 
   // The document as bytes in `encoding` ("UTF-8", "ISO-8859-1", "iso-8859-15", "windows-1252",
   // ...), with a declaration naming that encoding; a character the encoding cannot hold is

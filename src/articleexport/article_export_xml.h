@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+
+namespace zamo {
+
+// ArtExportXML writes the records of an article export query (article_export_sql.h) as the article
+// XML document OLProducts (docs/article-xml.md) under exportFile with its placeholders expanded
+// (exportFileNames; the run passes the name already expanded).
+//
+// A free SELECT writes the flat layout: one Product per record with one "DATA_" + column name
+// element per column, in column order. Any other query writes the product-and-variant layout
+// (article_xml_layout.h). Both turn values into text by the column rules of article_xml_columns.h;
+// cdata and replacePatternFile are the profile's XMLTextFormatCDATA and ReplacePatternsFile. The
+// document declares `encoding`. With splitRecords above 0 the output is cut into part files of that
+// many records; every file goes through xslFile (none when empty), the temporary file, the rename
+// and, when archiveFile is set, an archive copy (article_xml_completion.h). After each record the
+// query's UpdateStatement runs for it (article_record_update.h). The sub-node writers are told
+// that a call begins (BeginArticleXmlNodes) before anything else.
+//
+// True when the last file written was transformed and saved. A query without records logs
+// "Artikel-Export (XML): Datei '<target>', keine Datensätze für Export gefunden", removes the
+// temporary file and an earlier file of the target name (so that no earlier catalogue passes for
+// this run's), and gives false. Any failure (query, column, figure, function, stylesheet, save,
+// rename, archive copy, UPDATE) ends the call with "FEHLER: Daten-Export (XML): Datei '" (free
+// SELECT) or "FEHLER: Artikel-Export (XML): Datei '" + target + "'," + the reason, removes the
+// temporary file and gives false; the files written and renamed before stay, and so does the
+// earlier file of a name that the call did not get to replace. Lets window messages run once per
+// record. Holds the document of the current file only.
+bool ArtExportXML(const QString& select, const QString& exportFile, const QString& xslFile, const QString& encoding,
+                  const QString& replacePatternFile, bool cdata, std::int32_t splitRecords,
+                  const QString& archiveFile);
+
+}  // namespace zamo

@@ -1,0 +1,47 @@
+#include "articleexport/article_record_update.h"
+
+#include <QList>
+
+#include "erp/lookup_support.h"
+#include "foundation/log.h"
+#include "foundation/run_state.h"
+#include "platform/db/recordset.h"
+#include "platform/officeline/mandant.h"
+#include "platform/officeline/ol_database.h"
+#include "platform/values/error.h"
+#include "transfer/sql_template.h"
+#include "transfer/template_text.h"
+
+namespace zamo {
+namespace {
+
+constexpr int kInvalidArgument = 5;
+
+}  // namespace
+
+int recordColumnIndex(db::Recordset& rs, const QString& name) {
+  for (int c = 0; c < rs.fields().count(); ++c) {
+    if (rs.field(c).name().compare(name, Qt::CaseInsensitive) == 0) return c;
+  }
+  return -1;
+}
+
+void runRecordUpdate(db::Recordset& rs, const QString& statement, int articleColumn, int variantColumn) {
+  QList<TemplateText::Placeholder> placeholders;
+  const auto add = [&](const char* name, int column) {
+    if (column < 0) return;
+    const Variant value = rs.value(column);
+    if (!value.isBlank()) placeholders << TemplateText::Placeholder(QString::fromLatin1(name), value.toText());
+  };
+  add("$Artikelnummer", articleColumn);
+  add("$AuspraegungID", variantColumn);
+  placeholders << TemplateText::Placeholder(QStringLiteral("$1"), QString::number(loggedInMandant().number()));
+  TemplateText sql(statement);
+  if (!fillSqlPlaceholders(sql, placeholders)) {
+    throw Error(kInvalidArgument, QStringLiteral("Update-Befehl: ein Wert steht, wo nur eine Zahl stehen kann: ") + statement);
+  }
+  WriteLogExtended(gsLogFile, QStringLiteral("Update-Befehl wird ausgeführt: ") + sql.text());
+  mandantDatabase().execute(sql.text());
+}
+
+}  // namespace zamo

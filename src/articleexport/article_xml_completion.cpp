@@ -1,0 +1,140 @@
+#include "articleexport/article_xml_completion.h"
+
+#include <QFile>
+
+#include "foundation/file_placeholders.h"
+#include "foundation/folder_files.h"
+#include "foundation/log.h"
+#include "foundation/run_state.h"
+#include "platform/text/paths.h"
+#include "platform/values/error.h"
+#include "platform/xml/document.h"
+#include "transfer/export_file_lists.h"
+#include "transfer/export_xml.h"
+
+namespace zamo {
+namespace {
+
+constexpr int kInvalidArgument = 5;
+constexpr int kFileNotFound = 53;
+constexpr int kPathAccess = 75;
+
+const QString kExportName = QStringLiteral("Artikel-Export");
+
+}  // namespace
+
+ArticleXmlFiles::ArticleXmlFiles(const ExportFileNames& names, const QString& xslFile, const QString& encoding,
+                                 std::int32_t splitSize, const QString& archiveFile, bool freeSelect)
+    : m_names(names),
+      m_xslFile(xslFile),
+      m_encoding(encoding),
+      m_splitSize(splitSize),
+      m_archiveFile(archiveFile),
+      m_summaryPrefix(freeSelect ? QStringLiteral("Daten-Export (XML): ") : QStringLiteral("Artikel-Export (XML): ")) {
+  if (m_splitSize == 0) open();
+}
+
+void ArticleXmlFiles::deleteOldFiles() const {
+  const QString name = text::fileNameOf(m_names.target);
+  if (name.contains(QLatin1String(".xml")) || name.contains(QLatin1String(".XML"))) {
+    QString parts = name;
+    parts.replace(QLatin1String(".xml"), QLatin1String("_Split*.*"));
+    parts.replace(QLatin1String(".XML"), QLatin1String("_Split*.*"));
+    const QString folder = text::folderOf(m_names.target);
+    for (const QString& part : listFilesByMask(folder.isEmpty() ? QStringLiteral(".") : folder, parts)) {
+      if (part != name) QFile::remove(text::joinPath(folder, part));
+    }
+  }
+  QFile::remove(m_names.temporary);
+  // Split output never writes the target itself: an earlier file there is not this run's.
+  if (m_splitSize > 0) QFile::remove(m_names.target);
+}
+
+void ArticleXmlFiles::open() {
+  if (m_splitSize > 0) ++m_part;
+  m_document = newExportDocument(m_encoding);
+  m_root = m_document->createElement(QStringLiteral("OLProducts"));
+}
+
+void ArticleXmlFiles::beginRecord() {
+  if (m_splitSize < 0) {
+    throw Error(kInvalidArgument, QStringLiteral("XMLSplitFile ist negativ (") + QString::number(m_splitSize) +
+                                      QStringLiteral("): kein XML-Dokument"));
+  }
+  if (m_splitSize > 0 && m_records == 0) open();
+  ++m_records;
+}
+
+xml::Document& ArticleXmlFiles::document() {
+  if (!m_document) throw Error(kInvalidArgument, QStringLiteral("kein XML-Dokument offen"));
+  return *m_document;
+}
+
+void ArticleXmlFiles::appendProduct(const xml::Element& product) {
+  document();
+  m_root.appendChild(product);
+  ++m_products;
+}
+
+void ArticleXmlFiles::adoptProduct(const xml::Element& product) { appendProduct(document().importElement(product)); }
+
+void ArticleXmlFiles::endRecord() {
+  if (m_splitSize < 1 || m_records != m_splitSize) return;
+  write(true);
+  m_document.reset();
+  m_root = xml::Element();
+  m_records = 0;
+}
+
+bool ArticleXmlFiles::complete() {
+  if (m_document) write(false);
+  return m_result;
+}
+
+QString ArticleXmlFiles::outputName() const {
+  if (m_splitSize <= 0) return m_names.target;
+  const QString part = gsSplitExportFileName(m_names.target, m_part);
+  return part.isEmpty() ? m_names.target : part;
+}
+
+QString ArticleXmlFiles::archiveName() const {
+  QString archive = text::normalizePath(gsExpandFilePlaceholders(m_archiveFile, false));
+  if (m_splitSize <= 0) return archive.remove(QStringLiteral("$&$"));
+  const QString part = gsSplitExportFileName(archive, m_part);
+  return part.isEmpty() ? archive : part;
+}
+
+void ArticleXmlFiles::write(bool byPartCheck) {
+  const QString output = outputName();
+  m_document->appendChild(m_root);
+  // Only the temporary file goes first: the earlier output stays until the rename replaces it.
+  QFile::remove(m_names.temporary);
+  const QString trace = byPartCheck ? QStringLiteral("ArtExportXML-Products-Splitfile-Complete: ")
+                                    : QStringLiteral("ArtExportXML-Products-Complete: ");
+  if (!transformAndSaveExport(m_document, m_xslFile, output, trace, m_names.temporary)) {
+    m_result = false;
+    throw Error(kFileNotFound, QStringLiteral("Temp-Datei '") + m_names.temporary +
+                                   QStringLiteral("' wurde nicht geschrieben (XSL-Transformation fehlgeschlagen)"));
+  }
+  WriteLog(gsLogFile, m_summaryPrefix + (byPartCheck ? QStringLiteral("Split-Datei '") : QStringLiteral("Datei '")) +
+                          output + QStringLiteral("',") + QString::number(m_records) + QStringLiteral(" (Gesamt: ") +
+                          QString::number(m_products) + QStringLiteral(") Artikeldatensätze wurden exportiert"));
+  m_result = true;
+  if (!renameExportFile(ExportFileNames{output, m_names.temporary}, kExportName)) {
+    m_result = false;
+    throw Error(kPathAccess, QStringLiteral("Temp-Datei '") + m_names.temporary +
+                                 QStringLiteral("' konnte nicht umbenannt werden nach '") + output + u'\'');
+  }
+  if (m_archiveFile.isEmpty()) return;
+  const QString archive = archiveName();
+  QString copyError;
+  if (!copyFileComplete(output, archive, &copyError)) {
+    m_result = false;
+    throw Error(kPathAccess, QStringLiteral("Dateiarchivierung nach '") + archive + QStringLiteral("': ") + copyError);
+  }
+  WriteLog(gsLogFile, (byPartCheck ? QStringLiteral("Dateiarchivierung - Split-Datei ")
+                                   : QStringLiteral("Dateiarchivierung - Datei ")) +
+                          output + QStringLiteral(" wird archiviert nach ") + archive);
+}
+
+}  // namespace zamo

@@ -1,0 +1,88 @@
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+
+#include "platform/xml/node.h"
+#include "transfer/export_output_file.h"
+#include "transfer/xml_transformation.h"
+
+namespace zamo {
+
+// The files of one article XML writer call: the document being filled, its part files, and how
+// each file reaches its name.
+//
+// Invariant: a file name of the export never holds a half-written or untransformed file. Each file
+// is transformed with the stylesheet, saved under the temporary name ("_tmp_" + the target's name,
+// in the target's folder) and renamed over its output name only then; the earlier file of that
+// name stays until the rename replaces it, so a failed stylesheet step keeps the last good file.
+//
+// With a split size above 0 the output is cut into part files after that many records: the target
+// name with "_Split" and the part number (001, 002, ...) before each ".xml" or ".XML"
+// (gsSplitExportFileName; a target without either keeps its own name). Only the current file's
+// document is held; it is dropped once its file is written.
+class ArticleXmlFiles {
+ public:
+  // names: the call's target and temporary name (exportFileNames); freeSelect chooses the wording
+  // of the summary lines ("Daten-Export (XML): " or "Artikel-Export (XML): ").
+  ArticleXmlFiles(const ExportFileNames& names, const QString& xslFile, const QString& encoding,
+                  std::int32_t splitSize, const QString& archiveFile, bool freeSelect);
+  ArticleXmlFiles(const ArticleXmlFiles&) = delete;
+  ArticleXmlFiles& operator=(const ArticleXmlFiles&) = delete;
+
+  // Deletes the part files of earlier runs of the target (the target's name with "_Split*.*" for
+  // each ".xml" or ".XML"; nothing for a target holding neither) and the temporary file. The target
+  // itself stays for a single file, which replaces it by its rename; with a split size it goes, as
+  // part files take its place. Failures are ignored.
+  void deleteOldFiles() const;
+
+  // Before each record: opens the next part file's document when the last one has been written, and
+  // counts the record. Raises zamo::Error for a negative split size, which opens no document.
+  void beginRecord();
+  // The document of the current file (valid from beginRecord to the next part file).
+  xml::Document& document();
+  // Appends a Product made by document() to the root of the current file.
+  void appendProduct(const xml::Element& product);
+  // Appends a copy of a Product made by another document (a product that was built while an
+  // earlier part file was written) to the root of the current file.
+  void adoptProduct(const xml::Element& product);
+  // After each record: writes the current part file when its record count has reached the split
+  // size, with "Split-Datei" in its lines.
+  void endRecord();
+  // After the last record: writes the open document, if any, as the last file ("Datei" in its
+  // lines). Gives the call's result: true when the last file written was transformed and saved.
+  bool complete();
+
+  // Every file written logs: the summary "<prefix>Split-Datei '<output>',<records> (Gesamt:
+  // <products>) Artikeldatensätze wurden exportiert" ("Datei '" for the completion), the rename
+  // line of renameExportFile and, with an archive file, "Dateiarchivierung - Split-Datei " or
+  // "Dateiarchivierung - Datei " + output + " wird archiviert nach " + archive. The archive name is
+  // ArchiveFile with its placeholders expanded, the part number inserted as in the part file's name
+  // for part files, every "$&$" removed for a single file.
+  //
+  // A failed transformation logs its lines and diagnostic copies (transformAndSaveExport) and then
+  // raises zamo::Error; so do a failed save, rename or archive copy. The caller's error handling
+  // ends the call; files written before stay.
+
+ private:
+  void open();
+  void write(bool byPartCheck);
+  QString outputName() const;
+  QString archiveName() const;
+
+  const ExportFileNames m_names;
+  const QString m_xslFile;
+  const QString m_encoding;
+  const std::int32_t m_splitSize;
+  const QString m_archiveFile;
+  const QString m_summaryPrefix;
+  DocumentPtr m_document;
+  xml::Element m_root;
+  int m_part = 0;
+  int m_records = 0;
+  int m_products = 0;
+  bool m_result = false;
+};
+
+}  // namespace zamo

@@ -1,0 +1,152 @@
+#include "articleexport/article_xml_layout.h"
+
+#include <gtest/gtest.h>
+
+#include "article_xml_fixture.h"
+#include "platform/xml/document.h"
+
+namespace zamo {
+namespace {
+
+class ArticleXmlLayoutTest : public test::ArticleXmlTest {
+ protected:
+  // The sub-node writers record their calls; the price list writer appends a price for variant 2
+  // and an element without text for the others, the description writer a text for 100010 only.
+  void fakeNodeWriters() {
+    ArticleExportHooks& hooks = articleExportHooks();
+    hooks.AppendPricelistNodes = [this](xml::Document& document, xml::Element& container, const QString& article,
+                                        std::int32_t variant) {
+      calls << QStringLiteral("Pricelist(%1/%2)").arg(article).arg(variant);
+      xml::Element price = document.createElement(variant == 2 ? QStringLiteral("Preis") : QStringLiteral("Leer"));
+      if (variant == 2) price.setText(QStringLiteral("13,50"));
+      container.appendChild(price);
+    };
+    hooks.AppendPartlistNodes = [this](xml::Document&, xml::Element&, const QString& article, std::int32_t variant) {
+      calls << QStringLiteral("Partlist(%1/%2)").arg(article).arg(variant);
+    };
+    hooks.AppendDescriptionNodes = [this](xml::Document& document, xml::Element& container, const QString& article,
+                                          bool, const QString&) {
+      calls << QStringLiteral("Descriptions(%1)").arg(article);
+      if (article != QLatin1String("100010")) return;
+      xml::Element text = document.createElement(QStringLiteral("Text"));
+      text.setText(QStringLiteral("Shirt"));
+      container.appendChild(text);
+    };
+  }
+
+  QStringList calls;
+};
+
+// One Product per article with its article columns (also when empty), one NODE_Variant per variant
+// with its non-empty variant columns, an ...NODES column left out, and the containers attached only
+// when their writers gave them text: after a variant its price lists and part list, after the
+// article its descriptions.
+TEST_F(ArticleXmlLayoutTest, ProductsVariantsAndTheirContainers) {
+  fakeNodeWriters();
+  const QString select = query({"KHKArtikel.Artikelnummer", "KHKArtikel.Bezeichnung2 AS Zusatz",
+                                "('x' || KHKArtikel.Artikelnummer) AS ImagesNodes",
+                                "KHKVariantenAuspraegungen.Bezeichnung AS Groesse", "KHKArtikelVarianten.EANNummer AS EAN",
+                                "KHKPreislistenArtikel.Einzelpreis", "KHKArtikelStueckliste.Menge",
+                                "KHKArtikelBezeichnung.Bezeichnung", "WHERE KHKArtikel.Artikelnummer IN ('100006','100010')"});
+  EXPECT_TRUE(write(select, QStringLiteral("artikel.xml")));
+  EXPECT_EQ(xml(QStringLiteral("artikel.xml")),
+            document(QStringLiteral(
+                "<Product><DATA_Artikelnummer>100006</DATA_Artikelnummer><DATA_Zusatz/>"
+                "<NODE_Variant><DATA_EAN>4012345000061</DATA_EAN></NODE_Variant></Product>"
+                "<Product><DATA_Artikelnummer>100010</DATA_Artikelnummer><DATA_Zusatz>Baumwolle</DATA_Zusatz>"
+                "<NODE_Variant><DATA_Groesse>S</DATA_Groesse><DATA_EAN>4012345000108</DATA_EAN></NODE_Variant>"
+                "<NODE_Variant><DATA_Groesse>M</DATA_Groesse><DATA_EAN>4012345000115</DATA_EAN>"
+                "<NODE_Pricelists><Preis>13,50</Preis></NODE_Pricelists></NODE_Variant>"
+                "<NODE_Variant><DATA_Groesse>L</DATA_Groesse><DATA_EAN>4012345000122</DATA_EAN></NODE_Variant>"
+                "<NODE_Descriptions><Text>Shirt</Text></NODE_Descriptions></Product>")));
+  EXPECT_EQ(calls, (QStringList{"Pricelist(100006/0)", "Partlist(100006/0)", "Descriptions(100006)",
+                                "Pricelist(100010/1)", "Partlist(100010/1)", "Pricelist(100010/2)", "Partlist(100010/2)",
+                                "Pricelist(100010/3)", "Partlist(100010/3)", "Descriptions(100010)"}));
+  EXPECT_TRUE(errorLines().isEmpty()) << errorLines().join(u'\n').toStdString();
+}
+
+// A join that repeats a variant's record (the tea set's two price steps, joined for
+// PricelistFilterXML with "|"): the article and variant elements, their figures (the set's
+// purchase price from its components) and picture lookups come once, a part-list column once per
+// record, and the UPDATE runs once per record. Until the part list writer is built, its
+// seam says so once per variant and the container keeps the columns' elements.
+TEST_F(ArticleXmlLayoutTest, RepeatedRecordsOfAJoin) {
+  cfg.PricelistFilterXML = QStringLiteral("|VK1");
+  cfg.NoUploadFilecheck[1] = 3;
+  gArticleExportQuery.UpdateStatement.clear();
+  const QString select = query(
+      {"KHKArtikel.Artikelnummer", "('$DataDir1' || KHKArtikel.Artikelnummer || '*.jpg') AS IMAGES",
+       "KHKArtikelVarianten.LetzterEK AS LetzterEK",
+       "((SELECT MAX(KHKArtikelStueckliste.Menge) FROM KHKArtikelStueckliste WHERE "
+       "KHKArtikelStueckliste.Stueckliste=KHKArtikel.Artikelnummer) + 1) AS Teile",
+       "KHKArtikelStueckliste.Menge",
+       "UPDATE KHKArtikel SET Bezeichnung2 = Bezeichnung2 || '+' WHERE Mandant=$1 AND Artikelnummer='$Artikelnummer'",
+       "WHERE KHKArtikel.Artikelnummer='100008'"});
+  EXPECT_TRUE(write(select, QStringLiteral("artikel.xml")));
+  EXPECT_EQ(xml(QStringLiteral("artikel.xml")),
+            document(QStringLiteral(
+                "<Product><DATA_Artikelnummer>100008</DATA_Artikelnummer><DATA_IMAGES>100008.jpg</DATA_IMAGES>"
+                "<NODE_Variant><DATA_LetzterEK>12,20</DATA_LetzterEK>"
+                "<NODE_Partlist><DATA_Teile>2</DATA_Teile><DATA_Teile>2</DATA_Teile></NODE_Partlist></NODE_Variant>"
+                "</Product>")));
+  QStringList listed = gaUploadFiles.row(1);
+  listed.removeAll(QString());
+  EXPECT_EQ(listed, QStringList{"100008.jpg"});
+  EXPECT_EQ(erp.company()
+                .openRecordset(QStringLiteral("SELECT Bezeichnung2 FROM KHKArtikel WHERE Artikelnummer='100008'"))
+                .value(0)
+                .toText(),
+            QStringLiteral("Kanne & Sieb++"));
+  EXPECT_EQ(errorLines(), QStringList{"FEHLER: Artikel-Export (AppendPartlistNodes) nicht verfügbar"});
+}
+
+// Part files count records, not products: with two records a file, the tea set (record 1) and the
+// T-shirt's first size (record 2) fill the first file, which holds the set alone; the T-shirt's
+// product goes whole, with its three sizes, into the file of its last record.
+TEST_F(ArticleXmlLayoutTest, ProductStraddlingAPartFileGoesWholeIntoTheLaterOne) {
+  const QString select = query({"KHKArtikel.Artikelnummer", "KHKArtikelVarianten.AuspraegungID AS Variante",
+                                "WHERE KHKArtikel.Artikelnummer IN ('100008','100010')"});
+  test::ArticleXmlTest::Options options;
+  options.split = 2;
+  EXPECT_TRUE(write(select, QStringLiteral("artikel.xml"), options));
+  EXPECT_EQ(exportedFiles(), (QStringList{"artikel_Split001.xml", "artikel_Split002.xml"}));
+  EXPECT_EQ(xml(QStringLiteral("artikel_Split001.xml")),
+            document(QStringLiteral("<Product><DATA_Artikelnummer>100008</DATA_Artikelnummer>"
+                                    "<NODE_Variant><DATA_Variante>0</DATA_Variante></NODE_Variant></Product>")));
+  EXPECT_EQ(xml(QStringLiteral("artikel_Split002.xml")),
+            document(QStringLiteral("<Product><DATA_Artikelnummer>100010</DATA_Artikelnummer>"
+                                    "<NODE_Variant><DATA_Variante>1</DATA_Variante></NODE_Variant>"
+                                    "<NODE_Variant><DATA_Variante>2</DATA_Variante></NODE_Variant>"
+                                    "<NODE_Variant><DATA_Variante>3</DATA_Variante></NODE_Variant></Product>")));
+  EXPECT_EQ(logs().filter(QStringLiteral("Artikel-Export (XML)")),
+            (QStringList{summary(QStringLiteral("Split-Datei"), QStringLiteral("artikel_Split001.xml"), 2, 1),
+                         summary(QStringLiteral("Split-Datei"), QStringLiteral("artikel_Split002.xml"), 2, 2)}));
+}
+
+// Queries this layout cannot place end the call with the writer's error line and the reason.
+TEST_F(ArticleXmlLayoutTest, QueriesItCannotPlace) {
+  const QString fixed = QStringLiteral("SELECT Artikelnummer AS _ArtID, 0 AS _SLTyp, 0 AS _VarID, 0 AS _PLID, 'x' AS _ArtKdID");
+  const struct {
+    const char* what;
+    QString select;
+    QString reason;
+  } cases[] = {
+      {"a fixed field missing", QStringLiteral("SELECT Artikelnummer AS _ArtID, 0 AS _VarID FROM KHKArtikel"),
+       QStringLiteral("Feld _SLTyp fehlt in der Abfrage")},
+      {"a column without its table", fixed + QStringLiteral(", Matchcode FROM KHKArtikel"),
+       QStringLiteral("Spalte ohne Tabelle ('<Name>$<Tabelle>'): Matchcode")},
+      {"a part-list column without part-list node", fixed + QStringLiteral(", 1 AS \"Teile$KHKArtikelStueckliste\" FROM KHKArtikel"),
+       QStringLiteral("Stücklistenspalte Teile ohne Stücklisten-Knoten (keine Stücklistenzeile in der Datei)")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const qsizetype before = logs().size();
+    EXPECT_FALSE(write(c.select, QStringLiteral("artikel.xml")));
+    EXPECT_EQ(logs().mid(before), QStringList{QStringLiteral("FEHLER: Artikel-Export (XML): Datei '") +
+                                              exportPath(QStringLiteral("artikel.xml")) + QStringLiteral("',") + c.reason});
+    EXPECT_TRUE(exportedFiles().isEmpty());
+  }
+}
+
+}  // namespace
+}  // namespace zamo
