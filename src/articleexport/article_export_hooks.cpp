@@ -11,10 +11,6 @@ void nodesNotAvailable(const char* member) {
 
 ArticleExportHooks defaults() {
   ArticleExportHooks hooks;
-  hooks.SyncShopCategories = [] {
-    logNotAvailable(QStringLiteral("Artikel-Kategorien-Synchronisation"));
-    return false;
-  };
   hooks.AppendPricelistNodes = [](xml::Document&, xml::Element&, const QString&, std::int32_t) {
     nodesNotAvailable("AppendPricelistNodes");
   };

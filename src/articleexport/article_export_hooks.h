@@ -17,14 +17,9 @@ class Element;
 // on the user-interface thread.
 //
 // Until its piece is installed a member stands in for it without ever passing off missing work as
-// done: where the piece would write nodes or synchronise categories, the member writes one
-// "FEHLER: ... nicht verfügbar" line and answers false or appends nothing.
+// done: where the piece would write nodes, the member writes one "FEHLER: ... nicht verfügbar"
+// line and appends nothing.
 struct ArticleExportHooks {
-  // The shop category synchronisation of CategoriesSync: true when it went through the shop
-  // categories that name an article group. Default: "FEHLER: Artikel-Kategorien-Synchronisation
-  // nicht verfügbar" and false.
-  std::function<bool()> SyncShopCategories;
-
   // The sub-node writers of the article XML document. Each appends its nodes for the article (and
   // variant) to `container`, made by `document`, adds no text when it has nothing to write, and
   // logs and absorbs its own failures. The writer attaches the container only when it then holds
