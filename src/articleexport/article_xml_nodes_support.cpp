@@ -1,6 +1,7 @@
 #include "articleexport/article_xml_nodes_support.h"
 
 #include <QSet>
+#include <QStringList>
 
 #include "articleexport/article_xml_nodes.h"
 #include "articleexport/pricelist_chain.h"
@@ -62,8 +63,8 @@ bool runNodeWriter(const QString& subject, const std::function<void()>& write) {
     write();
     return true;
   } catch (const Error& error) {
-    WriteLog(gsLogFile, QStringLiteral("FEHLER: Artikel-Export ") + subject + QStringLiteral(" (XML): ") +
-                            error.description());
+    WriteLog(gsLogFile,
+             QStringLiteral("FEHLER: Artikel-Export ") + subject + QStringLiteral(" (XML): ") + error.description());
     return false;
   }
 }
@@ -72,6 +73,12 @@ void logOncePerCall(const QString& line) {
   if (linesOfThisCall().contains(line)) return;
   linesOfThisCall().insert(line);
   WriteLog(gsLogFile, line);
+}
+
+QString idChainText(const QList<std::int32_t>& chain) {
+  QStringList ids;
+  for (std::int32_t id : chain) ids << QString::number(id);
+  return ids.join(QStringLiteral(" -> "));
 }
 
 NodeRows readNodeRows(const QString& sql, const QList<Variant>& parameters) {

@@ -2,10 +2,11 @@
 
 #include <QList>
 #include <QString>
-
+#include <cstdint>
 #include <functional>
 
 #include "platform/values/variant.h"
+#include "transfer/export_value_patterns.h"
 
 namespace zamo {
 
@@ -46,6 +47,27 @@ bool runNodeWriter(const QString& subject, const std::function<void()>& write);
 // the last BeginArticleXmlNodes: a fault in the data that every article meets is told once per
 // export file, not once per article.
 void logOncePerCall(const QString& line);
+
+// The two replace pattern files of the writers that take the profile's: its ReplacePatternsFile
+// (empty: ReplacePatterns.INI beside the program) and ReplacePatterns.INI beside the program, each
+// read once when the writer starts.
+class NodePatterns {
+ public:
+  explicit NodePatterns(const QString& profileFile)
+      : m_profileFile(profileFile), m_profile(m_profileFile), m_besideProgram(m_besideProgramFile) {}
+
+  const ExportValuePatterns& profile() const { return m_profile; }
+  const ExportValuePatterns& besideProgram() const { return m_besideProgram; }
+
+ private:
+  QString m_profileFile;
+  const ExportValuePatterns m_profile;
+  QString m_besideProgramFile;
+  const ExportValuePatterns m_besideProgram;
+};
+
+// A walk of ids as the error lines name it: "5 -> 7 -> 5".
+QString idChainText(const QList<std::int32_t>& chain);
 
 // The rows of a read-only statement, fetched whole, with the names and ADO types of its columns:
 // what a writer keeps for a whole call when the rows do not depend on the article.

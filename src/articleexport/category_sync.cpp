@@ -19,8 +19,8 @@ constexpr std::int32_t kTopParent = -1;
 
 // The condition that a category list holds the id: the list is the id, begins or ends with it or
 // holds it between two commas. The four values that go with it follow from membershipValues.
-const QString kHoldsCategory = QStringLiteral(
-    "(ShopCategories = ? OR ShopCategories LIKE ? OR ShopCategories LIKE ? OR ShopCategories LIKE ?)");
+const QString kHoldsCategory =
+    QStringLiteral("(ShopCategories = ? OR ShopCategories LIKE ? OR ShopCategories LIKE ? OR ShopCategories LIKE ?)");
 
 QList<Variant> membershipValues(const QString& id) {
   return {Variant(id), Variant(id + QStringLiteral(",%")), Variant(QStringLiteral("%,") + id + QStringLiteral(",%")),
@@ -64,16 +64,17 @@ void removeFromLeavers(const db::Recordset& category, std::int32_t id, std::int3
   const QString group = category.value(QStringLiteral("Artikelgruppe")).toText();
   const QString mainGroup = category.value(QStringLiteral("Hauptartikelgruppe")).toText();
   const QString parentGroup = category.value(QStringLiteral("Vaterartikelgruppe")).toText();
-  db::Recordset holders = openRows(QStringLiteral("SELECT Artikelnummer FROM [BrmVelmoCategoriesArtikel] "
-                                                  "WHERE Mandant=? AND ShopID=? AND ") +
-                                       kHoldsCategory + QStringLiteral(" ORDER BY Artikelnummer"),
-                                   QList<Variant>{figureMandant(), Variant(shop)} + membershipValues(QString::number(id)));
+  db::Recordset holders =
+      openRows(QStringLiteral("SELECT Artikelnummer FROM [BrmVelmoCategoriesArtikel] "
+                              "WHERE Mandant=? AND ShopID=? AND ") +
+                   kHoldsCategory + QStringLiteral(" ORDER BY Artikelnummer"),
+               QList<Variant>{figureMandant(), Variant(shop)} + membershipValues(QString::number(id)));
   for (; !holders.isEOF(); holders.moveNext()) {
     const QString articleNo = holders.value(0).toText();
-    db::Recordset inGroup = openRows(
-        QStringLiteral("SELECT TOP 1 Artikelnummer FROM KHKArtikel WHERE Mandant=? AND Artikelnummer=? "
-                       "AND Artikelgruppe=? AND Hauptartikelgruppe=? AND Vaterartikelgruppe=?"),
-        {figureMandant(), Variant(articleNo), Variant(group), Variant(mainGroup), Variant(parentGroup)});
+    db::Recordset inGroup =
+        openRows(QStringLiteral("SELECT TOP 1 Artikelnummer FROM KHKArtikel WHERE Mandant=? AND Artikelnummer=? "
+                                "AND Artikelgruppe=? AND Hauptartikelgruppe=? AND Vaterartikelgruppe=?"),
+                 {figureMandant(), Variant(articleNo), Variant(group), Variant(mainGroup), Variant(parentGroup)});
     if (inGroup.isEOF()) SetArticleShopCategory(id, shop, articleNo);
   }
 }
@@ -124,10 +125,10 @@ void AssignShopCategory(std::int32_t& categoryId, std::int32_t parentId, std::in
     categoryId = top.isEOF() ? 0 : top.value(0).toInt32();
   }
   const QString id = QString::number(categoryId);
-  db::Recordset articles = openRows(
-      QStringLiteral("SELECT Artikelnummer FROM KHKArtikel WHERE Mandant=? AND Artikelgruppe LIKE ? "
-                     "AND Vaterartikelgruppe LIKE ? AND Hauptartikelgruppe LIKE ? ORDER BY Artikelnummer"),
-      {figureMandant(), Variant(groupPattern), Variant(parentGroupPattern), Variant(mainGroupPattern)});
+  db::Recordset articles =
+      openRows(QStringLiteral("SELECT Artikelnummer FROM KHKArtikel WHERE Mandant=? AND Artikelgruppe LIKE ? "
+                              "AND Vaterartikelgruppe LIKE ? AND Hauptartikelgruppe LIKE ? ORDER BY Artikelnummer"),
+               {figureMandant(), Variant(groupPattern), Variant(parentGroupPattern), Variant(mainGroupPattern)});
   for (; !articles.isEOF(); articles.moveNext()) {
     const QString articleNo = articles.value(0).toText();
     db::Recordset row = openRows(QStringLiteral("SELECT * FROM [BrmVelmoCategoriesArtikel] "

@@ -25,7 +25,8 @@ void AppendCustomerPriceNodes(xml::Document& document, xml::Element& container, 
     const NodeRows rows = readNodeRows(
         QStringLiteral("SELECT Kunde AS _KD, Artikelnummer AS _ArtNr") +
             (columns.isEmpty() ? QString() : QStringLiteral(", ") + columns) +
-            QStringLiteral(" FROM KHKArtikelKunden WHERE Artikelnummer=? AND AuspraegungID=? AND Mandant=? ORDER BY Kunde"),
+            QStringLiteral(
+                " FROM KHKArtikelKunden WHERE Artikelnummer=? AND AuspraegungID=? AND Mandant=? ORDER BY Kunde"),
         {Variant(articleNo), Variant(variantId), figureMandant()});
     if (rows.rows.isEmpty()) return;
 

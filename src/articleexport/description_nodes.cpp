@@ -5,7 +5,6 @@
 #include "articleexport/article_xml_nodes_support.h"
 #include "articleexport/figure_queries.h"
 #include "platform/xml/document.h"
-#include "transfer/export_value_patterns.h"
 #include "transfer/export_xml.h"
 
 namespace zamo {
@@ -21,9 +20,9 @@ const QSet<QString> kHomeSkipped{QStringLiteral("MANDANT"),        QStringLitera
                                  QStringLiteral("BEZEICHNUNG1"),   QStringLiteral("BEZEICHNUNG2"),
                                  QStringLiteral("DIMENSIONSTEXT"), QStringLiteral("LANGTEXT")};
 // Columns of the further-language statement that are no text of the node.
-const QSet<QString> kFurtherSkipped{QStringLiteral("MANDANT"), QStringLiteral("ARTIKELNUMMER"),
+const QSet<QString> kFurtherSkipped{QStringLiteral("MANDANT"),   QStringLiteral("ARTIKELNUMMER"),
                                     QStringLiteral("TIMESTAMP"), QStringLiteral("_SPID"),
-                                    QStringLiteral("_SPID2"),   QStringLiteral("SPRACHE")};
+                                    QStringLiteral("_SPID2"),    QStringLiteral("SPRACHE")};
 
 // The language filter of the further languages: the text behind "WHERE " of DescriptionColumns
 // (where a WHERE line naming KHKArtikelBezeichnung lands), its columns read from the shop text
@@ -42,8 +41,7 @@ class DescriptionWriter {
   DescriptionWriter(xml::Document& document, xml::Element& container, const QString& articleNo, bool cdata,
                     const QString& replacePatternFile)
       : m_document(document), m_container(container), m_articleNo(articleNo), m_cdata(cdata),
-        m_profilePatternFile(replacePatternFile), m_profilePatterns(m_profilePatternFile),
-        m_defaultPatterns(m_defaultPatternFile), m_language(articleHomeLanguage()) {}
+        m_patterns(replacePatternFile), m_language(articleHomeLanguage()) {}
 
   void homeLanguage();
   void furtherLanguages();
@@ -63,27 +61,25 @@ class DescriptionWriter {
   xml::Element& m_container;
   const QString m_articleNo;
   const bool m_cdata;
-  QString m_profilePatternFile;
-  const ExportValuePatterns m_profilePatterns;
-  QString m_defaultPatternFile;  // ReplacePatterns.INI beside the program
-  const ExportValuePatterns m_defaultPatterns;
+  const NodePatterns m_patterns;
   const QString m_language;
 };
 
 void DescriptionWriter::homeLanguage() {
   xml::Element node = m_document.createElement(QStringLiteral("NODE_Description"));
-  const NodeRows article = readNodeRows(
-      QStringLiteral("SELECT Bezeichnung1, Bezeichnung2, Dimensionstext, Langtext FROM KHKArtikel "
-                     "WHERE Artikelnummer=? AND Mandant=?"),
-      {Variant(m_articleNo), figureMandant()});
+  const NodeRows article =
+      readNodeRows(QStringLiteral("SELECT Bezeichnung1, Bezeichnung2, Dimensionstext, Langtext FROM KHKArtikel "
+                                  "WHERE Artikelnummer=? AND Mandant=?"),
+                   {Variant(m_articleNo), figureMandant()});
   if (!article.rows.isEmpty()) {
     const QList<Variant>& row = article.rows.first();
-    add(node, QStringLiteral("Sprache"), m_language, m_profilePatterns, false);
-    add(node, QStringLiteral("Bezeichnung1"), row[0].toText(), m_profilePatterns, m_cdata);
-    add(node, QStringLiteral("Bezeichnung2"), row[1].toText(), m_profilePatterns, m_cdata);
-    if (gArticleExportQuery.HasDimensionstext) add(node, kDimensionText, row[2].toText(), m_profilePatterns, m_cdata);
+    add(node, QStringLiteral("Sprache"), m_language, m_patterns.profile(), false);
+    add(node, QStringLiteral("Bezeichnung1"), row[0].toText(), m_patterns.profile(), m_cdata);
+    add(node, QStringLiteral("Bezeichnung2"), row[1].toText(), m_patterns.profile(), m_cdata);
+    if (gArticleExportQuery.HasDimensionstext)
+      add(node, kDimensionText, row[2].toText(), m_patterns.profile(), m_cdata);
     if (gArticleExportQuery.HasLangtext) {
-      add(node, kLongText, row[3].toText(), m_cdata ? m_profilePatterns : m_defaultPatterns, m_cdata);
+      add(node, kLongText, row[3].toText(), m_cdata ? m_patterns.profile() : m_patterns.besideProgram(), m_cdata);
     }
   }
 
@@ -94,7 +90,8 @@ void DescriptionWriter::homeLanguage() {
     for (int c = 0; c < shop.columns.size(); ++c) {
       const QString& column = shop.columns[c].name;
       if (kHomeSkipped.contains(column.toUpper())) continue;
-      add(node, column, shop.rows.first()[c].toText(), m_cdata ? m_defaultPatterns : m_profilePatterns, m_cdata);
+      add(node, column, shop.rows.first()[c].toText(), m_cdata ? m_patterns.besideProgram() : m_patterns.profile(),
+          m_cdata);
     }
   }
   m_container.appendChild(node);
@@ -130,7 +127,7 @@ void DescriptionWriter::furtherLanguages() {
     for (int c = 0; c < rows.columns.size(); ++c) {
       const QString& column = rows.columns[c].name;
       if (kFurtherSkipped.contains(column.toUpper()) || !flagged(column)) continue;
-      add(node, column, row[c].toText(), m_profilePatterns, m_cdata);
+      add(node, column, row[c].toText(), m_patterns.profile(), m_cdata);
     }
     m_container.appendChild(node);
   }

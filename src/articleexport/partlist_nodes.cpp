@@ -11,10 +11,11 @@ namespace zamo {
 void AppendPartlistNodes(xml::Document& document, xml::Element& container, const QString& articleNo,
                          std::int32_t variantId) {
   runNodeWriter(QStringLiteral("Stücklisten"), [&] {
-    const NodeRows rows = readNodeRows(QStringLiteral("SELECT ") + nodeColumnList(gArticleExportQuery.PartlistColumns) +
-                                           QStringLiteral(" FROM KHKArtikelStueckliste WHERE Stueckliste=? AND "
-                                                          "AuspraegungID=? AND Mandant=? ORDER BY Stueckliste, Element"),
-                                       {Variant(articleNo), Variant(variantId), figureMandant()});
+    const NodeRows rows =
+        readNodeRows(QStringLiteral("SELECT ") + nodeColumnList(gArticleExportQuery.PartlistColumns) +
+                         QStringLiteral(" FROM KHKArtikelStueckliste WHERE Stueckliste=? AND "
+                                        "AuspraegungID=? AND Mandant=? ORDER BY Stueckliste, Element"),
+                     {Variant(articleNo), Variant(variantId), figureMandant()});
     if (rows.rows.isEmpty()) return;
 
     QString patternFile;  // ReplacePatterns.INI beside the program, not the profile's file

@@ -1,7 +1,6 @@
 #include "articleexport/pricelist_chain.h"
 
 #include <QStringList>
-
 #include <optional>
 
 #include "articleexport/figure_queries.h"
@@ -50,12 +49,6 @@ std::optional<double> ownPrice(std::int32_t listId, const QString& articleNo, st
   return rs.value(0).toDouble();
 }
 
-QString chainText(const QList<std::int32_t>& chain) {
-  QStringList ids;
-  for (std::int32_t id : chain) ids << QString::number(id);
-  return ids.join(QStringLiteral(" -> "));
-}
-
 }  // namespace
 
 const PriceListInfo* pricelistInfo(std::int32_t listId) {
@@ -78,7 +71,9 @@ double GetPricelistPrice(std::int32_t listId, const QString& articleNo, std::int
   if (const std::optional<double> price = ownPrice(listId, articleNo, variantId, quantity)) return *price;
   QList<std::int32_t> chain{listId};
   const PriceListInfo* list = pricelistInfo(listId);
-  if (list == nullptr) throw PricelistChainBroken(kListMissing, QStringLiteral("Preisliste ") + QString::number(listId) + QStringLiteral(" fehlt"));
+  if (list == nullptr)
+    throw PricelistChainBroken(kListMissing,
+                               QStringLiteral("Preisliste ") + QString::number(listId) + QStringLiteral(" fehlt"));
   for (;;) {
     const std::int32_t base = list->baseList;
     if (base == 0) return -1;
@@ -87,13 +82,13 @@ double GetPricelistPrice(std::int32_t listId, const QString& articleNo, std::int
     if (circle) {
       throw PricelistChainBroken(kChainCircle, QStringLiteral("Die Basislisten der Preisliste ") +
                                                    QString::number(listId) + QStringLiteral(" führen im Kreis: ") +
-                                                   chainText(chain));
+                                                   idChainText(chain));
     }
     list = pricelistInfo(base);
     if (list == nullptr) {
-      throw PricelistChainBroken(kListMissing, QStringLiteral("Preisliste ") + QString::number(base) +
-                                                   QStringLiteral(" (Basisliste von ") +
-                                                   QString::number(chain[chain.size() - 2]) + QStringLiteral(") fehlt"));
+      throw PricelistChainBroken(
+          kListMissing, QStringLiteral("Preisliste ") + QString::number(base) + QStringLiteral(" (Basisliste von ") +
+                            QString::number(chain[chain.size() - 2]) + QStringLiteral(") fehlt"));
     }
     const std::optional<double> price = ownPrice(base, articleNo, variantId, quantity);
     if (!price) continue;

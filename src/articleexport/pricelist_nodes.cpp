@@ -1,6 +1,5 @@
 #include <QRegularExpression>
 #include <QStringList>
-
 #include <optional>
 
 #include "articleexport/article_export_sql.h"
@@ -82,8 +81,9 @@ class PricelistWriter {
       : m_document(document), m_container(container), m_articleNo(articleNo), m_variantId(variantId),
         m_patterns(m_defaultPatternFile), m_filter(listFilter()) {
     const QString columns = nodeColumnList(gArticleExportQuery.PricelistColumns);
-    m_select = QStringLiteral("SELECT KHKPreislisten.ID As _PLID, IstBruttopreis AS _IsBrutto, "
-                              "KHKPreislistenArtikel.AbMenge AS _PLAMGE") +
+    m_select = QStringLiteral(
+                   "SELECT KHKPreislisten.ID As _PLID, IstBruttopreis AS _IsBrutto, "
+                   "KHKPreislistenArtikel.AbMenge AS _PLAMGE") +
                (columns.isEmpty() ? QString() : QStringLiteral(", ") + columns);
   }
 
@@ -140,13 +140,19 @@ void PricelistWriter::appendNode(const NodeRows& rows, const QList<Variant>& row
   for (int c = kFixedColumns; c < rows.columns.size(); ++c) {
     const NodeColumn& column = rows.columns[c];
     const Variant& value = row[c];
-    // Own rows: the price is the row's own one.
-    const Variant unitPrice = price ? Variant(*price) : value;
     const bool isPrice = column.name == kPrice;
+    // The unit price of the node, of the list's kind: in own rows the row's own one.
+    std::optional<double> unit = price;
+    if (isPrice && !unit && !value.isNull()) unit = value.toDouble();
+    const auto priceText = [&](bool wantGross) {
+      if (!unit) return QString();
+      if (wantGross == gross) return nodeNumberText(*unit);
+      return nodeNumberText(wantGross ? *unit * factor() : *unit / factor());
+    };
     QString text;
     if (isNodeNumberColumn(column.type)) {
       if (isPrice) {
-        text = unitPrice.isNull() ? QString() : nodeNumberText(gross ? unitPrice.toDouble() / factor() : unitPrice.toDouble());
+        text = priceText(false);
       } else if (quantity && column.name == kQuantity) {
         text = nodeNumberText(*quantity);
       } else {
@@ -157,9 +163,7 @@ void PricelistWriter::appendNode(const NodeRows& rows, const QList<Variant>& row
     }
     node.appendChild(newDataElement(m_document, column.name, text, false));
     if (isPrice) {
-      const QString grossText =
-          unitPrice.isNull() ? QString() : nodeNumberText(gross ? unitPrice.toDouble() : unitPrice.toDouble() * factor());
-      node.appendChild(newDataElement(m_document, QStringLiteral("EinzelpreisBrutto"), grossText, false));
+      node.appendChild(newDataElement(m_document, QStringLiteral("EinzelpreisBrutto"), priceText(true), false));
     }
   }
   node.appendChild(newDataElement(m_document, QStringLiteral("Steuersatz"), Variant(rate()).toText(), false));
@@ -168,9 +172,11 @@ void PricelistWriter::appendNode(const NodeRows& rows, const QList<Variant>& row
 
 void PricelistWriter::ownRows() {
   const QString sql = m_select + kPricesJoinedByLists +
-                      QStringLiteral(" WHERE KHKPreislistenArtikel.Artikelnummer=? AND KHKPreislistenArtikel.AuspraegungID=?"
-                                     " AND KHKPreislistenArtikel.Mandant=? AND KHKPreislisten.Aktiv=-1") +
-                      m_filter.sql + QStringLiteral(" ORDER BY KHKPreislisten.Bezeichnung, KHKPreislistenArtikel.AbMenge");
+                      QStringLiteral(
+                          " WHERE KHKPreislistenArtikel.Artikelnummer=? AND KHKPreislistenArtikel.AuspraegungID=?"
+                          " AND KHKPreislistenArtikel.Mandant=? AND KHKPreislisten.Aktiv=-1") +
+                      m_filter.sql +
+                      QStringLiteral(" ORDER BY KHKPreislisten.Bezeichnung, KHKPreislistenArtikel.AbMenge");
   const NodeRows rows =
       readNodeRows(sql, QList<Variant>{Variant(m_articleNo), Variant(m_variantId), figureMandant()} + m_filter.names);
   for (const QList<Variant>& row : rows.rows) appendNode(rows, row, row[1].toBool(), std::nullopt, std::nullopt);
@@ -181,9 +187,11 @@ void PricelistWriter::allLists() {
 
   // The base quantity: one row per active list that has a base-quantity price of any article.
   const QString baseSql = m_select + (m_filter.leadingBar ? kPricesJoinedByLists : kListsJoinedByPrices) +
-                          QStringLiteral(" WHERE KHKPreislisten.Mandant=? AND KHKPreislisten.Aktiv=-1 AND "
-                                         "KHKPreislistenArtikel.AbMenge=0") +
-                          m_filter.sql + QStringLiteral(" ORDER BY KHKPreislisten.Bezeichnung, KHKPreislistenArtikel.AbMenge");
+                          QStringLiteral(
+                              " WHERE KHKPreislisten.Mandant=? AND KHKPreislisten.Aktiv=-1 AND "
+                              "KHKPreislistenArtikel.AbMenge=0") +
+                          m_filter.sql +
+                          QStringLiteral(" ORDER BY KHKPreislisten.Bezeichnung, KHKPreislistenArtikel.AbMenge");
   const NodeRows& baseRows = pricelistCallRows(cacheKey(baseSql, values),
                                                [&] { return firstRowPerList(readNodeRows(baseSql, values), true); });
   for (const QList<Variant>& row : baseRows.rows) {

@@ -10,7 +10,6 @@
 #include "foundation/run_state.h"
 #include "platform/officeline/ol_database.h"
 #include "platform/xml/document.h"
-#include "transfer/export_value_patterns.h"
 #include "transfer/export_xml.h"
 
 namespace zamo {
@@ -27,12 +26,6 @@ Variant firstValue(const QString& sql, const QList<Variant>& parameters) {
   return rs.isEOF() ? Variant() : rs.value(0);
 }
 
-QString chainText(const QList<std::int32_t>& chain) {
-  QStringList ids;
-  for (std::int32_t id : chain) ids << QString::number(id);
-  return ids.join(QStringLiteral(" -> "));
-}
-
 // The path of categoryId; `below` is the category whose parent it is, when the walk starts there.
 QString categoryPath(std::int32_t categoryId, std::int32_t shopId, const QString& language,
                      const QList<std::int32_t>& below = {}) {
@@ -44,15 +37,15 @@ QString categoryPath(std::int32_t categoryId, std::int32_t shopId, const QString
     if (circle) {
       throw CategoryPathBroken(kPathCircle, QStringLiteral("Der Kategoriepfad der Kategorie ") +
                                                 QString::number(chain.first()) + QStringLiteral(" führt im Kreis: ") +
-                                                chainText(chain));
+                                                idChainText(chain));
     }
     const Variant parent = firstValue(QStringLiteral("SELECT TOP 1 ParentID FROM [BrmVelmoCategories] "
                                                      "WHERE Mandant=? AND ShopID=? AND CategoriesID=?"),
                                       {figureMandant(), Variant(shopId), Variant(id)});
     if (parent.isEmpty()) {
-      const QString child = chain.size() > 1 ? QStringLiteral(" (übergeordnet zu ") +
-                                                   QString::number(chain[chain.size() - 2]) + u')'
-                                             : QString();
+      const QString child = chain.size() > 1
+                                ? QStringLiteral(" (übergeordnet zu ") + QString::number(chain[chain.size() - 2]) + u')'
+                                : QString();
       throw CategoryPathBroken(kCategoryMissing, QStringLiteral("Kategorie ") + QString::number(id) + child +
                                                      QStringLiteral(" fehlt in Shop ") + QString::number(shopId));
     }
@@ -88,8 +81,7 @@ class CategoryWriter {
  public:
   CategoryWriter(xml::Document& document, xml::Element& parent, std::int32_t shopId, bool cdata,
                  const QString& patternFile)
-      : m_document(document), m_parent(parent), m_shopId(shopId), m_cdata(cdata), m_profilePatternFile(patternFile),
-        m_profilePatterns(m_profilePatternFile), m_defaultPatterns(m_defaultPatternFile),
+      : m_document(document), m_parent(parent), m_shopId(shopId), m_cdata(cdata), m_patterns(patternFile),
         m_language(articleHomeLanguage()) {}
 
   void categories(std::int32_t id);
@@ -100,10 +92,7 @@ class CategoryWriter {
   xml::Element& m_parent;
   const std::int32_t m_shopId;
   const bool m_cdata;
-  QString m_profilePatternFile;
-  const ExportValuePatterns m_profilePatterns;
-  QString m_defaultPatternFile;  // ReplacePatterns.INI beside the program
-  const ExportValuePatterns m_defaultPatterns;
+  const NodePatterns m_patterns;
   const QString m_language;
 };
 
@@ -123,14 +112,15 @@ void CategoryWriter::categories(std::int32_t id) {
   for (const QList<Variant>& row : rows.rows) {
     xml::Element node = m_document.createElement(QStringLiteral("NODE_Category"));
     for (int c = 0; c < rows.columns.size(); ++c) {
-      node.appendChild(newDataElement(m_document, rows.columns[c].name, m_profilePatterns.apply(row[c].toText()), false));
+      node.appendChild(
+          newDataElement(m_document, rows.columns[c].name, m_patterns.profile().apply(row[c].toText()), false));
     }
     const std::int32_t parent = row[1].toInt32();
     QString path = QStringLiteral("/");
     if (parent != kTopParent) {
       try {
-        path = m_profilePatterns.apply(categoryPath(parent, m_shopId, m_language, {row[0].toInt32()}) + u'/' +
-                                       row[3].toText());
+        path = m_patterns.profile().apply(categoryPath(parent, m_shopId, m_language, {row[0].toInt32()}) + u'/' +
+                                          row[3].toText());
       } catch (const CategoryPathBroken& broken) {
         logOncePerCall(QStringLiteral("FEHLER: Artikel-Export ") + kSubject + QStringLiteral(" (XML): ") +
                        broken.description());
@@ -153,7 +143,7 @@ void CategoryWriter::descriptions(std::int32_t id) {
     xml::Element node = m_document.createElement(QStringLiteral("NODE_CategoryDescription"));
     for (int c = 0; c < rows.columns.size(); ++c) {
       const bool asCData = m_cdata && isCDataColumnType(rows.columns[c].type);
-      const ExportValuePatterns& patterns = asCData ? m_defaultPatterns : m_profilePatterns;
+      const ExportValuePatterns& patterns = asCData ? m_patterns.besideProgram() : m_patterns.profile();
       node.appendChild(newDataElement(m_document, rows.columns[c].name, patterns.apply(row[c].toText()), asCData));
     }
     m_parent.appendChild(node);

@@ -35,8 +35,9 @@ class ArticleXmlNodeTest : public ArticleExportTest {
   void columns(const QStringList& lines) {
     bool group = false;
     std::int16_t mode = 0;
-    ASSERT_FALSE(BuildArticleExportSql(QStringLiteral("XML"), dataConfig(QStringLiteral("knoten.cfg"), lines), group, mode)
-                     .isEmpty());
+    ASSERT_FALSE(
+        BuildArticleExportSql(QStringLiteral("XML"), dataConfig(QStringLiteral("knoten.cfg"), lines), group, mode)
+            .isEmpty());
   }
 
   // A new container element of `document`, outside the tree.
@@ -63,8 +64,9 @@ class ArticleXmlNodeTest : public ArticleExportTest {
   }
   // The category list of an article in shop 1 (a new row, or the row's list replaced).
   void articleCategories(const QString& articleNo, const QString& list) {
-    erp.execute(QStringLiteral("DELETE FROM BrmVelmoCategoriesArtikel WHERE Mandant=1 AND ShopID=1 AND Artikelnummer=?"),
-                {Variant(articleNo)});
+    erp.execute(
+        QStringLiteral("DELETE FROM BrmVelmoCategoriesArtikel WHERE Mandant=1 AND ShopID=1 AND Artikelnummer=?"),
+        {Variant(articleNo)});
     erp.execute(QStringLiteral("INSERT INTO BrmVelmoCategoriesArtikel (Mandant, ShopID, Artikelnummer, ShopCategories, "
                                "Sort) VALUES (1, 1, ?, ?, 0)"),
                 {Variant(articleNo), Variant(list)});

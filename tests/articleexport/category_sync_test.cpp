@@ -1,7 +1,8 @@
+#include "articleexport/category_sync.h"
+
 #include <gtest/gtest.h>
 
 #include "article_xml_nodes_fixture.h"
-#include "articleexport/category_sync.h"
 
 namespace zamo {
 namespace {
@@ -16,11 +17,12 @@ class CategorySyncTest : public test::ArticleXmlNodeTest {
                 {Variant(number), Variant(group)});
   }
   void shopCategory(int shop, int id, int parent, const QString& group, bool removeLeavers) {
-    erp.execute(QStringLiteral("INSERT INTO BrmVelmoCategories (Mandant, ShopID, CategoriesID, ParentID, Artikelgruppe, "
-                               "Hauptartikelgruppe, Vaterartikelgruppe, ArtikelgruppenSync) "
-                               "VALUES (1, ?, ?, ?, ?, 'SYNC', 'EMPTY', ?)"),
-                {Variant(shop), Variant(id), Variant(parent), group.isEmpty() ? Variant::null() : Variant(group),
-                 Variant(removeLeavers ? -1 : 0)});
+    erp.execute(
+        QStringLiteral("INSERT INTO BrmVelmoCategories (Mandant, ShopID, CategoriesID, ParentID, Artikelgruppe, "
+                       "Hauptartikelgruppe, Vaterartikelgruppe, ArtikelgruppenSync) "
+                       "VALUES (1, ?, ?, ?, ?, 'SYNC', 'EMPTY', ?)"),
+        {Variant(shop), Variant(id), Variant(parent), group.isEmpty() ? Variant::null() : Variant(group),
+         Variant(removeLeavers ? -1 : 0)});
   }
   // The article's category row in the shop (a NULL list as Null).
   void row(int shop, const QString& number, const Variant& list) {
@@ -30,9 +32,10 @@ class CategorySyncTest : public test::ArticleXmlNodeTest {
   }
   // "list/Sort" of the article's row, "-" when it has none, "NULL" for a NULL list.
   QString listOf(int shop, const QString& number) {
-    db::Recordset rs = erp.company().openRecordset(QStringLiteral("SELECT ShopCategories, Sort FROM BrmVelmoCategoriesArtikel "
-                                                        "WHERE Mandant=1 AND ShopID=? AND Artikelnummer=?"),
-                                         {Variant(shop), Variant(number)});
+    db::Recordset rs =
+        erp.company().openRecordset(QStringLiteral("SELECT ShopCategories, Sort FROM BrmVelmoCategoriesArtikel "
+                                                   "WHERE Mandant=1 AND ShopID=? AND Artikelnummer=?"),
+                                    {Variant(shop), Variant(number)});
     if (rs.isEOF()) return QStringLiteral("-");
     return (rs.value(0).isNull() ? QStringLiteral("NULL") : rs.value(0).toText()) + u'/' + rs.value(1).toText();
   }
@@ -56,9 +59,8 @@ TEST_F(CategorySyncTest, GivesTheCategoryToTheArticlesOfItsGroup) {
   const struct {
     const char* article;
     const char* list;  // nullptr: no row; "NULL": a NULL list
-  } rows[] = {{"S-NEU", nullptr},   {"S-37", "3,7"},       {"S-12", "12"},   {"S-312", "3,12"},
-              {"S-123", "12,3"},    {"S-3127", "3,12,7"},  {"S-LEER", ""},   {"S-NULL", "NULL"},
-              {"S-112", "112,121"}, {"O'BRIEN", "5"}};
+  } rows[] = {{"S-NEU", nullptr},   {"S-37", "3,7"}, {"S-12", "12"},     {"S-312", "3,12"},    {"S-123", "12,3"},
+              {"S-3127", "3,12,7"}, {"S-LEER", ""},  {"S-NULL", "NULL"}, {"S-112", "112,121"}, {"O'BRIEN", "5"}};
   for (const auto& r : rows) {
     article(QString::fromUtf8(r.article), QStringLiteral("SYNC"));
     if (r.list == nullptr) continue;
@@ -85,7 +87,8 @@ TEST_F(CategorySyncTest, GivesTheCategoryToTheArticlesOfItsGroup) {
 
 // With ArtikelgruppenSync an article that left the group loses the category: a list of the id
 // alone deletes the row, other lists lose every element of the id and their empty ones. Article
-// numbers are values: "A_1" leaving takes nothing from "AX1", which stays in the group.
+// numbers are values: "A_1" leaving takes nothing from "AX1", which stays in the group. An article
+// without any group has left it as well.
 TEST_F(CategorySyncTest, TakesTheCategoryFromArticlesThatLeftTheGroup) {
   shopCategory(2, 12, 1, QStringLiteral("SYNC"), true);
   for (const char* number : {"L-12", "L-3127", "L-1212", "L-X", "A_1"}) {
@@ -100,6 +103,9 @@ TEST_F(CategorySyncTest, TakesTheCategoryFromArticlesThatLeftTheGroup) {
   row(2, QStringLiteral("A_1"), QStringLiteral("12"));
   row(2, QStringLiteral("AX1"), QStringLiteral("12,5"));
   row(2, QStringLiteral("AB1"), QStringLiteral("5,12"));
+  // An article without any group has left the category's group too.
+  erp.execute(QStringLiteral("INSERT INTO KHKArtikel (Mandant, Artikelnummer) VALUES (1, 'L-OHNE')"));
+  row(2, QStringLiteral("L-OHNE"), QStringLiteral("3,12"));
 
   EXPECT_TRUE(SyncShopCategories());
   expectLists(2, {{"L-12", "-"},
@@ -108,7 +114,8 @@ TEST_F(CategorySyncTest, TakesTheCategoryFromArticlesThatLeftTheGroup) {
                   {"L-X", "x,4/3"},
                   {"A_1", "-"},
                   {"AX1", "12,5/3"},
-                  {"AB1", "5,12/3"}});
+                  {"AB1", "5,12/3"},
+                  {"L-OHNE", "3/3"}});
 }
 
 // A category at the top of the tree gives the first top category of its shop, by id.

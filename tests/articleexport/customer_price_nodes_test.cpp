@@ -29,15 +29,17 @@ class CustomerPriceNodeTest : public test::ArticleXmlNodeTest {
 TEST_F(CustomerPriceNodeTest, OneNodePerCustomerWithNetPrices) {
   // The Swiss customer 10003 keeps gross prices; its 119.00 is 100.00 at the German 19 %.
   erp.execute(QStringLiteral("UPDATE KHKKontokorrent SET Preiskennzeichen=-1 WHERE Mandant=1 AND Kto='10003'"));
-  erp.execute(QStringLiteral("INSERT INTO KHKArtikelKunden (Mandant, Artikelnummer, AuspraegungID, Kunde, Einzelpreis, "
-                             "Rabatt, Kundenartikelnummer) VALUES (1, '100001', 0, '10003', 119, 2.5, 'UK-1')"));
-  EXPECT_EQ(customerPrices(QStringLiteral("100001"), 0),
-            QStringLiteral("<NODE_Customerprices>"
-                           "<NODE_Customerprice><DATA_Kunde>10001</DATA_Kunde><DATA_Einzelpreis>7,50</DATA_Einzelpreis>"
-                           "<DATA_Rabatt>0,00</DATA_Rabatt><DATA_Nummer>Kunde-4711</DATA_Nummer></NODE_Customerprice>"
-                           "<NODE_Customerprice><DATA_Kunde>10003</DATA_Kunde><DATA_Einzelpreis>100,00</DATA_Einzelpreis>"
-                           "<DATA_Rabatt>2,50</DATA_Rabatt><DATA_Nummer>UK-1</DATA_Nummer></NODE_Customerprice>"
-                           "</NODE_Customerprices>"));
+  erp.execute(
+      QStringLiteral("INSERT INTO KHKArtikelKunden (Mandant, Artikelnummer, AuspraegungID, Kunde, Einzelpreis, "
+                     "Rabatt, Kundenartikelnummer) VALUES (1, '100001', 0, '10003', 119, 2.5, 'UK-1')"));
+  EXPECT_EQ(
+      customerPrices(QStringLiteral("100001"), 0),
+      QStringLiteral("<NODE_Customerprices>"
+                     "<NODE_Customerprice><DATA_Kunde>10001</DATA_Kunde><DATA_Einzelpreis>7,50</DATA_Einzelpreis>"
+                     "<DATA_Rabatt>0,00</DATA_Rabatt><DATA_Nummer>Kunde-4711</DATA_Nummer></NODE_Customerprice>"
+                     "<NODE_Customerprice><DATA_Kunde>10003</DATA_Kunde><DATA_Einzelpreis>100,00</DATA_Einzelpreis>"
+                     "<DATA_Rabatt>2,50</DATA_Rabatt><DATA_Nummer>UK-1</DATA_Nummer></NODE_Customerprice>"
+                     "</NODE_Customerprices>"));
   EXPECT_EQ(customerPrices(QStringLiteral("100010"), 2),
             QStringLiteral("<NODE_Customerprices><NODE_Customerprice><DATA_Kunde>10001</DATA_Kunde>"
                            "<DATA_Einzelpreis>13,50</DATA_Einzelpreis><DATA_Rabatt>0,00</DATA_Rabatt>"

@@ -69,13 +69,14 @@ TEST_F(DescriptionNodeTest, WhichLanguagesAndInWhichOrder) {
 // A WHERE line naming KHKArtikelBezeichnung filters the further languages, its columns read from
 // the shop text table; without Langtext in the file no node has the element.
 TEST_F(DescriptionNodeTest, LanguageFilterAndFlags) {
-  columns({"KHKArtikel.Artikelnummer", "KHKArtikelBezeichnung.Bezeichnung1",
-           "WHERE KHKArtikelBezeichnung.Sprache<>'F'"});
+  columns(
+      {"KHKArtikel.Artikelnummer", "KHKArtikelBezeichnung.Bezeichnung1", "WHERE KHKArtikelBezeichnung.Sprache<>'F'"});
   const QString written = descriptions(QStringLiteral("100001"), false);
   EXPECT_EQ(languages(QStringLiteral("100001")), (QStringList{"D", "E"}));
   EXPECT_FALSE(written.contains(QStringLiteral("Langtext"))) << written.toStdString();
 
-  columns({"KHKArtikel.Artikelnummer", "KHKArtikelBezeichnung.Bezeichnung1", "WHERE KHKArtikelBezeichnung.Unbekannt=1"});
+  columns(
+      {"KHKArtikel.Artikelnummer", "KHKArtikelBezeichnung.Bezeichnung1", "WHERE KHKArtikelBezeichnung.Unbekannt=1"});
   EXPECT_EQ(descriptions(QStringLiteral("100001"), false),
             QStringLiteral("<NODE_Descriptions><NODE_Description><DATA_Sprache>D</DATA_Sprache>"
                            "<DATA_Bezeichnung1>Kaffeebecher Steingut</DATA_Bezeichnung1>"

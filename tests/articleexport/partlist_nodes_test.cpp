@@ -12,8 +12,7 @@ class PartlistNodeTest : public test::ArticleXmlNodeTest {
   void SetUp() override {
     ArticleXmlNodeTest::SetUp();
     test::writeBytes(path(QStringLiteral("ReplacePatterns.INI")), "FIG-=Teil-\r\n");
-    columns({"KHKArtikel.Artikelnummer", "KHKArtikelStueckliste.Element AS Artikel",
-             "KHKArtikelStueckliste.Menge"});
+    columns({"KHKArtikel.Artikelnummer", "KHKArtikelStueckliste.Element AS Artikel", "KHKArtikelStueckliste.Menge"});
   }
 
   QString partlist(const QString& articleNo, int variant) {
@@ -26,20 +25,22 @@ class PartlistNodeTest : public test::ArticleXmlNodeTest {
 // One node per component in the order of Element, quantities as plain numbers (no NumberFormat),
 // texts through ReplacePatterns.INI beside the program.
 TEST_F(PartlistNodeTest, ComponentsInElementOrder) {
-  erp.execute(QStringLiteral("INSERT INTO KHKArtikelStueckliste (Mandant, Stueckliste, Position, Element, AuspraegungID, "
-                             "Menge) VALUES (1, 'FIG-BAUSATZ', 9, 'FIG-ANLEITUNG', 0, 0.5)"));
+  erp.execute(
+      QStringLiteral("INSERT INTO KHKArtikelStueckliste (Mandant, Stueckliste, Position, Element, AuspraegungID, "
+                     "Menge) VALUES (1, 'FIG-BAUSATZ', 9, 'FIG-ANLEITUNG', 0, 0.5)"));
   EXPECT_EQ(partlist(QStringLiteral("100008"), 0),
             QStringLiteral("<NODE_Partlist>"
                            "<NODE_Element><DATA_Artikel>100005</DATA_Artikel><DATA_Menge>1</DATA_Menge></NODE_Element>"
                            "<NODE_Element><DATA_Artikel>100006</DATA_Artikel><DATA_Menge>1</DATA_Menge></NODE_Element>"
                            "</NODE_Partlist>"));
   EXPECT_EQ(partlist(QStringLiteral("FIG-BAUSATZ"), 0),
-            QStringLiteral("<NODE_Partlist>"
-                           "<NODE_Element><DATA_Artikel>Teil-ANLEITUNG</DATA_Artikel><DATA_Menge>0,5</DATA_Menge></NODE_Element>"
-                           "<NODE_Element><DATA_Artikel>Teil-MODUL</DATA_Artikel><DATA_Menge>1</DATA_Menge></NODE_Element>"
-                           "<NODE_Element><DATA_Artikel>Teil-MUTTER</DATA_Artikel><DATA_Menge>4</DATA_Menge></NODE_Element>"
-                           "<NODE_Element><DATA_Artikel>Teil-SCHRAUBE</DATA_Artikel><DATA_Menge>4</DATA_Menge></NODE_Element>"
-                           "</NODE_Partlist>"));
+            QStringLiteral(
+                "<NODE_Partlist>"
+                "<NODE_Element><DATA_Artikel>Teil-ANLEITUNG</DATA_Artikel><DATA_Menge>0,5</DATA_Menge></NODE_Element>"
+                "<NODE_Element><DATA_Artikel>Teil-MODUL</DATA_Artikel><DATA_Menge>1</DATA_Menge></NODE_Element>"
+                "<NODE_Element><DATA_Artikel>Teil-MUTTER</DATA_Artikel><DATA_Menge>4</DATA_Menge></NODE_Element>"
+                "<NODE_Element><DATA_Artikel>Teil-SCHRAUBE</DATA_Artikel><DATA_Menge>4</DATA_Menge></NODE_Element>"
+                "</NODE_Partlist>"));
   EXPECT_TRUE(errorLines().isEmpty()) << errorLines().join(u'\n').toStdString();
 }
 

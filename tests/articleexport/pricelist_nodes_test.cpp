@@ -40,14 +40,16 @@ class PricelistNodeTest : public test::ArticleXmlNodeTest {
   }
 
   void priceList(int id, const QString& name, bool gross, int baseList) {
-    erp.execute(QStringLiteral("INSERT INTO KHKPreislisten (Mandant, ID, Bezeichnung, Aktiv, IstBruttopreis, Basisliste) "
-                               "VALUES (1, ?, ?, -1, ?, ?)"),
-                {Variant(id), Variant(name), Variant(gross ? -1 : 0), Variant(baseList)});
+    erp.execute(
+        QStringLiteral("INSERT INTO KHKPreislisten (Mandant, ID, Bezeichnung, Aktiv, IstBruttopreis, Basisliste) "
+                       "VALUES (1, ?, ?, -1, ?, ?)"),
+        {Variant(id), Variant(name), Variant(gross ? -1 : 0), Variant(baseList)});
   }
   void price(int list, const QString& article, double quantity, double unitPrice) {
-    erp.execute(QStringLiteral("INSERT INTO KHKPreislistenArtikel (Mandant, ListeID, Artikelnummer, AuspraegungID, AbMenge, "
-                               "Einzelpreis) VALUES (1, ?, ?, 0, ?, ?)"),
-                {Variant(list), Variant(article), Variant(quantity), Variant(unitPrice)});
+    erp.execute(
+        QStringLiteral("INSERT INTO KHKPreislistenArtikel (Mandant, ListeID, Artikelnummer, AuspraegungID, AbMenge, "
+                       "Einzelpreis) VALUES (1, ?, ?, 0, ?, ?)"),
+        {Variant(list), Variant(article), Variant(quantity), Variant(unitPrice)});
   }
 };
 
@@ -81,14 +83,15 @@ TEST_F(PricelistNodeTest, BaseListPricesAreConvertedToTheListsKind) {
   cfg.BasePricelistsXML = true;
   cfg.PricelistFilterXML = QStringLiteral("Netto-Aktion,VK-Brutto");
   EXPECT_EQ(pricelists({{"100003", 0}}),
-            QStringLiteral("<Varianten><NODE_Pricelists>"
-                           "<NODE_Pricelist><DATA_Preisliste>Netto-Aktion</DATA_Preisliste><DATA_AbMenge>0,00</DATA_AbMenge>"
-                           "<DATA_Einzelpreis>100,00</DATA_Einzelpreis><DATA_EinzelpreisBrutto>119,00</DATA_EinzelpreisBrutto>"
-                           "<DATA_Steuersatz>19</DATA_Steuersatz></NODE_Pricelist>"
-                           "<NODE_Pricelist><DATA_Preisliste>VK-Brutto</DATA_Preisliste><DATA_AbMenge>0,00</DATA_AbMenge>"
-                           "<DATA_Einzelpreis>7,00</DATA_Einzelpreis><DATA_EinzelpreisBrutto>8,33</DATA_EinzelpreisBrutto>"
-                           "<DATA_Steuersatz>19</DATA_Steuersatz></NODE_Pricelist>"
-                           "</NODE_Pricelists></Varianten>"));
+            QStringLiteral(
+                "<Varianten><NODE_Pricelists>"
+                "<NODE_Pricelist><DATA_Preisliste>Netto-Aktion</DATA_Preisliste><DATA_AbMenge>0,00</DATA_AbMenge>"
+                "<DATA_Einzelpreis>100,00</DATA_Einzelpreis><DATA_EinzelpreisBrutto>119,00</DATA_EinzelpreisBrutto>"
+                "<DATA_Steuersatz>19</DATA_Steuersatz></NODE_Pricelist>"
+                "<NODE_Pricelist><DATA_Preisliste>VK-Brutto</DATA_Preisliste><DATA_AbMenge>0,00</DATA_AbMenge>"
+                "<DATA_Einzelpreis>7,00</DATA_Einzelpreis><DATA_EinzelpreisBrutto>8,33</DATA_EinzelpreisBrutto>"
+                "<DATA_Steuersatz>19</DATA_Steuersatz></NODE_Pricelist>"
+                "</NODE_Pricelists></Varianten>"));
 }
 
 // PricelistFilterXML: names separated by "," or "$", a leading "|" or none; a name is taken with

@@ -1,7 +1,8 @@
+#include "articleexport/shop_category_nodes.h"
+
 #include <gtest/gtest.h>
 
 #include "article_xml_nodes_fixture.h"
-#include "articleexport/shop_category_nodes.h"
 
 namespace zamo {
 namespace {
@@ -47,11 +48,7 @@ TEST_F(ShopCategoryNodeTest, CategoryList) {
     const char* list;
     QStringList ids;
   } cases[] = {
-      {"", {}},
-      {"16,12", {"16", "12"}},
-      {",12", {"12"}},
-      {" 13 ,16", {"13", "16"}},
-      {"12;13,16", {"16"}},
+      {"", {}},          {"16,12", {"16", "12"}}, {",12", {"12"}}, {" 13 ,16", {"13", "16"}}, {"12;13,16", {"16"}},
       {"20,21", {"20"}},  // no text at all: a node; texts in other languages only: none
   };
   for (const auto& c : cases) {
