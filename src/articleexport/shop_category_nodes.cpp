@@ -5,10 +5,8 @@
 
 #include "articleexport/article_xml_nodes_support.h"
 #include "articleexport/figure_queries.h"
-#include "erp/lookup_support.h"
 #include "foundation/log.h"
 #include "foundation/run_state.h"
-#include "platform/officeline/ol_database.h"
 #include "platform/xml/document.h"
 #include "transfer/export_xml.h"
 
@@ -19,12 +17,6 @@ const QString kSubject = QStringLiteral("Categories");
 constexpr std::int32_t kTopParent = -1;
 constexpr int kPathCircle = 28;
 constexpr int kCategoryMissing = 5;
-
-// The first column of the statement's first row; empty when there is none.
-Variant firstValue(const QString& sql, const QList<Variant>& parameters) {
-  db::Recordset rs = mandantDatabase().openRecordset(sql, parameters, ol::kOpenStatic, ol::kLockReadOnly);
-  return rs.isEOF() ? Variant() : rs.value(0);
-}
 
 // The path of categoryId; `below` is the category whose parent it is, when the walk starts there.
 QString categoryPath(std::int32_t categoryId, std::int32_t shopId, const QString& language,
@@ -39,9 +31,9 @@ QString categoryPath(std::int32_t categoryId, std::int32_t shopId, const QString
                                                 QString::number(chain.first()) + QStringLiteral(" führt im Kreis: ") +
                                                 idChainText(chain));
     }
-    const Variant parent = firstValue(QStringLiteral("SELECT TOP 1 ParentID FROM [BrmVelmoCategories] "
-                                                     "WHERE Mandant=? AND ShopID=? AND CategoriesID=?"),
-                                      {figureMandant(), Variant(shopId), Variant(id)});
+    const Variant parent = firstFigureValue({QStringLiteral("SELECT TOP 1 ParentID FROM [BrmVelmoCategories] "
+                                                            "WHERE Mandant=? AND ShopID=? AND CategoriesID=?"),
+                                             {figureMandant(), Variant(shopId), Variant(id)}});
     if (parent.isEmpty()) {
       const QString child = chain.size() > 1
                                 ? QStringLiteral(" (übergeordnet zu ") + QString::number(chain[chain.size() - 2]) + u')'
@@ -49,10 +41,11 @@ QString categoryPath(std::int32_t categoryId, std::int32_t shopId, const QString
       throw CategoryPathBroken(kCategoryMissing, QStringLiteral("Kategorie ") + QString::number(id) + child +
                                                      QStringLiteral(" fehlt in Shop ") + QString::number(shopId));
     }
-    names.prepend(firstValue(QStringLiteral("SELECT TOP 1 CategoriesName FROM [BrmVelmoCategoriesDescription] "
-                                            "WHERE Mandant=? AND ShopID=? AND CategoriesID=? AND LanguageCode=?"),
-                             {figureMandant(), Variant(shopId), Variant(id), Variant(language)})
-                      .toText());
+    names.prepend(
+        firstFigureValue({QStringLiteral("SELECT TOP 1 CategoriesName FROM [BrmVelmoCategoriesDescription] "
+                                         "WHERE Mandant=? AND ShopID=? AND CategoriesID=? AND LanguageCode=?"),
+                          {figureMandant(), Variant(shopId), Variant(id), Variant(language)}})
+            .toText());
     if (parent.toInt32() == kTopParent) return names.join(u'/');
     id = parent.toInt32();
   }
@@ -159,10 +152,11 @@ QString GetCategoryPath(std::int32_t categoryId, std::int32_t shopId) {
 bool AppendShopCategoryNodes(xml::Document& document, xml::Element& parent, const QString& articleNo,
                              std::int32_t shopId, bool descriptions, bool cdata, const QString& patternFile) {
   return runNodeWriter(kSubject, [&] {
-    const QString list = firstValue(QStringLiteral("SELECT TOP 1 ShopCategories FROM [BrmVelmoCategoriesArtikel] "
-                                                   "WHERE Mandant=? AND Artikelnummer=? AND ShopID=?"),
-                                    {figureMandant(), Variant(articleNo), Variant(shopId)})
-                             .toText();
+    const QString list =
+        firstFigureValue({QStringLiteral("SELECT TOP 1 ShopCategories FROM [BrmVelmoCategoriesArtikel] "
+                                         "WHERE Mandant=? AND Artikelnummer=? AND ShopID=?"),
+                          {figureMandant(), Variant(articleNo), Variant(shopId)}})
+            .toText();
     if (list.isEmpty()) return;
     CategoryWriter writer(document, parent, shopId, cdata, patternFile);
     for (std::int32_t id : categoryIds(list, articleNo)) {
