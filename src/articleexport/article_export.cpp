@@ -1,7 +1,6 @@
 #include "articleexport/article_export.h"
 
 #include "articleexport/article_export_csv.h"
-#include "articleexport/article_export_hooks.h"
 #include "articleexport/article_export_sql.h"
 #include "articleexport/article_export_xml.h"
 #include "articleexport/category_sync.h"
