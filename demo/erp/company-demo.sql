@@ -400,3 +400,87 @@ INSERT INTO KHKPpsRessourcenPositionen (Mandant, Artikelnummer, AuspraegungIDKop
   (1, 'FIG-LAMPE', 0, 1, 2, 'MA', 'FIG-MUTTER', 0, 1, 2),
   (1, 'FIG-LAMPE', 0, 1, 3, 'AG', 'MONTAGE', 0, 1, 1),
   (1, 'FIG-LAMPE', 0, 2, 1, 'MA', 'FIG-SHIRT', 2, 1, 1);
+
+-- shop categories
+-- The shop's own tables in the company database: its category tree, the category texts per
+-- language, the categories of each article and the shop's additional article texts. Shop 1 sorts
+-- its range ("Sortiment") into household goods with the kitchen and its tea sets, food and
+-- textiles, each standing for an article group, and a hand-kept category of offers. The mug is in
+-- the kitchen and on offer, the tea set among the tea sets; the synchronisation gives the other
+-- articles of the groups their categories.
+CREATE TABLE BrmVelmoCategories (
+  Mandant smallint NOT NULL,
+  ShopID int NOT NULL,
+  CategoriesID int NOT NULL,
+  ParentID int NULL DEFAULT -1,
+  CategoriesNameIntern varchar(100) COLLATE NOCASE NULL CHECK(length(CategoriesNameIntern) <= 100),
+  SortOrder int NOT NULL DEFAULT 0,
+  ProductsSorting varchar(50) COLLATE NOCASE NULL CHECK(length(ProductsSorting) <= 50),
+  Status smallint NOT NULL DEFAULT 1,
+  Options varchar(255) COLLATE NOCASE NULL CHECK(length(Options) <= 255),
+  Template varchar(100) COLLATE NOCASE NULL CHECK(length(Template) <= 100),
+  Artikelgruppe varchar(10) COLLATE NOCASE NULL CHECK(length(Artikelgruppe) <= 10),
+  Hauptartikelgruppe varchar(10) COLLATE NOCASE NULL CHECK(length(Hauptartikelgruppe) <= 10),
+  Vaterartikelgruppe varchar(10) COLLATE NOCASE NULL CHECK(length(Vaterartikelgruppe) <= 10),
+  ArtikelgruppenSync smallint NOT NULL DEFAULT 0,
+  PRIMARY KEY (Mandant, ShopID, CategoriesID)
+);
+CREATE TABLE BrmVelmoCategoriesDescription (
+  Mandant smallint NOT NULL,
+  ShopID int NOT NULL,
+  CategoriesID int NOT NULL,
+  LanguageCode varchar(3) COLLATE NOCASE NOT NULL CHECK(length(LanguageCode) <= 3),
+  CategoriesName varchar(100) COLLATE NOCASE NULL CHECK(length(CategoriesName) <= 100),
+  CategoriesTitle varchar(255) COLLATE NOCASE NULL CHECK(length(CategoriesTitle) <= 255),
+  CategoriesDescription text COLLATE NOCASE NULL,
+  CategoriesMetaTitle varchar(255) COLLATE NOCASE NULL CHECK(length(CategoriesMetaTitle) <= 255),
+  CategoriesMetaDescription varchar(255) COLLATE NOCASE NULL CHECK(length(CategoriesMetaDescription) <= 255),
+  CategoriesMetaKeywords varchar(255) COLLATE NOCASE NULL CHECK(length(CategoriesMetaKeywords) <= 255),
+  PRIMARY KEY (Mandant, ShopID, CategoriesID, LanguageCode)
+);
+CREATE TABLE BrmVelmoCategoriesArtikel (
+  Mandant smallint NOT NULL,
+  ShopID int NOT NULL,
+  Artikelnummer varchar(20) COLLATE NOCASE NOT NULL CHECK(length(Artikelnummer) <= 20),
+  ShopCategories varchar(255) COLLATE NOCASE NULL CHECK(length(ShopCategories) <= 255),
+  Sort smallint NOT NULL DEFAULT 0,
+  PRIMARY KEY (Mandant, ShopID, Artikelnummer)
+);
+CREATE TABLE BrmVelmoArtikelBezeichnung (
+  Mandant smallint NOT NULL,
+  Artikelnummer varchar(20) COLLATE NOCASE NOT NULL CHECK(length(Artikelnummer) <= 20),
+  Sprache varchar(3) COLLATE NOCASE NOT NULL CHECK(length(Sprache) <= 3),
+  MetaTitle varchar(100) COLLATE NOCASE NULL CHECK(length(MetaTitle) <= 100),
+  MetaDescription text COLLATE NOCASE NULL,
+  Timestamp timestamp NULL DEFAULT x'0000000000000000',
+  PRIMARY KEY (Mandant, Artikelnummer, Sprache)
+);
+
+INSERT INTO BrmVelmoCategories (Mandant, ShopID, CategoriesID, ParentID, CategoriesNameIntern, SortOrder, ProductsSorting, Status, Options, Template, Artikelgruppe, Hauptartikelgruppe, Vaterartikelgruppe, ArtikelgruppenSync) VALUES
+  (1, 1, 10, -1, 'SORTIMENT', 1, 'name', 1, NULL, 'standard', NULL, NULL, NULL, 0),
+  (1, 1, 11, 10, 'HAUSHALT', 1, 'name', 1, NULL, 'standard', 'HAUSHALT', 'HAUSHALT', 'EMPTY', 0),
+  (1, 1, 12, 11, 'KUECHE', 1, 'price', 1, 'teaser', 'standard', 'KUECHE', 'HAUSHALT', 'HAUSHALT', -1),
+  (1, 1, 13, 12, 'TEESETS', 1, 'name', 1, NULL, 'sets', 'TEESETS', 'HAUSHALT', 'KUECHE', -1),
+  (1, 1, 14, 10, 'LEBENSM', 2, 'name', 1, NULL, 'standard', 'LEBENSM', 'LEBENSM', 'EMPTY', 0),
+  (1, 1, 15, 10, 'TEXTIL', 3, 'name', 1, NULL, 'standard', 'TEXTIL', 'TEXTIL', 'EMPTY', 0),
+  (1, 1, 16, 10, 'ANGEBOTE', 9, 'price', 1, 'highlight', 'offers', NULL, NULL, NULL, 0);
+INSERT INTO BrmVelmoCategoriesDescription (Mandant, ShopID, CategoriesID, LanguageCode, CategoriesName, CategoriesTitle, CategoriesDescription, CategoriesMetaTitle, CategoriesMetaDescription, CategoriesMetaKeywords) VALUES
+  (1, 1, 10, 'D', 'Sortiment', 'Unser Sortiment', NULL, NULL, NULL, NULL),
+  (1, 1, 11, 'D', 'Haushalt', 'Haushaltswaren', 'Alles für den Haushalt.', 'Haushalt', NULL, 'haushalt'),
+  (1, 1, 11, 'E', 'Household', 'Household goods', 'All for your household.', 'Household', NULL, 'household'),
+  (1, 1, 12, 'D', 'Küche', 'Küche & Tee', 'Becher, Kannen & Zubehör für die Küche.', 'Küche', 'Küchenbedarf & Tee', 'küche,tee'),
+  (1, 1, 12, 'E', 'Kitchen', 'Kitchen & tea', 'Mugs, pots & accessories for the kitchen.', 'Kitchen', 'Kitchen & tea', 'kitchen,tea'),
+  (1, 1, 13, 'D', 'Tee-Sets', 'Tee-Sets', 'Kanne & Sieb im Set.', NULL, NULL, NULL),
+  (1, 1, 14, 'D', 'Lebensmittel', 'Lebensmittel', NULL, NULL, NULL, NULL),
+  (1, 1, 15, 'D', 'Textilien', 'Textilien', NULL, NULL, NULL, NULL),
+  (1, 1, 16, 'D', 'Angebote', 'Angebote der Woche', '<b>Nur diese Woche</b>', NULL, NULL, NULL);
+INSERT INTO BrmVelmoCategoriesArtikel (Mandant, ShopID, Artikelnummer, ShopCategories, Sort) VALUES
+  (1, 1, '100001', '12,16', 0),
+  (1, 1, '100008', '13', 0);
+
+-- The shop's own texts of the mug: a meta title and description in German and English, and a
+-- French title that the ERP has no texts for.
+INSERT INTO BrmVelmoArtikelBezeichnung (Mandant, Artikelnummer, Sprache, MetaTitle, MetaDescription) VALUES
+  (1, '100001', 'D', 'Kaffeebecher kaufen', 'Becher aus Steingut, 300 ml'),
+  (1, '100001', 'E', 'Buy a coffee mug', 'Stoneware mug, 300 ml'),
+  (1, '100001', 'F', 'Tasse à café', NULL);

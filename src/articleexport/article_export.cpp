@@ -1,9 +1,9 @@
 #include "articleexport/article_export.h"
 
 #include "articleexport/article_export_csv.h"
-#include "articleexport/article_export_hooks.h"
 #include "articleexport/article_export_sql.h"
 #include "articleexport/article_export_xml.h"
+#include "articleexport/category_sync.h"
 #include "articleexport/product_group_export.h"
 #include "foundation/log.h"
 #include "foundation/run_state.h"
@@ -133,7 +133,7 @@ bool ArtExport(bool stock, const std::function<void(const QString& text)>& showE
     resetArticleExportQuery();
     resetUploadFiles();
     if (!cfg.CategoriesSync) return;
-    if (articleExportHooks().SyncShopCategories()) {
+    if (SyncShopCategories()) {
       WriteLog(gsLogFile, QStringLiteral("Artikel-Kategorien-Synchronisation wurde ausgeführt"));
     } else {
       WriteLog(gsLogFile, QStringLiteral("FEHLER: Artikel-Kategorien-Synchronisation fehlgeschlagen"));

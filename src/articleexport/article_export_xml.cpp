@@ -2,12 +2,12 @@
 
 #include <QFile>
 
-#include "articleexport/article_export_hooks.h"
 #include "articleexport/article_export_sql.h"
 #include "articleexport/article_record_update.h"
 #include "articleexport/article_xml_columns.h"
 #include "articleexport/article_xml_completion.h"
 #include "articleexport/article_xml_layout.h"
+#include "articleexport/article_xml_nodes.h"
 #include "erp/lookup_support.h"
 #include "foundation/log.h"
 #include "foundation/process_utils.h"
@@ -84,7 +84,7 @@ bool ArtExportXML(const QString& select, const QString& exportFile, const QStrin
   const bool freeSelect = gArticleExportQuery.FreeSelect;
   const ExportFileNames names = exportFileNames(exportFile);
   try {
-    articleExportHooks().BeginArticleXmlNodes();
+    BeginArticleXmlNodes();
     db::Recordset rs = mandantDatabase().openRecordset(select, ol::kOpenDynamic, ol::kLockReadOnly);
     if (rs.isEOF()) {
       rs.close();

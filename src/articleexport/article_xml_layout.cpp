@@ -2,11 +2,11 @@
 
 #include <array>
 
-#include "articleexport/article_export_hooks.h"
 #include "articleexport/article_export_sql.h"
 #include "articleexport/article_record_update.h"
 #include "articleexport/article_xml_columns.h"
 #include "articleexport/article_xml_completion.h"
+#include "articleexport/article_xml_nodes.h"
 #include "articleexport/purchase_price.h"
 #include "articleexport/stock_sub_figures.h"
 #include "foundation/log.h"
@@ -168,17 +168,16 @@ void ArticleXmlLayout::openVariant() {
 }
 
 void ArticleXmlLayout::completeVariant() {
-  ArticleExportHooks& hooks = articleExportHooks();
   if (m_pricelists) {
-    hooks.AppendPricelistNodes(*m_productDocument, m_pricelistNode, m_article, m_variant);
+    AppendPricelistNodes(*m_productDocument, m_pricelistNode, m_article, m_variant);
     attachWithText(m_variantNode, m_pricelistNode);
   }
   if (m_customerPrices) {
-    hooks.AppendCustomerPriceNodes(*m_productDocument, m_customerPriceNode, m_article, m_variant);
+    AppendCustomerPriceNodes(*m_productDocument, m_customerPriceNode, m_article, m_variant);
     attachWithText(m_variantNode, m_customerPriceNode);
   }
   if (m_partlist) {
-    hooks.AppendPartlistNodes(*m_productDocument, m_partlistNode, m_article, m_variant);
+    AppendPartlistNodes(*m_productDocument, m_partlistNode, m_article, m_variant);
     attachWithText(m_variantNode, m_partlistNode);
   }
   m_product.appendChild(m_variantNode);
@@ -186,8 +185,7 @@ void ArticleXmlLayout::completeVariant() {
 
 void ArticleXmlLayout::completeArticle() {
   if (m_descriptions) {
-    articleExportHooks().AppendDescriptionNodes(*m_productDocument, m_descriptionNode, m_article, m_columns.cdata(),
-                                                m_columns.patternFile());
+    AppendDescriptionNodes(*m_productDocument, m_descriptionNode, m_article, m_columns.cdata(), m_columns.patternFile());
     attachWithText(m_product, m_descriptionNode);
   }
   m_files.adoptProduct(m_product);

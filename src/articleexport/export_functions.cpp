@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <optional>
 
-#include "articleexport/export_function_hooks.h"
 #include "articleexport/purchase_price.h"
 #include "articleexport/replenishment_data.h"
+#include "articleexport/shop_category_nodes.h"
 #include "articleexport/stock_figure.h"
 #include "foundation/convert_helper.h"
 #include "foundation/log.h"
@@ -211,8 +211,8 @@ void EvalExportFunctionXML(xml::Document& document, xml::Element& element, const
 
   const Evaluation result = evaluate(*function, cutArguments(call, *function, separator(place)), place, &record);
   if (result.kind == Evaluation::Kind::Categories) {
-    exportFunctionHooks().AppendShopCategoryNodes(document, element, result.articleNo, result.shopId,
-                                                  result.descriptions, cdata, replacePatternFile);
+    AppendShopCategoryNodes(document, element, result.articleNo, result.shopId, result.descriptions, cdata,
+                            replacePatternFile);
     return;
   }
   element.setText(formatNumberPattern(result.figure, numberFormat()));

@@ -1,6 +1,5 @@
 #include "shell/shell_state.h"
 
-#include "articleexport/article_export_hooks.h"
 #include "platform/service/journal.h"
 #include "platform/service/unit_installer.h"
 #include "shell/cleanup.h"
@@ -16,7 +15,6 @@ namespace zamo {
 void resetShellState() {
   resetShellHooks();
   resetImportRunHooks();
-  resetArticleExportHooks();
   resetPlentyConnector();
   resetProgramEnd();
   resetServiceRestart();

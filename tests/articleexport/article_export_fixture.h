@@ -1,6 +1,5 @@
 #pragma once
 
-#include "articleexport/article_export_hooks.h"
 #include "articleexport/article_export_sql.h"
 #include "foundation/settings.h"
 #include "foundation/upload_files.h"
@@ -9,18 +8,16 @@
 namespace zamo::test {
 
 // An ExportTest on the demo company (its article export catalogue included) for the article
-// export, with the default article export hooks, empty query side fields and upload file table.
+// export, with empty query side fields and upload file table.
 class ArticleExportTest : public ExportTest {
  protected:
   void SetUp() override {
     ExportTest::SetUp();
-    resetArticleExportHooks();
     resetArticleExportQuery();
     resetUploadFiles();
   }
   void TearDown() override {
     ExportTest::TearDown();
-    resetArticleExportHooks();
     resetArticleExportQuery();
   }
 

@@ -154,17 +154,20 @@ TEST_F(ArticleExportRunTest, GuardSynchronisationAndStop) {
   gbProgramRunning = false;
   gbStopRequested = false;
   EXPECT_EQ(exportedFiles(), QStringList{"lager1.xml"});
-  EXPECT_EQ(logs().first(3), (QStringList{"Start Artikel-Export Lager-Update --------------------------------",
-                                          "FEHLER: Artikel-Kategorien-Synchronisation nicht verfügbar",
-                                          "FEHLER: Artikel-Kategorien-Synchronisation fehlgeschlagen"}));
+  EXPECT_EQ(logs().first(2), (QStringList{"Start Artikel-Export Lager-Update --------------------------------",
+                                          "Artikel-Kategorien-Synchronisation wurde ausgeführt"}));
   EXPECT_EQ(logs().last(), okLine(QStringLiteral("lager1.xml")));
+  EXPECT_EQ(erp.company().openRecordset(QStringLiteral("SELECT Artikelnummer FROM BrmVelmoCategoriesArtikel "
+                                                       "WHERE ShopCategories='12'")).recordCount(),
+            4);
 
-  articleExportHooks().SyncShopCategories = [] { return true; };
+  // Without a shop category that names an article group the synchronisation fails; the run goes on.
+  erp.execute(QStringLiteral("UPDATE BrmVelmoCategories SET Artikelgruppe=NULL"));
   const qsizetype before = logs().size();
   EXPECT_TRUE(ArtExport(true));
   const QStringList lines = logs().mid(before);
   EXPECT_EQ(lines.first(2), (QStringList{"Start Artikel-Export Lager-Update --------------------------------",
-                                         "Artikel-Kategorien-Synchronisation wurde ausgeführt"}));
+                                         "FEHLER: Artikel-Kategorien-Synchronisation fehlgeschlagen"}));
   EXPECT_EQ(lines.last(), QStringLiteral("Ende Artikel-Export Lager-Update ---------------------------------"));
   EXPECT_EQ(exportedFiles(), (QStringList{"lager1.xml", "lager2.xml"}));
 }

@@ -8,41 +8,13 @@
 namespace zamo {
 namespace {
 
-class ArticleXmlLayoutTest : public test::ArticleXmlTest {
- protected:
-  // The sub-node writers record their calls; the price list writer appends a price for variant 2
-  // and an element without text for the others, the description writer a text for 100010 only.
-  void fakeNodeWriters() {
-    ArticleExportHooks& hooks = articleExportHooks();
-    hooks.AppendPricelistNodes = [this](xml::Document& document, xml::Element& container, const QString& article,
-                                        std::int32_t variant) {
-      calls << QStringLiteral("Pricelist(%1/%2)").arg(article).arg(variant);
-      xml::Element price = document.createElement(variant == 2 ? QStringLiteral("Preis") : QStringLiteral("Leer"));
-      if (variant == 2) price.setText(QStringLiteral("13,50"));
-      container.appendChild(price);
-    };
-    hooks.AppendPartlistNodes = [this](xml::Document&, xml::Element&, const QString& article, std::int32_t variant) {
-      calls << QStringLiteral("Partlist(%1/%2)").arg(article).arg(variant);
-    };
-    hooks.AppendDescriptionNodes = [this](xml::Document& document, xml::Element& container, const QString& article,
-                                          bool, const QString&) {
-      calls << QStringLiteral("Descriptions(%1)").arg(article);
-      if (article != QLatin1String("100010")) return;
-      xml::Element text = document.createElement(QStringLiteral("Text"));
-      text.setText(QStringLiteral("Shirt"));
-      container.appendChild(text);
-    };
-  }
-
-  QStringList calls;
-};
+class ArticleXmlLayoutTest : public test::ArticleXmlTest {};
 
 // One Product per article with its article columns (also when empty), one NODE_Variant per variant
 // with its non-empty variant columns, an ...NODES column left out, and the containers attached only
-// when their writers gave them text: after a variant its price lists and part list, after the
-// article its descriptions.
+// when their writers gave them text: after a variant its price lists (neither article has a part
+// list, so no NODE_Partlist), after the article its descriptions.
 TEST_F(ArticleXmlLayoutTest, ProductsVariantsAndTheirContainers) {
-  fakeNodeWriters();
   const QString select = query({"KHKArtikel.Artikelnummer", "KHKArtikel.Bezeichnung2 AS Zusatz",
                                 "('x' || KHKArtikel.Artikelnummer) AS ImagesNodes",
                                 "KHKVariantenAuspraegungen.Bezeichnung AS Groesse", "KHKArtikelVarianten.EANNummer AS EAN",
@@ -52,24 +24,36 @@ TEST_F(ArticleXmlLayoutTest, ProductsVariantsAndTheirContainers) {
   EXPECT_EQ(xml(QStringLiteral("artikel.xml")),
             document(QStringLiteral(
                 "<Product><DATA_Artikelnummer>100006</DATA_Artikelnummer><DATA_Zusatz/>"
-                "<NODE_Variant><DATA_EAN>4012345000061</DATA_EAN></NODE_Variant></Product>"
+                "<NODE_Variant><DATA_EAN>4012345000061</DATA_EAN><NODE_Pricelists><NODE_Pricelist>"
+                "<DATA_Einzelpreis>4,50</DATA_Einzelpreis><DATA_EinzelpreisBrutto>5,36</DATA_EinzelpreisBrutto>"
+                "<DATA_Steuersatz>19</DATA_Steuersatz></NODE_Pricelist></NODE_Pricelists></NODE_Variant>"
+                "<NODE_Descriptions><NODE_Description><DATA_Sprache>D</DATA_Sprache>"
+                "<DATA_Bezeichnung1>Teesieb Edelstahl</DATA_Bezeichnung1><DATA_Bezeichnung2/></NODE_Description>"
+                "</NODE_Descriptions></Product>"
                 "<Product><DATA_Artikelnummer>100010</DATA_Artikelnummer><DATA_Zusatz>Baumwolle</DATA_Zusatz>"
-                "<NODE_Variant><DATA_Groesse>S</DATA_Groesse><DATA_EAN>4012345000108</DATA_EAN></NODE_Variant>"
-                "<NODE_Variant><DATA_Groesse>M</DATA_Groesse><DATA_EAN>4012345000115</DATA_EAN>"
-                "<NODE_Pricelists><Preis>13,50</Preis></NODE_Pricelists></NODE_Variant>"
-                "<NODE_Variant><DATA_Groesse>L</DATA_Groesse><DATA_EAN>4012345000122</DATA_EAN></NODE_Variant>"
-                "<NODE_Descriptions><Text>Shirt</Text></NODE_Descriptions></Product>")));
-  EXPECT_EQ(calls, (QStringList{"Pricelist(100006/0)", "Partlist(100006/0)", "Descriptions(100006)",
-                                "Pricelist(100010/1)", "Partlist(100010/1)", "Pricelist(100010/2)", "Partlist(100010/2)",
-                                "Pricelist(100010/3)", "Partlist(100010/3)", "Descriptions(100010)"}));
+                "<NODE_Variant><DATA_Groesse>S</DATA_Groesse><DATA_EAN>4012345000108</DATA_EAN><NODE_Pricelists>"
+                "<NODE_Pricelist><DATA_Einzelpreis>14,95</DATA_Einzelpreis><DATA_EinzelpreisBrutto>17,79"
+                "</DATA_EinzelpreisBrutto><DATA_Steuersatz>19</DATA_Steuersatz></NODE_Pricelist></NODE_Pricelists>"
+                "</NODE_Variant>"
+                "<NODE_Variant><DATA_Groesse>M</DATA_Groesse><DATA_EAN>4012345000115</DATA_EAN><NODE_Pricelists>"
+                "<NODE_Pricelist><DATA_Einzelpreis>14,95</DATA_Einzelpreis><DATA_EinzelpreisBrutto>17,79"
+                "</DATA_EinzelpreisBrutto><DATA_Steuersatz>19</DATA_Steuersatz></NODE_Pricelist></NODE_Pricelists>"
+                "</NODE_Variant>"
+                "<NODE_Variant><DATA_Groesse>L</DATA_Groesse><DATA_EAN>4012345000122</DATA_EAN><NODE_Pricelists>"
+                "<NODE_Pricelist><DATA_Einzelpreis>14,95</DATA_Einzelpreis><DATA_EinzelpreisBrutto>17,79"
+                "</DATA_EinzelpreisBrutto><DATA_Steuersatz>19</DATA_Steuersatz></NODE_Pricelist></NODE_Pricelists>"
+                "</NODE_Variant>"
+                "<NODE_Descriptions><NODE_Description><DATA_Sprache>D</DATA_Sprache>"
+                "<DATA_Bezeichnung1>T-Shirt Basic</DATA_Bezeichnung1><DATA_Bezeichnung2>Baumwolle</DATA_Bezeichnung2>"
+                "</NODE_Description></NODE_Descriptions></Product>")));
   EXPECT_TRUE(errorLines().isEmpty()) << errorLines().join(u'\n').toStdString();
 }
 
 // A join that repeats a variant's record (the tea set's two price steps, joined for
 // PricelistFilterXML with "|"): the article and variant elements, their figures (the set's
 // purchase price from its components) and picture lookups come once, a part-list column once per
-// record, and the UPDATE runs once per record. Until the part list writer is built, its
-// seam says so once per variant and the container keeps the columns' elements.
+// record, and the UPDATE runs once per record; the part list writer's components follow the part-list
+// columns' elements in the container.
 TEST_F(ArticleXmlLayoutTest, RepeatedRecordsOfAJoin) {
   cfg.PricelistFilterXML = QStringLiteral("|VK1");
   cfg.NoUploadFilecheck[1] = 3;
@@ -87,7 +71,9 @@ TEST_F(ArticleXmlLayoutTest, RepeatedRecordsOfAJoin) {
             document(QStringLiteral(
                 "<Product><DATA_Artikelnummer>100008</DATA_Artikelnummer><DATA_IMAGES>100008.jpg</DATA_IMAGES>"
                 "<NODE_Variant><DATA_LetzterEK>12,20</DATA_LetzterEK>"
-                "<NODE_Partlist><DATA_Teile>2</DATA_Teile><DATA_Teile>2</DATA_Teile></NODE_Partlist></NODE_Variant>"
+                "<NODE_Partlist><DATA_Teile>2</DATA_Teile><DATA_Teile>2</DATA_Teile>"
+                "<NODE_Element><DATA_Menge>1</DATA_Menge></NODE_Element><NODE_Element><DATA_Menge>1</DATA_Menge>"
+                "</NODE_Element></NODE_Partlist></NODE_Variant>"
                 "</Product>")));
   QStringList listed = gaUploadFiles.row(1);
   listed.removeAll(QString());
@@ -97,7 +83,7 @@ TEST_F(ArticleXmlLayoutTest, RepeatedRecordsOfAJoin) {
                 .value(0)
                 .toText(),
             QStringLiteral("Kanne & Sieb++"));
-  EXPECT_EQ(errorLines(), QStringList{"FEHLER: Artikel-Export (AppendPartlistNodes) nicht verfügbar"});
+  EXPECT_TRUE(errorLines().isEmpty()) << errorLines().join(u'\n').toStdString();
 }
 
 // Part files count records, not products: with two records a file, the tea set (record 1) and the

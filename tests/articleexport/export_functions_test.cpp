@@ -2,7 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "articleexport/export_function_hooks.h"
+#include <tuple>
+
 #include "erp/lookup_support.h"
 #include "figure_fixture.h"
 #include "platform/values/error.h"
@@ -33,16 +34,19 @@ class ExportFunctionTest : public test::FigureTest {
     article(QStringLiteral("MINUS"), 0, true, -3);
     article(QStringLiteral("KOMMA"), 0, true, 12.6);
     cfg.ProductExport.NumberFormat = QStringLiteral("0.00");
-    exportFunctionHooks().AppendShopCategoryNodes = [this](xml::Document& document, xml::Element& parent,
-                                                           const QString& articleNo, std::int32_t shopId,
-                                                           bool descriptions, bool cdata, const QString& patterns) {
-      xml::Element node = document.createElement(descriptions ? QStringLiteral("NODE_CategoryDescription")
-                                                              : QStringLiteral("NODE_Category"));
-      node.setText(articleNo + u'@' + QString::number(shopId) + (cdata ? QStringLiteral(" cdata") : QString()));
-      parent.appendChild(node);
-      m_categoryPatternFile = patterns;
-      return true;
-    };
+    // The screw is in the top category of shop 2, the nut in that of shop 3.
+    for (const auto& [shop, id, name, articleNo] : {std::tuple{2, 70, "FIG-Oben", "FIG-SCHRAUBE"},
+                                                    std::tuple{3, 80, "Drei", "FIG-MUTTER"}}) {
+      erp.execute(QStringLiteral("INSERT INTO BrmVelmoCategories (Mandant, ShopID, CategoriesID, ParentID, "
+                                 "CategoriesNameIntern) VALUES (1, ?, ?, -1, 'OBEN')"),
+                  {Variant(shop), Variant(id)});
+      erp.execute(QStringLiteral("INSERT INTO BrmVelmoCategoriesDescription (Mandant, ShopID, CategoriesID, "
+                                 "LanguageCode, CategoriesName) VALUES (1, ?, ?, 'D', ?)"),
+                  {Variant(shop), Variant(id), Variant(name)});
+      erp.execute(QStringLiteral("INSERT INTO BrmVelmoCategoriesArtikel (Mandant, ShopID, Artikelnummer, "
+                                 "ShopCategories, Sort) VALUES (1, ?, ?, ?, 0)"),
+                  {Variant(shop), Variant(articleNo), Variant(QString::number(id))});
+    }
   }
 
   QString patternFile() const { return path(QStringLiteral("muster.ini")); }
@@ -64,8 +68,6 @@ class ExportFunctionTest : public test::FigureTest {
     }
     return shown;
   }
-
-  QString m_categoryPatternFile;
 };
 
 struct FunctionCase {
@@ -103,10 +105,18 @@ TEST_F(ExportFunctionTest, CallsInEveryMode) {
       {rec, "A.$Function.Mindestbestellmenge", "50,00"},
       {csv, "A.$Function.HauptlieferantEK(FIG-SCHRAUBE,0,x)", "0,12"},
       {arg, "A.$Function.LetzterEK(FIG-SET,0)", "1,50"},
-      // Category nodes in XML; the record mode's argument text is the shop id.
-      {arg, "A.$Function.Categories(FIG-SCHRAUBE,2)", "<NODE_Category>FIG-SCHRAUBE@2 cdata</NODE_Category>"},
+      // Category nodes in XML, their values through the profile's patterns; the record mode's
+      // argument text is the shop id.
+      {arg, "A.$Function.Categories(FIG-SCHRAUBE,2)",
+       "<NODE_Category><DATA_CategoriesID>70</DATA_CategoriesID><DATA_ParentID>-1</DATA_ParentID>"
+       "<DATA_CategoriesMatchcode>OBEN</DATA_CategoriesMatchcode><DATA_CategoriesName>Artikel-Oben</DATA_CategoriesName>"
+       "<DATA_SortOrder>0</DATA_SortOrder><DATA_ProductsSorting/><DATA_Status>1</DATA_Status><DATA_Options/>"
+       "<DATA_Template/><DATA_CategoriesNameFullPath>/</DATA_CategoriesNameFullPath></NODE_Category>"},
       {rec, "A.$Function.CategoriesDescriptions(3)",
-       "<NODE_CategoryDescription>FIG-MUTTER@3 cdata</NODE_CategoryDescription>"},
+       "<NODE_CategoryDescription><DATA_CategoriesID>80</DATA_CategoriesID><DATA_LanguageCode><![CDATA[D]]>"
+       "</DATA_LanguageCode><DATA_CategoriesName><![CDATA[Drei]]></DATA_CategoriesName><DATA_CategoriesTitle/>"
+       "<DATA_CategoriesDescription/><DATA_CategoriesMetaTitle/><DATA_CategoriesMetaDescription/>"
+       "<DATA_CategoriesMetaKeywords/></NODE_CategoryDescription>"},
       // No call: the whole value through the replace patterns.
       {csv, "FIG-SCHRAUBE", "Artikel-SCHRAUBE"},
       {csv, "A.$function.Lagerbestand(FIG-SCHRAUBE,0)", "A.$function.Lagerbestand(Artikel-SCHRAUBE,0)"},
@@ -123,7 +133,6 @@ TEST_F(ExportFunctionTest, CallsInEveryMode) {
     EXPECT_EQ(evaluate(c.where, QString::fromUtf8(c.value)), QString::fromUtf8(c.expected))
         << whereName(c.where) << ": " << c.value;
   }
-  EXPECT_EQ(m_categoryPatternFile, patternFile());
   EXPECT_TRUE(errorLines().isEmpty()) << errorLines().join(u'\n').toStdString();
 }
 
@@ -168,14 +177,6 @@ TEST_F(ExportFunctionTest, DispoTraceLineOfTheCsvWriter) {
   EXPECT_EQ(evaluate(Where::Csv, QStringLiteral("A.$Function.DispobestandVK0(MINUS,0)")), QStringLiteral("0"));
   EXPECT_EQ(evaluate(Where::XmlArgument, QStringLiteral("A.$Function.DispobestandVK0(MINUS,0)")), QStringLiteral("0,00"));
   EXPECT_EQ(traces().filter(QStringLiteral("Dispobestand: ")), QStringList{QStringLiteral("Dispobestand: -5")});
-}
-
-// Until the shop category nodes are built, a category call says so and adds nothing.
-TEST_F(ExportFunctionTest, CategoryCallWithoutTheCategoryWriter) {
-  resetExportFunctionHooks();
-  EXPECT_EQ(evaluate(Where::XmlArgument, QStringLiteral("A.$Function.Categories(FIG-SCHRAUBE,2)")), QString());
-  EXPECT_EQ(errorLines(),
-            QStringList{QStringLiteral("FEHLER: Artikel-Export Shop-Kategorien (AppendShopCategoryNodes) nicht verfügbar")});
 }
 
 }  // namespace

@@ -5,7 +5,6 @@
 #include <QString>
 #include <QStringList>
 
-#include "articleexport/export_function_hooks.h"
 #include "support/export_fixture.h"
 
 namespace zamo::test {
@@ -18,12 +17,7 @@ class FigureTest : public ExportTest {
  protected:
   void SetUp() override {
     ExportTest::SetUp();
-    resetExportFunctionHooks();
     m_tracesBefore = journalMessages(QStringLiteral("trace: ")).size();
-  }
-  void TearDown() override {
-    resetExportFunctionHooks();
-    ExportTest::TearDown();
   }
 
   // An article of Mandant 1 with its variant row (variant 0 unless given).

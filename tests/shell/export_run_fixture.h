@@ -8,7 +8,6 @@
 #include <QString>
 #include <QStringList>
 
-#include "articleexport/article_export_hooks.h"
 #include "erp/ol_login.h"
 #include "foundation/settings.h"
 #include "foundation/upload_files.h"

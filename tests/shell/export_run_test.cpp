@@ -212,7 +212,6 @@ TEST_F(ExportRunnerTest, FailedUploadHoldsBackEveryPostCommand) {
 TEST_F(ExportRunnerTest, StopDuringTheExportsEndsTheRunAfterThePreFtpCommand) {
   for (const bool stock : {false, true}) {
     SCOPED_TRACE(stock ? "stock" : "data");
-    resetArticleExportHooks();
     clearCalls();
     recordExports();
     // The stop comes while the first article profile is written.
