@@ -39,6 +39,7 @@
 #include "foundation/run_state.h"
 #include "peak_memory.h"
 #include "platform/db/connection.h"
+#include "platform/text/win1252.h"
 #include "platform/values/error.h"
 
 namespace {
@@ -189,7 +190,7 @@ void printErrorLines() {
   QFile log(zamo::gsLogFile);
   if (!log.open(QIODevice::ReadOnly)) return;
   for (const QByteArray& line : log.readAll().split('\n')) {
-    if (line.contains(" - !! ")) std::fprintf(stderr, "  %s\n", line.trimmed().constData());
+    if (line.startsWith("!! ")) std::fprintf(stderr, "  %s\n", qPrintable(zamo::text::fromWin1252(line.trimmed())));
   }
 }
 
@@ -312,7 +313,7 @@ int main(int argc, char** argv) {
     const double upper = (large.statements - half.statements) / (sizes[2] - sizes[1]);
     const double ratio = large.seconds / half.seconds;
     const double peak = std::max({figures[0].peakMb, half.peakMb, large.peakMb});
-    std::printf("target %d variants <= %.0f s: %.2f s (%s)\n", options.size, targetSeconds, large.seconds,
+    std::printf("target %d variants <= %.1f s: %.2f s (%s)\n", options.size, targetSeconds, large.seconds,
                 verdict(large.seconds <= targetSeconds));
     std::printf("target statements per variant constant: %.3f from %d to %d, %.3f from %d to %d (%s)\n", lower,
                 sizes[0], sizes[1], upper, sizes[1], sizes[2], verdict(std::abs(upper - lower) < 0.001));
