@@ -13,11 +13,13 @@
 // 2.2 times the time when the catalogue doubles, a peak of at most 300 MB (the target holds for
 // XML with split files; a CSV file's figure is shown beside it).
 //
-//   article_export_bench [--format CSV|XML] [--size N] [--small N] [--split N] [--trace 1]
+//   article_export_bench [--format CSV|XML] [--size N] [--small N] [--split N] [--patterns 0]
+//                        [--trace 1]
 //
 // --format chooses the profile's ExportFormat, --split the records per XML part file
-// (XMLSplitFile). With --trace 1 it first prints every statement (as written, with its
-// parameters) of the export of one article with its four variants.
+// (XMLSplitFile); --patterns 0 leaves the replace pattern file out (what the patterns cost). With
+// --trace 1 it first prints every statement (as written, with its parameters) of the export of one
+// article with its four variants.
 //
 // The catalogue of each size is generated in a child process of its own; the export then runs in
 // a second child, which logs in anew, so that its peak memory is the export's own and the state of
@@ -67,6 +69,7 @@ struct Options {
   int size = kTargetSize;
   int small = 10000;
   int split = 10000;
+  int patterns = 1;  // 0: no ReplacePatterns.INI in the program's folder
 };
 
 // `variants` variants of shirts S000001 ...: four an article in the group tree SORTIMENT >
@@ -153,7 +156,9 @@ QString exportFolder(const QString& root) { return root + QStringLiteral("/expor
 // Appends the article export profile to the configuration and writes its data configuration file.
 void addProfile(const QString& root, const Options& options) {
   zamo::bench::writeFile(root + QStringLiteral("/artikel-bench.cfg"), QByteArray(kDataConfig));
-  zamo::bench::writeFile(root + QStringLiteral("/ReplacePatterns.INI"), QByteArray(kReplacePatterns));
+  if (options.patterns != 0) {
+    zamo::bench::writeFile(root + QStringLiteral("/ReplacePatterns.INI"), QByteArray(kReplacePatterns));
+  }
   QDir(root).mkpath(QStringLiteral("export"));
   QFile ini(root + QStringLiteral("/ZAMO.INI"));
   const QString extension = options.format.toLower();
@@ -279,13 +284,14 @@ int main(int argc, char** argv) {
   zamo::bench::readOptions(app.arguments(), {{QStringLiteral("--size"), &options.size},
                                              {QStringLiteral("--small"), &options.small},
                                              {QStringLiteral("--split"), &options.split},
+                                             {QStringLiteral("--patterns"), &options.patterns},
                                              {QStringLiteral("--trace"), &trace}});
   zamo::bench::readOptions(app.arguments(), {{QStringLiteral("--format"), &options.format}});
   options.format = options.format.toUpper();
   const bool knownFormat = options.format == QLatin1String("CSV") || options.format == QLatin1String("XML");
   if (!knownFormat || options.small < kVariantsPerArticle || 2 * options.small >= options.size || options.split < 0) {
     std::fprintf(stderr, "usage: article_export_bench [--format CSV|XML] [--size N] [--small N < size / 2] "
-                         "[--split N] [--trace 1]\n");
+                         "[--split N] [--patterns 0] [--trace 1]\n");
     return 2;
   }
   try {
