@@ -6,9 +6,9 @@
 // the main supplier's purchase price and the available stock (figure columns).
 //
 // Three catalogue sizes: a small one, half the large one and the large one. For each it prints the
-// seconds of the export, the SQL statements per variant (statementCount of the database layer) and
-// the peak resident memory of the export; then the time ratio from half the large catalogue to the
-// large one. Beside them the targets: the large catalogue of 100,000 variants in at most 60 s (for
+// seconds of the export (wall and CPU time), the SQL statements per variant (statementCount of the
+// database layer) and the peak resident memory of the export; then the time ratio from half the
+// large catalogue to the large one. Beside them the targets: the large catalogue of 100,000 variants in at most 60 s (for
 // another size the target in proportion), statements per variant the same at every size, at most
 // 2.2 times the time when the catalogue doubles, a peak of at most 300 MB (the target holds for
 // XML with split files; a CSV file's figure is shown beside it).

@@ -22,7 +22,7 @@ struct ArticlePriceRow {
   QString mainSupplier;
 };
 
-// Both from one statement: they were two, and a large export asks for each once per record.
+// Both from one statement: a large export asks for them once per record.
 ArticlePriceRow articlePriceRow(const QString& articleNo) {
   db::Recordset row = openFigureQuery(
       {QStringLiteral("SELECT TOP 1 Stuecklistentyp, Hauptlieferant FROM KHKArtikel WHERE Mandant = ? AND Artikelnummer = ?"),

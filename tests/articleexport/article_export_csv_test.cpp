@@ -168,13 +168,15 @@ TEST_F(ArticleExportCsvTest, ReplacePatternsPerFile) {
       "SELECT Bezeichnung1 AS Name, 'A.$Function.Lagerbestand(FIG-SCHRAUBE,0)' AS Bestand, "
       "'A.$Function.lagerbestand(Steingut,0)' AS Falsch, CAST(1.5 AS float) AS Steingut "
       "FROM KHKArtikel WHERE Artikelnummer='100001'");
-  const auto export_ = [&] { return ArtExportCSV(select, file, false, QStringLiteral(";"), QString(), true, patterns); };
-  EXPECT_TRUE(export_());
+  const auto writeWithPatterns = [&] {
+    return ArtExportCSV(select, file, false, QStringLiteral(";"), QString(), true, patterns);
+  };
+  EXPECT_TRUE(writeWithPatterns());
   EXPECT_EQ(lines(), (QStringList{"Titel;Bestand;Falsch;Keramik",
                                   "Kaffeebecher Keramik;100;A.$Function.lagerbestand(Keramik,0);1,50"}));
 
   test::writeBytes(patterns, "Kaffee=Tee\r\n");
-  EXPECT_TRUE(export_());
+  EXPECT_TRUE(writeWithPatterns());
   EXPECT_EQ(lines(), (QStringList{"Name;Bestand;Falsch;Steingut",
                                   "Teebecher Steingut;100;A.$Function.lagerbestand(Steingut,0);1,50"}));
   EXPECT_TRUE(errorLines().isEmpty()) << errorLines().join(u'\n').toStdString();
