@@ -190,13 +190,17 @@ int dataLines(const QString& file) {
   return lines - 1;  // the header
 }
 
-// Prints the error lines of the log (they tell why an export wrote nothing).
+// Prints the first error lines of the log (they tell why an export wrote nothing).
 void printErrorLines() {
+  constexpr int kShown = 5;
   QFile log(zamo::gsLogFile);
   if (!log.open(QIODevice::ReadOnly)) return;
+  int errors = 0;
   for (const QByteArray& line : log.readAll().split('\n')) {
-    if (line.startsWith("!! ")) std::fprintf(stderr, "  %s\n", qPrintable(zamo::text::fromWin1252(line.trimmed())));
+    if (!line.startsWith("!! ")) continue;
+    if (++errors <= kShown) std::fprintf(stderr, "  %s\n", qPrintable(zamo::text::fromWin1252(line.trimmed())));
   }
+  if (errors > kShown) std::fprintf(stderr, "  ... and %d more\n", errors - kShown);
 }
 
 double cpuSeconds() {
