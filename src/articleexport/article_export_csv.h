@@ -18,8 +18,7 @@ namespace zamo {
 // "$KalkulatorischerEK" or "$HauptlieferantEK" gets that purchase price of _ArtID/_VarID. Every
 // other value holding "$Function" goes through EvalExportFunctionCSV with the replace pattern file;
 // the rest through the replace patterns, which the writer reads once per file (the same result as
-// EvalExportFunctionCSV gives them). In an article-group
-// export a value "EMPTY" is written empty.
+// EvalExportFunctionCSV gives them). In an article-group export a value "EMPTY" is written empty.
 //
 // After each written line the query's UpdateStatement, when there is one, runs with "$1" the
 // Mandant number and "$Artikelnummer" and "$AuspraegungID" the record's (free SELECT: the columns
