@@ -22,6 +22,22 @@ constexpr const char* kDatabase = "OLBench";
 constexpr const char* kUser = "bench";
 constexpr const char* kPassword = "Bench-Kennwort-1";
 
+// Points the program at `root`: its folder and the catalogue of the embedded ERP.
+void useRoot(const QString& root) {
+  qputenv("ZAMO_ROOT", root.toUtf8());
+  qputenv("ZAMO_OLSERVER_INI", (root + QStringLiteral("/OLServer.ini")).toUtf8());
+  setProgramFolderOverride(root);
+}
+
+// Loads the configuration file and logs in as the program does in run-once mode.
+void loadAndLogIn(const QString& ini) {
+  if (!gbInitConfiguration({ini})) throw Error(1, QStringLiteral("the configuration did not load"));
+  gsLogFile = gsLogFileName();
+  if (!gbOLLogin(cfg.OLDB, cfg.OLMandant, cfg.OLUser, cfg.OLPassword, true)) {
+    throw Error(1, QStringLiteral("the login failed"));
+  }
+}
+
 }  // namespace
 
 void writeFile(const QString& path, const QByteArray& bytes) {
@@ -33,9 +49,7 @@ void writeFile(const QString& path, const QByteArray& bytes) {
 
 db::Connection startProgram(const QString& root, const QString& sourceDir, const QString& sellOrderImport) {
   for (const char* sub : {"orders", "archive/ERRORS", "logs"}) QDir(root).mkpath(QString::fromLatin1(sub));
-  qputenv("ZAMO_ROOT", root.toUtf8());
-  qputenv("ZAMO_OLSERVER_INI", (root + QStringLiteral("/OLServer.ini")).toUtf8());
-  setProgramFolderOverride(root);
+  useRoot(root);
 
   const QString catalogue = root + QStringLiteral("/OLServer.ini");
   ol::createDatabase(catalogue, QString::fromLatin1(kDatabase));
@@ -51,14 +65,15 @@ db::Connection startProgram(const QString& root, const QString& sourceDir, const
                          .arg(QString::fromLatin1(kDatabase), QString::fromLatin1(kUser), QString::fromLatin1(kPassword))
                          .toUtf8() +
                      sellOrderImport.toUtf8());
-  if (!gbInitConfiguration({ini})) throw Error(1, QStringLiteral("the configuration did not load"));
-  gsLogFile = gsLogFileName();
-  if (!gbOLLogin(cfg.OLDB, cfg.OLMandant, cfg.OLUser, cfg.OLPassword, true)) {
-    throw Error(1, QStringLiteral("the login failed"));
-  }
+  loadAndLogIn(ini);
   if (!runDatabaseUpdateScripts().ok()) throw Error(1, QStringLiteral("the update scripts failed"));
   return db::Connection::open(QStringLiteral("sqlite:") + root + u'/' + QString::fromLatin1(kDatabase) +
                               QStringLiteral(".db"));
+}
+
+void resumeProgram(const QString& root) {
+  useRoot(root);
+  loadAndLogIn(root + QStringLiteral("/ZAMO.INI"));
 }
 
 ImportFigures timedImport() {
@@ -88,8 +103,7 @@ void addCatalogue(db::Connection& company, int count) {
   company.execute(QStringLiteral("INSERT INTO USysClassFields (Class, Field, Type, Size) VALUES ('ArtikelVarianten', "
                                  "'USER_Produktnummer', 10, 50)"));
   db::TransactionGuard transaction(company);
-  const QString numbers = QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) ")
-                              .arg(count);
+  const QString numbers = numberedRows(count);
   company.execute(numbers + QStringLiteral(
       "INSERT INTO KHKArtikel (Mandant, Artikelnummer, Matchcode, Bezeichnung1, Basismengeneinheit, "
       "Verkaufsmengeneinheit, Lagermengeneinheit, Lagerfuehrung, Steuerklasse, SachkontoVK, HArtikelnummer, Aktiv) "
@@ -108,10 +122,21 @@ void addCatalogue(db::Connection& company, int count) {
   transaction.commit();
 }
 
+QString numberedRows(int count) {
+  return QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) ").arg(count);
+}
+
 void readOptions(const QStringList& args, const std::map<QString, int*>& options) {
   for (int i = 1; i + 1 < args.size(); i += 2) {
     const auto option = options.find(args[i]);
     if (option != options.end()) *option->second = args[i + 1].toInt();
+  }
+}
+
+void readOptions(const QStringList& args, const std::map<QString, QString*>& options) {
+  for (int i = 1; i + 1 < args.size(); i += 2) {
+    const auto option = options.find(args[i]);
+    if (option != options.end()) *option->second = args[i + 1];
   }
 }
 

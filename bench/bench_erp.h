@@ -30,6 +30,11 @@ void writeFile(const QString& path, const QByteArray& bytes);
 // update scripts. Returns the company database. Raises zamo::Error when a step fails.
 db::Connection startProgram(const QString& root, const QString& sourceDir, const QString& sellOrderImport);
 
+// Takes up, in a fresh process, the program that startProgram set up in `root`: its folder, its
+// configuration ZAMO.INI as the file now reads, and the forced login. Raises zamo::Error when a
+// step fails.
+void resumeProgram(const QString& root);
+
 // One gbImport, timed: its wall time in seconds and the SQL statements it sent (statementCount of
 // the database layer).
 struct ImportFigures {
@@ -47,9 +52,15 @@ int endProgram(QTemporaryDir& dir);
 // price in VK1; the product number field registered and indexed as installations keep it.
 void addCatalogue(db::Connection& company, int count);
 
+// The start of a bulk statement over the numbers 1 ... count: "WITH RECURSIVE n(i) AS (...) ", to
+// be followed by an INSERT ... SELECT ... FROM n.
+QString numberedRows(int count);
+
 // Reads the "--name value" pairs of the command line into the numbers named; other names are
 // passed over.
 void readOptions(const QStringList& args, const std::map<QString, int*>& options);
+// The same for texts.
+void readOptions(const QStringList& args, const std::map<QString, QString*>& options);
 
 // The figures of a case: `run` in a child process, its result sent back through a pipe. Figures
 // must be trivially copyable. Raises zamo::Error when the child fails.

@@ -8,13 +8,12 @@
 #include <unistd.h>
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QTemporaryDir>
 #include <cstdio>
-#include <cstring>
 #include <ctime>
 #include <functional>
 
+#include "peak_memory.h"
 #include "platform/db/connection.h"
 
 namespace {
@@ -169,17 +168,6 @@ BENCHMARK(BM_BareStepLoop)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RecordsetOpen)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RecordsetOpenAndReadEveryValue)->Unit(benchmark::kMillisecond);
 
-// Kilobytes from /proc/self/status.
-long statusKb(const char* key) {
-  QFile status(QStringLiteral("/proc/self/status"));
-  if (!status.open(QIODevice::ReadOnly)) return -1;
-  for (const QByteArray& line : status.readAll().split('\n')) {
-    if (line.startsWith(key))
-      return line.mid(static_cast<qsizetype>(std::strlen(key))).trimmed().split(' ').first().toLong();
-  }
-  return -1;
-}
-
 // The peak memory an action adds, measured in a child process that starts from this small one, so
 // that memory freed by earlier runs cannot hide any.
 long peakKb(const std::function<void()>& prepare, const std::function<void()>& action) {
@@ -188,12 +176,10 @@ long peakKb(const std::function<void()>& prepare, const std::function<void()>& a
   const pid_t child = fork();
   if (child == 0) {
     prepare();
-    QFile clear(QStringLiteral("/proc/self/clear_refs"));
-    if (clear.open(QIODevice::WriteOnly)) clear.write("5");  // restart the high-water mark
-    clear.close();
-    const long before = statusKb("VmRSS:");
+    zamo::bench::restartPeakMemory();
+    const long before = zamo::bench::statusKb("VmRSS:");
     action();
-    const long peak = statusKb("VmHWM:") - before;
+    const long peak = zamo::bench::statusKb("VmHWM:") - before;
     if (write(pipeFds[1], &peak, sizeof peak) != static_cast<ssize_t>(sizeof peak)) _exit(1);
     _exit(0);
   }

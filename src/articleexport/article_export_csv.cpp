@@ -29,6 +29,8 @@ namespace {
 
 // The fixed fields of a column file before the first written column.
 constexpr int kFixedFields = 5;
+// What marks a value as the call of an export function (export_functions.h).
+const QString kFunctionMarker = QStringLiteral("$Function");
 
 // The purchase price names in the order of GetPurchasePrice's kinds.
 const std::array<QString, 4> kPurchasePrices{QStringLiteral("$LetzterEK"), QStringLiteral("$MittlererEK"),
@@ -41,8 +43,12 @@ bool isNumberColumn(int adoType) {
 
 class CsvRecordWriter {
  public:
-  CsvRecordWriter(db::Recordset& rs, bool groupExport, const QString& patternFile)
-      : m_rs(rs), m_group(groupExport), m_free(gArticleExportQuery.FreeSelect), m_patternFile(patternFile) {
+  CsvRecordWriter(db::Recordset& rs, bool groupExport, const QString& patternFile, const ExportValuePatterns& patterns)
+      : m_rs(rs),
+        m_group(groupExport),
+        m_free(gArticleExportQuery.FreeSelect),
+        m_patternFile(patternFile),
+        m_patterns(patterns) {
     m_format = cfg.ProductExport.NumberFormat.isEmpty() ? QStringLiteral("0.00") : cfg.ProductExport.NumberFormat;
     m_articleColumn = recordColumnIndex(rs, m_free ? QStringLiteral("Artikelnummer") : QStringLiteral("_ArtID"));
     m_variantColumn = recordColumnIndex(rs, m_free ? QStringLiteral("AuspraegungID") : QStringLiteral("_VarID"));
@@ -62,6 +68,7 @@ class CsvRecordWriter {
   bool m_group;
   bool m_free;
   QString m_patternFile;
+  const ExportValuePatterns& m_patterns;
   QString m_format;
   int m_articleColumn;
   int m_variantColumn;
@@ -77,7 +84,11 @@ QString CsvRecordWriter::value(int column) {
   const Variant own = m_rs.value(column);
   if (m_group && own.toText() == QLatin1String("EMPTY")) return QString();
   if (!isNumberColumn(m_rs.field(column).type())) {
-    return EvalExportFunctionCSV(own.toText(), m_patternFile);
+    // A value that is no call gets the patterns read once for this file, as the function step
+    // would give them: reading the pattern file anew for every value made a large catalogue take
+    // several times as long.
+    const QString text = own.toText();
+    return text.contains(kFunctionMarker) ? EvalExportFunctionCSV(text, m_patternFile) : m_patterns.apply(text);
   }
   const std::optional<double> number = m_free ? std::optional<double>() : figure(m_rs.field(column).name());
   if (number) return formatNumberPattern(*number, m_format);
@@ -129,7 +140,7 @@ bool ArtExportCSV(const QString& select, const QString& fileName, bool groupExpo
     }
     QString patternFile = replacePatternFile;
     const ExportValuePatterns patterns(patternFile);
-    CsvRecordWriter writer(rs, groupExport, patternFile);
+    CsvRecordWriter writer(rs, groupExport, patternFile, patterns);
     if (writeHeader) {
       QStringList names;
       for (int c = writer.firstColumn(); c < rs.fields().count(); ++c) {

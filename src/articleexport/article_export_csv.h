@@ -16,8 +16,9 @@ namespace zamo {
 // trade part list (_SLTyp 2), the stock computed from its components (available stock for the
 // first) instead of its own; one whose name holds "$LetzterEK", "$MittlererEK",
 // "$KalkulatorischerEK" or "$HauptlieferantEK" gets that purchase price of _ArtID/_VarID. Every
-// other value goes through EvalExportFunctionCSV with the replace pattern file. In an article-group
-// export a value "EMPTY" is written empty.
+// other value holding "$Function" goes through EvalExportFunctionCSV with the replace pattern file;
+// the rest through the replace patterns, which the writer reads once per file (the same result as
+// EvalExportFunctionCSV gives them). In an article-group export a value "EMPTY" is written empty.
 //
 // After each written line the query's UpdateStatement, when there is one, runs with "$1" the
 // Mandant number and "$Artikelnummer" and "$AuspraegungID" the record's (free SELECT: the columns

@@ -14,6 +14,20 @@ QString parameterText(const Variant& value) {
   return value.toText();
 }
 
+// The article row of a variant with `extraColumns` (each led by ", ") behind its own columns.
+FigureQuery stockArticleRow(const QString& articleNo, std::int32_t variantId, const QString& extraColumns) {
+  return {QStringLiteral("SELECT KHKArtikel.Artikelnummer AS Artikelnummer, KHKArtikel.Stuecklistentyp, "
+                         "KHKArtikel.Lagerfuehrung, KHKArtikel.UmrechnungsFaktorLME, KHKArtikelVarianten.Lagerbestand, "
+                         "KHKArtikelVarianten.LagerbestandVerfuegbar") +
+              extraColumns +
+              QStringLiteral(" FROM KHKArtikel INNER JOIN KHKArtikelVarianten "
+                             "ON KHKArtikel.Mandant = KHKArtikelVarianten.Mandant "
+                             "AND KHKArtikel.Artikelnummer = KHKArtikelVarianten.Artikelnummer "
+                             "WHERE KHKArtikel.Artikelnummer = ? AND KHKArtikel.Mandant = ? "
+                             "AND KHKArtikelVarianten.AuspraegungID = ?"),
+          {Variant(articleNo), figureMandant(), Variant(variantId)}};
+}
+
 }  // namespace
 
 Variant figureMandant() { return Variant::fromInt16(loggedInMandant().number()); }
@@ -25,14 +39,16 @@ QString FigureQuery::traceText() const {
 }
 
 FigureQuery stockArticleQuery(const QString& articleNo, std::int32_t variantId) {
-  return {QStringLiteral("SELECT KHKArtikel.Artikelnummer AS Artikelnummer, KHKArtikel.Stuecklistentyp, "
-                         "KHKArtikel.Lagerfuehrung, KHKArtikel.UmrechnungsFaktorLME, KHKArtikelVarianten.Lagerbestand, "
-                         "KHKArtikelVarianten.LagerbestandVerfuegbar FROM KHKArtikel INNER JOIN KHKArtikelVarianten "
-                         "ON KHKArtikel.Mandant = KHKArtikelVarianten.Mandant "
-                         "AND KHKArtikel.Artikelnummer = KHKArtikelVarianten.Artikelnummer "
-                         "WHERE KHKArtikel.Artikelnummer = ? AND KHKArtikel.Mandant = ? "
-                         "AND KHKArtikelVarianten.AuspraegungID = ?"),
-          {Variant(articleNo), figureMandant(), Variant(variantId)}};
+  return stockArticleRow(articleNo, variantId, QString());
+}
+
+FigureQuery stockArticleResourceQuery(const QString& articleNo, std::int32_t variantId) {
+  return stockArticleRow(articleNo, variantId,
+                         QStringLiteral(", CASE WHEN EXISTS (SELECT Artikelnummer FROM KHKPpsRessourcenkopf "
+                                        "WHERE KHKPpsRessourcenkopf.Mandant = KHKArtikel.Mandant "
+                                        "AND KHKPpsRessourcenkopf.Artikelnummer = KHKArtikel.Artikelnummer "
+                                        "AND KHKPpsRessourcenkopf.Artikelnummer <> '') THEN -1 ELSE 0 END "
+                                        "AS HatRessource"));
 }
 
 FigureQuery partListQuery(const QString& articleNo, bool onlyVariant, std::int32_t variantId) {

@@ -30,6 +30,10 @@ struct FigureQuery {
 // Artikelnummer, Stuecklistentyp, Lagerfuehrung, UmrechnungsFaktorLME, Lagerbestand and
 // LagerbestandVerfuegbar. No row for an unknown article or variant.
 FigureQuery stockArticleQuery(const QString& articleNo, std::int32_t variantId);
+// The same row with one column more, HatRessource: -1 when the article has a production resource
+// (what HasProductionResource answers), else 0. The stock figure asks both for every record, and
+// one statement is cheaper than two.
+FigureQuery stockArticleResourceQuery(const QString& articleNo, std::int32_t variantId);
 
 // The components of a part list (KHKArtikelStueckliste with Stueckliste = articleNo) as Element,
 // AuspraegungID and Menge, in the table's key order. With onlyVariant the rows whose AuspraegungID

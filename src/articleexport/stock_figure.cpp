@@ -98,12 +98,12 @@ double assembledFigure(const StockCall& call, const db::Recordset& article, bool
 }
 
 double stockFigure(const StockCall& call) {
-  const FigureQuery query = stockArticleQuery(call.articleNo, call.variantId);
+  const FigureQuery query = stockArticleResourceQuery(call.articleNo, call.variantId);
   db::Recordset article = openFigureQuery(query);
   if (article.isEOF()) return 0;
 
   const std::int32_t partListType = article.value(QStringLiteral("Stuecklistentyp")).toInt32();
-  const bool productionResource = HasProductionResource(call.articleNo);
+  const bool productionResource = article.value(QStringLiteral("HatRessource")).toInt32() != 0;
   if (cfg.ExtendedLogging) {
     WriteLogExtended(gsLogFile, QStringLiteral("Artikelexport Lagerbestand ") + call.head() +
                                     QStringLiteral(" , Stücklistentyp:") +

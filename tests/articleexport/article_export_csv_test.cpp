@@ -157,5 +157,30 @@ TEST_F(ArticleExportCsvTest, NoRecords) {
                                 QStringLiteral("', keine Datensätze für Export gefunden")});
 }
 
+// The replace patterns reach the header names, the text values and an unrecognised call, but
+// neither numbers nor the figure of a call. The pattern file is read once per file: a change
+// between two exports shows in the second.
+TEST_F(ArticleExportCsvTest, ReplacePatternsPerFile) {
+  const QString patterns = path(QStringLiteral("muster.ini"));
+  test::writeBytes(patterns, "Steingut=Keramik\r\nName=Titel\r\n10=zehn\r\n1,5=x\r\n");
+  gArticleExportQuery.FreeSelect = true;
+  const QString select = QStringLiteral(
+      "SELECT Bezeichnung1 AS Name, 'A.$Function.Lagerbestand(FIG-SCHRAUBE,0)' AS Bestand, "
+      "'A.$Function.lagerbestand(Steingut,0)' AS Falsch, CAST(1.5 AS float) AS Steingut "
+      "FROM KHKArtikel WHERE Artikelnummer='100001'");
+  const auto writeWithPatterns = [&] {
+    return ArtExportCSV(select, file, false, QStringLiteral(";"), QString(), true, patterns);
+  };
+  EXPECT_TRUE(writeWithPatterns());
+  EXPECT_EQ(lines(), (QStringList{"Titel;Bestand;Falsch;Keramik",
+                                  "Kaffeebecher Keramik;100;A.$Function.lagerbestand(Keramik,0);1,50"}));
+
+  test::writeBytes(patterns, "Kaffee=Tee\r\n");
+  EXPECT_TRUE(writeWithPatterns());
+  EXPECT_EQ(lines(), (QStringList{"Name;Bestand;Falsch;Steingut",
+                                  "Teebecher Steingut;100;A.$Function.lagerbestand(Steingut,0);1,50"}));
+  EXPECT_TRUE(errorLines().isEmpty()) << errorLines().join(u'\n').toStdString();
+}
+
 }  // namespace
 }  // namespace zamo
