@@ -1,12 +1,16 @@
 #!/usr/bin/env bash
-# The embedded demo: builds the program, creates the demo ERP in a fresh folder, drops the sample
-# orders of demo/orders/ into a pickup folder, runs the program once without a display and shows
-# what happened (the run also exports the demo customers as CSV and XML, the order states of the
-# documents as XML, and the demo catalogue as CSV, as article XML in two part files and with the
-# article group tree as XML, into the export folder);
-# then drops the same files again and runs again, to show that nothing is imported
-# twice. Last it delivers the first document (a delivery note made with zamo-olserver) and runs
-# once more, with a small local shop that takes the status report.
+# The embedded demo: the whole job as a user sees it. It builds the program, creates the demo ERP
+# in a fresh folder, starts a small local shop and writes the demo configuration. Then:
+# - the first run drops the sample orders of demo/orders/ into a pickup folder and runs the
+#   program once without a display: it imports them, exports the demo customers (CSV and XML),
+#   the order states of the documents (XML) and the demo catalogue (CSV, as article XML in two
+#   part files, and the article group tree as XML) into export/, packs them into zip/export.zip
+#   and copies the files and the archive into the shop's folder upload/ through the upload cache;
+# - the second run drops the same files again, to show that nothing is imported twice;
+# - then the first order is delivered, invoiced and paid in the ERP (zamo-olserver), and the
+#   status sweep of a third run reports that to the shop.
+# After the last run it shows every export file with an excerpt, the archive, the upload folder
+# and the requests that the shop answered.
 #
 #   scripts/demo.sh [--no-deps] [--no-build] [--build-dir DIR] [--programs DIR] [--once] [--work DIR]
 #
@@ -19,8 +23,9 @@
 #   --once           only the first run
 #   --work DIR       the demo's folder, emptied first (default DIR/demo-run of the build folder)
 #
-# Ends with 0 when the runs ran (whatever their own exit statuses) and no order is in the ERP
-# twice; otherwise with 1.
+# Ends with 0 when every run ended with exit status 0 (no error line), the export files are whole
+# and arrived in the archive and the upload folder, no order is in the ERP twice and the shop
+# received the delivery, the invoice and the payment report; otherwise with 1.
 set -euo pipefail
 
 source_dir="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -71,7 +76,7 @@ done
 
 heading "Demo ERP in $work"
 rm -rf "$work"
-mkdir -p "$work"/{pickup,orders,archive/ERRORS,logs,export}
+mkdir -p "$work"/{pickup,orders,archive/ERRORS,logs,export,zip,upload,shop}
 # The stand-in ERP and the program find everything in the demo folder: the catalogue
 # OLServer.ini, ZAMO.ERR and {ZAMOROOT}.
 export ZAMO_ROOT="$work"
@@ -85,9 +90,25 @@ export ZAMO_OL_PASSWORD
 "$olserver" load-demo OLDemo "$source_dir/demo/erp/company-demo.sql"
 "$olserver" load-system-demo "$source_dir/demo/erp/system-demo.sql"
 
+# The shop: a plain file server on a free port of 127.0.0.1, which answers every status report
+# with status.xml and logs each request it answered (the query of the request is only logged).
+heading "Shop"
+printf '<?xml version="1.0"?>\n<Status>OK</Status>\n' >"$work/shop/status.xml"
+/usr/bin/python3 -u -m http.server 0 --bind 127.0.0.1 --directory "$work/shop" >"$work/shop.log" 2>&1 &
+shop_pid=$!
+trap 'kill "$shop_pid" 2>/dev/null || true' EXIT
+port=""
+for _ in $(seq 100); do
+  port=$(grep -o 'port [0-9]*' "$work/shop.log" | head -n 1 | cut -d ' ' -f 2 || true)
+  [[ -n "$port" ]] && break
+  sleep 0.1
+done
+[[ -n "$port" ]] || { echo "demo.sh: the demo shop did not start" >&2; exit 1; }
+echo "  http://127.0.0.1:$port/, its log $work/shop.log"
+
 heading "Configuration $work/ZAMO.INI"
 umask 077
-sed -e "s|@OLPASSWORD@|$ZAMO_OL_PASSWORD|" -e "s|@PICKUP@|$work/pickup|" \
+sed -e "s|@OLPASSWORD@|$ZAMO_OL_PASSWORD|" -e "s|@PICKUP@|$work/pickup|" -e "s|@SHOPROOT@|http://127.0.0.1:$port|" \
   "$source_dir/demo/config/ZAMO.INI" >"$work/ZAMO.INI"
 umask 022
 cp "$source_dir/demo/config/"*.xsl "$source_dir/demo/config/"*.cfg "$work/"
@@ -104,89 +125,117 @@ log_count() { log_files | xargs -r cat | wc -l; }
 
 listing() { "$olserver" documents OLDemo; }
 
-# Runs the program once and shows what a user wants to see afterwards.
+# The exit status of each run, and the start of the last one (seconds since 1970).
+statuses=()
+last_start=0
+
+# Runs the program once and shows what a user wants to see afterwards. With orders set, the
+# sample orders are dropped into the pickup folder first.
 run_once() {
-  local title="$1" before status
-  heading "$title: the orders in the pickup folder"
-  cp "$source_dir"/demo/orders/* "$work/pickup/"
-  ls -1 "$work/pickup" | sed 's/^/  /'
+  local title="$1" orders="$2" before status
+  if [[ $orders == orders ]]; then
+    heading "$title: the orders in the pickup folder"
+    cp "$source_dir"/demo/orders/* "$work/pickup/"
+    ls -1 "$work/pickup" | sed 's/^/  /'
+  fi
   before=$(( $(log_count) + 1 ))
   heading "$title: zamo $work/ZAMO.INI /runonce"
+  last_start=$(date +%s)
   set +e
   QT_QPA_PLATFORM=offscreen "$zamo" "$work/ZAMO.INI" /runonce
   status=$?
   set -e
+  statuses+=("$status")
   echo "  exit status $status (0 no error lines, 1 with error lines, 2 did not run)"
   if [[ -s "$work/ZAMO.ERR" ]]; then
     echo "  ZAMO.ERR:"
     iconv -f WINDOWS-1252 -t UTF-8 "$work/ZAMO.ERR" | tr -d '\r' | sed 's/^/    /'
   fi
-  heading "$title: summary and error lines of the run"
+  heading "$title: what the run did, from its log"
   log_lines "$before" |
-    grep -aE 'Zusammenfassung| - (Fehler|Warnungen|Anzahl|Verarbeitete|Neue Kunden)|FEHLER:|übersprungen|verarbeitet OK|Keine Dateien' |
+    grep -aE 'Zusammenfassung| - (Fehler|Warnungen|Anzahl|Verarbeitete|Neue Kunden)|FEHLER:|ERROR:|WARNUNG:|WARNING:|übersprungen|verarbeitet OK|Keine Dateien|neu angelegt|Status aktualisiert|Datensätze wurden exportiert|gezippt nach|Dateien kopieren|Datei wird nicht kopiert' |
     sed 's/^/  /' || true
-  heading "$title: archive $work/archive"
-  (cd "$work/archive" && find . -type f | sort | sed 's|^\./|  |')
-  heading "$title: customer, order-status and article export $work/export"
-  (cd "$work/export" && find . -type f | sort | sed 's|^\./|  |')
+  if [[ $orders == orders ]]; then
+    heading "$title: archive $work/archive"
+    (cd "$work/archive" && find . -type f | sort | sed 's|^\./|  |')
+  fi
   heading "$title: documents in the ERP"
   listing | sed 's/^/  /'
   [[ $status -le 1 ]]
 }
 
-run_once "First run" || { echo "demo.sh: the program did not run" >&2; exit 1; }
+# Shows the export files with an excerpt of each, the archive and the upload folder, and checks
+# that they are whole and arrived; false when not.
+show_exports() {
+  heading "The export files in $work/export, the archive and the upload folder"
+  /usr/bin/python3 "$source_dir/demo/show_exports.py" "$work/export" "$work/zip/export.zip" "$work/upload" "$last_start"
+}
+
+# The requests the shop answered: method, path and query, and the status it answered with.
+shop_requests() {
+  sed -nE 's/.*"(GET|POST) ([^ ]*) HTTP\/[0-9.]*" ([0-9]+) .*/\1 \2 -> \3/p' "$work/shop.log"
+}
+
+# Every run ended with exit status 0.
+every_run_clean() {
+  local status
+  for status in "${statuses[@]}"; do [[ $status == 0 ]] || return 1; done
+}
+
+# The last lines: the exit status of each run and what failed; ends the script.
+finish() {
+  local failed=("$@")
+  heading "Result"
+  echo "  exit status of each run: ${statuses[*]}"
+  every_run_clean || failed+=("a run ended with error lines or did not run")
+  if [[ ${#failed[@]} -gt 0 ]]; then
+    printf '  FAILED: %s\n' "${failed[@]}"
+    exit 1
+  fi
+  echo "  every run ended without an error line"
+  exit 0
+}
+
+failed=()
+run_once "First run" orders || { echo "demo.sh: the program did not run" >&2; exit 1; }
 first_count=$(listing | grep -c ' | shop order ' || true)
 if [[ $once == 1 ]]; then
-  heading "Result"
+  show_exports || failed+=("the exports are not whole or did not arrive")
+  echo
   echo "  documents after the run: $first_count"
-  exit 0
+  finish ${failed[@]+"${failed[@]}"}
 fi
-run_once "Second run, the same files again" || { echo "demo.sh: the program did not run" >&2; exit 1; }
+run_once "Second run, the same files again" orders || { echo "demo.sh: the program did not run" >&2; exit 1; }
 second_count=$(listing | grep -c ' | shop order ' || true)
 
-heading "Result"
+heading "Nothing imported twice?"
 duplicates=$(listing | grep -o '| shop order [^ |]*' | grep -v ' -$' | sort | uniq -d || true)
 echo "  documents after the first run: $first_count, after the second run: $second_count"
 if [[ -n "$duplicates" || $first_count != "$second_count" ]]; then
-  echo "  FAILED: an order was imported twice ${duplicates}"
-  exit 1
+  echo "  an order was imported twice: ${duplicates}"
+  failed+=("an order was imported twice")
+else
+  echo "  nothing was imported twice"
 fi
-echo "  nothing was imported twice"
 
-heading "Delivery: a delivery note for the first document"
+heading "The first order is delivered, invoiced and paid in the ERP"
 first_document=$(listing | awk '$1 == "VPW" { print $2; exit }')
 "$olserver" deliver OLDemo "$first_document" | sed 's/^/  /'
+invoice=$("$olserver" invoice OLDemo "$first_document")
+echo "  $invoice"
+# "Invoice 50001/2026 of 10001/2026 saved and posted": its open item is paid.
+"$olserver" pay OLDemo "$(awk '{ print $2 }' <<<"$invoice")" | sed 's/^/  /'
 
-# The shop: a plain file server of this demo folder, which answers the status report with
-# status.xml (the query of the request is only logged).
-mkdir -p "$work/shop"
-printf '<?xml version="1.0"?>\n<Status>OK</Status>\n' >"$work/shop/status.xml"
-/usr/bin/python3 -u -m http.server 0 --bind 127.0.0.1 --directory "$work/shop" >"$work/shop.log" 2>&1 &
-shop_pid=$!
-trap 'kill "$shop_pid" 2>/dev/null || true' EXIT
-port=""
-for _ in $(seq 100); do
-  port=$(grep -o 'port [0-9]*' "$work/shop.log" | head -n 1 | cut -d ' ' -f 2 || true)
-  [[ -n "$port" ]] && break
-  sleep 0.1
+run_once "Third run, the status sweep" no-orders || { echo "demo.sh: the program did not run" >&2; exit 1; }
+
+show_exports || failed+=("the exports are not whole or did not arrive")
+
+heading "The requests the shop answered"
+shop_requests | sed 's/^/  /'
+# The sweep reports each state once: the delivery (status 9 with deliverycomplete), the invoice
+# and the payment, each answered with 200.
+for report in 'status=9&deliverycomplete=1' 'status=invoiced' 'status=paid'; do
+  [[ $(shop_requests | grep -cF "$report") == 1 && $(shop_requests | grep -F "$report") == *' -> 200' ]] ||
+    failed+=("the shop did not receive the report $report once")
 done
-[[ -n "$port" ]] || { echo "demo.sh: the demo shop did not start" >&2; exit 1; }
-# The program wrote the file back with CR LF line ends.
-sed -i "/^\[SellOrderImport\]\r\?\$/a XMLHTTPStatusChangeDelivered=http://127.0.0.1:$port/status.xml?order=\$ORDERNR\$&status=\$STATUSID\$" \
-  "$work/ZAMO.INI"
-grep '^XMLHTTPStatusChangeDelivered=' "$work/ZAMO.INI" | sed 's/^/  /'
-
-heading "Delivery: zamo $work/ZAMO.INI /runonce"
-before=$(( $(log_count) + 1 ))
-set +e
-QT_QPA_PLATFORM=offscreen "$zamo" "$work/ZAMO.INI" /runonce
-status=$?
-set -e
-echo "  exit status $status (0 no error lines, 1 with error lines, 2 did not run)"
-heading "Delivery: the status report in the log"
-log_lines "$before" | grep -aE 'Belegstatus|geliefert|Geliefert' | sed 's/^/  /' || true
-heading "Delivery: what the shop received"
-grep -aoE '"GET [^"]*"' "$work/shop.log" | sed 's/^/  /' || true
-heading "Delivery: documents in the ERP"
-listing | sed 's/^/  /'
-[[ $status -le 1 ]] || { echo "demo.sh: the program did not run" >&2; exit 1; }
+finish ${failed[@]+"${failed[@]}"}

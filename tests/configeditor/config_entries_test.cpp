@@ -102,10 +102,11 @@ TEST_F(ConfigEntriesTest, EditsGoIntoTheSelectedEntryOnlyAndSwitchingShowsThemAg
   EXPECT_EQ(window->ProductEntries[101].XMLEncoding, QStringLiteral("UTF-8"));
   EXPECT_EQ(window->ProductEntries[1].XMLEncoding, QStringLiteral("iso-8859-1"));
 
+  const QString remoteDir1 = window->UploadEntries[1].RemoteDir;
   select(QStringLiteral("cboUpload"), 4);
   row(QStringLiteral("tmpUploadRemoteDir")).text->setText(QStringLiteral("/shop/in"));
   EXPECT_EQ(window->UploadEntries[4].RemoteDir, QStringLiteral("/shop/in"));
-  EXPECT_EQ(window->UploadEntries[1].RemoteDir, QString());
+  EXPECT_EQ(window->UploadEntries[1].RemoteDir, remoteDir1);
 
   // A row outside the groups changes no working copy but counts as a change.
   const ExportEntryValues process1 = window->ProcessEntries[1];

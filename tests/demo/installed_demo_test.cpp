@@ -62,7 +62,8 @@ TEST_F(InstalledDemoTest, ProgramsAndDocsGoBelowTheDestination) {
 }
 
 // The demo script on the installed programs, one run: the program finds what it needs without its
-// build tree, and imports the sample orders (the one with the unknown article is an error line).
+// build tree, imports the sample orders, and writes, packs and copies the exports without an
+// error line.
 TEST_F(InstalledDemoTest, InstalledProgramRunsTheDemoOnce) {
   ASSERT_TRUE(s_installed) << s_log->toStdString();
   QProcess script;
@@ -74,8 +75,8 @@ TEST_F(InstalledDemoTest, InstalledProgramRunsTheDemoOnce) {
   ASSERT_TRUE(script.waitForFinished(360000));
   const QString output = QString::fromUtf8(script.readAll());
   EXPECT_EQ(script.exitCode(), 0) << output.toStdString();
-  EXPECT_EQ(output.count(QStringLiteral("exit status 1 ")), 1) << output.toStdString();
-  EXPECT_TRUE(output.contains(QStringLiteral(" - Verarbeitete Belege/Datensätze: 7"))) << output.toStdString();
+  EXPECT_TRUE(output.contains(QStringLiteral("exit status of each run: 0\n"))) << output.toStdString();
+  EXPECT_TRUE(output.contains(QStringLiteral(" - Verarbeitete Belege/Datensätze: 8"))) << output.toStdString();
 }
 
 // The sample units name /usr/local/bin/zamo; pointed at the installed program they pass

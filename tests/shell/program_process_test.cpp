@@ -99,12 +99,14 @@ TEST_F(ProgramProcessTest, RunOnceOnAnEmptyOrderFolder) {
 // The demo configuration (demo/config) on the demo company, with nothing in the pickup folder: the
 // export run writes the demo customers as CSV and XML, finds no order states to export, writes
 // the demo catalogue as two CSV files and as article XML in two part files, and the article group
-// tree, and nothing counts as an error.
+// tree, packs them and copies them into the upload folder, and nothing counts as an error.
 TEST_F(ProgramProcessTest, RunOnceOnTheDemoConfigurationWithoutOrders) {
   erp.execute(QStringLiteral("DELETE FROM KHKMandanten"));
   erp.execute(QStringLiteral("DELETE FROM KHKKontokorrent"));
   erp.loadSqlFile(QStringLiteral(ZAMO_DEMO_COMPANY_SQL));
-  for (const char* folder : {"pickup", "archive/ERRORS", "export"}) QDir(dir.path()).mkpath(QString::fromLatin1(folder));
+  for (const char* folder : {"pickup", "archive/ERRORS", "export", "zip", "upload"}) {
+    QDir(dir.path()).mkpath(QString::fromLatin1(folder));
+  }
   for (const char* file :
        {"demo-orders.xsl", "kunden.cfg", "belegstatus.cfg", "artikel.cfg", "artikel-preise.cfg", "warengruppen.cfg",
         "artikel-xml.cfg", "artikel-shop.xsl"}) {
@@ -126,6 +128,8 @@ TEST_F(ProgramProcessTest, RunOnceOnTheDemoConfigurationWithoutOrders) {
   EXPECT_FALSE(logHas(QStringLiteral("nicht verfügbar")));
   EXPECT_EQ(QDir(path(QStringLiteral("export"))).entryList(QDir::Files).size(), 7);
   EXPECT_TRUE(QFile::exists(path(QStringLiteral("export/artikel_Split002.xml"))));
+  // The export files and their archive.
+  EXPECT_EQ(QDir(path(QStringLiteral("upload"))).entryList(QDir::Files).size(), 8);
 }
 
 // A second copy on the same configuration is refused while the first runs (nobody can answer
