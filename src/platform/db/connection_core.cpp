@@ -188,12 +188,12 @@ void ConnectionCore::forgetSchema() {
   m_emptySets.clear();
 }
 
-bool ConnectionCore::knowsEmptySet(const QString& sql, const QList<Variant>& parameters) const {
-  return parameters.isEmpty() && m_emptySets.contains(sql);
+bool ConnectionCore::knowsEmptySet(const QString& sql, const QList<Variant>& parameters, bool updatable) const {
+  return updatable && parameters.isEmpty() && m_emptySets.contains(sql);
 }
 
-ResultSet ConnectionCore::query(const QString& sql, const PreparedQuery& prepared) {
-  if (prepared.parameters.isEmpty()) {
+ResultSet ConnectionCore::query(const QString& sql, const PreparedQuery& prepared, bool updatable) {
+  if (updatable && prepared.parameters.isEmpty()) {
     if (const auto it = m_emptySets.constFind(sql); it != m_emptySets.constEnd()) {
       (void)backend();  // raises errors::kClosed once closed
       ResultSet result;
@@ -207,7 +207,7 @@ ResultSet ConnectionCore::query(const QString& sql, const PreparedQuery& prepare
   static const QRegularExpression emptySet(
       QStringLiteral("^\\s*SELECT\\s(?:(?!\\b(?:FROM|UNION|EXCEPT|INTERSECT)\\b).)+\\sFROM\\s+[\\w\\[\\]\".]+\\s+WHERE\\s+1\\s*=\\s*2\\s*$"),
       QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
-  if (prepared.parameters.isEmpty() && result.rows.size() == 0 && sql.trimmed().endsWith(u'2') &&
+  if (updatable && prepared.parameters.isEmpty() && result.rows.size() == 0 && sql.trimmed().endsWith(u'2') &&
       emptySet.match(sql).hasMatch()) {
     m_emptySets.insert(sql, result.columns);
   }

@@ -51,13 +51,14 @@ class ConnectionCore {
   PreparedQuery prepareQuery(const QString& sql, const QList<Variant>& parameters, bool oneStatement = false);
   // Cached until a statement may have changed the schema; isTable is false for an unknown name.
   std::shared_ptr<const TableInfo> table(const QString& name);
-  // The rows of a query: for "SELECT ... FROM t WHERE 1 = 2" without parameters, the way the
-  // program opens an empty set to add rows to, the columns of its first answer on this connection
-  // until the schema may have changed (like table()), without a statement; every other query is
-  // sent.
-  ResultSet query(const QString& sql, const PreparedQuery& prepared);
+  // The rows of a query. An updatable "SELECT ... FROM t WHERE 1 = 2" without parameters, the
+  // way the program opens an empty set to add rows to, is answered with the columns of its first
+  // answer on this connection, without a statement, until a statement of this connection may have
+  // changed the schema: as long as the table() an updatable set writes through. Every other query
+  // is sent, so a read-only look at the columns sees what another program changed.
+  ResultSet query(const QString& sql, const PreparedQuery& prepared, bool updatable);
   // Whether query() answers that SQL from memory.
-  bool knowsEmptySet(const QString& sql, const QList<Variant>& parameters) const;
+  bool knowsEmptySet(const QString& sql, const QList<Variant>& parameters, bool updatable) const;
 
   bool inTransaction = false;
 

@@ -90,7 +90,7 @@ std::int64_t moveOneCounter(db::Connection& connection, const QString& table, co
 // changed nothing) and leaves out a table whose counter row went missing meanwhile.
 QHash<QString, std::int64_t> moveCounters(db::Connection& connection, const QList<IdRequest>& requests,
                                           const QStringList& columns) {
-  const db::SqlDialect& dialect = connection.sqlDialect();
+  const db::SqlDialect dialect = connection.sqlDialect();
   QStringList cases;
   QStringList marks;
   QList<Variant> parameters;

@@ -78,8 +78,9 @@ TEST_P(Updating, AddingARowIsOneStatementOnceTheEmptySetIsKnown) {
   EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM Notiz WHERE Stand = 7")).toInt32(), 2);
 }
 
-// Only a set that is empty whatever the rows are is known: a new column shows at once, and a
-// query that can find rows is asked every time.
+// Only a set to add rows to that is empty whatever the rows are is known: a new column shows at
+// once, a read-only look at the columns sees what another program changed, and a query that can
+// find rows is asked every time.
 TEST_P(Updating, AKnownEmptySetFollowsTheSchemaAndNothingElseIsKept) {
   const QString empty = QStringLiteral("SELECT * FROM Kunde WHERE 1 = 2");
   EXPECT_EQ(updatable(empty).fields().count(), 9);
@@ -93,17 +94,25 @@ TEST_P(Updating, AKnownEmptySetFollowsTheSchemaAndNothingElseIsKept) {
   widened.update();
   EXPECT_EQ(scalar(QStringLiteral("SELECT Zusatz FROM Kunde WHERE Kto = 'D900'")), Variant("z"));
 
+  if (GetParam() == Road::Sqlite) {  // the SQLite ODBC driver keeps the columns it read first itself
+    Connection other = Connection::open(target(path(QStringLiteral("test.db"))));
+    other.execute(QStringLiteral("ALTER TABLE Kunde ADD Notiz varchar(10)"));
+    EXPECT_EQ(db.openRecordset(empty).fields().count(), 11);
+  }
+
   const struct {
     const char* sql;
+    bool updatable;
     int rows;
-  } cases[] = {{"SELECT Kto FROM Kunde WHERE Mandant = 2 UNION SELECT Kto FROM Kunde WHERE 1 = 2", 1},
-               {"SELECT Kto FROM Kunde WHERE Mandant = 2 OR 1 = 2", 1},
-               {"SELECT (SELECT max(Kto) FROM Kunde) FROM Kunde WHERE 1 = 2", 0}};
+  } cases[] = {{"SELECT * FROM Kunde WHERE 1 = 2", false, 0},
+               {"SELECT Kto FROM Kunde WHERE Mandant = 2 UNION SELECT Kto FROM Kunde WHERE 1 = 2", true, 1},
+               {"SELECT Kto FROM Kunde WHERE Mandant = 2 OR 1 = 2", true, 1},
+               {"SELECT (SELECT max(Kto) FROM Kunde) FROM Kunde WHERE 1 = 2", true, 0}};
   for (const auto& c : cases) {
     for (int round = 0; round < 2; ++round) {
       const std::uint64_t before = statementCount();
-      Recordset rs = db.openRecordset(QString::fromLatin1(c.sql));
-      EXPECT_EQ(statementCount() - before, 1u) << c.sql;
+      Recordset rs = c.updatable ? updatable(QString::fromLatin1(c.sql)) : db.openRecordset(QString::fromLatin1(c.sql));
+      EXPECT_EQ(statementCount() - before, 1u) << c.sql << " " << round;
       EXPECT_EQ(rs.recordCount(), c.rows) << c.sql;
     }
   }
