@@ -65,7 +65,8 @@ umask 077
 sed -e "s|@OLPASSWORD@|$ZAMO_OL_PASSWORD|" -e "s|@PICKUP@|$work/pickup|" \
   "$source_dir/demo/config/ZAMO.INI" >"$work/ZAMO.INI"
 umask 022
-cp "$source_dir/demo/config/demo-orders.xsl" "$source_dir/demo/config/"*.cfg "$work/"
+cp "$source_dir/demo/config/"*.xsl "$source_dir/demo/config/"*.cfg "$work/"
+[[ -d "$source_dir/demo/images" ]] && cp -r "$source_dir/demo/images" "$work/bilder"
 
 # The orders: files of ten orders in the list format, written under a temp name and renamed.
 position() {  # article, variant ('' for none), quantity
