@@ -35,6 +35,9 @@ class Backend {
   virtual std::int64_t execute(const QString& sql, std::span<const Variant> parameters) = 0;
   // Runs a query and reads all its rows.
   virtual ResultSet query(const QString& sql, std::span<const Variant> parameters) = 0;
+  // Whether query() gives the rows of an INSERT, UPDATE or DELETE ... RETURNING (SQLite's own
+  // library does; its ODBC driver does not pass them on).
+  virtual bool returnsWrittenRows() const { return false; }
   virtual void beginTransaction() = 0;
   virtual void commit() = 0;
   virtual void rollback() = 0;

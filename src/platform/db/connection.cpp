@@ -142,7 +142,8 @@ Recordset Connection::open(const QString& sql, const QList<Variant>& parameters,
   ConnectionCore& c = core();
   // A held answer is no statement: the observer sees what is sent.
   if (auto answer = held::opening(m_core, sql, parameters, lock == LockType::ReadOnly)) return Recordset(std::move(answer));
-  observe(sql, parameters);
+  const bool updatable = lock != LockType::ReadOnly;
+  if (!c.knowsEmptySet(sql, parameters, updatable)) observe(sql, parameters);
   PreparedQuery query = c.prepareQuery(sql, parameters, oneStatement);
   auto state = std::make_unique<RecordsetState>();
   state->core = m_core;
@@ -154,7 +155,7 @@ Recordset Connection::open(const QString& sql, const QList<Variant>& parameters,
     state->notUpdatable = planUpdates(c, query, plan);
   }
 
-  ResultSet result = c.backend().query(query.sql, query.parameters);
+  ResultSet result = c.query(sql, query, updatable);
   state->columns = std::move(result.columns);
   state->rows = std::move(result.rows);
   const int total = static_cast<int>(state->columns.size());
@@ -225,6 +226,8 @@ void Connection::rollback() {
 }
 
 bool Connection::inTransaction() const { return m_core && m_core->isOpen() && m_core->inTransaction; }
+
+bool Connection::returnsWrittenRows() const { return core().backend().returnsWrittenRows(); }
 
 TransactionGuard::TransactionGuard(Connection& connection) : m_connection(connection) { m_connection.beginTrans(); }
 

@@ -84,6 +84,10 @@ class Connection {
   void commitTrans();
   void rollback();
   bool inTransaction() const;
+  // Whether openRecordset gives the rows of an INSERT, UPDATE or DELETE ... RETURNING: on an
+  // SQLite database opened directly; false through ODBC (the SQLite driver does not pass them
+  // on; SQL Server spells it OUTPUT). Raises errors::kClosed once closed.
+  bool returnsWrittenRows() const;
 
  private:
   explicit Connection(std::shared_ptr<ConnectionCore> core);

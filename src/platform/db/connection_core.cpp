@@ -1,5 +1,7 @@
 #include "platform/db/connection_core.h"
 
+#include <QRegularExpression>
+
 #include <algorithm>
 #include <atomic>
 
@@ -49,7 +51,7 @@ ConnectionCore::ConnectionCore(std::unique_ptr<Backend> backend)
 
 void ConnectionCore::close() {
   m_backend.reset();
-  m_tables.clear();
+  forgetSchema();
   inTransaction = false;
 }
 
@@ -73,7 +75,7 @@ std::vector<ConnectionCore::PendingStatement> ConnectionCore::checkedStatements(
   }
   std::vector<PendingStatement> out;
   if (m_dialect == Dialect::SqlServer) {
-    if (sql::mayChangeSchema(sql)) m_tables.clear();
+    if (sql::mayChangeSchema(sql)) forgetSchema();
     const int markers = sql::countParameters(sql);
     if (markers != parameters.size()) parameterMismatch(sql, markers, parameters.size());
     out.push_back({sql, parameters, nullptr});
@@ -84,7 +86,7 @@ std::vector<ConnectionCore::PendingStatement> ConnectionCore::checkedStatements(
   for (const TranslatedStatement& s : statements) {
     markers += s.parameters;
     if (!s.error.isEmpty()) throw DatabaseError(errors::kNotTranslated, s.error, sql);
-    if (s.changesSchema) m_tables.clear();
+    if (s.changesSchema) forgetSchema();
   }
   if (markers != parameters.size()) parameterMismatch(sql, markers, parameters.size());
   qsizetype next = 0;
@@ -105,7 +107,7 @@ void ConnectionCore::run(const PendingStatement& statement, std::int64_t* change
   const std::int64_t n =
       backend().execute(q.sql, std::span<const Variant>(q.parameters.constData(), q.parameters.size()));
   if (changed) *changed += n;
-  if (statement.translated && statement.translated->changesSchema) m_tables.clear();
+  if (statement.translated && statement.translated->changesSchema) forgetSchema();
 }
 
 PreparedQuery ConnectionCore::withLikeRanges(const TranslatedStatement& statement, QList<Variant> parameters) {
@@ -179,6 +181,37 @@ PreparedQuery ConnectionCore::prepareQuery(const QString& sql, const QList<Varia
   // Statements before the last one of a batch run first; the last one gives the rows.
   for (std::size_t i = 0; i + 1 < statements.size(); ++i) run(statements[i], nullptr);
   return ready(statements.back());
+}
+
+void ConnectionCore::forgetSchema() {
+  m_tables.clear();
+  m_emptySets.clear();
+}
+
+bool ConnectionCore::knowsEmptySet(const QString& sql, const QList<Variant>& parameters, bool updatable) const {
+  return updatable && parameters.isEmpty() && m_emptySets.contains(sql);
+}
+
+ResultSet ConnectionCore::query(const QString& sql, const PreparedQuery& prepared, bool updatable) {
+  if (updatable && prepared.parameters.isEmpty()) {
+    if (const auto it = m_emptySets.constFind(sql); it != m_emptySets.constEnd()) {
+      (void)backend();  // raises errors::kClosed once closed
+      ResultSet result;
+      result.columns = *it;
+      result.rows = RowBuffer(static_cast<int>(it->size()));
+      return result;
+    }
+  }
+  ResultSet result = backend().query(prepared.sql, prepared.parameters);
+  // One table, one FROM, nothing joined or united: the answer is empty whatever the rows are.
+  static const QRegularExpression emptySet(
+      QStringLiteral("^\\s*SELECT\\s(?:(?!\\b(?:FROM|UNION|EXCEPT|INTERSECT)\\b).)+\\sFROM\\s+[\\w\\[\\]\".]+\\s+WHERE\\s+1\\s*=\\s*2\\s*$"),
+      QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+  if (updatable && prepared.parameters.isEmpty() && result.rows.size() == 0 && sql.trimmed().endsWith(u'2') &&
+      emptySet.match(sql).hasMatch()) {
+    m_emptySets.insert(sql, result.columns);
+  }
+  return result;
 }
 
 std::shared_ptr<const TableInfo> ConnectionCore::table(const QString& name) {

@@ -51,6 +51,14 @@ class ConnectionCore {
   PreparedQuery prepareQuery(const QString& sql, const QList<Variant>& parameters, bool oneStatement = false);
   // Cached until a statement may have changed the schema; isTable is false for an unknown name.
   std::shared_ptr<const TableInfo> table(const QString& name);
+  // The rows of a query. An updatable "SELECT ... FROM t WHERE 1 = 2" without parameters, the
+  // way the program opens an empty set to add rows to, is answered with the columns of its first
+  // answer on this connection, without a statement, until a statement of this connection may have
+  // changed the schema: as long as the table() an updatable set writes through. Every other query
+  // is sent, so a read-only look at the columns sees what another program changed.
+  ResultSet query(const QString& sql, const PreparedQuery& prepared, bool updatable);
+  // Whether query() answers that SQL from memory.
+  bool knowsEmptySet(const QString& sql, const QList<Variant>& parameters, bool updatable) const;
 
   bool inTransaction = false;
 
@@ -81,10 +89,13 @@ class ConnectionCore {
   const std::vector<TranslatedStatement>& translated(const QString& sql);
   std::shared_ptr<const TableInfo> loadSqliteTable(const QString& name);
   std::shared_ptr<const TableInfo> loadSqlServerTable(const QString& name);
+  // Forgets what the schema told: tables and the columns of empty sets.
+  void forgetSchema();
 
   std::unique_ptr<Backend> m_backend;
   Dialect m_dialect;
   QHash<QString, std::shared_ptr<const TableInfo>> m_tables;
+  QHash<QString, std::vector<ColumnInfo>> m_emptySets;  // by the SQL as written
   static constexpr qsizetype kTranslationCapacity = 1024;
   QHash<QString, std::vector<TranslatedStatement>> m_translations;
 };

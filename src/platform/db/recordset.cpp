@@ -263,31 +263,7 @@ void writeNew(RecordsetState& s, Backend& backend) {
                                       : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                                             .arg(quoted(s, s.table), names.join(QStringLiteral(", ")),
                                                  marks.join(QStringLiteral(", ")));
-  held::writingRow(s.table);
-  backend.execute(sql, parameters);
-  for (std::size_t i = 0; i < s.columns.size(); ++i) {
-    if (s.pending[i]) s.rows.setValue(row, static_cast<int>(i), *s.pending[i]);
-  }
-
-  // Read the row back, so that defaults and values the database filled in show: by the key when
-  // every key column was assigned, else on SQLite by the rowid it just gave out.
-  QStringList conditions;
-  parameters.clear();
-  for (int k : s.keyColumns) {
-    const QString name = columnSql(s, s.baseName[static_cast<std::size_t>(k)]);
-    const qsizetype at = names.indexOf(name);
-    if (at < 0) {
-      conditions.clear();
-      break;
-    }
-    conditions << name + QStringLiteral(" = ?");
-    parameters << values[at];
-  }
-  if (conditions.isEmpty()) {
-    if (backend.dialect() != Dialect::Sqlite) return;
-    parameters.clear();
-    conditions << QStringLiteral("rowid = last_insert_rowid()");
-  }
+  // The row is read back, so that defaults and values the database filled in show.
   QStringList select;
   std::vector<int> target;
   for (std::size_t i = 0; i < s.columns.size(); ++i) {
@@ -295,16 +271,48 @@ void writeNew(RecordsetState& s, Backend& backend) {
     select << columnSql(s, s.baseName[i]);
     target.push_back(static_cast<int>(i));
   }
+  held::writingRow(s.table);
   ResultSet stored;
-  try {
-    stored = backend.query(
-        QStringLiteral("SELECT %1 FROM %2 WHERE %3")
-            .arg(select.join(QStringLiteral(", ")), quoted(s, s.table), conditions.join(QStringLiteral(" AND "))),
-        parameters);
-  } catch (const Error&) {
-    // The row is stored; without a way to name it (a table without rowid) it shows what was
-    // assigned.
-    return;
+  if (backend.returnsWrittenRows() && !select.isEmpty()) {
+    // SQLite hands the stored row back from the insert itself (the stand-in's tables have no
+    // triggers that change a row after it is inserted).
+    stored = backend.query(sql + QStringLiteral(" RETURNING ") + select.join(QStringLiteral(", ")), parameters);
+    for (std::size_t i = 0; i < s.columns.size(); ++i) {
+      if (s.pending[i]) s.rows.setValue(row, static_cast<int>(i), *s.pending[i]);
+    }
+  } else {
+    backend.execute(sql, parameters);
+    for (std::size_t i = 0; i < s.columns.size(); ++i) {
+      if (s.pending[i]) s.rows.setValue(row, static_cast<int>(i), *s.pending[i]);
+    }
+    // Elsewhere by the key when every key column was assigned, or on SQLite by the rowid it just
+    // gave out; else the row shows what was assigned.
+    QStringList conditions;
+    parameters.clear();
+    for (int k : s.keyColumns) {
+      const QString name = columnSql(s, s.baseName[static_cast<std::size_t>(k)]);
+      const qsizetype at = names.indexOf(name);
+      if (at < 0) {
+        conditions.clear();
+        break;
+      }
+      conditions << name + QStringLiteral(" = ?");
+      parameters << values[at];
+    }
+    if (conditions.isEmpty()) {
+      if (backend.dialect() != Dialect::Sqlite) return;
+      parameters.clear();
+      conditions << QStringLiteral("rowid = last_insert_rowid()");
+    }
+    if (select.isEmpty()) return;
+    try {
+      stored = backend.query(
+          QStringLiteral("SELECT %1 FROM %2 WHERE %3")
+              .arg(select.join(QStringLiteral(", ")), quoted(s, s.table), conditions.join(QStringLiteral(" AND "))),
+          parameters);
+    } catch (const Error&) {
+      return;
+    }
   }
   if (stored.rows.size() != 1) return;
   const std::uint32_t source = stored.rows.rowId(0);

@@ -110,6 +110,7 @@ class SqliteBackend final : public Backend {
   }
 
   Dialect dialect() const override { return Dialect::Sqlite; }
+  bool returnsWrittenRows() const override { return true; }
 
   std::int64_t execute(const QString& sql, std::span<const Variant> parameters) override {
     countStatement();

@@ -227,7 +227,9 @@ class Document {
   void checkRecipient();
   void checkPositions();
   void store();
-  void storePositions(std::int32_t documentId);
+  // The position rows with ids from firstPosition on, and their new process positions from
+  // firstProcessPosition on (both drawn by store()).
+  void storePositions(std::int32_t documentId, std::int32_t firstPosition, std::int32_t firstProcessPosition);
   void storePaymentEntries(std::int32_t documentId);
   void storeSurcharges(std::int32_t documentId);
   void buildPaymentEntries();

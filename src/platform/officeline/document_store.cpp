@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "platform/db/connection.h"
+#include "platform/db/row_batch.h"
 #include "platform/db/recordset.h"
 #include "platform/officeline/document.h"
 #include "platform/officeline/document_position.h"
@@ -199,9 +200,24 @@ void Document::store() {
   std::optional<db::TransactionGuard> transaction;
   if (!connection.inTransaction()) transaction.emplace(connection);
 
-  // The id counter writes first, which gives this transaction the database's write lock before
-  // the number range is read.
-  const std::int32_t id = mandant.nextId(t.heads);
+  // The ids of the head, a new process, the positions and their new process positions, drawn in
+  // one write. It comes first, which gives this transaction the database's write lock before the
+  // number range is read.
+  int newProcessPositions = 0;
+  for (int i = 1; i <= m_positions.count(); ++i) {
+    const DocumentPosition& position = *m_positions.item(i);
+    if (position.fields().kind == kArticlePosition && position.processPositionId() == 0) ++newProcessPositions;
+  }
+  QList<IdRequest> requests{{t.heads, 1}};
+  if (m_head.processId == 0) requests.append({t.processes, 1});
+  if (newProcessPositions > 0) requests.append({t.processPositions, newProcessPositions});
+  if (m_positions.count() > 0) requests.append({t.positions, m_positions.count()});
+  const QList<std::int32_t> ids = mandant.nextIds(requests);
+  const std::int32_t id = ids.front();
+  qsizetype drawn = 1;
+  const std::int32_t newProcessId = m_head.processId == 0 ? ids[drawn++] : 0;
+  const std::int32_t firstProcessPosition = newProcessPositions > 0 ? ids[drawn++] : 0;
+  const std::int32_t firstPosition = m_positions.count() > 0 ? ids[drawn++] : 0;
   if (m_head.period == 0) m_head.period = mandant.period(m_head.date);
   if (m_head.documentYear == 0) {
     m_head.documentYear =
@@ -212,7 +228,7 @@ void Document::store() {
 
   const Variant mandantNumber = Variant::fromInt16(mandant.number());
   if (m_head.processId == 0) {
-    m_head.processId = mandant.nextId(t.processes);
+    m_head.processId = newProcessId;
     const QString matchcode = m_head.processMatchcode.isEmpty() ? m_head.matchcode : m_head.processMatchcode;
     connection.execute(
         QStringLiteral("INSERT INTO %1 (Mandant, VorID, Empfaenger, Matchcode, GGErfuellt) VALUES (?, ?, ?, ?, 0)")
@@ -239,7 +255,7 @@ void Document::store() {
   row[t.shopOrderIdColumn] = storedText(isPurchase() ? m_head.assignee : m_head.webCommerceId);
   m_userFields.writeTo(row);
   row.update();
-  storePositions(id);
+  storePositions(id, firstPosition, firstProcessPosition);
   storePaymentEntries(id);
   storeSurcharges(id);
 
@@ -252,7 +268,7 @@ void Document::store() {
   }
 }
 
-void Document::storePositions(std::int32_t documentId) {
+void Document::storePositions(std::int32_t documentId, std::int32_t firstPosition, std::int32_t firstProcessPosition) {
   Mandant& mandant = *m_mandant;
   const DocumentTables& t = tables();
   db::Connection& connection = mandant.database().connection();
@@ -260,15 +276,16 @@ void Document::storePositions(std::int32_t documentId) {
   const bool delivering = m_type && m_type->deliveringFlag();
   m_storedPositionIds.clear();
   if (m_positions.count() == 0) return;
-  // The ids of all positions and of their new process positions, each drawn at once: the
-  // transaction holds the write lock, so they are the ids one draw per position would give.
-  int newProcessPositions = 0;
-  for (int i = 1; i <= m_positions.count(); ++i) {
-    const DocumentPosition& position = *m_positions.item(i);
-    if (position.fields().kind == kArticlePosition && position.processPositionId() == 0) ++newProcessPositions;
-  }
-  std::int32_t nextProcessPosition = newProcessPositions > 0 ? mandant.nextId(t.processPositions, newProcessPositions) : 0;
-  std::int32_t nextPosition = mandant.nextId(t.positions, m_positions.count());
+  std::int32_t nextProcessPosition = firstProcessPosition;
+  std::int32_t nextPosition = firstPosition;
+  // New process positions and the stock rows of all positions go in together at the end; nothing
+  // in between reads them.
+  db::RowBatch processPositions(connection, t.processPositions,
+                                {QStringLiteral("Mandant"), QStringLiteral("VorPosID"), QStringLiteral("VorID"),
+                                 QStringLiteral("Artikelnummer"), QStringLiteral("AuspraegungID"),
+                                 QStringLiteral("Mengeneinheit"), QStringLiteral("Bestellt"), QStringLiteral("Geliefert"),
+                                 QStringLiteral("GGBestellt"), QStringLiteral("GGGeliefert"), QStringLiteral("PosType")});
+  stock::StockRows stockRows(connection, mandant.number(), t.documentClass);
   db::Recordset row = connection.openRecordset(QStringLiteral("SELECT * FROM %1 WHERE 1 = 2").arg(t.positions), {},
                                                db::LockType::Optimistic);
   for (int i = 1; i <= m_positions.count(); ++i) {
@@ -281,14 +298,10 @@ void Document::storePositions(std::int32_t documentId) {
         // The GG pair repeats Bestellt and Geliefert under the names the status feedback reads.
         const Variant ordered(f.quantity);
         const Variant delivered(delivering ? f.quantity : Currency());
-        connection.execute(QStringLiteral("INSERT INTO %1 (Mandant, VorPosID, VorID, Artikelnummer, AuspraegungID, "
-                                          "Mengeneinheit, Bestellt, Geliefert, GGBestellt, GGGeliefert, PosType) "
-                                          "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
-                               .arg(t.processPositions),
-                           {mandantNumber, Variant(processPosition), Variant(m_head.processId),
-                            Variant(position.article().articleNumber), Variant(position.article().variantId),
-                            storedText(f.unit), ordered, delivered, ordered, delivered,
-                            Variant::fromInt16(kArticleProcessLine)});
+        processPositions.add({mandantNumber, Variant(processPosition), Variant(m_head.processId),
+                              Variant(position.article().articleNumber), Variant(position.article().variantId),
+                              storedText(f.unit), ordered, delivered, ordered, delivered,
+                              Variant::fromInt16(kArticleProcessLine)});
       } else if (delivering) {
         connection.execute(QStringLiteral("UPDATE %1 SET Geliefert = Geliefert + ?, GGGeliefert = GGGeliefert + ? "
                                           "WHERE Mandant = ? AND VorPosID = ?")
@@ -305,10 +318,11 @@ void Document::storePositions(std::int32_t documentId) {
     row[QStringLiteral("Position")] = Variant(i);
     position.writeTo(row);
     row.update();
-    stock::store(connection, mandant.number(), t.documentClass, positionId, position.stockLocations(),
-                 position.m_components);
+    stockRows.add(positionId, position.stockLocations(), position.m_components);
     m_storedPositionIds.append({positionId, processPosition});
   }
+  processPositions.flush();
+  stockRows.flush();
 }
 
 }  // namespace zamo::ol

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QList>
 #include <QString>
 #include <cstdint>
 #include <memory>
@@ -19,6 +20,12 @@ namespace zamo::ol {
 //
 // Periods are year * 1000 + month: 2024003 is March 2024 (a fiscal year of twelve periods, the
 // calendar year).
+// One table's share of Mandant::nextIds.
+struct IdRequest {
+  QString table;
+  int count = 1;
+};
+
 class Mandant {
  public:
   Mandant(std::int16_t number, std::shared_ptr<OLDatabase> company, std::shared_ptr<OLDatabase> system);
@@ -37,6 +44,11 @@ class Mandant {
   // it). A table name that is no plain identifier or a count below 1 raises
   // errors::kInvalidArgument; ids beyond the 32-bit range raise error 6 (overflow).
   std::int32_t nextId(const QString& table, int count = 1);
+  // The first id of each request's block, in the order asked, drawn as nextId would draw them
+  // one after the other but in one write where each table's counter is known already (on SQLite a
+  // single statement). The same table twice raises errors::kInvalidArgument, as nextId's refusals
+  // do; nothing is drawn then.
+  QList<std::int32_t> nextIds(const QList<IdRequest>& requests);
 
   // A Mandant setting: Wert of the KHKMandanten row of this Mandant with that Eigenschaft and
   // PartnerID = key (properties without a second key are stored under "*"), as text. Empty when

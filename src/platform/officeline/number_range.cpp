@@ -13,6 +13,20 @@ std::int32_t drawDocumentNumber(db::Connection& connection, std::int16_t mandant
                                 const QString& typeCode, std::int16_t year) {
   const QList<Variant> key{Variant::fromInt16(mandant), Variant(tables.documentClass), Variant(typeCode),
                            Variant::fromInt16(year)};
+  const QList<Variant> stored{Variant::fromInt16(mandant), Variant(typeCode), Variant::fromInt16(year)};
+  if (connection.returnsWrittenRows()) {
+    // The usual case in one statement: the range exists and has room for the next number. Else
+    // the steps below find out why (a new year, an exhausted range) with the same result.
+    const QString next = QStringLiteral(
+        "(max(LastNumber, FirstNumber - 1, (SELECT IsNull(Max(Belegnummer), 0) FROM %1 "
+        "WHERE Mandant = ? AND Belegkennzeichen = ? AND Belegjahr = ?)) + 1)").arg(tables.heads);
+    db::Recordset drawn = connection.openRecordset(
+        QStringLiteral("UPDATE ZamoNumberRanges SET LastNumber = %1 WHERE Mandant = ? AND DocumentClass = ? AND "
+                       "TypeCode = ? AND Year = ? AND (LimitNumber <= 0 OR %1 <= LimitNumber) AND %1 <= 2147483647 "
+                       "RETURNING LastNumber").arg(next),
+        stored + key + stored + stored);
+    if (!drawn.isEOF()) return drawn.value(0).toInt32();
+  }
   db::Recordset range = connection.openRecordset(
       QStringLiteral("SELECT FirstNumber, LastNumber, LimitNumber FROM ZamoNumberRanges "
                      "WHERE Mandant = ? AND DocumentClass = ? AND TypeCode = ? AND Year = ?"),
@@ -38,11 +52,11 @@ std::int32_t drawDocumentNumber(db::Connection& connection, std::int16_t mandant
     limit = range.value(2).toInt64();
   }
 
-  db::Recordset stored = connection.openRecordset(
+  db::Recordset highestStored = connection.openRecordset(
       QStringLiteral("SELECT Max(Belegnummer) FROM %1 WHERE Mandant = ? AND Belegkennzeichen = ? AND Belegjahr = ?")
           .arg(tables.heads),
-      {Variant::fromInt16(mandant), Variant(typeCode), Variant::fromInt16(year)});
-  const std::int64_t highest = stored.isEOF() || stored.value(0).isNull() ? 0 : stored.value(0).toInt64();
+      stored);
+  const std::int64_t highest = highestStored.isEOF() || highestStored.value(0).isNull() ? 0 : highestStored.value(0).toInt64();
 
   const std::int64_t next = std::max({last, first - 1, highest}) + 1;
   if ((limit > 0 && next > limit) || next > std::numeric_limits<std::int32_t>::max()) {

@@ -71,30 +71,21 @@ void followComponents(std::vector<PartListComponent>& components, Currency quant
 
 // The rows of one position or component (`key`, '' for the position itself).
 struct Writer {
-  db::Connection& connection;
-  Variant mandant;
-  Variant documentClass;
-  Variant positionId;
+  stock::StockRows::Batches& batches;
+  QList<Variant> owner;  // Mandant, Belegklasse, BelPosID
 
   void entries(const QString& key, const StockLocationEntries& entries) {
     for (int line = 1; line <= entries.count(); ++line) {
       const StockLocationEntry& entry = entries.item(line);
-      const QList<Variant> head = {mandant, documentClass, positionId, Variant(key), Variant(line)};
-      connection.execute(QStringLiteral("INSERT INTO ZamoPositionLagerplaetze (Mandant, Belegklasse, BelPosID, "
-                                        "Komponente, Zeile, PlatzID, Lagerplatz, Menge, Basismenge) "
-                                        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                         head + QList<Variant>{Variant(entry.placeId), storedText(entry.placeText),
+      const QList<Variant> head = owner + QList<Variant>{Variant(key), Variant(line)};
+      batches.places.add(head + QList<Variant>{Variant(entry.placeId), storedText(entry.placeText),
                                                Variant(entry.quantity), Variant(entry.baseQuantity)});
       for (int n = 0; n < entry.serialNumbers.size(); ++n) {
-        connection.execute(QStringLiteral("INSERT INTO ZamoPositionSerienNr (Mandant, Belegklasse, BelPosID, "
-                                          "Komponente, Zeile, Nr, Seriennummer) VALUES (?, ?, ?, ?, ?, ?, ?)"),
-                           head + QList<Variant>{Variant(n + 1), Variant(entry.serialNumbers.at(n))});
+        batches.serialNumbers.add(head + QList<Variant>{Variant(n + 1), Variant(entry.serialNumbers.at(n))});
       }
       for (int n = 0; n < entry.batches.size(); ++n) {
-        connection.execute(QStringLiteral("INSERT INTO ZamoPositionChargen (Mandant, Belegklasse, BelPosID, "
-                                          "Komponente, Zeile, Nr, Charge, Menge) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
-                           head + QList<Variant>{Variant(n + 1), Variant(entry.batches.at(n).batchNo),
-                                                 Variant(entry.batches.at(n).quantity)});
+        batches.lots.add(head + QList<Variant>{Variant(n + 1), Variant(entry.batches.at(n).batchNo),
+                                               Variant(entry.batches.at(n).quantity)});
       }
     }
   }
@@ -104,12 +95,10 @@ struct Writer {
       const PartListComponent& component = components.at(i);
       const QString number = QString::number(i + 1);
       const QString key = parentKey.isEmpty() ? number : parentKey + u'.' + number;
-      connection.execute(QStringLiteral("INSERT INTO ZamoPositionKomponenten (Mandant, Belegklasse, BelPosID, "
-                                        "Komponente, Artikelnummer, AuspraegungID, Menge, Stuecklistentyp, "
-                                        "Lagerfuehrung) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                         {mandant, documentClass, positionId, Variant(key), Variant(component.articleNumber),
-                          Variant(component.variantId), Variant(component.quantityPerSet),
-                          Variant::fromInt16(component.kind), storedFlag(component.stockManaged)});
+      batches.components.add(owner + QList<Variant>{Variant(key), Variant(component.articleNumber),
+                                                    Variant(component.variantId), Variant(component.quantityPerSet),
+                                                    Variant::fromInt16(component.kind),
+                                                    storedFlag(component.stockManaged)});
       entries(key, component.stockLocations);
       this->components(key, component.components);
     }
@@ -248,12 +237,41 @@ bool load(db::Connection& connection, std::int16_t mandant, int documentClass, s
   return true;
 }
 
-void store(db::Connection& connection, std::int16_t mandant, int documentClass, std::int32_t positionId,
-           const StockLocationEntries& entries, const std::vector<PartListComponent>& components) {
-  Writer writer{connection, Variant::fromInt16(mandant), Variant::fromInt16(static_cast<std::int16_t>(documentClass)),
-                Variant(positionId)};
+StockRows::Batches::Batches(db::Connection& connection)
+    : places(connection, QStringLiteral("ZamoPositionLagerplaetze"),
+             {QStringLiteral("Mandant"), QStringLiteral("Belegklasse"), QStringLiteral("BelPosID"),
+              QStringLiteral("Komponente"), QStringLiteral("Zeile"), QStringLiteral("PlatzID"),
+              QStringLiteral("Lagerplatz"), QStringLiteral("Menge"), QStringLiteral("Basismenge")}),
+      serialNumbers(connection, QStringLiteral("ZamoPositionSerienNr"),
+                    {QStringLiteral("Mandant"), QStringLiteral("Belegklasse"), QStringLiteral("BelPosID"),
+                     QStringLiteral("Komponente"), QStringLiteral("Zeile"), QStringLiteral("Nr"),
+                     QStringLiteral("Seriennummer")}),
+      lots(connection, QStringLiteral("ZamoPositionChargen"),
+           {QStringLiteral("Mandant"), QStringLiteral("Belegklasse"), QStringLiteral("BelPosID"),
+            QStringLiteral("Komponente"), QStringLiteral("Zeile"), QStringLiteral("Nr"), QStringLiteral("Charge"),
+            QStringLiteral("Menge")}),
+      components(connection, QStringLiteral("ZamoPositionKomponenten"),
+                 {QStringLiteral("Mandant"), QStringLiteral("Belegklasse"), QStringLiteral("BelPosID"),
+                  QStringLiteral("Komponente"), QStringLiteral("Artikelnummer"), QStringLiteral("AuspraegungID"),
+                  QStringLiteral("Menge"), QStringLiteral("Stuecklistentyp"), QStringLiteral("Lagerfuehrung")}) {}
+
+StockRows::StockRows(db::Connection& connection, std::int16_t mandant, int documentClass)
+    : m_batches(connection),
+      m_mandant(Variant::fromInt16(mandant)),
+      m_documentClass(Variant::fromInt16(static_cast<std::int16_t>(documentClass))) {}
+
+void StockRows::add(std::int32_t positionId, const StockLocationEntries& entries,
+                    const std::vector<PartListComponent>& components) {
+  Writer writer{m_batches, {m_mandant, m_documentClass, Variant(positionId)}};
   writer.entries(QString(), entries);
   writer.components(QString(), components);
+}
+
+void StockRows::flush() {
+  m_batches.components.flush();
+  m_batches.places.flush();
+  m_batches.serialNumbers.flush();
+  m_batches.lots.flush();
 }
 
 }  // namespace stock

@@ -7,7 +7,9 @@
 #include <optional>
 #include <vector>
 
+#include "platform/db/row_batch.h"
 #include "platform/values/currency.h"
+#include "platform/values/variant.h"
 
 namespace zamo::db {
 class Connection;
@@ -102,10 +104,29 @@ void followQuantity(StockLocationEntries& entries, std::vector<PartListComponent
 bool load(db::Connection& connection, std::int16_t mandant, int documentClass, std::int32_t positionId,
           StockLocationEntries& entries, std::vector<PartListComponent>& components);
 
-// Stores the stock location entries with their serial numbers and batches, and the components
-// with theirs, of one stored position of a document class.
-void store(db::Connection& connection, std::int16_t mandant, int documentClass, std::int32_t positionId,
-           const StockLocationEntries& entries, const std::vector<PartListComponent>& components);
+// The stock location entries with their serial numbers and batches, and the components with
+// theirs, of the stored positions of one document: collected per position, then written by
+// flush() with a few statements for all positions (see db::RowBatch; what is not flushed is not
+// written). The connection must outlive the object.
+class StockRows {
+ public:
+  StockRows(db::Connection& connection, std::int16_t mandant, int documentClass);
+  void add(std::int32_t positionId, const StockLocationEntries& entries, const std::vector<PartListComponent>& components);
+  void flush();
+
+  struct Batches {
+    explicit Batches(db::Connection& connection);
+    db::RowBatch places;
+    db::RowBatch serialNumbers;
+    db::RowBatch lots;
+    db::RowBatch components;
+  };
+
+ private:
+  Batches m_batches;
+  Variant m_mandant;
+  Variant m_documentClass;
+};
 
 }  // namespace stock
 }  // namespace zamo::ol

@@ -53,6 +53,71 @@ TEST_P(Updating, AnInsertWritesOnlyTheAssignedColumnsAndShowsTheDefaults) {
   EXPECT_EQ(check.value(2), Variant::fromInt16(0));
 }
 
+// The set to add rows to is known after its first opening, and on SQLite the insert hands the
+// stored row back: adding a row is one statement, on a table with a key and on one named by rowid.
+TEST_P(Updating, AddingARowIsOneStatementOnceTheEmptySetIsKnown) {
+  db.execute(QStringLiteral("CREATE TABLE Notiz (Text varchar(10), Stand int DEFAULT 7)"));
+  for (int round = 0; round < 2; ++round) {
+    const std::uint64_t before = statementCount();
+    Recordset kunde = updatable(QStringLiteral("SELECT * FROM Kunde WHERE 1 = 2"));
+    Recordset notiz = updatable(QStringLiteral("SELECT Text, Stand FROM Notiz WHERE 1 = 2"));
+    if (round == 1) EXPECT_EQ(statementCount() - before, 0u) << "empty sets opened again";
+    kunde.addNew();
+    kunde[QStringLiteral("Mandant")] = 1;
+    kunde[QStringLiteral("Kto")] = QStringLiteral("N%1").arg(round);
+    notiz.addNew();
+    notiz[QStringLiteral("Text")] = "neu";
+    const std::uint64_t adding = statementCount();
+    kunde.update();
+    notiz.update();
+    // Through ODBC each insert is read back by a query of its own.
+    EXPECT_EQ(statementCount() - adding, db.returnsWrittenRows() ? 2u : 4u) << round;
+    EXPECT_EQ(kunde.value(QStringLiteral("Land")), Variant("DE")) << round;
+    EXPECT_EQ(notiz.value(QStringLiteral("Stand")), Variant(7)) << round;
+  }
+  EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM Notiz WHERE Stand = 7")).toInt32(), 2);
+}
+
+// Only a set to add rows to that is empty whatever the rows are is known: a new column shows at
+// once, a read-only look at the columns sees what another program changed, and a query that can
+// find rows is asked every time.
+TEST_P(Updating, AKnownEmptySetFollowsTheSchemaAndNothingElseIsKept) {
+  const QString empty = QStringLiteral("SELECT * FROM Kunde WHERE 1 = 2");
+  EXPECT_EQ(updatable(empty).fields().count(), 9);
+  db.execute(QStringLiteral("ALTER TABLE Kunde ADD Zusatz varchar(10)"));
+  Recordset widened = updatable(empty);
+  EXPECT_EQ(widened.fields().count(), 10);
+  widened.addNew();
+  widened[QStringLiteral("Mandant")] = 1;
+  widened[QStringLiteral("Kto")] = "D900";
+  widened[QStringLiteral("Zusatz")] = "z";
+  widened.update();
+  EXPECT_EQ(scalar(QStringLiteral("SELECT Zusatz FROM Kunde WHERE Kto = 'D900'")), Variant("z"));
+
+  if (GetParam() == Road::Sqlite) {  // the SQLite ODBC driver keeps the columns it read first itself
+    Connection other = Connection::open(target(path(QStringLiteral("test.db"))));
+    other.execute(QStringLiteral("ALTER TABLE Kunde ADD Notiz varchar(10)"));
+    EXPECT_EQ(db.openRecordset(empty).fields().count(), 11);
+  }
+
+  const struct {
+    const char* sql;
+    bool updatable;
+    int rows;
+  } cases[] = {{"SELECT * FROM Kunde WHERE 1 = 2", false, 0},
+               {"SELECT Kto FROM Kunde WHERE Mandant = 2 UNION SELECT Kto FROM Kunde WHERE 1 = 2", true, 1},
+               {"SELECT Kto FROM Kunde WHERE Mandant = 2 OR 1 = 2", true, 1},
+               {"SELECT (SELECT max(Kto) FROM Kunde) FROM Kunde WHERE 1 = 2", true, 0}};
+  for (const auto& c : cases) {
+    for (int round = 0; round < 2; ++round) {
+      const std::uint64_t before = statementCount();
+      Recordset rs = c.updatable ? updatable(QString::fromLatin1(c.sql)) : db.openRecordset(QString::fromLatin1(c.sql));
+      EXPECT_EQ(statementCount() - before, 1u) << c.sql << " " << round;
+      EXPECT_EQ(rs.recordCount(), c.rows) << c.sql;
+    }
+  }
+}
+
 TEST_P(Updating, AnUpdateAddressesTheRowByItsWholeKeyEvenWhenTheSetDoesNotSelectIt) {
   Recordset rs = updatable(QStringLiteral("SELECT Name, Angelegt FROM Kunde WHERE Mandant = 1 AND Kto = 'D100'"));
   EXPECT_EQ(rs.fields().count(), 2);  // the key columns it reads for itself do not show

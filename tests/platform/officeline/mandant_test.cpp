@@ -5,6 +5,7 @@
 #include <QProcess>
 #include <QSet>
 
+#include "platform/db/connection.h"
 #include "platform/officeline/ol_errors.h"
 #include "officeline_test_support.h"
 #include "support/qt_printers.h"
@@ -179,6 +180,81 @@ TEST_F(NextIdTest, TwoProcessesDrawingAtOnceGetDistinctIds) {
   }
   EXPECT_EQ(ids.size(), 2 * kPerProcess + 1);
   EXPECT_EQ(mandant().nextId(QStringLiteral("KHKSammelmappen")), 2 * kPerProcess + 2);
+}
+
+// The ids of one document are drawn together: what single draws would give, also where a counter
+// row or an id column is missing, and one statement for all of them once the counters are known.
+TEST_F(NextIdTest, IdsOfSeveralTablesAtOnceAreWhatSingleDrawsWouldGive) {
+  Mandant m = mandant();
+  company.execute(QStringLiteral("INSERT INTO KHKSammelmappen (Id, Mandant) VALUES (40, 1)"));
+  company.execute(QStringLiteral("INSERT INTO KHKAdressen (Mandant, Adresse) VALUES (2, 900)"));
+  // ZamoNoSuchTable has neither a counter row nor a table: it counts from 1 on its own.
+  EXPECT_EQ(m.nextIds({{QStringLiteral("KHKSammelmappen"), 3}, {QStringLiteral("KHKAdressen"), 1},
+                       {QStringLiteral("ZamoNoSuchTable"), 2}}),
+            (QList<std::int32_t>{41, 901, 1}));
+  const std::uint64_t before = db::statementCount();
+  EXPECT_EQ(m.nextIds({{QStringLiteral("khksammelmappen"), 1}, {QStringLiteral("KHKAdressen"), 2}}),
+            (QList<std::int32_t>{44, 902}));
+  // BEGIN, the counters' write, COMMIT.
+  EXPECT_EQ(db::statementCount() - before, 3u);
+  // A table the database lacks spoils the write of all: each counter then goes its own way.
+  company.execute(QStringLiteral("INSERT INTO KHKSammelmappen (Id, Mandant) VALUES (60, 1)"));
+  EXPECT_EQ(m.nextIds({{QStringLiteral("ZamoNoSuchTable"), 1}, {QStringLiteral("KHKAdressen"), 1},
+                       {QStringLiteral("KHKSammelmappen"), 1}}),
+            (QList<std::int32_t>{3, 904, 61}));
+
+  // Within a caller's transaction that is rolled back, the ids are still never handed out again.
+  m.database().beginTrans();
+  const QList<std::int32_t> inside = m.nextIds({{QStringLiteral("KHKSammelmappen"), 2}, {QStringLiteral("KHKAdressen"), 1}});
+  m.database().rollback();
+  EXPECT_EQ(m.nextIds({{QStringLiteral("KHKAdressen"), 1}, {QStringLiteral("KHKSammelmappen"), 1}}),
+            (QList<std::int32_t>{inside[1] + 1, inside[0] + 2}));
+
+  // A table asked for twice, or a bad request among good ones, draws nothing.
+  for (const QList<IdRequest>& bad :
+       {QList<IdRequest>{{QStringLiteral("KHKSammelmappen"), 1}, {QStringLiteral("KHKSAMMELMAPPEN"), 1}},
+        QList<IdRequest>{{QStringLiteral("KHKSammelmappen"), 1}, {QStringLiteral("a b"), 1}},
+        QList<IdRequest>{{QStringLiteral("KHKSammelmappen"), 1}, {QStringLiteral("KHKAdressen"), 0}}}) {
+    try {
+      m.nextIds(bad);
+      ADD_FAILURE() << bad.back().table.toStdString();
+    } catch (const Error& e) {
+      EXPECT_EQ(e.number(), errors::kInvalidArgument) << bad.back().table.toStdString();
+    }
+  }
+  EXPECT_EQ(m.nextId(QStringLiteral("KHKSammelmappen")), inside[0] + 3);
+}
+
+TEST_F(NextIdTest, DrawsOfSeveralTablesAtOnceBesideSingleDrawsOfAnotherProgramNeverMeet) {
+  constexpr int kDraws = 150;
+  QProcess single;
+  QProcess together;
+  single.start(QStringLiteral(ZAMO_NEXT_ID_HELPER),
+               {companyFile(), QStringLiteral("KHKSammelmappen"), QString::number(kDraws)});
+  together.start(QStringLiteral(ZAMO_NEXT_ID_HELPER),
+                 {companyFile(), QStringLiteral("KHKSammelmappen,KHKAnsprechpartner"), QString::number(kDraws)});
+  const QList<std::int32_t> mine =
+      mandant().nextIds({{QStringLiteral("KHKAnsprechpartner"), 1}, {QStringLiteral("KHKSammelmappen"), 1}});
+  ASSERT_TRUE(single.waitForFinished(60000));
+  ASSERT_TRUE(together.waitForFinished(60000));
+  ASSERT_EQ(single.exitCode(), 0) << single.readAllStandardError().toStdString();
+  ASSERT_EQ(together.exitCode(), 0) << together.readAllStandardError().toStdString();
+
+  QSet<int> folders{mine[1]};
+  QSet<int> contacts{mine[0]};
+  for (const QString& line : QString::fromUtf8(single.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts)) {
+    folders.insert(line.toInt());
+  }
+  for (const QString& line : QString::fromUtf8(together.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts)) {
+    const QStringList parts = line.split(u' ');
+    ASSERT_EQ(parts.size(), 2) << line.toStdString();
+    (parts[0] == QLatin1String("KHKSammelmappen") ? folders : contacts).insert(parts[1].toInt());
+  }
+  // Every id handed out once, and none skipped.
+  EXPECT_EQ(folders.size(), 3 * kDraws + 1);
+  EXPECT_EQ(contacts.size(), 2 * kDraws + 1);
+  EXPECT_EQ(mandant().nextId(QStringLiteral("KHKSammelmappen")), 3 * kDraws + 2);
+  EXPECT_EQ(mandant().nextId(QStringLiteral("KHKAnsprechpartner")), 2 * kDraws + 2);
 }
 
 }  // namespace
