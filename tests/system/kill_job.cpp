@@ -37,7 +37,7 @@ constexpr const char* kCustomerColumns =
 QList<QPair<QString, QByteArray>> dataConfigFiles() {
   QList<QPair<QString, QByteArray>> files{{QStringLiteral("kunden.cfg"), QByteArray(kCustomerColumns)}};
   // The order states and the catalogue as the demo exports them.
-  for (const char* name : {"belegstatus.cfg", "artikel.cfg"}) {
+  for (const char* name : {"belegstatus.cfg", "artikel.cfg", "artikel-xml.cfg"}) {
     QFile demo(QStringLiteral(ZAMO_SOURCE_DIR "/demo/config/") + QLatin1String(name));
     if (!demo.open(QIODevice::ReadOnly)) throw zamo::Error(1, QStringLiteral("cannot read ") + demo.fileName());
     files.append({QLatin1String(name), demo.readAll()});
@@ -87,6 +87,8 @@ QList<ExportProfile> exportProfiles() {
        QStringLiteral("XML"), {}, QStringLiteral("OLOrderStatus")},
       {QStringLiteral("ProductExport"), 1, QStringLiteral("artikel.cfg"), QStringLiteral("artikel.csv"),
        QStringLiteral("CSV"), articleHeader, QString()},
+      {QStringLiteral("ProductExport"), 2, QStringLiteral("artikel-xml.cfg"), QStringLiteral("artikel.xml"),
+       QStringLiteral("XML"), {}, QStringLiteral("OLProducts")},
   };
 }
 
