@@ -19,6 +19,7 @@
 set -euo pipefail
 
 source_dir="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+. "$source_dir/scripts/demo-erp.sh"
 orders=1000
 build_dir="$source_dir/build-bench"
 programs=""
@@ -48,25 +49,10 @@ if [[ -z "$work" ]]; then
   work="$(mktemp -d)"
   trap 'rm -rf "$work"' EXIT
 fi
-rm -rf "$work"
-mkdir -p "$work"/{pickup,orders,archive/ERRORS,logs,export}
-export ZAMO_ROOT="$work"
-export ZAMO_OLSERVER_INI="$work/OLServer.ini"
-ZAMO_OL_PASSWORD="bench-$(od -An -N9 -tx1 /dev/urandom | tr -d ' \n')"
-export ZAMO_OL_PASSWORD
-{
-  "$olserver" create-database OLDemo
-  "$olserver" add-user demo
-  "$olserver" add-mandant OLDemo 1 "Beispiel Handels GmbH"
-  "$olserver" load-demo OLDemo "$source_dir/demo/erp/company-demo.sql"
-  "$olserver" load-system-demo "$source_dir/demo/erp/system-demo.sql"
-} >/dev/null
-umask 077
-sed -e "s|@OLPASSWORD@|$ZAMO_OL_PASSWORD|" -e "s|@PICKUP@|$work/pickup|" \
-  "$source_dir/demo/config/ZAMO.INI" >"$work/ZAMO.INI"
-umask 022
-cp "$source_dir/demo/config/"*.xsl "$source_dir/demo/config/"*.cfg "$work/"
-[[ -d "$source_dir/demo/images" ]] && cp -r "$source_dir/demo/images" "$work/bilder"
+demo_erp_create "$work" "$olserver" "$source_dir" bench >/dev/null
+# No shop answers here: the generated orders are neither delivered nor invoiced, so the status
+# sweep has nothing to report.
+demo_config_write "$work" "$source_dir" "http://127.0.0.1:9"
 
 # The orders: files of ten orders in the list format, written under a temp name and renamed.
 position() {  # article, variant ('' for none), quantity

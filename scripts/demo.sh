@@ -29,6 +29,7 @@
 set -euo pipefail
 
 source_dir="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+. "$source_dir/scripts/demo-erp.sh"
 install_deps=1
 build=1
 build_dir="$source_dir/build-demo"
@@ -75,20 +76,7 @@ for program in "$zamo" "$olserver"; do
 done
 
 heading "Demo ERP in $work"
-rm -rf "$work"
-mkdir -p "$work"/{pickup,orders,archive/ERRORS,logs,export,zip,upload,shop}
-# The stand-in ERP and the program find everything in the demo folder: the catalogue
-# OLServer.ini, ZAMO.ERR and {ZAMOROOT}.
-export ZAMO_ROOT="$work"
-export ZAMO_OLSERVER_INI="$work/OLServer.ini"
-# A password of this demo folder only.
-ZAMO_OL_PASSWORD="demo-$(od -An -N9 -tx1 /dev/urandom | tr -d ' \n')"
-export ZAMO_OL_PASSWORD
-"$olserver" create-database OLDemo
-"$olserver" add-user demo
-"$olserver" add-mandant OLDemo 1 "Beispiel Handels GmbH"
-"$olserver" load-demo OLDemo "$source_dir/demo/erp/company-demo.sql"
-"$olserver" load-system-demo "$source_dir/demo/erp/system-demo.sql"
+demo_erp_create "$work" "$olserver" "$source_dir" demo
 
 # The shop: a plain file server on a free port of 127.0.0.1, which answers every status report
 # with status.xml and logs each request it answered (the query of the request is only logged).
@@ -107,12 +95,7 @@ done
 echo "  http://127.0.0.1:$port/, its log $work/shop.log"
 
 heading "Configuration $work/ZAMO.INI"
-umask 077
-sed -e "s|@OLPASSWORD@|$ZAMO_OL_PASSWORD|" -e "s|@PICKUP@|$work/pickup|" -e "s|@SHOPROOT@|http://127.0.0.1:$port|" \
-  "$source_dir/demo/config/ZAMO.INI" >"$work/ZAMO.INI"
-umask 022
-cp "$source_dir/demo/config/"*.xsl "$source_dir/demo/config/"*.cfg "$work/"
-cp -r "$source_dir/demo/images" "$work/bilder"
+demo_config_write "$work" "$source_dir" "http://127.0.0.1:$port"
 grep -v '^OLPassword=' "$work/ZAMO.INI" | sed 's/^/  /'
 
 # The log files (not the extended logs), oldest first.

@@ -1,0 +1,35 @@
+# The demo folder, shared by scripts/demo.sh and bench/runonce_bench.sh (sourced, not run):
+# the stand-in ERP with the demo company, and the program's demo configuration.
+
+# demo_erp_create WORK OLSERVER SOURCE_DIR PASSWORD_PREFIX
+# Empties WORK, makes its folders and the demo ERP in it, and exports what the stand-in ERP and
+# the program look for: ZAMO_ROOT, ZAMO_OLSERVER_INI and a password of this folder only
+# (ZAMO_OL_PASSWORD). The stand-in's own lines go to standard output.
+demo_erp_create() {
+  local work="$1" olserver="$2" source_dir="$3" prefix="$4"
+  rm -rf "$work"
+  mkdir -p "$work"/{pickup,orders,archive/ERRORS,logs,export,zip,upload,shop}
+  export ZAMO_ROOT="$work"
+  export ZAMO_OLSERVER_INI="$work/OLServer.ini"
+  ZAMO_OL_PASSWORD="$prefix-$(od -An -N9 -tx1 /dev/urandom | tr -d ' \n')"
+  export ZAMO_OL_PASSWORD
+  "$olserver" create-database OLDemo
+  "$olserver" add-user demo
+  "$olserver" add-mandant OLDemo 1 "Beispiel Handels GmbH"
+  "$olserver" load-demo OLDemo "$source_dir/demo/erp/company-demo.sql"
+  "$olserver" load-system-demo "$source_dir/demo/erp/system-demo.sql"
+}
+
+# demo_config_write WORK SOURCE_DIR SHOP_ROOT
+# Writes WORK/ZAMO.INI from the demo configuration (readable by its owner only: it holds the
+# password) with its data configuration files, stylesheets and pictures beside it.
+demo_config_write() {
+  local work="$1" source_dir="$2" shop_root="$3"
+  (
+    umask 077
+    sed -e "s|@OLPASSWORD@|$ZAMO_OL_PASSWORD|" -e "s|@PICKUP@|$work/pickup|" -e "s|@SHOPROOT@|$shop_root|" \
+      "$source_dir/demo/config/ZAMO.INI" >"$work/ZAMO.INI"
+  )
+  cp "$source_dir/demo/config/"*.xsl "$source_dir/demo/config/"*.cfg "$work/"
+  cp -r "$source_dir/demo/images" "$work/bilder"
+}
