@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "articleexport/article_export_sql.h"
+#include "articleexport/article_numbers.h"
 #include "articleexport/article_record_update.h"
 #include "articleexport/export_functions.h"
 #include "articleexport/purchase_price.h"
@@ -37,10 +38,6 @@ const std::array<QString, 4> kPurchasePrices{QStringLiteral("$LetzterEK"), QStri
                                              QStringLiteral("$KalkulatorischerEK"),
                                              QStringLiteral("$HauptlieferantEK")};
 
-bool isNumberColumn(int adoType) {
-  return adoType == db::ado::kDouble || adoType == db::ado::kCurrency || adoType == db::ado::kDecimal;
-}
-
 class CsvRecordWriter {
  public:
   CsvRecordWriter(db::Recordset& rs, bool groupExport, const QString& patternFile, const ExportValuePatterns& patterns)
@@ -49,7 +46,7 @@ class CsvRecordWriter {
         m_free(gArticleExportQuery.FreeSelect),
         m_patternFile(patternFile),
         m_patterns(patterns) {
-    m_format = cfg.ProductExport.NumberFormat.isEmpty() ? QStringLiteral("0.00") : cfg.ProductExport.NumberFormat;
+    m_format = articleNumberFormat();
     m_articleColumn = recordColumnIndex(rs, m_free ? QStringLiteral("Artikelnummer") : QStringLiteral("_ArtID"));
     m_variantColumn = recordColumnIndex(rs, m_free ? QStringLiteral("AuspraegungID") : QStringLiteral("_VarID"));
   }
@@ -83,7 +80,7 @@ QStringList CsvRecordWriter::values() {
 QString CsvRecordWriter::value(int column) {
   const Variant own = m_rs.value(column);
   if (m_group && own.toText() == QLatin1String("EMPTY")) return QString();
-  if (!isNumberColumn(m_rs.field(column).type())) {
+  if (!isArticleNumberColumn(m_rs.field(column).type())) {
     // A value that is no call gets the patterns read once for this file, as the function step
     // would give them: reading the pattern file anew for every value made a large catalogue take
     // several times as long.

@@ -1,5 +1,7 @@
 #include "articleexport/article_xml_columns.h"
 
+#include "articleexport/article_numbers.h"
+
 #include "foundation/file_utils.h"
 #include "foundation/settings.h"
 #include "platform/db/column_type.h"
@@ -23,11 +25,7 @@ bool isImagesColumn(const QString& name) { return name.toUpper() == QLatin1Strin
 
 ArticleXmlColumns::ArticleXmlColumns(bool cdata, const QString& replacePatternFile)
     : m_cdata(cdata), m_patternFile(replacePatternFile), m_patterns(m_patternFile) {
-  m_numberFormat = cfg.ProductExport.NumberFormat.isEmpty() ? QStringLiteral("0.00") : cfg.ProductExport.NumberFormat;
-}
-
-bool ArticleXmlColumns::isNumberType(int adoType) {
-  return adoType == db::ado::kDouble || adoType == db::ado::kCurrency || adoType == db::ado::kDecimal;
+  m_numberFormat = articleNumberFormat();
 }
 
 bool ArticleXmlColumns::isImageColumn(const QString& name) {
@@ -39,7 +37,7 @@ bool ArticleXmlColumns::isImageColumn(const QString& name) {
 xml::Element ArticleXmlColumns::build(xml::Document& document, const QString& name, const Variant& value, int adoType,
                                       ExportFunctionMode mode, const db::Recordset& record,
                                       std::optional<double> figure) {
-  if (isNumberType(adoType)) {
+  if (isArticleNumberColumn(adoType)) {
     if (!figure && value.isBlank()) return newDataElement(document, name, QString(), false);
     const double number = figure ? *figure : value.toDouble();
     return newDataElement(document, name, formatNumberPattern(number, m_numberFormat), false);

@@ -11,13 +11,6 @@
 namespace zamo {
 
 class Variant;
-namespace db {
-class Recordset;
-}  // namespace db
-namespace xml {
-class Document;
-class Element;
-}  // namespace xml
 
 // How the article XML writer turns one column of a record into its element "DATA_" + name, by the
 // first rule that applies:
@@ -48,7 +41,6 @@ class ArticleXmlColumns {
   ArticleXmlColumns(const ArticleXmlColumns&) = delete;
   ArticleXmlColumns& operator=(const ArticleXmlColumns&) = delete;
 
-  static bool isNumberType(int adoType);
   static bool isImageColumn(const QString& name);
 
   // The element of a column, by the rules above, made by `document` and not yet appended. `record`

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "articleexport/article_export_sql.h"
+#include "articleexport/article_numbers.h"
 #include "articleexport/article_record_update.h"
 #include "articleexport/article_xml_columns.h"
 #include "articleexport/article_xml_completion.h"
@@ -96,9 +97,9 @@ void ArticleXmlLayout::record() {
     }
     const db::Field field = m_rs.field(column.index);
     const int type = field.type();
-    if (column.noElement && !ArticleXmlColumns::isNumberType(type)) continue;
+    if (column.noElement && !isArticleNumberColumn(type)) continue;
     const std::optional<double> number =
-        ArticleXmlColumns::isNumberType(type) ? figure(column.alias, article, variant) : std::nullopt;
+        isArticleNumberColumn(type) ? figure(column.alias, article, variant) : std::nullopt;
     const xml::Element element = m_columns.build(*m_productDocument, column.alias, field.value(), type,
                                                  ExportFunctionMode::Record, m_rs, number);
     switch (column.kind) {

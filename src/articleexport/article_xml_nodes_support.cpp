@@ -3,6 +3,7 @@
 #include <QSet>
 #include <QStringList>
 
+#include "articleexport/article_numbers.h"
 #include "articleexport/article_xml_nodes.h"
 #include "articleexport/pricelist_chain.h"
 #include "erp/lookup_support.h"
@@ -41,14 +42,9 @@ QString articleHomeLanguage() {
 
 QString nodeColumnList(const QString& columns) { return columns.endsWith(u',') ? columns.chopped(1) : columns; }
 
-bool isNodeNumberColumn(int adoType) {
-  return adoType == db::ado::kDouble || adoType == db::ado::kCurrency || adoType == db::ado::kDecimal;
-}
-
 QString nodeNumberText(const Variant& value) {
   if (value.isNull() || value.isEmpty()) return QString();
-  const QString& pattern = cfg.ProductExport.NumberFormat;
-  return formatNumberPattern(value.toDouble(), pattern.isEmpty() ? QStringLiteral("0.00") : pattern);
+  return formatNumberPattern(value.toDouble(), articleNumberFormat());
 }
 
 double articleDomesticTaxRate(const QString& articleNo) {

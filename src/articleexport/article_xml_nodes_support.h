@@ -25,10 +25,6 @@ QString articleHomeLanguage();
 // its final ",".
 QString nodeColumnList(const QString& columns);
 
-// Whether a record set column of this ADO type is a number that the price writers format: double
-// (5), currency (6) or decimal (14).
-bool isNodeNumberColumn(int adoType);
-
 // A number as the price writers write it: NumberFormat of [ProductExport] ("0.00" when empty),
 // German decimal comma; NULL and Empty give the empty text.
 QString nodeNumberText(const Variant& value);

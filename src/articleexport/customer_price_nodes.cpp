@@ -1,6 +1,7 @@
 #include <optional>
 
 #include "articleexport/article_export_sql.h"
+#include "articleexport/article_numbers.h"
 #include "articleexport/article_xml_nodes.h"
 #include "articleexport/article_xml_nodes_support.h"
 #include "articleexport/figure_queries.h"
@@ -46,7 +47,7 @@ void AppendCustomerPriceNodes(xml::Document& document, xml::Element& container, 
             price /= *factor;
           }
           text = value.isNull() ? QString() : nodeNumberText(price);
-        } else if (isNodeNumberColumn(column.type)) {
+        } else if (isArticleNumberColumn(column.type)) {
           text = nodeNumberText(value);
         } else {
           text = patterns.apply(value.toText());

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "articleexport/article_numbers.h"
 #include "articleexport/purchase_price.h"
 #include "articleexport/replenishment_data.h"
 #include "articleexport/shop_category_nodes.h"
@@ -171,10 +172,6 @@ Evaluation evaluate(const ExportFunction& function, const Arguments& arguments, 
   return result;
 }
 
-QString numberFormat() {
-  return cfg.ProductExport.NumberFormat.isEmpty() ? QStringLiteral("0.00") : cfg.ProductExport.NumberFormat;
-}
-
 QString separator(Place place) {
   if (place == Place::Csv || cfg.StockFunctionSeperator.isEmpty()) return QStringLiteral(",");
   return cfg.StockFunctionSeperator;
@@ -195,7 +192,7 @@ QString EvalExportFunctionCSV(const QString& value, const QString& replacePatter
 
   const Evaluation result = evaluate(*function, cutArguments(call, *function, separator(Place::Csv)), Place::Csv, nullptr);
   return formatNumberPattern(result.figure,
-                             result.kind == Evaluation::Kind::StockFigure ? QStringLiteral("0") : numberFormat());
+                             result.kind == Evaluation::Kind::StockFigure ? QStringLiteral("0") : articleNumberFormat());
 }
 
 void EvalExportFunctionXML(xml::Document& document, xml::Element& element, const QString& value,
@@ -215,7 +212,7 @@ void EvalExportFunctionXML(xml::Document& document, xml::Element& element, const
                             replacePatternFile);
     return;
   }
-  element.setText(formatNumberPattern(result.figure, numberFormat()));
+  element.setText(formatNumberPattern(result.figure, articleNumberFormat()));
 }
 
 }  // namespace zamo

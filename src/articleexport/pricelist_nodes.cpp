@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "articleexport/article_export_sql.h"
+#include "articleexport/article_numbers.h"
 #include "articleexport/article_xml_nodes.h"
 #include "articleexport/article_xml_nodes_support.h"
 #include "articleexport/figure_queries.h"
@@ -150,7 +151,7 @@ void PricelistWriter::appendNode(const NodeRows& rows, const QList<Variant>& row
       return nodeNumberText(wantGross ? *unit * factor() : *unit / factor());
     };
     QString text;
-    if (isNodeNumberColumn(column.type)) {
+    if (isArticleNumberColumn(column.type)) {
       if (isPrice) {
         text = priceText(false);
       } else if (quantity && column.name == kQuantity) {
