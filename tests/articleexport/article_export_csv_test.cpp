@@ -52,6 +52,17 @@ TEST_F(ArticleExportCsvTest, ValuesStayInTheirRowAndColumn) {
                                 QStringLiteral("',1 Artikeldatensätze wurden exportiert")});
 }
 
+// An article without a price in the joined price lists has a NULL Einzelpreis: the file shows no
+// price, not a price of 0,00 that a shop would sell at.
+TEST_F(ArticleExportCsvTest, NullPriceIsEmptyNotZero) {
+  erp.execute(QStringLiteral("INSERT INTO KHKArtikel (Mandant, Artikelnummer, Bezeichnung1) VALUES (1, 'OHNE-PREIS', 'Neu')"));
+  erp.execute(QStringLiteral("INSERT INTO KHKArtikelVarianten (Mandant, Artikelnummer, AuspraegungID) VALUES (1, 'OHNE-PREIS', 0)"));
+  EXPECT_TRUE(write(query({"KHKArtikel.Artikelnummer", "KHKPreislistenArtikel.Einzelpreis AS Preis",
+                           "WHERE KHKArtikel.Artikelnummer IN ('OHNE-PREIS','100006') AND "
+                           "(KHKPreislisten.ID IS NULL OR KHKPreislisten.ID=1)"})));
+  EXPECT_EQ(lines(), (QStringList{"Artikelnummer;Preis", "100006;4,50", "OHNE-PREIS;"}));
+}
+
 // A delimiter of several characters ("tab" in small letters is no tab character) ends every line,
 // the header's too, also after an empty last value.
 TEST_F(ArticleExportCsvTest, DelimiterOfSeveralCharactersEndsEveryLine) {

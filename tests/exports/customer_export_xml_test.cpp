@@ -57,6 +57,26 @@ TEST_F(CustomerXmlTest, RowsAreGroupedByAddressAndAccount) {
                      "</NODE_Account></Customer></OLCustomers>\n");
 }
 
+// Rows are grouped by runs: an address whose rows are not next to each other (its two accounts
+// sort around another address's account) gives a Customer per run, not one gathering both.
+TEST_F(CustomerXmlTest, AnAddressInRowsApartGivesTwoCustomers) {
+  erp.execute(QStringLiteral(
+      "INSERT INTO KHKAdressen (Mandant, Adresse, Name1) VALUES (1, 20, 'Zwei Konten'), (1, 21, 'Dazwischen');"
+      "INSERT INTO KHKKontokorrent (Mandant, Kto, KtoArt, Adresse) VALUES (1, '10020', 'D', 20), "
+      "(1, '10021', 'D', 21), (1, '10022', 'D', 20)"));
+  EXPECT_EQ(document({"KHKAdressen.Name1", "KHKKontokorrent.Kto", "WHERE KHKAdressen.Adresse IN (20, 21)"}),
+            kDeclaration + "<OLCustomers>"
+                           "<Customer><DATA_Name1>Zwei Konten</DATA_Name1><NODE_Contact/><NODE_Account>"
+                           "<DATA_Kto>10020</DATA_Kto><NODE_Pricelist/><NODE_Discountlist/><NODE_PaymentConditions/>"
+                           "</NODE_Account></Customer>"
+                           "<Customer><DATA_Name1>Dazwischen</DATA_Name1><NODE_Contact/><NODE_Account>"
+                           "<DATA_Kto>10021</DATA_Kto><NODE_Pricelist/><NODE_Discountlist/><NODE_PaymentConditions/>"
+                           "</NODE_Account></Customer>"
+                           "<Customer><DATA_Name1>Zwei Konten</DATA_Name1><NODE_Contact/><NODE_Account>"
+                           "<DATA_Kto>10022</DATA_Kto><NODE_Pricelist/><NODE_Discountlist/><NODE_PaymentConditions/>"
+                           "</NODE_Account></Customer></OLCustomers>\n");
+}
+
 // Single-byte text is CDATA when the profile asks for it; a number never is.
 TEST_F(CustomerXmlTest, CdataForSingleByteTextOnly) {
   erp.execute(QStringLiteral("INSERT INTO KHKAdressen (Mandant, Adresse, Name1) VALUES (1, 20, 'A&B <C>');"
