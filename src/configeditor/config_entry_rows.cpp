@@ -136,7 +136,7 @@ void frmConfigList::addEntryRows() {
   addExportEntryRows(QStringLiteral("Product"), ProductEntries[1]);
   addSpacer(*this);
 
-  addSectionHeader(*this, QStringLiteral("Vorgänge && Belege Exporte (Section OrderStatusExport)"));
+  addSectionHeader(*this, QStringLiteral("Vorgänge & Belege Exporte (Section OrderStatusExport)"));
   addRows(*this, QStringLiteral("OrderStatusExport"), kProcessRows);
   AddConfigItem(QStringLiteral("cboProcessExport"), QStringLiteral("Auswahl Beleg-Export Nr."), QStringLiteral("1"),
                 false, selectorOptions(kExportProfiles, exportText));

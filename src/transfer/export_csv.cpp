@@ -26,10 +26,8 @@ QString csvValue(const QString& text, const QString& delimiter, const QString& q
 
 QString csvLine(const QStringList& values, const QString& delimiter, const QString& qualifier) {
   QString line;
-  for (qsizetype i = 0; i < values.size(); ++i) {
-    if (i > 0) line += delimiter;
-    line += csvValue(values[i], delimiter, qualifier);
-  }
+  for (const QString& value : values) line += csvValue(value, delimiter, qualifier) + delimiter;
+  if (delimiter.size() == 1 && line.endsWith(delimiter)) line.chop(1);
   return line;
 }
 

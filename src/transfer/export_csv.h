@@ -20,7 +20,9 @@ QString resolveCsvDelimiter(const QString& configured);
 // value never ends its row or column early.
 QString csvValue(const QString& text, const QString& delimiter, const QString& qualifier);
 
-// The values (csvValue) joined by the delimiter; no delimiter at the line's end.
+// The values (csvValue), each followed by the delimiter, less a last character equal to the whole
+// delimiter: a delimiter of one character never ends a line, one of several characters ("tab",
+// ";;") ends every line that has a value. No values give the empty line.
 QString csvLine(const QStringList& values, const QString& delimiter, const QString& qualifier);
 
 // A text file written line by line as the export files are: Windows-1252 with CR LF. Failures

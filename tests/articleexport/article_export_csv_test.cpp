@@ -52,6 +52,27 @@ TEST_F(ArticleExportCsvTest, ValuesStayInTheirRowAndColumn) {
                                 QStringLiteral("',1 Artikeldatensätze wurden exportiert")});
 }
 
+// An article without a price in the joined price lists has a NULL Einzelpreis: the file shows no
+// price, not a price of 0,00 that a shop would sell at.
+TEST_F(ArticleExportCsvTest, NullPriceIsEmptyNotZero) {
+  erp.execute(QStringLiteral("INSERT INTO KHKArtikel (Mandant, Artikelnummer, Bezeichnung1) VALUES (1, 'OHNE-PREIS', 'Neu')"));
+  erp.execute(QStringLiteral("INSERT INTO KHKArtikelVarianten (Mandant, Artikelnummer, AuspraegungID) VALUES (1, 'OHNE-PREIS', 0)"));
+  EXPECT_TRUE(write(query({"KHKArtikel.Artikelnummer", "KHKPreislistenArtikel.Einzelpreis AS Preis",
+                           "WHERE KHKArtikel.Artikelnummer IN ('OHNE-PREIS','100006') AND "
+                           "(KHKPreislisten.ID IS NULL OR KHKPreislisten.ID=1)"})));
+  EXPECT_EQ(lines(), (QStringList{"Artikelnummer;Preis", "100006;4,50", "OHNE-PREIS;"}));
+}
+
+// A delimiter of several characters ("tab" in small letters is no tab character) ends every line,
+// the header's too, also after an empty last value.
+TEST_F(ArticleExportCsvTest, DelimiterOfSeveralCharactersEndsEveryLine) {
+  gArticleExportQuery.FreeSelect = true;
+  EXPECT_TRUE(write(QStringLiteral("SELECT Artikelnummer, Bezeichnung2 FROM KHKArtikel "
+                                   "WHERE Artikelnummer IN ('100006','100008') ORDER BY Artikelnummer"),
+                    QStringLiteral("tab")));
+  EXPECT_EQ(lines(), (QStringList{"ArtikelnummertabBezeichnung2tab", "100006tabtab", "100008tabKanne & Siebtab"}));
+}
+
 // The stock markers give a trade part list the stock of its components; the purchase price names
 // the price of their kind. Other articles keep their own figures. The demo's set FIG-SET holds 10
 // screws, 10 nuts and a shirt: min(100/10, 20/10, 12) = 2 in stock, min(80/10, 15/10, 10) = 1.5

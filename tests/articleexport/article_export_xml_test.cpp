@@ -125,6 +125,20 @@ TEST_F(ArticleXmlWriterTest, FreeSelectWritesEveryColumnByItsRule) {
             2);
 }
 
+// A money column that is NULL (no price in the joined list) gives an empty element, not 0,00.
+TEST_F(ArticleXmlWriterTest, NullPriceIsEmptyNotZero) {
+  const QString select = freeSelect(QStringLiteral(
+      "SELECT a.Artikelnummer, p.Einzelpreis FROM KHKArtikel a LEFT JOIN KHKPreislistenArtikel p "
+      "ON p.Mandant=a.Mandant AND p.Artikelnummer=a.Artikelnummer AND p.ListeID=1 AND p.AbMenge=0 "
+      "WHERE a.Mandant=1 AND a.Artikelnummer IN ('100006','FIG-SCHRAUBE') ORDER BY a.Artikelnummer"));
+  EXPECT_TRUE(write(select, QStringLiteral("preise.xml")));
+  EXPECT_EQ(xml(QStringLiteral("preise.xml")),
+            document(QStringLiteral("<Product><DATA_Artikelnummer>100006</DATA_Artikelnummer>"
+                                    "<DATA_Einzelpreis>4,50</DATA_Einzelpreis></Product>"
+                                    "<Product><DATA_Artikelnummer>FIG-SCHRAUBE</DATA_Artikelnummer>"
+                                    "<DATA_Einzelpreis/></Product>")));
+}
+
 // Part files by record count: the part-file check writes each full part ("Split-Datei"), the end
 // of the records the last one ("Datei"), the grand total running on; ".XML" names its parts the
 // same way. The archive copy of a single file drops "$&$", that of a part gets its number.

@@ -16,6 +16,7 @@ class ArticleXmlTest : public ArticleExportTest {
     QString archiveFile;
     bool cdata = false;
     QString patternFile;
+    QString encoding = QStringLiteral("UTF-8");
   };
 
   void SetUp() override {
@@ -37,7 +38,7 @@ class ArticleXmlTest : public ArticleExportTest {
   }
 
   bool write(const QString& select, const QString& name, const Options& options) const {
-    return ArtExportXML(select, exportPath(name), options.xslFile, QStringLiteral("UTF-8"), options.patternFile,
+    return ArtExportXML(select, exportPath(name), options.xslFile, options.encoding, options.patternFile,
                         options.cdata, options.split, options.archiveFile);
   }
   bool write(const QString& select, const QString& name) const { return write(select, name, Options()); }

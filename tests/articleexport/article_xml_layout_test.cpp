@@ -49,6 +49,48 @@ TEST_F(ArticleXmlLayoutTest, ProductsVariantsAndTheirContainers) {
   EXPECT_TRUE(errorLines().isEmpty()) << errorLines().join(u'\n').toStdString();
 }
 
+// Text reaches the shop as it stands in the ERP, also in a single-byte encoding that lacks some of
+// its characters and with "]]>" in it: in the article's own columns and in its description node
+// (a sub-node writer), as CDATA sections and as plain text.
+TEST_F(ArticleXmlLayoutTest, TextsReadBackAsTheyStandInTheErp) {
+  const QString name = QStringLiteral("Preis 5 \u20AC \u201ETee\u2026\u201C \u2013 a]]>b <i>");
+  const QString longText = QStringLiteral("\u20AC Zeile & \u00DCbersicht ]]> \u2013");
+  erp.execute(QStringLiteral("UPDATE KHKArtikel SET Bezeichnung1=?, Langtext=? WHERE Artikelnummer='100006'"),
+              {Variant(name), Variant(longText)});
+  const QString select = query({"KHKArtikel.Artikelnummer", "KHKArtikel.Bezeichnung1 AS Name", "KHKArtikel.Langtext",
+                                "KHKArtikelBezeichnung.Bezeichnung", "WHERE KHKArtikel.Artikelnummer='100006'"});
+  for (const char* encoding : {"iso-8859-1", "UTF-8"}) {
+    for (const bool cdata : {true, false}) {
+      SCOPED_TRACE(std::string(encoding) + (cdata ? " CDATA" : " Text"));
+      Options options;
+      options.encoding = QString::fromLatin1(encoding);
+      options.cdata = cdata;
+      ASSERT_TRUE(write(select, QStringLiteral("artikel.xml"), options));
+      const QByteArray bytes = test::readBytes(exportPath(QStringLiteral("artikel.xml")));
+      xml::Document file;
+      ASSERT_TRUE(file.loadBytes(bytes)) << bytes.toStdString();
+      EXPECT_EQ(file.declaredEncoding(), QString::fromLatin1(encoding));
+      const xml::Element product = file.documentElement().firstChildElement(QStringLiteral("Product"));
+      const xml::Element description = product.firstChildElement(QStringLiteral("NODE_Descriptions"))
+                                            .firstChildElement(QStringLiteral("NODE_Description"));
+      const struct {
+        xml::Element element;
+        const QString& text;
+      } values[] = {{product.firstChildElement(QStringLiteral("DATA_Name")), name},
+                    {product.firstChildElement(QStringLiteral("DATA_Langtext")), longText},
+                    {description.firstChildElement(QStringLiteral("DATA_Bezeichnung1")), name},
+                    {description.firstChildElement(QStringLiteral("DATA_Langtext")), longText}};
+      for (const auto& value : values) {
+        EXPECT_EQ(value.element.text(), value.text) << value.element.name().toStdString() << "\n" << bytes.toStdString();
+        bool inCData = false;
+        for (const xml::Node& part : value.element.childNodes()) inCData = inCData || part.type() == xml::NodeType::CData;
+        EXPECT_EQ(inCData, cdata) << value.element.name().toStdString();
+      }
+    }
+  }
+  EXPECT_TRUE(errorLines().isEmpty()) << errorLines().join(u'\n').toStdString();
+}
+
 // A join that repeats a variant's record (the tea set's two price steps, joined for
 // PricelistFilterXML with "|"): the article and variant elements, their figures (the set's
 // purchase price from its components) and picture lookups come once, a part-list column once per

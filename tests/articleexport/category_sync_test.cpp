@@ -118,6 +118,27 @@ TEST_F(CategorySyncTest, TakesTheCategoryFromArticlesThatLeftTheGroup) {
                   {"L-OHNE", "3/3"}});
 }
 
+// A category's group values are LIKE patterns when it is given to articles ("KUE%" reaches
+// KUECHE) but compared exactly when it is taken away: with ArtikelgruppenSync every article of
+// KUECHE loses it and gets it again at the end of its list (a list of the id alone as a new row),
+// an article of the group written "KUE%" keeps its list, one of another group loses it.
+TEST_F(CategorySyncTest, GroupPatternGivesByLikeAndTakesByEquality) {
+  shopCategory(2, 12, 1, QStringLiteral("KUE%"), true);
+  article(QStringLiteral("K-ALLEIN"), QStringLiteral("KUECHE"));
+  article(QStringLiteral("K-VORN"), QStringLiteral("KUECHE"));
+  article(QStringLiteral("K-NEU"), QStringLiteral("KUECHE"));
+  article(QStringLiteral("K-GENAU"), QStringLiteral("KUE%"));
+  article(QStringLiteral("W-WEG"), QStringLiteral("WOHNEN"));
+  row(2, QStringLiteral("K-ALLEIN"), QStringLiteral("12"));
+  row(2, QStringLiteral("K-VORN"), QStringLiteral("12,3"));
+  row(2, QStringLiteral("K-GENAU"), QStringLiteral("12,3"));
+  row(2, QStringLiteral("W-WEG"), QStringLiteral("12,3"));
+
+  EXPECT_TRUE(SyncShopCategories());
+  expectLists(2, {{"K-ALLEIN", "12/0"}, {"K-VORN", "3,12/3"}, {"K-NEU", "12/0"}, {"K-GENAU", "12,3/3"}, {"W-WEG", "3/3"}});
+  EXPECT_TRUE(errorFileLines().isEmpty()) << errorFileLines().join(u'\n').toStdString();
+}
+
 // A category at the top of the tree gives the first top category of its shop, by id.
 TEST_F(CategorySyncTest, TopCategoryGivesTheShopsFirstTopCategory) {
   article(QStringLiteral("T-1"), QStringLiteral("SYNC"));

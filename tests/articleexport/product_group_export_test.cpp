@@ -5,6 +5,7 @@
 #include <QDir>
 
 #include "article_export_fixture.h"
+#include "platform/xml/document.h"
 #include "support/fixtures.h"
 
 namespace zamo {
@@ -46,6 +47,47 @@ TEST_F(ProductGroupExportTest, ColumnsByLevel) {
   EXPECT_TRUE(result);
   EXPECT_EQ(logs().last(), QStringLiteral("Artikelgruppen-Export (XML): Datei '") + file +
                                QStringLiteral("',2 Artikelgruppendatensätze wurden exportiert"));
+}
+
+// A group's name reaches the shop as it stands in the ERP, also in a single-byte encoding that
+// lacks some of its characters and with "]]>" in it: as element text, and as a CDATA section that
+// the shop's stylesheet asks for.
+TEST_F(ProductGroupExportTest, NamesReadBackAsTheyStandInTheErp) {
+  const QString name = QStringLiteral("K\u00FCche \u201EDeluxe\u2026\u201C \u2013 5 \u20AC a]]>b <i>");
+  erp.execute(QStringLiteral("UPDATE KHKArtikelgruppen SET Bezeichnung=? WHERE Artikelgruppe='HAUSHALT'"), {Variant(name)});
+  bool group = false;
+  std::int16_t mode = 0;
+  const QString sql = BuildArticleExportSql(
+      QStringLiteral("XML"),
+      dataConfig(QStringLiteral("gruppen.cfg"), {":KHKARTIKELGRUPPEN_XML:", "A1.Artikelgruppe", "A1.Bezeichnung",
+                                                 "WHERE A1.Artikelgruppe='HAUSHALT'"}),
+      group, mode);
+  for (const char* encoding : {"iso-8859-1", "UTF-8"}) {
+    for (const bool viaStylesheet : {false, true}) {
+      SCOPED_TRACE(std::string(encoding) + (viaStylesheet ? " CDATA from the stylesheet" : " Text"));
+      QString xsl;
+      if (viaStylesheet) {
+        xsl = path(QStringLiteral("cdata.xsl"));
+        test::writeBytes(xsl, QByteArray("<xsl:stylesheet version=\"1.0\" xmlns:xsl=\"http://www.w3.org/1999/XSL/Transform\">"
+                                         "<xsl:output encoding=\"") + encoding +
+                                  "\" cdata-section-elements=\"DATA_Bezeichnung\"/><xsl:template match=\"@*|node()\">"
+                                  "<xsl:copy><xsl:apply-templates select=\"@*|node()\"/></xsl:copy></xsl:template>"
+                                  "</xsl:stylesheet>");
+      }
+      QFile::remove(file);
+      ASSERT_TRUE(ArtGrpExportXML(sql, file, xsl, QString::fromLatin1(encoding), QString()));
+      const QByteArray bytes = test::readBytes(file);
+      xml::Document written;
+      ASSERT_TRUE(written.loadBytes(bytes)) << bytes.toStdString();
+      EXPECT_EQ(written.declaredEncoding(), QString::fromLatin1(encoding));
+      const xml::Element element = written.documentElement()
+                                       .firstChildElement(QStringLiteral("NODE_Productgroup1"))
+                                       .firstChildElement(QStringLiteral("DATA_Bezeichnung"));
+      EXPECT_EQ(element.text(), name) << bytes.toStdString();
+      EXPECT_EQ(element.firstChild().type(), viaStylesheet ? xml::NodeType::CData : xml::NodeType::Text);
+    }
+  }
+  EXPECT_TRUE(errorLines().isEmpty()) << errorLines().join(u'\n').toStdString();
 }
 
 // An IMAGES column names the files of an upload folder's mask, or "missing.jpg"; a value of

@@ -37,6 +37,48 @@ TEST_F(ShopCategoryNodeTest, CategoriesOfTheDemoMug) {
   EXPECT_TRUE(errorLines().isEmpty()) << errorLines().join(u'\n').toStdString();
 }
 
+// Which replace pattern file a value passes: in the description nodes under CDATA a single-byte
+// text (a CDATA section) takes the file beside the program, a number column beside it the
+// profile's; in the category nodes, CDATA or not, every column and the full path take the
+// profile's file and none is a CDATA section.
+TEST_F(ShopCategoryNodeTest, ReplacePatternFileByModeAndColumn) {
+  test::writeBytes(path(QStringLiteral("ReplacePatterns.INI")), "che=[Programm]\r\n12=[zw\xF6lf Programm]\r\n");
+  const QString profileFile = path(QStringLiteral("profil.ini"));
+  test::writeBytes(profileFile, "che=[Profil]\r\n12=[zw\xF6lf Profil]\r\n");
+  articleCategories(QStringLiteral("100001"), QStringLiteral("12"));
+  const struct {
+    bool descriptions;
+    bool cdata;
+    const char* name;
+    xml::NodeType nameType;
+  } cases[] = {
+      {true, true, "K\u00FC[Programm]", xml::NodeType::CData},
+      {true, false, "K\u00FC[Profil]", xml::NodeType::Text},
+      {false, true, "K\u00FC[Profil]", xml::NodeType::Text},
+      {false, false, "K\u00FC[Profil]", xml::NodeType::Text},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.descriptions ? "descriptions" : "categories") + (c.cdata ? " CDATA" : ""));
+    xml::Element parent = container(QStringLiteral("DATA_Kategorien"));
+    ASSERT_TRUE(AppendShopCategoryNodes(document, parent, QStringLiteral("100001"), 1, c.descriptions, c.cdata,
+                                        profileFile));
+    const xml::Element node = parent.firstChildElement(c.descriptions ? QStringLiteral("NODE_CategoryDescription")
+                                                                      : QStringLiteral("NODE_Category"));
+    if (c.descriptions) {
+      EXPECT_EQ(node.firstChildElement(QStringLiteral("DATA_LanguageCode")).text(), QStringLiteral("D"));
+    }
+    const xml::Element name = node.firstChildElement(QStringLiteral("DATA_CategoriesName"));
+    EXPECT_EQ(name.text(), QString::fromUtf8(c.name));
+    EXPECT_EQ(name.firstChild().type(), c.nameType);
+    EXPECT_EQ(node.firstChildElement(QStringLiteral("DATA_CategoriesID")).text(), QStringLiteral("[zw\u00F6lf Profil]"));
+    if (!c.descriptions) {
+      EXPECT_EQ(node.firstChildElement(QStringLiteral("DATA_CategoriesNameFullPath")).text(),
+                QStringLiteral("Sortiment/Haushalt/K\u00FC[Profil]"));
+    }
+  }
+  EXPECT_TRUE(errorLines().isEmpty()) << errorLines().join(u'\n').toStdString();
+}
+
 // The category list: ids in list order, read as numbers; an empty piece is passed over, any other
 // piece that is no number with a warning.
 TEST_F(ShopCategoryNodeTest, CategoryList) {

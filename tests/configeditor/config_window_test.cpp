@@ -46,6 +46,7 @@ TEST_F(ConfigWindowTest, LoadsTheDemoConfigurationWithEveryRowShowingItsSetting)
   // [Interface] and [SellOrderImport] each show their setting (the others: config_entries_test).
   int headers = 0, spacers = 0, settings = 0, checked = 0;
   QString section;
+  QStringList captions;
   for (int i = 1; i <= window->nRowCount(); ++i) {
     const ConfigRow& r = window->rows()[i];
     if (r.section) {
@@ -54,6 +55,7 @@ TEST_F(ConfigWindowTest, LoadsTheDemoConfigurationWithEveryRowShowingItsSetting)
         ++spacers;
       } else {
         ++headers;
+        captions << caption;
         section = caption.section(QStringLiteral("(Section "), 1).chopped(1);
       }
       continue;
@@ -70,6 +72,12 @@ TEST_F(ConfigWindowTest, LoadsTheDemoConfigurationWithEveryRowShowingItsSetting)
   EXPECT_EQ(spacers, 21);
   EXPECT_EQ(settings, 164);
   EXPECT_EQ(checked, 105);
+  // The headers as a person reads them: a label shows "&&" as two ampersands.
+  EXPECT_EQ(captions, (QStringList{"Schnittstelle (Section Interface)", "Belegimport (Section SellOrderImport)",
+                                   "Kundendaten Exporte (Section CustomerExport)",
+                                   "Artikeldaten Exporte (Section ProductExport)",
+                                   "Vorgänge & Belege Exporte (Section OrderStatusExport)",
+                                   "Datenübertragung/Upload (Section DataUpload)"}));
 
   // What a person sees: defaults and placeholders applied, lists showing their texts.
   const struct {

@@ -89,6 +89,18 @@ TEST_F(CustomerExportRunTest, ArchivAndNoheaderOptionsAndTheArchiveCopy) {
                               QStringLiteral(" wird archiviert nach ") + path(QStringLiteral("archiv/kunden_20260203.csv"))));
 }
 
+// A delimiter of two characters is not cut from the end of a line: every line ends with it.
+TEST_F(CustomerExportRunTest, DelimiterOfTwoCharactersEndsEveryLine) {
+  profile(1, dataConfig(QStringLiteral("k.cfg"), {"KHKAdressen.Name1", "KHKAdressen.Name2", "KHKAdressen.LieferZusatz AS Frei",
+                                                  "WHERE KHKAdressen.Adresse IN (7, 8)"}),
+          exportPath(QStringLiteral("kunden.csv")), QStringLiteral("CSV"));
+  cfg.CustomerExport.DelimiterCSV[1] = QStringLiteral(";;");
+  cfg.CustomerExport.TextSeperatorCSV[1] = QStringLiteral("'");
+  EXPECT_TRUE(CuExport());
+  EXPECT_EQ(test::readLines(exportPath(QStringLiteral("kunden.csv"))),
+            (QStringList{"'Name1';;'Name2';;'Frei';;", "'Anna Berger';;'';;'';;", "'Müller & Co. KG';;'Großhandel';;'';;"}));
+}
+
 // A rename that fails is an error line: the old file at the target stays, the temporary file goes,
 // and nothing is archived. A copy to the archive that fails is an error line of its own.
 TEST_F(CustomerExportRunTest, FailedRenameKeepsTheOldFileAndArchivesNothing) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "customer_export_fixture.h"
+#include "platform/xml/document.h"
 
 namespace zamo {
 namespace {
@@ -13,13 +14,14 @@ class CustomerXmlTest : public test::CustomerExportTest {
  protected:
   // Writes the document of the data configuration lines to out.xml; the file's bytes, empty when
   // none was written.
-  QByteArray document(const QStringList& lines, bool cdata = false, const QString& xslFile = QString()) {
+  QByteArray document(const QStringList& lines, bool cdata = false, const QString& xslFile = QString(),
+                      const QString& encoding = QStringLiteral("UTF-8")) {
     QString patterns;
     const QString query = BuildCustomerExportSql(dataConfig(QStringLiteral("k.cfg"), lines));
     EXPECT_FALSE(query.isEmpty());
     const QString out = path(QStringLiteral("out.xml"));
     QFile::remove(out);
-    written = CuExportXML(query, out, xslFile, QStringLiteral("UTF-8"), patterns, cdata);
+    written = CuExportXML(query, out, xslFile, encoding, patterns, cdata);
     return test::readBytes(out);
   }
   bool written = false;
@@ -55,6 +57,26 @@ TEST_F(CustomerXmlTest, RowsAreGroupedByAddressAndAccount) {
                      "</NODE_Account></Customer></OLCustomers>\n");
 }
 
+// Rows are grouped by runs: an address whose rows are not next to each other (its two accounts
+// sort around another address's account) gives a Customer per run, not one gathering both.
+TEST_F(CustomerXmlTest, AnAddressInRowsApartGivesTwoCustomers) {
+  erp.execute(QStringLiteral(
+      "INSERT INTO KHKAdressen (Mandant, Adresse, Name1) VALUES (1, 20, 'Zwei Konten'), (1, 21, 'Dazwischen');"
+      "INSERT INTO KHKKontokorrent (Mandant, Kto, KtoArt, Adresse) VALUES (1, '10020', 'D', 20), "
+      "(1, '10021', 'D', 21), (1, '10022', 'D', 20)"));
+  EXPECT_EQ(document({"KHKAdressen.Name1", "KHKKontokorrent.Kto", "WHERE KHKAdressen.Adresse IN (20, 21)"}),
+            kDeclaration + "<OLCustomers>"
+                           "<Customer><DATA_Name1>Zwei Konten</DATA_Name1><NODE_Contact/><NODE_Account>"
+                           "<DATA_Kto>10020</DATA_Kto><NODE_Pricelist/><NODE_Discountlist/><NODE_PaymentConditions/>"
+                           "</NODE_Account></Customer>"
+                           "<Customer><DATA_Name1>Dazwischen</DATA_Name1><NODE_Contact/><NODE_Account>"
+                           "<DATA_Kto>10021</DATA_Kto><NODE_Pricelist/><NODE_Discountlist/><NODE_PaymentConditions/>"
+                           "</NODE_Account></Customer>"
+                           "<Customer><DATA_Name1>Zwei Konten</DATA_Name1><NODE_Contact/><NODE_Account>"
+                           "<DATA_Kto>10022</DATA_Kto><NODE_Pricelist/><NODE_Discountlist/><NODE_PaymentConditions/>"
+                           "</NODE_Account></Customer></OLCustomers>\n");
+}
+
 // Single-byte text is CDATA when the profile asks for it; a number never is.
 TEST_F(CustomerXmlTest, CdataForSingleByteTextOnly) {
   erp.execute(QStringLiteral("INSERT INTO KHKAdressen (Mandant, Adresse, Name1) VALUES (1, 20, 'A&B <C>');"
@@ -67,6 +89,29 @@ TEST_F(CustomerXmlTest, CdataForSingleByteTextOnly) {
                                                   "<NODE_Contact/>" + account + "</Customer></OLCustomers>\n");
   EXPECT_EQ(document(lines, false), kDeclaration + "<OLCustomers><Customer><DATA_Name1>A&amp;B &lt;C&gt;</DATA_Name1>"
                                                    "<NODE_Contact/>" + account + "</Customer></OLCustomers>\n");
+}
+
+// A name reaches the shop as it stands in the ERP, also in a single-byte encoding that lacks some
+// of its characters and with "]]>" in it, as CDATA and as plain text.
+TEST_F(CustomerXmlTest, NamesReadBackAsTheyStandInTheErp) {
+  const QString name = QStringLiteral("M\u00FCller \u201EK\u00FCche\u201C \u2013 5 \u20AC a]]>b <i>");
+  erp.execute(QStringLiteral("INSERT INTO KHKAdressen (Mandant, Adresse, Name1) VALUES (1, 20, ?);"
+                             "INSERT INTO KHKKontokorrent (Mandant, Kto, KtoArt, Adresse) VALUES (1, '10020', 'D', 20)"),
+              {Variant(name)});
+  for (const char* encoding : {"iso-8859-1", "UTF-8"}) {
+    for (const bool cdata : {true, false}) {
+      SCOPED_TRACE(std::string(encoding) + (cdata ? " CDATA" : " Text"));
+      const QByteArray bytes =
+          document({"KHKAdressen.Name1", "WHERE KHKAdressen.Adresse=20"}, cdata, QString(), QString::fromLatin1(encoding));
+      xml::Document file;
+      ASSERT_TRUE(file.loadBytes(bytes)) << bytes.toStdString();
+      EXPECT_EQ(file.declaredEncoding(), QString::fromLatin1(encoding));
+      const xml::Element element =
+          file.documentElement().firstChildElement(QStringLiteral("Customer")).firstChildElement(QStringLiteral("DATA_Name1"));
+      EXPECT_EQ(element.text(), name) << bytes.toStdString();
+      EXPECT_EQ(element.firstChild().type(), cdata ? xml::NodeType::CData : xml::NodeType::Text);
+    }
+  }
 }
 
 // A free SELECT gives one flat Customer per row, its own AdrID column written like any other.

@@ -67,6 +67,17 @@ TEST_F(OrderStatusRunTest, SalesStatesOnceAsCsvAndXml) {
   EXPECT_TRUE(errorLines().isEmpty()) << errorLines().join(u'\n').toStdString();
 }
 
+// A delimiter of several characters ("tab" in small letters is no tab character) ends every line.
+TEST_F(OrderStatusRunTest, DelimiterOfSeveralCharactersEndsEveryLine) {
+  profile(1, dataConfig(QStringLiteral("vk.cfg"), {"KHKVKBelege.Belegnummer", "KHKVKBelegePositionen.Bezeichnung1",
+                                                    "WHERE KHKVKBelege.BelID=" + QString::number(secondOrder)}),
+          exportPath(QStringLiteral("status.csv")), QStringLiteral("CSV"));
+  cfg.OrderStatusExport.DelimiterCSV[1] = QStringLiteral("tab");
+  EXPECT_TRUE(ProcessExport(0));
+  EXPECT_EQ(test::readLines(exportPath(QStringLiteral("status.csv"))),
+            (QStringList{"BelegnummertabBezeichnung1tab", "20002tabTee Darjeelingtab"}));
+}
+
 // The demo's profile (demo/config): the sales states as XML, with the shop order ids.
 TEST_F(OrderStatusRunTest, DemoProfileWritesTheSalesStatesAsXml) {
   erp.execute(QStringLiteral("UPDATE KHKVKBelege SET USER_ZAMOWebCommerceID='DEMO-1001' WHERE BelID=%1").arg(firstOrder));

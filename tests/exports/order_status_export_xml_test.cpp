@@ -6,10 +6,43 @@
 
 #include "exports/order_status_export.h"
 #include "order_status_export_fixture.h"
+#include "platform/xml/document.h"
 #include "support/fixtures.h"
 
 namespace zamo {
 namespace {
+
+using OrderStatusXmlTest = test::SalesStatusTest;
+
+// A position text reaches the shop as it stands in the ERP, also in a single-byte encoding that
+// lacks some of its characters and with "]]>" in it, as CDATA and as plain text: in the document
+// position and in its copy in the process position.
+TEST_F(OrderStatusXmlTest, TextsReadBackAsTheyStandInTheErp) {
+  const QString text = QStringLiteral("Becher \u201EK\u00FCche\u201C \u2013 5 \u20AC a]]>b <i>");
+  erp.execute(QStringLiteral("UPDATE KHKVKBelegePositionen SET Bezeichnung1=?"), {Variant(text)});
+  for (const char* encoding : {"iso-8859-1", "UTF-8"}) {
+    for (const bool cdata : {true, false}) {
+      SCOPED_TRACE(std::string(encoding) + (cdata ? " CDATA" : " Text"));
+      profile(1, dataConfig(QStringLiteral("vk.cfg"), {"KHKVKBelege.Belegnummer", "KHKVKVorgaengePositionen.Bestellt",
+                                                        "KHKVKBelegePositionen.Bezeichnung1"}),
+              exportPath(QStringLiteral("status.xml")), QStringLiteral("XML"));
+      cfg.OrderStatusExport.XMLEncoding[1] = QString::fromLatin1(encoding);
+      cfg.OrderStatusExport.XMLTextFormatCDATA[1] = cdata;
+      EXPECT_TRUE(ProcessExport(0));
+      const QByteArray bytes = test::readBytes(exportPath(QStringLiteral("status.xml")));
+      xml::Document file;
+      ASSERT_TRUE(file.loadBytes(bytes)) << bytes.toStdString();
+      EXPECT_EQ(file.declaredEncoding(), QString::fromLatin1(encoding));
+      const QList<xml::Element> texts = file.elementsByTagName(QStringLiteral("DATA_Bezeichnung1"));
+      EXPECT_EQ(texts.size(), 10);  // five rows, each in its document and its process position
+      for (const xml::Element& element : texts) {
+        EXPECT_EQ(element.text(), text) << bytes.toStdString();
+        EXPECT_EQ(element.firstChild().type(), cdata ? xml::NodeType::CData : xml::NodeType::Text);
+      }
+    }
+  }
+  EXPECT_TRUE(errorLines().isEmpty()) << errorLines().join(u'\n').toStdString();
+}
 
 using FileNameColumnTest = test::SalesStatusTest;
 

@@ -16,7 +16,8 @@ TEST(ExportCsv, DelimiterSettings) {
   EXPECT_EQ(resolveCsvDelimiter(QStringLiteral(";;")), QStringLiteral(";;"));
 }
 
-// Whatever a value holds, its row stays one row with the same number of columns.
+// Whatever a value holds, its row stays one row with the same number of columns; the line ends as
+// the delimiter's length says.
 TEST(ExportCsv, ValuesKeepTheirRowAndColumn) {
   const struct {
     QStringList values;
@@ -29,9 +30,13 @@ TEST(ExportCsv, ValuesKeepTheirRowAndColumn) {
       {{"Zeile 1\r\nZeile 2", "B"}, ";", "\"", "\"Zeile 1\r\nZeile 2\";\"B\""},
       {{"A", "", "B"}, ";", "", "A;;B"},
       {{"x;y", "12\" Monitor", "a\nb", "frei"}, ";", "", "\"x;y\";\"12\"\" Monitor\";\"a\nb\";frei"},
-      {{"A", "B"}, ";;", "", "A;;B"},
       {{"A", "B"}, "\t", "", "A\tB"},
+      // A delimiter of several characters ends every line that has a value.
+      {{"A", "B"}, ";;", "", "A;;B;;"},
+      {{"A", ""}, ";;", "", "A;;;;"},
+      {{"A", "B"}, "tab", "'", "'A'tab'B'tab"},
       {{}, ";", "\"", ""},
+      {{}, ";;", "\"", ""},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(csvLine(c.values, QString::fromUtf8(c.delimiter), QString::fromUtf8(c.qualifier)), QString::fromUtf8(c.line))

@@ -97,8 +97,9 @@ class Document {
 
   // The document as bytes in `encoding` ("UTF-8", "ISO-8859-1", "iso-8859-15", "windows-1252",
   // ...), with a declaration naming that encoding; a character the encoding cannot hold is
-  // written as a character reference. An empty document gives no bytes. Raises zamo::Error for
-  // an encoding the library does not know.
+  // written as a character reference, outside any CDATA section (the section is closed before it
+  // and opened again after it), so every text reads back as it was given. An empty document gives
+  // no bytes. Raises zamo::Error for an encoding the library does not know.
   QByteArray toBytes(const QString& encoding) const;
   // Writes toBytes() to `path`, replacing an existing file atomically; the first form uses the
   // declared encoding, UTF-8 when there is none. Raises zamo::Error when the file cannot be

@@ -58,6 +58,7 @@ bool isXmlSpace(const xmlChar* text) {
 
 QByteArray serialise(xmlDocPtr doc, xmlNodePtr node, const QByteArray& encoding, int options) {
   ErrorCapture capture;
+  const CDataOutputSplit split(node != nullptr ? node : reinterpret_cast<xmlNodePtr>(doc), encoding);
   xmlBufferPtr buffer = xmlBufferCreate();
   if (buffer == nullptr) fail(QStringLiteral("Out of memory while serialising XML"));
   xmlSaveCtxtPtr context = xmlSaveToBuffer(buffer, encoding.constData(), options);

@@ -10,6 +10,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <vector>
+
 namespace zamo::xml::detail {
 
 // Initialises libxml2 and libxslt once: the Windows-1252 codec, msxsl:node-set, the safe
@@ -22,8 +24,35 @@ void initialiseTransformations();
 [[noreturn]] void fail(const QString& reason);
 
 // Serialises a whole document (node == nullptr) or one node through libxml2's writer in
-// `encoding`, with xmlSaveOption flags. Raises zamo::Error for an encoding libxml2 cannot write.
+// `encoding`, with xmlSaveOption flags; a CDATA section reads back as it stands whatever the
+// encoding lacks (CDataOutputSplit). Raises zamo::Error for an encoding libxml2 cannot write.
 QByteArray serialise(xmlDocPtr doc, xmlNodePtr node, const QByteArray& encoding, int options);
+
+class EncodingProbe;
+
+// For as long as it lives, every CDATA section below `top` (a document or a node) that holds a
+// character `encoding` cannot hold stands in the tree as CDATA sections around text nodes with
+// those characters, so that the writer puts their character references outside any section (a
+// reference inside one is literal text). The tree is as it was once the object is gone; handles
+// stay valid throughout. Nothing is changed for an encoding of all of Unicode. Raises
+// zamo::Error, leaving the tree as it was, when memory runs out.
+class CDataOutputSplit {
+ public:
+  CDataOutputSplit(xmlNodePtr top, const QByteArray& encoding);
+  ~CDataOutputSplit();
+  CDataOutputSplit(const CDataOutputSplit&) = delete;
+  CDataOutputSplit& operator=(const CDataOutputSplit&) = delete;
+
+ private:
+  struct Replacement {
+    xmlNodePtr section;  // out of the tree while replaced
+    xmlNodePtr first;    // the runs in its place
+    xmlNodePtr last;
+  };
+  void split(xmlNodePtr section, EncodingProbe& probe);
+  void restore();
+  std::vector<Replacement> m_replaced;
+};
 
 // True when the text holds only XML white space (blank, TAB, CR, LF); true for null.
 bool isXmlSpace(const xmlChar* text);

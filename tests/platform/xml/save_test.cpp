@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <iterator>
+
 namespace zamo::xml {
 namespace {
 
@@ -92,6 +94,52 @@ TEST(XmlSave, FailuresRaiseAndLeaveNoFile) {
   Document().save(path);
   EXPECT_TRUE(QFile::exists(path));
   EXPECT_TRUE(readFile(path).isEmpty());
+}
+
+// A CDATA section is literal text: a character reference inside it would reach the reader as the
+// characters "&#8364;". Whatever the encoding, a CDATA text reads back as it was given, "]]>"
+// included, and the tree is the same after saving as before.
+TEST(XmlSave, CDataTextReadsBackInEveryEncoding) {
+  const QString texts[] = {
+      QStringLiteral("Preis 5 \u20AC \u201EDeluxe\u2026\u201C \u2013 <b>M\u00FCller & S\u00F6hne</b>"),
+      QStringLiteral("\u20AC am Anfang und am Ende \u2013"),
+      QStringLiteral("\u20AC\u2013\u0142"),
+      QStringLiteral("a]]>b \u20AC]]>\u20AC ]]\u2013> x]]"),
+      QStringLiteral("\U0001F600 und \u0142"),
+  };
+  Document doc;
+  Element root = doc.createElement(QStringLiteral("Root"));
+  for (const QString& text : texts) {
+    Element element = doc.createElement(QStringLiteral("Text"));
+    element.appendChild(doc.createCDataSection(text));
+    root.appendChild(element);
+  }
+  doc.appendChild(root);
+  const QString before = doc.xml();
+
+  for (const char* encoding : {"UTF-8", "iso-8859-1", "ISO-8859-15", "windows-1252", "US-ASCII"}) {
+    SCOPED_TRACE(encoding);
+    const QByteArray bytes = doc.toBytes(QString::fromLatin1(encoding));
+    // Every CDATA section of the file holds no character reference.
+    qsizetype open = 0;
+    while ((open = bytes.indexOf("<![CDATA[", open)) >= 0) {
+      const qsizetype close = bytes.indexOf("]]>", open);
+      ASSERT_GT(close, open) << bytes.toStdString();
+      EXPECT_FALSE(bytes.mid(open, close - open).contains("&#")) << bytes.toStdString();
+      open = close;
+    }
+    Document reread;
+    ASSERT_TRUE(reread.loadBytes(bytes)) << reread.parseError().reason.toStdString() << "\n" << bytes.toStdString();
+    const QList<Element> elements = reread.documentElement().childElements();
+    ASSERT_EQ(elements.size(), static_cast<qsizetype>(std::size(texts)));
+    for (qsizetype i = 0; i < elements.size(); ++i) {
+      EXPECT_EQ(elements[i].text(), texts[i]) << bytes.toStdString();
+    }
+    EXPECT_EQ(doc.xml(), before);
+  }
+  // What a single-byte encoding can hold stays inside the section.
+  EXPECT_TRUE(doc.toBytes(QStringLiteral("iso-8859-1")).contains("<![CDATA[ <b>M\xFCller & S\xF6hne</b>]]>"));
+  EXPECT_TRUE(doc.toBytes(QStringLiteral("UTF-8")).contains(("<![CDATA[" + texts[0] + "]]>").toUtf8()));
 }
 
 // XML 1.0 cannot carry the C0 controls other than TAB, CR and LF, a lone surrogate or U+FFFE and

@@ -59,6 +59,28 @@ TEST(XmlTransform, IdentityKeepsTextAndMarkup) {
   EXPECT_TRUE(result.declaredEncoding().isEmpty());
 }
 
+// A stylesheet's cdata-section-elements makes CDATA sections of the result; saved in the
+// encoding it names, their text reads back as it was, characters the encoding lacks included.
+TEST(XmlTransform, CDataSectionsOfTheResultReadBack) {
+  const QString name = QStringLiteral("Preis 5 \u20AC \u201ETee\u201C \u2013 M\u00FCller ]]> <b>");
+  Document source;
+  Element root = source.createElement(QStringLiteral("a"));
+  root.setText(name);
+  source.appendChild(root);
+  const Document result = source.transform(stylesheet(QStringLiteral(
+      "<xsl:output encoding=\"iso-8859-1\" cdata-section-elements=\"Name\"/>"
+      "<xsl:template match=\"/\"><Artikel><Name><xsl:value-of select=\"a\"/></Name></Artikel></xsl:template>")));
+  ASSERT_EQ(result.documentElement().firstChildElement(QStringLiteral("Name")).firstChild().type(), NodeType::CData);
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("artikel.xml"));
+  result.save(path);
+  const QByteArray bytes = test::readFile(path);
+  EXPECT_TRUE(bytes.contains("<![CDATA[ M\xFCller ]]]]><![CDATA[> <b>]]>")) << bytes.toStdString();
+  Document reread;
+  ASSERT_TRUE(reread.loadBytes(bytes)) << bytes.toStdString();
+  EXPECT_EQ(reread.documentElement().text(), name);
+}
+
 TEST(XmlTransform, ResultsThatAreNoDocument) {
   const Document source = loadText(QStringLiteral("<a><b>1</b><b>2</b></a>"));
   // Nothing at all: an empty document, no failure.
