@@ -105,14 +105,17 @@ bool runURL(const CommandSpec& spec) {
   const QString url = gsReplaceAll(shown, QStringLiteral("$XMLHTTPPassword$"), cfg.XMLHTTPPassword);
   const bool post = url.left(5).toUpper() == QLatin1String("POST:");
   const QString address = post ? url.mid(5) : url;
-  if (urlNamesOwnPort(address)) {
+  // A POST to our own requester goes out after the run; nothing else may reach our own ports.
+  const bool ownRequester = post && isOwnRequesterPost(address);
+  if (urlNamesOwnPort(address) && !ownRequester) {
     exportLog(ownPortRefusalLine(spec.trace.trimmed().chopped(1), address));
     return false;
   }
   if (post) {
     exportLogUnlisted(spec.postCall);
     exportTrace(spec.trace + shown.mid(5));
-    const bool sent = XMLHTTPSend(url.mid(5), cfg.XMLHTTPUser, cfg.XMLHTTPPassword);
+    const bool sent = ownRequester ? postToOwnRequester(address)
+                                   : XMLHTTPSend(address, cfg.XMLHTTPUser, cfg.XMLHTTPPassword);
     exportLog((sent ? spec.postOk : spec.postFailed) + u'\'');
     return sent;
   }

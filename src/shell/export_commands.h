@@ -31,6 +31,10 @@ enum class ExportCommandOutcome {
 // trace line of the command (with "$XMLHTTPPassword$" left standing) come first, then a success or
 // failure line quoting the answer of a GET, masked, or nothing for a POST, which reads no answer
 // ("Export-HTTP-Pre-Command OK, '<answer>'"; the texts of every kind are in export_commands.cpp).
+// A URL that names one of the program's own ports (own_ports.h) is never called from here: a POST
+// to the requester's "/function=" address is queued (postToOwnRequester) and counts as sent, with
+// "POST Befehl auf internem ZAMO-Port OK" before the success line, so that it reaches the
+// requester after the run; any other such URL is refused with its "FEHLER:" line and fails.
 // Any other command, "{PLENTY}" as a pre- or pre-FTP command included, is a program, started
 // without a shell and not waited for, after its line "... wird als Shell-Befehl ausgeführt"; one
 // that cannot be started gets the run's failure line ("FEHLER: gbExport-Function-Error:53-...").

@@ -65,12 +65,15 @@ void runURL(const CommandSpec& spec) {
   const QString url = fillImportPlaceholders(spec.command);
   const bool post = url.left(5).toUpper() == QLatin1String("POST:");
   const QString address = post ? url.mid(5) : url;
-  if (urlNamesOwnPort(address)) {
+  // A POST to our own requester goes out after the run; nothing else may reach our own ports.
+  const bool ownRequester = post && isOwnRequesterPost(address);
+  if (urlNamesOwnPort(address) && !ownRequester) {
     WriteLog(gsLogFile, ownPortRefusalLine(spec.trace.chopped(3), address));
     return;
   }
   if (post) {
-    const bool sent = XMLHTTPSend(url.mid(5), cfg.XMLHTTPUser, cfg.XMLHTTPPassword);
+    const bool sent = ownRequester ? postToOwnRequester(address)
+                                   : XMLHTTPSend(address, cfg.XMLHTTPUser, cfg.XMLHTTPPassword);
     WriteLog(gsLogFile, outcomeLine(sent ? spec.postOk : spec.postFailed, QString()));
     return;
   }

@@ -27,6 +27,9 @@ QString fillImportPlaceholders(const QString& url);
 //   "FEHLER: Belegimport-HTTP-POST-Pre-Command fehlgeschlagen, ''" (the texts of each command
 //   are in import_commands.cpp); the answer shown there has the password and payment data masked.
 //   A transfer error is logged by the HTTP client; under XMLHTTPWarningOnly it counts as success.
+//   A URL naming one of the program's own ports (own_ports.h) is not called: a POST to the
+//   requester's "/function=" address is queued to reach it after the run and counts as sent
+//   ("POST Befehl auf internem ZAMO-Port OK"), any other gets its "FEHLER:" refusal line.
 // - any other command is a program with its arguments, started without a shell and not waited
 //   for (ShellAndWait); one that cannot be started is passed over without a line.
 // Then it waits the configured seconds (WaitSeconds, letting events run). Never raises, never

@@ -3,12 +3,26 @@
 #include <QMap>
 #include <QUrl>
 
+#include "foundation/log.h"
+#include "foundation/run_state.h"
+
 namespace zamo {
 namespace {
 
 QMap<std::uint16_t, QStringList>& ports() {
   static QMap<std::uint16_t, QStringList> registered;
   return registered;
+}
+
+OwnPortPostSender& sender() {
+  static OwnPortPostSender installed;
+  return installed;
+}
+
+// The URL before its first "?", as XMLHTTPSend splits it.
+QString postAddress(const QString& url) {
+  const qsizetype question = url.indexOf(u'?');
+  return question < 0 ? url : url.left(question);
 }
 
 // A host in one spelling: lower case, an IPv6 address without brackets.
@@ -59,6 +73,21 @@ bool urlNamesOwnPort(const QString& url) {
   if (found == ports().constEnd()) return false;
   const QString host = normalHost(parsed.host());
   return isLoopbackName(host) || found->contains(host);
+}
+
+bool isOwnRequesterPost(const QString& url) {
+  return postAddress(url).contains(QLatin1String("/function="), Qt::CaseInsensitive) && urlNamesOwnPort(url);
+}
+
+void setOwnPortPostSender(OwnPortPostSender installed) { sender() = std::move(installed); }
+
+bool postToOwnRequester(const QString& url) {
+  if (!sender()) return false;
+  const QString address = postAddress(url);
+  const QByteArray body = address.size() < url.size() ? url.mid(address.size() + 1).toUtf8() : QByteArray();
+  if (!sender()(address, body)) return false;
+  WriteLog(gsLogFile, QStringLiteral("POST Befehl auf internem ZAMO-Port OK"), true);
+  return true;
 }
 
 QString ownPortRefusalLine(const QString& label, const QString& url) {

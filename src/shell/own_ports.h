@@ -1,15 +1,20 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <functional>
 
 namespace zamo {
 
 // The ports on which this program's own HTTP servers listen, so that a configured HTTP command is
-// never sent to one of them. Everything runs on the one user-interface thread: a synchronous call
-// to one of our own servers could only be answered after the call had returned, so it would hold
-// the whole program until the call's time limit (hours for the receive limit).
+// never sent synchronously to one of them. Everything runs on the one user-interface thread: a
+// synchronous call to one of our own servers could only be answered after the call had returned,
+// so it would hold the whole program until the call's time limit (hours for the receive limit).
+// A POST to the requester's "/function=" address is queued instead and sent from the event loop
+// once the run in progress has ended (postToOwnRequester); any other command to an own port is
+// refused with ownPortRefusalLine.
 //
 // A server registers the port it listens on together with the host names it answers to (its bind
 // address, "localhost" and, when bound to every interface, the machine's addresses and name).
@@ -31,5 +36,26 @@ bool urlNamesOwnPort(const QString& url);
 // URL's scheme, host and port ("http://127.0.0.1:8080"); path and query are left out, since they
 // may carry credentials.
 QString ownPortRefusalLine(const QString& label, const QString& url);
+
+// Whether a POST command's URL ("POST:" already removed) goes to this program's own requester: the
+// part before its first "?" (the address XMLHTTPSend would post to) contains "/function=" in any
+// letter case, and the URL names a registered port (urlNamesOwnPort).
+bool isOwnRequesterPost(const QString& url);
+
+// Takes a POST for one of this program's own servers: `address` is the URL before its first "?",
+// `body` the UTF-8 bytes of the text after it (empty without "?"). It keeps the request and sends
+// it later from the event loop, without waiting for the answer; true when it took the request.
+using OwnPortPostSender = std::function<bool(const QString& address, const QByteArray& body)>;
+
+// Installs the sender (shell/http installs the program's own; an empty function removes it).
+// Until one is installed, as in tests of this layer, postToOwnRequester takes nothing.
+void setOwnPortPostSender(OwnPortPostSender sender);
+
+// Hands a POST for the program's own requester (a URL for which isOwnRequesterPost holds, split at
+// its first "?" as XMLHTTPSend splits it) to the installed sender. When the sender took it, writes
+// the shown line "POST Befehl auf internem ZAMO-Port OK" and gives true: the request counts as
+// sent, and reaches the requester once no run is in progress. Without a sender, or when it refused
+// the request, writes nothing and gives false.
+bool postToOwnRequester(const QString& url);
 
 }  // namespace zamo

@@ -5,6 +5,7 @@
 #include "export_run_fixture.h"
 #include "foundation/ui_hooks.h"
 #include "shell/connector_handover.h"
+#include "shell/own_ports.h"
 #include "support/outside_modules.h"
 #include "support/qt_printers.h"
 #include "support/scripted_shop.h"
@@ -251,6 +252,48 @@ TEST_F(ExportRunnerTest, StopDuringTheExportsEndsTheRunAfterThePreFtpCommand) {
                                  : QStringLiteral("log: Export-Pre-FTP-Command wird als Shell-Befehl ausgeführt"),
                            kLogout, kStop}));
   }
+}
+
+// STOP between two post-commands: the remaining ones do not run, and the run makes its stop end.
+TEST_F(ExportRunnerTest, StopBetweenPostCommandsLeavesTheRemainingOnes) {
+  for (const bool stock : {false, true}) {
+    SCOPED_TRACE(stock ? "stock" : "data");
+    const QString first = stock ? QStringLiteral("Export-Post-Command-Stock1 wird als Shell-Befehl ausgeführt")
+                                : QStringLiteral("Export-Post-Command1 wird als Shell-Befehl ausgeführt");
+    test::whenLogged(first, [] { gbStopRequested = true; });
+    for (int n = 1; n <= 3; ++n) cfg.DataUpload.PostCommand[n] = cfg.PostCommandStock[n] = QStringLiteral("true");
+    const qsizetype before = journal().size();
+
+    EXPECT_FALSE(gbExport(stock));
+    EXPECT_FALSE(gbJobRunning);
+    EXPECT_EQ(journal().mid(before).filter(QRegularExpression(QStringLiteral("Shell-Befehl|Logout|Abbruch|Ende .*Export"))),
+              (QStringList{QStringLiteral("log: ") + first, kLogout, kStop}));
+  }
+}
+
+// A command that names one of the program's own ports and is no POST to its requester's
+// "/function=" address is not sent: as the data export's pre-command it fails, which ends the run
+// before its exports.
+TEST_F(ExportRunnerTest, APreCommandRefusedForAnOwnPortEndsTheRun) {
+  constexpr std::uint16_t kOwnPort = 48123;
+  registerOwnPort(kOwnPort, {QStringLiteral("127.0.0.1"), QStringLiteral("localhost")});
+  recordExports();
+  const QString url = QStringLiteral("http://localhost:48123/function=EXPORTSTOCK&user=Shop&password=S3cret");
+  for (const QString& command : {url, QStringLiteral("POST:http://localhost:48123/?function=EXPORTSTOCK")}) {
+    SCOPED_TRACE(command.toStdString());
+    cfg.DataUpload.PreCommand = command;
+    const qsizetype before = journal().size();
+    EXPECT_FALSE(gbExport(false));
+    EXPECT_TRUE(articleXmlCalls(before).isEmpty()) << articleXmlCalls(before).join(u' ').toStdString();
+    EXPECT_EQ(journal().mid(before).filter(QRegularExpression(QStringLiteral("Export|Logout"))),
+              (QStringList{kStart,
+                           "log: FEHLER: Export-HTTP-Pre-Command Export nicht ausgeführt, die Adresse ist ein eigener "
+                           "Port von ZAMO: http://localhost:48123",
+                           kLogout,
+                           "log: ABBRUCH Daten-Export wegen fehlerhafter Pre-Command Response "
+                           "--------------------------------"}));
+  }
+  unregisterOwnPort(kOwnPort);
 }
 
 // A failed login ends the run at once: no line of its own, and the export file lists keep the

@@ -60,6 +60,21 @@ TEST_F(DeliveryPassTest, ADeliveredDocumentIsReportedOnceWithItsParcelId) {
   EXPECT_EQ(shop.requests().size(), 1);
 }
 
+// The report's URL carries the shop password in clear; its trace line, like every other line,
+// shows it masked.
+TEST_F(DeliveryPassTest, TheTracedReportShowsThePasswordMasked) {
+  startShop({answer()});
+  cfg.XMLHTTPStatusChangeDelivered = shop.url(QStringLiteral("/d?o=$ORDERNR$&u=$XMLHTTPUser$&pw=$XMLHTTPPassword$"));
+  deliver(saveOrder(QStringLiteral("7001")));
+  sweep();
+  ASSERT_EQ(shop.requests().size(), 1);
+  EXPECT_EQ(shop.requests()[0].path, QStringLiteral("/d?o=7001&u=shopuser&pw=Kenn&wort&deliverycomplete=1&Versand=DHL"));
+  EXPECT_EQ(journal().filter(QStringLiteral("trace:  - Paketnummernrückmeldung: ")),
+            QStringList{QStringLiteral("trace:  - Paketnummernrückmeldung: ") +
+                        shop.url(QStringLiteral("/d?o=7001&u=shopuser&pw=********&deliverycomplete=1&Versand=DHL"))});
+  EXPECT_FALSE(journal().join(u'\n').contains(QStringLiteral("Kenn&wort")));
+}
+
 // Partial deliveries: each delivery note reports its own parcel number once, with status 2 until
 // the order is complete and 9 with "&deliverycomplete=1" then; a note without parcel number, or
 // one already reported, makes no call and keeps the order's other documents as they are.

@@ -261,6 +261,86 @@ TEST_F(StatePassTest, OnlyAReportTheShopReceivedIsRecorded) {
   EXPECT_EQ(parameter(shop.requests()[3], QStringLiteral("o")), QStringLiteral("A&B#2"));
 }
 
+// The mark "order reported" belongs to one order: after order A reported, order B's report fails,
+// and B's further documents take nothing on the strength of A's report.
+TEST_F(StatePassTest, AFailedReportHoldsBackEveryDocumentOfItsOrder) {
+  startShop({answer(), answer("kaputt", QStringLiteral("Internal Server Error"), 500), answer()});
+  cfg.XMLHTTPStatusChangeInvoiced = shop.url(QStringLiteral("/invoiced?o=$ORDERNR$"));
+  const std::int32_t orderA = saveOrder(QStringLiteral("7001"));
+  const std::int32_t billA = invoice(orderA);
+  const std::int32_t orderB = saveOrder(QStringLiteral("7002"));
+  const std::int32_t billB = invoice(orderB);
+
+  const QStringList lines = sweep();
+  EXPECT_TRUE(lines.contains(QStringLiteral("FEHLER: HTTP-XML Status auf Berechnet setzen fehlgeschlagen, Bestell-Nr: SHOP17002")))
+      << lines.join(u'\n').toStdString();
+  EXPECT_EQ((QStringList{stored(orderA), stored(billA), stored(orderB), stored(billB)}),
+            (QStringList{"SHOP17001|0011000", "SHOP17001|0011000", "SHOP17002", "SHOP17002"}));
+  EXPECT_EQ(lines.filter(QStringLiteral("Bestell-Nr: SHOP17002")).size(), 1) << lines.join(u'\n').toStdString();
+
+  // The next sweep reports B, once, and records both of its documents.
+  sweep();
+  EXPECT_EQ(stored(orderB), QStringLiteral("SHOP17002|0011000"));
+  EXPECT_EQ(stored(billB), QStringLiteral("SHOP17002|0011000"));
+  EXPECT_EQ(paths(), (QList<QString>{"/invoiced?o=7001", "/invoiced?o=7002", "/invoiced?o=7002"}));
+}
+
+// The pairs of XMLHTTPVKBelegUserFields follow each pass's own columns and reach the shop exactly,
+// in the URL of a GET or the body of a POST.
+TEST_F(StatePassTest, TheUserFieldPairsReachTheShopInEveryPass) {
+  const struct {
+    const char* pass;
+    bool purchase;
+    bool post;
+    const char* fields;
+    const char* sent;  // path of a GET, body of a POST
+  } cases[] = {
+      {"invoiced", false, false, "KHKVKBelege.A0Empfaenger AS Konto, KHKVKBelege.Versand AS Carrier",
+       "/s?o=7001&Konto=10000&Carrier=DHL"},
+      {"open item", false, true, "KHKVKBelege.A0Empfaenger AS Konto, KHKVKBelege.Versand AS Carrier",
+       "o=7001&op=10%2E02%2E2026&Konto=10000&Carrier=DHL"},
+      {"prepayment", false, false, "KHKVKBelege.A0Empfaenger AS Konto, KHKVKBelege.Versand AS Carrier",
+       "/s?o=7001&vorkasse=1&Konto=10000&Carrier=DHL"},
+      {"invoiced", true, true, "KHKEKBelege.A0Empfaenger AS Konto, KHKEKBelege.Mandant AS Firma",
+       "o=7001&Konto=70000&Firma=1"},
+      {"open item", true, false, "KHKEKBelege.A0Empfaenger AS Konto, KHKEKBelege.Mandant AS Firma",
+       "/s?o=7001&op=10%2E02%2E2026&Konto=70000&Firma=1"},
+  };
+  startShop({answer()});
+  for (const auto& c : cases) {
+    const QString pass = QString::fromLatin1(c.pass);
+    SCOPED_TRACE((pass + (c.purchase ? QStringLiteral(", purchase") : QString())).toStdString());
+    erp.execute(QStringLiteral("DELETE FROM KHKVKBelege"));
+    erp.execute(QStringLiteral("DELETE FROM KHKEKBelege"));
+    cfg.XMLHTTPVKBelegUserFields = QString::fromLatin1(c.fields);
+    const QString url = (c.post ? QStringLiteral("POST:") : QString()) +
+                        shop.url(pass == QLatin1String("open item") ? QStringLiteral("/s?o=$ORDERNR$&op=$OPBALANCED$")
+                                                                     : QStringLiteral("/s?o=$ORDERNR$"));
+    cfg.XMLHTTPStatusChangeInvoiced = pass == QLatin1String("invoiced") ? url : QString();
+    cfg.XMLHTTPStatusChangeOPBalanced = pass == QLatin1String("invoiced") ? QString() : url;
+
+    const int documentClass = c.purchase ? 4100 : 4000;
+    const std::int32_t order = saveOrder(QStringLiteral("7001"), {{QStringLiteral("100001"), 2}},
+                                         c.purchase ? QStringLiteral("EBE") : QStringLiteral("VVA"));
+    if (pass == QLatin1String("open item")) {
+      // Invoiced (without a link: no template), then paid.
+      const std::int32_t bill = invoice(order, documentClass);
+      sweep(true, c.purchase);
+      ASSERT_TRUE(ol::payOpenItem(*oMandant, documentClass, bill, paidOn()));
+    } else if (pass == QLatin1String("prepayment")) {
+      ol::addPrepaymentFields(oMandant->database());
+      ol::markPrepaymentPaid(*oMandant, order, QStringLiteral("03.02.2026"), Currency::fromDouble(10));
+    } else {
+      invoice(order, documentClass);
+    }
+    const qsizetype before = shop.requests().size();
+    sweep(true, c.purchase);
+    ASSERT_EQ(shop.requests().size(), before + 1);
+    const ShopRequest request = shop.requests().last();
+    EXPECT_EQ(c.post ? QString::fromUtf8(request.body) : request.path, QString::fromLatin1(c.sent));
+  }
+}
+
 // The balance is a query of its own: a template without "$SALDO$" never asks for it (here the
 // turnover table is gone, and only the template that names it fails).
 TEST_F(StatePassTest, TheBalanceIsAskedOnlyWhereTheTemplateNamesIt) {

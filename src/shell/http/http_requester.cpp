@@ -13,6 +13,7 @@
 #include "foundation/settings.h"
 #include "shell/export_run.h"
 #include "shell/http/caller_filter.h"
+#include "shell/http/own_port_sender.h"
 #include "shell/http/requester_queries.h"
 #include "shell/http/requester_sql.h"
 #include "shell/import_sequence.h"
@@ -133,6 +134,7 @@ void installHTTPRequester() {
   ShellHooks& hooks = shellHooks();
   hooks.bStart = [] { oHTTPRequester().bStart(); };
   hooks.bStop = [] { oHTTPRequester().bStop(); };
+  installOwnPortSender();
 }
 
 }  // namespace zamo::http

@@ -84,7 +84,8 @@ class clsHTTPRequester {
 clsHTTPRequester& oHTTPRequester();
 
 // Makes bStart and bStop of the shell's hooks (shell/shell_hooks.h) start and stop the program's
-// requester, for the scheduler loop's start. Called once by the program's main.
+// requester, for the scheduler loop's start, and lets the runs' POST commands reach it
+// (own_port_sender.h). Called once by the program's main.
 void installHTTPRequester();
 
 }  // namespace zamo::http
