@@ -125,6 +125,7 @@ void ArticleXmlFiles::write(bool byPartCheck) {
     throw Error(kPathAccess, QStringLiteral("Temp-Datei '") + m_names.temporary +
                                  QStringLiteral("' konnte nicht umbenannt werden nach '") + output + u'\'');
   }
+  m_written << output;
   if (m_archiveFile.isEmpty()) return;
   const QString archive = archiveName();
   QString copyError;

@@ -62,7 +62,7 @@ TEST_F(OrderStatusRunTest, SalesStatesOnceAsCsvAndXml) {
                                 exportPath(QStringLiteral("_tmp_") + QFileInfo(target).fileName()) +
                                 QStringLiteral("', keine Datensätze für Export gefunden")));
     EXPECT_EQ(exportedFiles(), QStringList());
-    EXPECT_EQ(gsOrderStatusExportFiles[1], target);
+    EXPECT_EQ(gsOrderStatusExportFiles[1], QString());
   }
   EXPECT_TRUE(errorLines().isEmpty()) << errorLines().join(u'\n').toStdString();
 }
@@ -109,7 +109,8 @@ TEST_F(OrderStatusRunTest, PurchaseStatesAsCsvAndXml) {
   EXPECT_TRUE(errorLines().isEmpty()) << errorLines().join(u'\n').toStdString();
 }
 
-// A file that does not get its final name marks nothing: the next run exports the same documents.
+// A file that does not get its final name marks nothing and is not listed: the next run exports
+// the same documents.
 TEST_F(OrderStatusRunTest, FailedRenameMarksNothing) {
   for (const char* format : {"CSV", "XML"}) {
     SCOPED_TRACE(format);
@@ -131,12 +132,14 @@ TEST_F(OrderStatusRunTest, FailedRenameMarksNothing) {
                                            QStringLiteral("' konnte nicht nach '") + target))
         << errors[0].toStdString();
     EXPECT_EQ(traces(QStringLiteral("Beleg-Update Transaktion")).last(), QStringLiteral("Beleg-Update Transaktion verworfen"));
+    EXPECT_EQ(gsOrderStatusExportFiles[1], QString());
 
     QDir(target).removeRecursively();
     EXPECT_TRUE(ProcessExport(0));
     EXPECT_TRUE(QFileInfo(target).isFile());
     EXPECT_EQ(marks(QStringLiteral("KHKVKBelege")), allMarked());
     EXPECT_EQ(traces(QStringLiteral("Beleg-Update Transaktion")).last(), QStringLiteral("Beleg-Update Transaktion ausgeführt"));
+    EXPECT_EQ(gsOrderStatusExportFiles[1], target);
     QFile::remove(target);
     erp.execute(QStringLiteral("UPDATE KHKVKBelege SET USER_Exportiert=0"));
   }
@@ -188,7 +191,7 @@ TEST_F(OrderStatusRunTest, FailingWritersMarkNothing) {
     EXPECT_TRUE(errors.last().startsWith(c.error)) << errors.last().toStdString();
     EXPECT_EQ(marks(QStringLiteral("KHKVKBelege")), noneMarked());
     EXPECT_EQ(exportedFiles(), QStringList());
-    EXPECT_EQ(gsOrderStatusExportFiles[1], target);
+    EXPECT_EQ(gsOrderStatusExportFiles[1], QString());
   }
   // The stylesheet's failure left the document before and after it in the log folder.
   EXPECT_EQ(QDir(cfg.XMLLogDir).entryList(QDir::Files, QDir::Name),
@@ -239,7 +242,7 @@ TEST_F(OrderStatusRunTest, ProfileArgument) {
   EXPECT_TRUE(ProcessExport(2));
   EXPECT_EQ(exportedFiles(), QStringList{"zwei.xml"});
   EXPECT_EQ(gsOrderStatusExportFiles[2], exportPath(QStringLiteral("zwei.xml")));
-  EXPECT_EQ(gsOrderStatusExportFiles[3], exportPath(QStringLiteral("drei.txt")));
+  EXPECT_EQ(gsOrderStatusExportFiles[3], QString());
 }
 
 }  // namespace
