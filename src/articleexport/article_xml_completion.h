@@ -21,7 +21,8 @@ namespace zamo {
 //
 // With a split size above 0 the output is cut into part files after that many records: the target
 // name with "_Split" and the part number (001, 002, ...) before each ".xml" or ".XML"
-// (gsSplitExportFileName; a target without either keeps its own name). Only the current file's
+// (gsSplitExportFileName). A target whose file name holds neither has no part-file names: it is
+// written as one file under its own name, as without a split size. Only the current file's
 // document is held; it is dropped once its file is written.
 class ArticleXmlFiles {
  public:
