@@ -226,6 +226,33 @@ TEST_F(OrderStatusRunTest, FreeSelectAsCsvAndXml) {
   EXPECT_TRUE(errorLines().isEmpty()) << errorLines().join(u'\n').toStdString();
 }
 
+// A free statement's CSV file marks each document by its column _BelID, which the file leaves out;
+// the next run finds nothing new.
+TEST_F(OrderStatusRunTest, FreeSelectCsvMarksByItsBelIdColumn) {
+  profile(1,
+          dataConfig(QStringLiteral("frei_noheader.cfg"),
+                     {"SELECT BelID AS _BelID, Belegnummer FROM KHKVKBelege WHERE Mandant=$1 AND USER_Exportiert=0 "
+                      "ORDER BY BelID",
+                      "UPDATE KHKVKBelege SET USER_Exportiert=-1 WHERE Mandant=$1 AND BelID=$BelID"}),
+          exportPath(QStringLiteral("frei.csv")), QStringLiteral("CSV"));
+  QStringList numbers;
+  for (db::Recordset rs = erp.company().openRecordset(
+           QStringLiteral("SELECT Belegnummer FROM KHKVKBelege WHERE Mandant=1 ORDER BY BelID"));
+       !rs.isEOF(); rs.moveNext()) {
+    numbers << rs.value(0).toText();
+  }
+  ASSERT_EQ(numbers.size(), 3);
+
+  EXPECT_TRUE(ProcessExport(0));
+  EXPECT_EQ(test::readLines(exportPath(QStringLiteral("frei.csv"))), numbers);
+  EXPECT_EQ(marks(QStringLiteral("KHKVKBelege")), allMarked());
+  EXPECT_TRUE(errorLines().isEmpty()) << errorLines().join(u'\n').toStdString();
+
+  EXPECT_TRUE(ProcessExport(0));
+  EXPECT_EQ(exportedFiles(), QStringList());
+  EXPECT_TRUE(errorLines().isEmpty()) << errorLines().join(u'\n').toStdString();
+}
+
 // With 0 the run needs profile 1; a profile number runs that profile alone.
 TEST_F(OrderStatusRunTest, ProfileArgument) {
   profile(2, salesConfig(), exportPath(QStringLiteral("zwei.xml")), QStringLiteral("xml"));
