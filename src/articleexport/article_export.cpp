@@ -30,26 +30,31 @@ class ArticleProfileRun {
   // The query for the format, traced; empty (reported) when the build failed.
   QString query(const QString& format);
   void logUpdate() const;
-  // The CSV writer on the temporary file, then the rename; false when no file was written.
-  bool writeCsv(const QString& select, bool withArchive);
-  bool writeProductGroups(const QString& select);
-  bool exportCsv();
-  bool exportXml();
+  // Each gives the files it wrote whole under their names; none when it wrote nothing.
+  // The CSV writer on the temporary file, then the rename.
+  QStringList writeCsv(const QString& select, bool withArchive);
+  QStringList writeProductGroups(const QString& select);
+  QStringList exportCsv();
+  QStringList exportXml();
+  // Enters what the profile wrote in the export file lists: nothing else passes for this run's.
+  void enter(const QStringList& written) const;
 
   const ExportRunTexts& m_texts;
   const ExportProfile& m_profile;
   const ExportFileNames m_names;
   bool m_group = false;
   std::int16_t m_groupMode = 0;
-  // The article XML writer looks after its own files: it keeps the last good file when it fails.
-  bool m_writerKeepsOutput = false;
+  // The earlier file stays when nothing replaced it: the article XML writer keeps the last good
+  // file when it fails, and a failed rename leaves the old file in place.
+  bool m_keepEarlier = false;
 };
 
 void ArticleProfileRun::run() {
-  gsArtExportFiles[m_profile.number] = m_names.target;
+  gsArtExportFiles[m_profile.number].clear();
+  gsArtExportSplitFiles[m_profile.number].clear();
   deleteEarlierExportFiles(m_profile.ExportFile, m_names, m_profile.archiveOption(), m_profile.XMLSplitFile > 0);
   const QString format = m_profile.ExportFormat.toUpper();
-  bool written = false;
+  QStringList written;
   if (format == QLatin1String("CSV")) {
     written = exportCsv();
   } else if (format == QLatin1String("XML")) {
@@ -57,7 +62,14 @@ void ArticleProfileRun::run() {
   } else {
     m_texts.logUnknownFormat(m_profile.ExportFormat);
   }
-  if (!written && !m_writerKeepsOutput) discardExportOutput(m_names);
+  if (written.isEmpty() && !m_keepEarlier) discardExportOutput(m_names);
+  enter(written);
+}
+
+void ArticleProfileRun::enter(const QStringList& written) const {
+  if (written.isEmpty()) return;
+  gsArtExportFiles[m_profile.number] = m_names.target;
+  if (written != QStringList{m_names.target}) gsArtExportSplitFiles[m_profile.number] = written;
 }
 
 QString ArticleProfileRun::query(const QString& format) {
@@ -72,40 +84,49 @@ void ArticleProfileRun::logUpdate() const {
   WriteLog(gsLogFile, QStringLiteral("Artikel-Export erfolgt mit Aktualisierung der Datensätze (UPDATE)"));
 }
 
-bool ArticleProfileRun::writeCsv(const QString& select, bool withArchive) {
+QStringList ArticleProfileRun::writeCsv(const QString& select, bool withArchive) {
   if (!ArtExportCSV(select, m_names.temporary, m_group, m_profile.DelimiterCSV, m_profile.TextSeperatorCSV,
                     !m_profile.noHeaderOption(), m_profile.ReplacePatternsFile)) {
-    return false;
+    return {};
   }
-  // A failed rename logs its own line, removes the temporary file and leaves the earlier file as it
-  // was: nothing is left to discard.
-  finishExportFile(m_names, withArchive ? m_profile.ArchiveFile : QString(), kExportName);
-  return true;
+  // A failed rename logs its own line and removes the temporary file; the earlier file stays as it
+  // was, but it is not this run's.
+  if (!finishExportFile(m_names, withArchive ? m_profile.ArchiveFile : QString(), kExportName)) {
+    m_keepEarlier = true;
+    return {};
+  }
+  return {m_names.target};
 }
 
-bool ArticleProfileRun::writeProductGroups(const QString& select) {
-  return ArtGrpExportXML(select, m_names.target, m_profile.XSLFile, m_profile.XMLEncoding, m_profile.ReplacePatternsFile);
+QStringList ArticleProfileRun::writeProductGroups(const QString& select) {
+  if (!ArtGrpExportXML(select, m_names.target, m_profile.XSLFile, m_profile.XMLEncoding,
+                       m_profile.ReplacePatternsFile)) {
+    return {};
+  }
+  return {m_names.target};
 }
 
-bool ArticleProfileRun::exportCsv() {
+QStringList ArticleProfileRun::exportCsv() {
   const QString select = query(QStringLiteral("CSV"));
-  if (select.isEmpty()) return false;
+  if (select.isEmpty()) return {};
   logUpdate();
   if (m_group && m_groupMode == kProductGroupDocument) return writeProductGroups(select);
   return writeCsv(select, true);
 }
 
-bool ArticleProfileRun::exportXml() {
+QStringList ArticleProfileRun::exportXml() {
   const QString select = query(QStringLiteral("XML"));
-  if (select.isEmpty()) return false;
+  if (select.isEmpty()) return {};
   if (m_group) {
     if (m_groupMode == kProductGroupDocument) return writeProductGroups(select);
     return writeCsv(select, false);
   }
   logUpdate();
-  m_writerKeepsOutput = true;
-  return ArtExportXML(select, m_names.target, m_profile.XSLFile, m_profile.XMLEncoding, m_profile.ReplacePatternsFile,
-                      m_profile.XMLTextFormatCDATA, m_profile.XMLSplitFile, m_profile.ArchiveFile);
+  m_keepEarlier = true;
+  QStringList written;
+  ArtExportXML(select, m_names.target, m_profile.XSLFile, m_profile.XMLEncoding, m_profile.ReplacePatternsFile,
+               m_profile.XMLTextFormatCDATA, m_profile.XMLSplitFile, m_profile.ArchiveFile, &written);
+  return written;
 }
 
 }  // namespace

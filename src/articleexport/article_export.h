@@ -14,18 +14,23 @@ namespace zamo {
 // ..." through showExportTime (may be empty), empties the upload file table and the query's side
 // fields, runs the shop category synchronisation when CategoriesSync is set, and then, profile by
 // profile: lets window messages run and returns false at once on gbStopRequested; passes over a
-// profile without DataCfgFile or ExportFile; reports a missing data configuration file; enters the
-// export file name (placeholders expanded once, the name the whole profile uses) in
-// gsArtExportFiles; deletes the profile's earlier files (deleteEarlierExportFiles, with the part
-// files of a split XML profile); builds the query for the profile's ExportFormat ("CSV" or "XML",
-// any letter case; another value is reported) and hands it to its writer. A CSV file is written
-// under its temporary name and renamed to the export file only when complete, then archived; a
-// product-group profile (":KHKARTIKELGRUPPEN_XML:") writes the OLProductgroups document, and the
-// article-group CSV modes of an XML profile write a CSV file by the CSV steps (without archive
-// copy). A profile that writes no file leaves neither a temporary file nor an earlier file under
-// its export name, except an article XML profile whose writer found records and failed: its last
-// good file stays (article_export_xml.h). After the last profile the field shows the empty text,
-// the end line is logged and the result is true. Never raises.
+// profile without DataCfgFile or ExportFile; reports a missing data configuration file; deletes
+// the profile's earlier files (deleteEarlierExportFiles, with the part files of a split XML
+// profile); builds the query for the profile's ExportFormat ("CSV" or "XML", any letter case;
+// another value is reported) and hands it to its writer. A CSV file is written under its temporary
+// name and renamed to the export file only when complete, then archived; a product-group profile
+// (":KHKARTIKELGRUPPEN_XML:") writes the OLProductgroups document, and the article-group CSV modes
+// of an XML profile write a CSV file by the CSV steps (without archive copy). The export file name
+// has its placeholders expanded once, the name the whole profile uses.
+//
+// Only what the profile wrote whole reaches the export file lists (transfer/export_file_lists.h):
+// the export file name in gsArtExportFiles once its file, or one of its part files, has its name,
+// and the part files in gsArtExportSplitFiles. A profile that writes no file leaves neither a
+// temporary file nor an earlier file under its export name, except where nothing replaced the
+// earlier file: an article XML profile whose writer found records and failed keeps its last good
+// file (article_export_xml.h), and a failed rename keeps the old file. Such a file stays on disk
+// but is not listed. After the last profile the field shows the empty text, the end line is
+// logged and the result is true. Never raises.
 bool ArtExport(bool stock, const std::function<void(const QString& text)>& showExportTime = {});
 
 }  // namespace zamo

@@ -2,6 +2,8 @@
 
 #include <QFile>
 
+#include <optional>
+
 #include "articleexport/article_export_sql.h"
 #include "articleexport/article_record_update.h"
 #include "articleexport/article_xml_columns.h"
@@ -80,9 +82,11 @@ bool writeRecords(db::Recordset& rs, Layout& layout, ArticleXmlFiles& files) {
 
 bool ArtExportXML(const QString& select, const QString& exportFile, const QString& xslFile, const QString& encoding,
                   const QString& replacePatternFile, bool cdata, std::int32_t splitRecords,
-                  const QString& archiveFile) {
+                  const QString& archiveFile, QStringList* written) {
   const bool freeSelect = gArticleExportQuery.FreeSelect;
   const ExportFileNames names = exportFileNames(exportFile);
+  std::optional<ArticleXmlFiles> files;
+  bool result = false;
   try {
     BeginArticleXmlNodes();
     db::Recordset rs = mandantDatabase().openRecordset(select, ol::kOpenDynamic, ol::kLockReadOnly);
@@ -91,24 +95,27 @@ bool ArtExportXML(const QString& select, const QString& exportFile, const QStrin
       WriteLog(gsLogFile, QStringLiteral("Artikel-Export (XML): Datei '") + names.target +
                               QStringLiteral("', keine Datensätze für Export gefunden"));
       discardExportOutput(names);
-      return false;
+    } else {
+      files.emplace(names, xslFile, encoding, splitRecords, archiveFile, freeSelect);
+      files->deleteOldFiles();
+      ArticleXmlColumns columns(cdata, replacePatternFile);
+      if (freeSelect) {
+        FlatLayout layout(rs, columns, *files);
+        result = writeRecords(rs, layout, *files);
+      } else {
+        ArticleXmlLayout layout(rs, columns, *files);
+        result = writeRecords(rs, layout, *files);
+      }
     }
-    ArticleXmlFiles files(names, xslFile, encoding, splitRecords, archiveFile, freeSelect);
-    files.deleteOldFiles();
-    ArticleXmlColumns columns(cdata, replacePatternFile);
-    if (freeSelect) {
-      FlatLayout layout(rs, columns, files);
-      return writeRecords(rs, layout, files);
-    }
-    ArticleXmlLayout layout(rs, columns, files);
-    return writeRecords(rs, layout, files);
   } catch (const Error& e) {
     QFile::remove(names.temporary);
     WriteLog(gsLogFile, QStringLiteral("FEHLER: ") +
                             (freeSelect ? QStringLiteral("Daten-Export (XML)") : QStringLiteral("Artikel-Export (XML)")) +
                             QStringLiteral(": Datei '") + names.target + QStringLiteral("',") + e.description());
-    return false;
+    result = false;
   }
+  if (written) *written = files ? files->written() : QStringList();
+  return result;
 }
 
 }  // namespace zamo

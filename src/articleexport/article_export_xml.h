@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 
@@ -29,8 +30,12 @@ namespace zamo {
 // temporary file and gives false; the files written and renamed before stay, and so does the
 // earlier file of a name that the call did not get to replace. Lets window messages run once per
 // record. Holds the document of the current file only.
+//
+// `written`, when given, receives the files the call wrote whole and renamed to their names, in
+// order (ArticleXmlFiles::written): after a failure the part files written before it, never the
+// earlier file that a failed call leaves in place.
 bool ArtExportXML(const QString& select, const QString& exportFile, const QString& xslFile, const QString& encoding,
                   const QString& replacePatternFile, bool cdata, std::int32_t splitRecords,
-                  const QString& archiveFile);
+                  const QString& archiveFile, QStringList* written = nullptr);
 
 }  // namespace zamo

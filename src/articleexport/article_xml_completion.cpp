@@ -21,6 +21,13 @@ constexpr int kPathAccess = 75;
 
 const QString kExportName = QStringLiteral("Artikel-Export");
 
+// A target without ".xml" or ".XML" in its file name has no part-file names: cutting it into parts
+// would write every part over the one before.
+std::int32_t partFileSize(const QString& target, std::int32_t splitSize) {
+  if (splitSize > 0 && gsSplitExportFileName(target, 1).isEmpty()) return 0;
+  return splitSize;
+}
+
 }  // namespace
 
 ArticleXmlFiles::ArticleXmlFiles(const ExportFileNames& names, const QString& xslFile, const QString& encoding,
@@ -28,7 +35,7 @@ ArticleXmlFiles::ArticleXmlFiles(const ExportFileNames& names, const QString& xs
     : m_names(names),
       m_xslFile(xslFile),
       m_encoding(encoding),
-      m_splitSize(splitSize),
+      m_splitSize(partFileSize(names.target, splitSize)),
       m_archiveFile(archiveFile),
       m_summaryPrefix(freeSelect ? QStringLiteral("Daten-Export (XML): ") : QStringLiteral("Artikel-Export (XML): ")) {
   if (m_splitSize == 0) open();
@@ -92,9 +99,7 @@ bool ArticleXmlFiles::complete() {
 }
 
 QString ArticleXmlFiles::outputName() const {
-  if (m_splitSize <= 0) return m_names.target;
-  const QString part = gsSplitExportFileName(m_names.target, m_part);
-  return part.isEmpty() ? m_names.target : part;
+  return m_splitSize <= 0 ? m_names.target : gsSplitExportFileName(m_names.target, m_part);
 }
 
 QString ArticleXmlFiles::archiveName() const {
@@ -125,6 +130,7 @@ void ArticleXmlFiles::write(bool byPartCheck) {
     throw Error(kPathAccess, QStringLiteral("Temp-Datei '") + m_names.temporary +
                                  QStringLiteral("' konnte nicht umbenannt werden nach '") + output + u'\'');
   }
+  m_written << output;
   if (m_archiveFile.isEmpty()) return;
   const QString archive = archiveName();
   QString copyError;

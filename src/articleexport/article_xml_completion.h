@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 
@@ -20,7 +21,8 @@ namespace zamo {
 //
 // With a split size above 0 the output is cut into part files after that many records: the target
 // name with "_Split" and the part number (001, 002, ...) before each ".xml" or ".XML"
-// (gsSplitExportFileName; a target without either keeps its own name). Only the current file's
+// (gsSplitExportFileName). A target whose file name holds neither has no part-file names: it is
+// written as one file under its own name, as without a split size. Only the current file's
 // document is held; it is dropped once its file is written.
 class ArticleXmlFiles {
  public:
@@ -54,6 +56,10 @@ class ArticleXmlFiles {
   // lines). Gives the call's result: true when the last file written was transformed and saved.
   bool complete();
 
+  // The files written whole so far (renamed to their names), in order: the part files, or the one
+  // file. A file stays in it when its archive copy fails after the rename.
+  const QStringList& written() const { return m_written; }
+
   // Every file written logs: the summary "<prefix>Split-Datei '<output>',<records> (Gesamt:
   // <products>) Artikeldatensätze wurden exportiert" ("Datei '" for the completion), the rename
   // line of renameExportFile and, with an archive file, "Dateiarchivierung - Split-Datei " or
@@ -83,6 +89,7 @@ class ArticleXmlFiles {
   int m_records = 0;
   int m_products = 0;
   bool m_result = false;
+  QStringList m_written;
 };
 
 }  // namespace zamo

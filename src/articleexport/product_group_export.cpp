@@ -93,10 +93,14 @@ int GroupDocument::build() {
     for (int level = 0; level < kLevels; ++level) codes[level] = m_rs.value(level).toText();
     WriteLogExtended(gsLogFile, QStringLiteral("ArtGrpExportXML-Node-Start: ") + codes[0] + QStringLiteral(" - ") +
                                     codes[1] + QStringLiteral(" - ") + codes[2]);
-    // A new group on a level starts new groups below it as well.
+    // A new group on a level starts new groups below it as well. An empty code means the row has
+    // no group on that level (nor below it): nothing of that level is built, and its columns,
+    // whose values are empty there, are not read.
     std::array<bool, kLevels> fresh{};
     for (int level = 0; level < kLevels; ++level) {
-      fresh[level] = codes[level] != previous[level] || (level > 0 && fresh[level - 1]);
+      const bool present = !codes[level].isEmpty() && (level == 0 || !codes[level - 1].isEmpty());
+      if (!present) codes[level].clear();
+      fresh[level] = present && (codes[level] != previous[level] || (level > 0 && fresh[level - 1]));
       if (fresh[level]) {
         nodes[level] = m_document->createElement(QStringLiteral("NODE_Productgroup%1").arg(level + 1));
       }
@@ -105,12 +109,13 @@ int GroupDocument::build() {
       if (column.level < 0 || !fresh[column.level]) continue;
       nodes[column.level].appendChild(newDataElement(*m_document, column.name, elementText(column.index, column.name), false));
     }
-    // An empty code means the row has no group on that level.
     for (int level = kLevels - 1; level >= 0; --level) {
-      if (!fresh[level] || codes[level].isEmpty()) continue;
-      (level == 0 ? m_root : nodes[level - 1]).appendChild(nodes[level]);
+      if (fresh[level]) (level == 0 ? m_root : nodes[level - 1]).appendChild(nodes[level]);
     }
-    WriteLogExtended(gsLogFile, QStringLiteral("ArtGrpExportXML-Product-Node: ") + m_root.xml());
+    // The tree so far, once per row: only worth serialising when the extended log records it.
+    if (cfg.ExtendedLogging) {
+      WriteLogExtended(gsLogFile, QStringLiteral("ArtGrpExportXML-Product-Node: ") + m_root.xml());
+    }
     previous = codes;
     ++rows;
     m_rs.moveNext();

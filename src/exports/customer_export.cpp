@@ -16,6 +16,7 @@ namespace {
 const QString kExportName = QStringLiteral("Kunden-Export");
 
 void exportCustomerProfile(const ExportRunTexts& texts, const ExportProfile& profile) {
+  gsCustomerExportFiles[profile.number].clear();
   const QString query = BuildCustomerExportSql(profile.DataCfgFile);
   WriteLogExtended(gsLogFile, QStringLiteral("Kundenexport-RecordSource: ") + query);
   if (query.isEmpty()) {
@@ -23,7 +24,6 @@ void exportCustomerProfile(const ExportRunTexts& texts, const ExportProfile& pro
     return;
   }
   const ExportFileNames names = exportFileNames(profile.ExportFile);
-  gsCustomerExportFiles[profile.number] = names.target;
   deleteEarlierExportFiles(profile.ExportFile, names, profile.archiveOption());
 
   // The writers keep the default pattern file's path in the running settings, as the configuration
@@ -44,7 +44,8 @@ void exportCustomerProfile(const ExportRunTexts& texts, const ExportProfile& pro
     discardExportOutput(names);
     return;
   }
-  finishExportFile(names, profile.ArchiveFile, kExportName);
+  // Listed only once it has its name: a failed rename keeps the old file, which is not this run's.
+  if (finishExportFile(names, profile.ArchiveFile, kExportName)) gsCustomerExportFiles[profile.number] = names.target;
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "exports/order_status_export.h"
 
+#include <QFile>
+
 #include "exports/order_status_export_csv.h"
 #include "exports/order_status_export_sql.h"
 #include "exports/order_status_export_xml.h"
@@ -28,6 +30,7 @@ void commitMarks(OrderStatusMarks& marks) {
 }
 
 void exportOrderStatusProfile(const ExportRunTexts& texts, const ExportProfile& profile) {
+  gsOrderStatusExportFiles[profile.number].clear();
   const QString query = BuildOrderStatusExportSql(profile.DataCfgFile);
   WriteLogExtended(gsLogFile, QStringLiteral("Vorgangs-Beleg-Export-RecordSource: ") + query);
   if (query.isEmpty()) {
@@ -35,7 +38,6 @@ void exportOrderStatusProfile(const ExportRunTexts& texts, const ExportProfile& 
     return;
   }
   ExportFileNames names = exportFileNames(profile.ExportFile);
-  gsOrderStatusExportFiles[profile.number] = names.target;
   OrderStatusMarks marks(gsOrderStatusUpdateSql);
   if (marks.active()) {
     WriteLog(gsLogFile, QStringLiteral("Belegstatus-Export erfolgt mit Aktualisierung der Belege (UPDATE)"));
@@ -61,11 +63,15 @@ void exportOrderStatusProfile(const ExportRunTexts& texts, const ExportProfile& 
     discardExportOutput(names);
     return;
   }
+  // A file that a _FILENAME_ column named goes beside the configured one, which is earlier output
+  // like any other of the profile: it must not pass for this run's.
+  if (target != names.target) QFile::remove(names.target);
   names.target = target;
   if (!renameExportFile(names, kExportName)) {
     marks.rollback();
     return;
   }
+  gsOrderStatusExportFiles[profile.number] = names.target;
   commitMarks(marks);
   archiveExportFile(names.target, profile.ArchiveFile);
 }

@@ -16,15 +16,17 @@ namespace zamo {
 // Per profile, after the loop's own checks (transfer/export_profile_run.h): the statement is built
 // and traced as "Vorgangs-Beleg-Export-RecordSource: <statement>" (an empty one logs "FEHLER:
 // Belegstatus-Export, SQL-Selektion fehlerhaft"); the target name is made once (placeholders
-// replaced by the current moment) and entered in gsOrderStatusExportFiles[n]; with an UPDATE line
-// "Belegstatus-Export erfolgt mit Aktualisierung der Belege (UPDATE)" is logged; the profile's
-// earlier files are deleted by the shape of its own name (all but the target unless the path of the
-// data configuration file holds "ARCHIV"); the writer of ExportFormat ("CSV" or "XML", any letter
-// case) writes the temporary file "_tmp_<name>" beside the target, which then replaces the target
-// ("Beleg-Export OK" line, transfer/export_output_file.h). An XML file named by a _FILENAME_ column
-// takes that name in the target's folder, while the list keeps the configured name. A format it
-// does not know logs "FEHLER: Belegstatus-Export, Exportformat nicht definiert oder unbekannt
-// <format>". When the writer writes no file, the profile leaves none and marks nothing.
+// replaced by the current moment); with an UPDATE line "Belegstatus-Export erfolgt mit
+// Aktualisierung der Belege (UPDATE)" is logged; the profile's earlier files are deleted by the
+// shape of its own name (all but the target unless the path of the data configuration file holds
+// "ARCHIV"); the writer of ExportFormat ("CSV" or "XML", any letter case) writes the temporary file
+// "_tmp_<name>" beside the target, which then replaces the target ("Beleg-Export OK" line,
+// transfer/export_output_file.h). An XML file named by a _FILENAME_ column takes that name in the
+// target's folder, and a file under the configured name is deleted (ARCHIV or not). The file that
+// got its name is entered in gsOrderStatusExportFiles[n]; a profile that wrote none, or whose
+// rename failed (the earlier file then stays), is not listed. A format it does not know logs
+// "FEHLER: Belegstatus-Export, Exportformat nicht definiert oder unbekannt <format>". When the
+// writer writes no file, the profile leaves none and marks nothing.
 //
 // Invariant: the documents' marks are committed only after the file has its final name. A rename
 // that fails (its "FEHLER:" line) rolls them back, so the next run exports those documents again;

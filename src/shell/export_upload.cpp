@@ -18,18 +18,11 @@ bool putExportFile(const QString& file) {
   return exportValue(false, [&] { return putDataFile(cfg.DataUpload.FTPRemoteDir, file, false); });
 }
 
-// The files of article profile n as they lie on disk: its part files when it writes them, else
-// the file itself; only those that exist.
+// The files of article profile n that this run wrote whole and that are still there.
 QStringList articleFilesOf(int n) {
-  const QString& file = gsArtExportFiles[n];
-  if (cfg.ProductExport.XMLSplitFile[n] < 1) return gbFileExists(file) ? QStringList{file} : QStringList();
-  QStringList parts;
-  for (int part = 1; part <= kMaxSplitParts; ++part) {
-    const QString split = gsSplitExportFileName(file, part);
-    if (split.isEmpty()) break;
-    if (gbFileExists(split)) parts << split;
-  }
-  return parts;
+  QStringList files = articleExportFilesOf(n);
+  files.removeIf([](const QString& file) { return !gbFileExists(file); });
+  return files;
 }
 
 class UploadStage {
@@ -66,7 +59,7 @@ void UploadStage::stockProfiles() {
       exportLog(QStringLiteral("FEHLER: FTP-Upload Lager-Update") + kNoSlash);
       continue;
     }
-    exportTrace(cfg.ProductExport.XMLSplitFile[n] > 0
+    exportTrace(!gsArtExportSplitFiles[n].isEmpty()
                     ? QStringLiteral("FTP-Upload Lager-Update Artikeldateien mit Split ...")
                     : QStringLiteral("FTP-Upload Lager-Update Artikeldateien ..."));
     for (const QString& file : exportValue(QStringList(), [n] { return articleFilesOf(n); })) {
@@ -122,8 +115,8 @@ bool UploadStage::articleFiles() {
       exportLog(QStringLiteral("FEHLER: FTP-Upload Artikel-Dateien") + kNoSlash);
       continue;
     }
-    exportTrace(cfg.ProductExport.XMLSplitFile[n] > 0 ? QStringLiteral("FTP-Upload Artikel-Dateien mit Split ...")
-                                                      : QStringLiteral("FTP-Upload Artikel-Dateien ..."));
+    exportTrace(!gsArtExportSplitFiles[n].isEmpty() ? QStringLiteral("FTP-Upload Artikel-Dateien mit Split ...")
+                                                    : QStringLiteral("FTP-Upload Artikel-Dateien ..."));
     for (const QString& file : exportValue(QStringList(), [n] { return articleFilesOf(n); })) put(file);
   }
   return true;

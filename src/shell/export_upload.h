@@ -22,9 +22,10 @@ namespace zamo {
 //
 // Stock (stock true): trace "FTP-Upload Lager-Update ..."; for the stock profiles 101 to 110 with
 // a listed file and FTPRemoteDir set: "FEHLER: FTP-Upload Lager-Update - FTP-Konfiguration -
-// RemoteDir beginnt nicht mit /" when that does not begin with "/", else the file, or with
-// XMLSplitFile<n> above 0 each of its existing part files 1 to 999 (gsSplitExportFileName), is
-// uploaded; a failed upload gives "FEHLER: FTP-Übertragungsfehler, '" + file + "'".
+// RemoteDir beginnt nicht mit /" when that does not begin with "/", else the file, or for a
+// profile that wrote part files each of them (gsArtExportSplitFiles), is uploaded when it exists; a
+// failed upload gives "FEHLER: FTP-Übertragungsfehler, '" + file + "'". Only the files the lists
+// name go: what this run wrote whole (transfer/export_file_lists.h).
 //
 // Data (stock false): first, when FTPDeleteFiles is set, the remote files that it matches are
 // deleted in FTPRemoteDir (trace "FTP-DeleteFiles vor Upload, lösche " + mask + " ..."; also

@@ -7,11 +7,18 @@ namespace zamo {
 std::array<QString, kExportProfiles + 1> gsCustomerExportFiles;
 std::array<QString, kProductExportProfiles + 1> gsArtExportFiles;
 std::array<QString, kExportProfiles + 1> gsOrderStatusExportFiles;
+std::array<QStringList, kProductExportProfiles + 1> gsArtExportSplitFiles;
 
 void resetExportFileLists() {
   gsCustomerExportFiles.fill(QString());
   gsArtExportFiles.fill(QString());
   gsOrderStatusExportFiles.fill(QString());
+  gsArtExportSplitFiles.fill(QStringList());
+}
+
+QStringList articleExportFilesOf(int n) {
+  if (!gsArtExportSplitFiles[n].isEmpty()) return gsArtExportSplitFiles[n];
+  return gsArtExportFiles[n].isEmpty() ? QStringList() : QStringList{gsArtExportFiles[n]};
 }
 
 QString gsSplitExportFileName(const QString& exportFile, int part) {

@@ -96,16 +96,16 @@ QList<PackItem> exportItems(const QString& archive) {
     if (!file.isEmpty() && gbFileExists(file)) items << exportItem(file, archive, QStringLiteral("Kundenexport-Datei"), fehler);
   }
   for (int p = 1; p <= kProductExportProfiles; ++p) {
-    const QString& file = gsArtExportFiles[p];
-    if (file.isEmpty()) continue;
-    if (cfg.ProductExport.XMLSplitFile[p] < 1) {
-      if (gbFileExists(file)) items << exportItem(file, archive, QStringLiteral("Artikelexport-Datei"), fehler);
+    const QStringList& parts = gsArtExportSplitFiles[p];
+    if (parts.isEmpty()) {
+      const QString& file = gsArtExportFiles[p];
+      if (!file.isEmpty() && gbFileExists(file)) {
+        items << exportItem(file, archive, QStringLiteral("Artikelexport-Datei"), fehler);
+      }
       continue;
     }
     trace(QStringLiteral("ZIP Artikel-Dateien mit Split ..."));
-    for (int part = 1; part <= kMaxSplitParts; ++part) {
-      const QString split = gsSplitExportFileName(file, part);
-      if (split.isEmpty()) break;
+    for (const QString& split : parts) {
       trace(QStringLiteral("ZIP Split-Artikel-Datei: ") + split);
       if (gbFileExists(split)) items << exportItem(split, archive, QStringLiteral("Split-Artikelexport-Datei"), fehler);
     }

@@ -25,10 +25,11 @@ struct PackedDataFiles {
 
 // Packs the export files of the run and the new or changed files of the upload folders:
 // - When ZIPFilename is set, that archive is deleted and made anew from every existing file named
-//   in gsCustomerExportFiles, gsArtExportFiles (for a profile with ProductExport.XMLSplitFile above
-//   0 its existing part files 1 to 999 instead, gsSplitExportFileName, each looked for with the
-//   trace "ZIP Split-Artikel-Datei: " + path) and gsOrderStatusExportFiles, each under its file name
-//   without folder, with one line per file: "ZIP - Kundenexport-Datei (" + f + ") gezippt nach '" +
+//   in gsCustomerExportFiles, gsArtExportFiles (for a profile that wrote part files, the part files
+//   in gsArtExportSplitFiles instead, after the trace "ZIP Artikel-Dateien mit Split ..." and each
+//   with the trace "ZIP Split-Artikel-Datei: " + path) and gsOrderStatusExportFiles: the files this
+//   run wrote whole (transfer/export_file_lists.h), never another file of the folder. Each goes in
+//   under its file name without folder, with one line per file: "ZIP - Kundenexport-Datei (" + f + ") gezippt nach '" +
 //   archive + "' OK", or "FEHLER: ZIP - Kundenexport-Datei (" + f + ") nach '" + archive + "' konnte
 //   nicht gezippt werden"; "Artikelexport-Datei", "Split-Artikelexport-Datei" and
 //   "Vorgangs-/Belegexport-Datei" likewise.

@@ -71,7 +71,65 @@ TEST_F(ArticleExportRunTest, UnknownColumnLeavesNoFile) {
   EXPECT_TRUE(errorLines()[0].startsWith(QStringLiteral("FEHLER: Artikel-Export (CSV): Datei '") +
                                          exportPath(QStringLiteral("_tmp_art.csv")) + QStringLiteral("',")));
   EXPECT_TRUE(exportedFiles().isEmpty()) << exportedFiles().join(u' ').toStdString();
-  EXPECT_EQ(gsArtExportFiles[1], exportPath(QStringLiteral("art.csv")));
+  EXPECT_EQ(gsArtExportFiles[1], QString());
+}
+
+// The export file list names only what a profile wrote whole in this run. A profile that failed
+// may keep its last good file (an article XML profile whose UPDATE or stylesheet failed, a CSV
+// file whose rename failed), but that file is not this run's and is not listed.
+TEST_F(ArticleExportRunTest, OnlyFilesWrittenWholeAreListed) {
+  const QStringList oneArticle{"KHKArtikel.Artikelnummer", "WHERE KHKArtikel.Artikelnummer='100001'"};
+  const QString xsl = path(QStringLiteral("kaputt.xsl"));
+  test::writeBytes(xsl, "<xsl:stylesheet");
+  cfg.XMLLogDir = path(QStringLiteral("logs"));
+  QDir().mkpath(cfg.XMLLogDir);
+  const struct {
+    const char* what;
+    const char* format;
+    QStringList lines;
+    const char* file;
+    bool brokenStylesheet;
+    bool listed;
+  } cases[] = {
+      {"CSV written", "CSV", oneArticle, "gut.csv", false, true},
+      // What stands at the target cannot be replaced by a file: a folder holding the old file.
+      {"CSV whose rename fails", "CSV", oneArticle, "ordner.csv", false, false},
+      {"XML whose UPDATE fails", "XML",
+       oneArticle + QStringList{QStringLiteral("UPDATE KHKArtikel SET Bezeichnung2='") + QString(51, u'x') +
+                                QStringLiteral("' WHERE Mandant=$1 AND Artikelnummer='$Artikelnummer'")},
+       "update.xml", false, false},
+      {"XML whose stylesheet fails", "XML", oneArticle, "xsl.xml", true, false},
+      {"XML written", "XML", oneArticle, "gut.xml", false, true},
+  };
+  QDir().mkpath(exportPath(QStringLiteral("ordner.csv")));
+  test::writeBytes(exportPath(QStringLiteral("ordner.csv/alt.csv")), "alt");
+  int n = 0;
+  for (const auto& c : cases) {
+    ++n;
+    const QString file = QString::fromLatin1(c.file);
+    profile(n, dataConfig(QStringLiteral("p%1.cfg").arg(n), c.lines), exportPath(file), QString::fromLatin1(c.format));
+    if (c.brokenStylesheet) cfg.ProductExport.XSLFile[n] = xsl;
+    if (!c.listed && !file.startsWith(QLatin1String("ordner"))) test::writeBytes(exportPath(file), "alt");
+  }
+
+  EXPECT_TRUE(ArtExport(false));
+  n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ++n;
+    const QString file = exportPath(QString::fromLatin1(c.file));
+    EXPECT_EQ(gsArtExportFiles[n], c.listed ? file : QString());
+    EXPECT_TRUE(gsArtExportSplitFiles[n].isEmpty());
+    if (c.listed) {
+      EXPECT_TRUE(test::readBytes(file).contains("100001"));
+    } else if (QFileInfo(file).isDir()) {
+      EXPECT_EQ(test::readBytes(file + QStringLiteral("/alt.csv")), QByteArray("alt"));
+    } else {
+      // The last good file stays where it was.
+      EXPECT_EQ(test::readBytes(file), QByteArray("alt"));
+    }
+  }
+  EXPECT_EQ(errorLines().size(), 5) << errorLines().join(u'\n').toStdString();
 }
 
 // Earlier files go by the shape of the export name: dated files of the profile and its temporary
@@ -124,7 +182,7 @@ TEST_F(ArticleExportRunTest, ProfilesByTheirSettings) {
             (QStringList{"Bezeichnung;Vater", "Haushaltswaren;", "Küchenbedarf;HAUSHALT", "Tee-Sets;KUECHE"}));
   EXPECT_EQ(exportedFiles(), (QStringList{"c.csv", "c_20260203.bak", "e_20260203.csv"}));
   EXPECT_EQ(gsArtExportFiles[1], QString());
-  EXPECT_EQ(gsArtExportFiles[2], exportPath(QStringLiteral("b.txt")));
+  EXPECT_EQ(gsArtExportFiles[2], QString());
   EXPECT_EQ(gsArtExportFiles[4], QString());
   EXPECT_EQ(gsArtExportFiles[5], exportPath(QStringLiteral("e_20260203.csv")));
   EXPECT_EQ(errorLines(), (QStringList{QStringLiteral("FEHLER: Artikelexport, Export-Konfigurationsdatei '") +

@@ -83,6 +83,32 @@ TEST_F(ArticleXmlWriterTest, FailingStylesheetKeepsTheLastGoodFile) {
             (QStringList{"katalog_AfterXSL_Error.xml", "katalog_BeforeXSL_Error.xml"}));
 }
 
+// A split size with a file name that holds no ".xml" (letter case counting) has no part-file
+// names: the records go whole into one file under the profile's own name, listed like any other.
+TEST_F(ArticleXmlWriterTest, SplitSizeWithoutXmlInTheNameWritesOneFile) {
+  for (const QString& name : {QStringLiteral("katalog.dat"), QStringLiteral("Katalog.Xml")}) {
+    SCOPED_TRACE(name.toStdString());
+    QDir(exportPath(QString())).removeRecursively();
+    QDir().mkpath(exportPath(QString()));
+    resetExportFileLists();
+    profile(1, dataConfig(QStringLiteral("k.cfg"), {"KHKArtikel.Artikelnummer",
+                                                    "WHERE KHKArtikel.Artikelnummer IN "
+                                                    "('100001','100002','100003','100005','100006')"}),
+            exportPath(name), QStringLiteral("XML"));
+    cfg.ProductExport.XMLEncoding[1] = QStringLiteral("UTF-8");
+    cfg.ProductExport.XMLSplitFile[1] = 2;
+    const qsizetype before = logs().size();
+
+    EXPECT_TRUE(ArtExport(false));
+    EXPECT_EQ(exportedFiles(), QStringList{name});
+    EXPECT_EQ(xml(name).count(QStringLiteral("<Product>")), 5);
+    EXPECT_EQ(logs().mid(before).filter(QStringLiteral("Artikel-Export (XML)")),
+              QStringList{summary(QStringLiteral("Datei"), name, 5, 5)});
+    EXPECT_EQ(articleExportFilesOf(1), QStringList{exportPath(name)});
+    EXPECT_TRUE(errorLines().isEmpty()) << errorLines().join(u'\n').toStdString();
+  }
+}
+
 // A free SELECT: one Product per record with every column in column order. Numbers (also a number
 // column named like a picture column) by NumberFormat; a picture column by its files; "$Function"
 // (exact case) evaluated with the record's arguments; text through the replace patterns, as CDATA

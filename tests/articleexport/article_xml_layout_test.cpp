@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "article_xml_fixture.h"
+#include "articleexport/article_export.h"
 #include "platform/xml/document.h"
+#include "transfer/export_file_lists.h"
 
 namespace zamo {
 namespace {
@@ -149,6 +151,47 @@ TEST_F(ArticleXmlLayoutTest, ProductStraddlingAPartFileGoesWholeIntoTheLaterOne)
   EXPECT_EQ(logs().filter(QStringLiteral("Artikel-Export (XML)")),
             (QStringList{summary(QStringLiteral("Split-Datei"), QStringLiteral("artikel_Split001.xml"), 2, 1),
                          summary(QStringLiteral("Split-Datei"), QStringLiteral("artikel_Split002.xml"), 2, 2)}));
+}
+
+// An UPDATE that fails inside the product layout ends the profile at its record: the records
+// before keep their updates and the part file written before stays, the profile's only file of
+// this run. A part file of an earlier run is not taken for one of this run.
+TEST_F(ArticleXmlLayoutTest, FailingUpdateKeepsWhatCameBefore) {
+  test::writeBytes(exportPath(QStringLiteral("artikel_Split002.xml")), "alt");
+  profile(1,
+          dataConfig(QStringLiteral("teile.cfg"),
+                     {"KHKArtikel.Artikelnummer", "KHKArtikelVarianten.AuspraegungID AS Variante",
+                      "WHERE KHKArtikel.Artikelnummer IN ('100006','100008','100010')",
+                      QStringLiteral("UPDATE KHKArtikel SET Bezeichnung2=CASE WHEN '$Artikelnummer'='100010' THEN '") +
+                          QString(51, u'x') +
+                          QStringLiteral("' ELSE 'exportiert' END WHERE Mandant=$1 AND Artikelnummer='$Artikelnummer'")}),
+          exportPath(QStringLiteral("artikel.xml")), QStringLiteral("XML"));
+  cfg.ProductExport.XMLEncoding[1] = QStringLiteral("UTF-8");
+  cfg.ProductExport.XMLSplitFile[1] = 2;
+
+  EXPECT_TRUE(ArtExport(false));
+  // Records 1 and 2 (the tea strainer, the tea set) filled the first part; record 3, the T-shirt's
+  // first size, failed.
+  EXPECT_EQ(exportedFiles(), QStringList{"artikel_Split001.xml"});
+  EXPECT_EQ(xml(QStringLiteral("artikel_Split001.xml")),
+            document(QStringLiteral("<Product><DATA_Artikelnummer>100006</DATA_Artikelnummer>"
+                                    "<NODE_Variant><DATA_Variante>0</DATA_Variante></NODE_Variant></Product>"
+                                    "<Product><DATA_Artikelnummer>100008</DATA_Artikelnummer>"
+                                    "<NODE_Variant><DATA_Variante>0</DATA_Variante></NODE_Variant></Product>")));
+  QStringList updated;
+  for (db::Recordset rs = erp.company().openRecordset(QStringLiteral(
+           "SELECT Artikelnummer, Bezeichnung2 FROM KHKArtikel WHERE Artikelnummer IN ('100006','100008','100010') "
+           "ORDER BY Artikelnummer"));
+       !rs.isEOF(); rs.moveNext()) {
+    updated << rs.value(0).toText() + u'=' + rs.value(1).toText();
+  }
+  EXPECT_EQ(updated, (QStringList{"100006=exportiert", "100008=exportiert", "100010=Baumwolle"}));
+  const QStringList errors = errorLines();
+  ASSERT_EQ(errors.size(), 1) << errors.join(u'\n').toStdString();
+  EXPECT_TRUE(errors[0].startsWith(QStringLiteral("FEHLER: Artikel-Export (XML): Datei '") +
+                                   exportPath(QStringLiteral("artikel.xml")) + QStringLiteral("',")))
+      << errors[0].toStdString();
+  EXPECT_EQ(articleExportFilesOf(1), QStringList{exportPath(QStringLiteral("artikel_Split001.xml"))});
 }
 
 // Queries this layout cannot place end the call with the writer's error line and the reason.

@@ -113,6 +113,27 @@ TEST_F(ProductGroupExportTest, ImageColumns) {
                                       QStringLiteral("',Bildangabe ungültig: '$DataDir101\\*.jpg'")});
 }
 
+// Columns of levels 2 and 3 are read only for a row that has a group on that level: the groups
+// without sub-groups (food, textiles) leave the pictures of the lower levels unread, and the tree
+// is written whole.
+TEST_F(ProductGroupExportTest, LowerLevelColumnsOnlyWhereTheLevelExists) {
+  QDir().mkpath(path(QStringLiteral("bilder")));
+  for (const char* name : {"KUECHE_1.jpg", "TEESETS.jpg"}) {
+    test::writeBytes(path(QStringLiteral("bilder/")) + QString::fromLatin1(name), "x");
+  }
+  cfg.DataDir[3] = path(QStringLiteral("bilder/*.*"));
+  erp.execute(QStringLiteral("UPDATE KHKArtikelgruppen SET Bezeichnung='$DataDir3\\' || Artikelgruppe || '*.jpg'"));
+  EXPECT_EQ(document({"A1.Artikelgruppe", "A1.Artikelgruppe AS Code", "A2.Bezeichnung AS Images",
+                      "A3.Bezeichnung AS Images"}),
+            kDeclaration + "<OLProductgroups><NODE_Productgroup1><DATA_Code>HAUSHALT</DATA_Code><NODE_Productgroup2>"
+                           "<DATA_Images>KUECHE_1.jpg</DATA_Images><NODE_Productgroup3><DATA_Images>TEESETS.jpg"
+                           "</DATA_Images></NODE_Productgroup3></NODE_Productgroup2></NODE_Productgroup1>"
+                           "<NODE_Productgroup1><DATA_Code>LEBENSM</DATA_Code></NODE_Productgroup1>"
+                           "<NODE_Productgroup1><DATA_Code>TEXTIL</DATA_Code></NODE_Productgroup1></OLProductgroups>\n");
+  EXPECT_TRUE(result);
+  EXPECT_TRUE(errorLines().isEmpty()) << errorLines().join(u'\n').toStdString();
+}
+
 // Without rows nothing is written; a failed stylesheet leaves the two diagnostic copies in the log
 // folder and no file.
 TEST_F(ProductGroupExportTest, NoRowsAndFailedStylesheet) {

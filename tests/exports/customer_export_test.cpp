@@ -102,7 +102,8 @@ TEST_F(CustomerExportRunTest, DelimiterOfTwoCharactersEndsEveryLine) {
 }
 
 // A rename that fails is an error line: the old file at the target stays, the temporary file goes,
-// and nothing is archived. A copy to the archive that fails is an error line of its own.
+// and nothing is archived or listed. A copy to the archive that fails is an error line of its own;
+// the file it could not copy has its name and is listed.
 TEST_F(CustomerExportRunTest, FailedRenameKeepsTheOldFileAndArchivesNothing) {
   const QString config = dataConfig(QStringLiteral("k.cfg"), {"KHKAdressen.Name1"});
   // What stands at the target cannot be replaced by a file: a folder holding the old file.
@@ -131,10 +132,12 @@ TEST_F(CustomerExportRunTest, FailedRenameKeepsTheOldFileAndArchivesNothing) {
   EXPECT_FALSE(logs().contains(okLine(QStringLiteral("kunden.csv"))));
   EXPECT_TRUE(logs().contains(okLine(QStringLiteral("kunden2.csv"))));
   EXPECT_TRUE(logs().filter(QStringLiteral("Dateiarchivierung - Datei ")).size() == 1);
+  EXPECT_EQ(gsCustomerExportFiles[1], QString());
+  EXPECT_EQ(gsCustomerExportFiles[2], exportPath(QStringLiteral("kunden2.csv")));
 }
 
 // Profile faults end only their profile; a profile that writes no file leaves none, also no
-// earlier one, while the list still names its target.
+// earlier one, and the list does not name it.
 TEST_F(CustomerExportRunTest, ProfileFaultsEndOnlyTheirProfile) {
   const QString good = dataConfig(QStringLiteral("gut.cfg"), {"KHKAdressen.Name1"});
   for (const char* name : {"json.csv", "leer.csv"}) test::writeBytes(exportPath(QString::fromLatin1(name)), "alt");
@@ -151,8 +154,9 @@ TEST_F(CustomerExportRunTest, ProfileFaultsEndOnlyTheirProfile) {
   EXPECT_EQ(exportedFiles(), QStringList{"gut.csv"});
   EXPECT_EQ(gsCustomerExportFiles[1], QString());
   EXPECT_EQ(gsCustomerExportFiles[2], QString());
-  EXPECT_EQ(gsCustomerExportFiles[3], exportPath(QStringLiteral("json.csv")));
-  EXPECT_EQ(gsCustomerExportFiles[4], exportPath(QStringLiteral("leer.csv")));
+  EXPECT_EQ(gsCustomerExportFiles[3], QString());
+  EXPECT_EQ(gsCustomerExportFiles[4], QString());
+  EXPECT_EQ(gsCustomerExportFiles[7], exportPath(QStringLiteral("gut.csv")));
   EXPECT_EQ(logs(),
             (QStringList{kStart,
                          QStringLiteral("FEHLER: Kundenexport, Export-Konfigurationsdatei '") +

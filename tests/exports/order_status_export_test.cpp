@@ -62,7 +62,7 @@ TEST_F(OrderStatusRunTest, SalesStatesOnceAsCsvAndXml) {
                                 exportPath(QStringLiteral("_tmp_") + QFileInfo(target).fileName()) +
                                 QStringLiteral("', keine Datensätze für Export gefunden")));
     EXPECT_EQ(exportedFiles(), QStringList());
-    EXPECT_EQ(gsOrderStatusExportFiles[1], target);
+    EXPECT_EQ(gsOrderStatusExportFiles[1], QString());
   }
   EXPECT_TRUE(errorLines().isEmpty()) << errorLines().join(u'\n').toStdString();
 }
@@ -120,7 +120,8 @@ TEST_F(OrderStatusRunTest, PurchaseStatesAsCsvAndXml) {
   EXPECT_TRUE(errorLines().isEmpty()) << errorLines().join(u'\n').toStdString();
 }
 
-// A file that does not get its final name marks nothing: the next run exports the same documents.
+// A file that does not get its final name marks nothing and is not listed: the next run exports
+// the same documents.
 TEST_F(OrderStatusRunTest, FailedRenameMarksNothing) {
   for (const char* format : {"CSV", "XML"}) {
     SCOPED_TRACE(format);
@@ -142,12 +143,14 @@ TEST_F(OrderStatusRunTest, FailedRenameMarksNothing) {
                                            QStringLiteral("' konnte nicht nach '") + target))
         << errors[0].toStdString();
     EXPECT_EQ(traces(QStringLiteral("Beleg-Update Transaktion")).last(), QStringLiteral("Beleg-Update Transaktion verworfen"));
+    EXPECT_EQ(gsOrderStatusExportFiles[1], QString());
 
     QDir(target).removeRecursively();
     EXPECT_TRUE(ProcessExport(0));
     EXPECT_TRUE(QFileInfo(target).isFile());
     EXPECT_EQ(marks(QStringLiteral("KHKVKBelege")), allMarked());
     EXPECT_EQ(traces(QStringLiteral("Beleg-Update Transaktion")).last(), QStringLiteral("Beleg-Update Transaktion ausgeführt"));
+    EXPECT_EQ(gsOrderStatusExportFiles[1], target);
     QFile::remove(target);
     erp.execute(QStringLiteral("UPDATE KHKVKBelege SET USER_Exportiert=0"));
   }
@@ -199,7 +202,7 @@ TEST_F(OrderStatusRunTest, FailingWritersMarkNothing) {
     EXPECT_TRUE(errors.last().startsWith(c.error)) << errors.last().toStdString();
     EXPECT_EQ(marks(QStringLiteral("KHKVKBelege")), noneMarked());
     EXPECT_EQ(exportedFiles(), QStringList());
-    EXPECT_EQ(gsOrderStatusExportFiles[1], target);
+    EXPECT_EQ(gsOrderStatusExportFiles[1], QString());
   }
   // The stylesheet's failure left the document before and after it in the log folder.
   EXPECT_EQ(QDir(cfg.XMLLogDir).entryList(QDir::Files, QDir::Name),
@@ -234,6 +237,33 @@ TEST_F(OrderStatusRunTest, FreeSelectAsCsvAndXml) {
   EXPECT_TRUE(errorLines().isEmpty()) << errorLines().join(u'\n').toStdString();
 }
 
+// A free statement's CSV file marks each document by its column _BelID, which the file leaves out;
+// the next run finds nothing new.
+TEST_F(OrderStatusRunTest, FreeSelectCsvMarksByItsBelIdColumn) {
+  profile(1,
+          dataConfig(QStringLiteral("frei_noheader.cfg"),
+                     {"SELECT BelID AS _BelID, Belegnummer FROM KHKVKBelege WHERE Mandant=$1 AND USER_Exportiert=0 "
+                      "ORDER BY BelID",
+                      "UPDATE KHKVKBelege SET USER_Exportiert=-1 WHERE Mandant=$1 AND BelID=$BelID"}),
+          exportPath(QStringLiteral("frei.csv")), QStringLiteral("CSV"));
+  QStringList numbers;
+  for (db::Recordset rs = erp.company().openRecordset(
+           QStringLiteral("SELECT Belegnummer FROM KHKVKBelege WHERE Mandant=1 ORDER BY BelID"));
+       !rs.isEOF(); rs.moveNext()) {
+    numbers << rs.value(0).toText();
+  }
+  ASSERT_EQ(numbers.size(), 3);
+
+  EXPECT_TRUE(ProcessExport(0));
+  EXPECT_EQ(test::readLines(exportPath(QStringLiteral("frei.csv"))), numbers);
+  EXPECT_EQ(marks(QStringLiteral("KHKVKBelege")), allMarked());
+  EXPECT_TRUE(errorLines().isEmpty()) << errorLines().join(u'\n').toStdString();
+
+  EXPECT_TRUE(ProcessExport(0));
+  EXPECT_EQ(exportedFiles(), QStringList());
+  EXPECT_TRUE(errorLines().isEmpty()) << errorLines().join(u'\n').toStdString();
+}
+
 // With 0 the run needs profile 1; a profile number runs that profile alone.
 TEST_F(OrderStatusRunTest, ProfileArgument) {
   profile(2, salesConfig(), exportPath(QStringLiteral("zwei.xml")), QStringLiteral("xml"));
@@ -250,7 +280,7 @@ TEST_F(OrderStatusRunTest, ProfileArgument) {
   EXPECT_TRUE(ProcessExport(2));
   EXPECT_EQ(exportedFiles(), QStringList{"zwei.xml"});
   EXPECT_EQ(gsOrderStatusExportFiles[2], exportPath(QStringLiteral("zwei.xml")));
-  EXPECT_EQ(gsOrderStatusExportFiles[3], exportPath(QStringLiteral("drei.txt")));
+  EXPECT_EQ(gsOrderStatusExportFiles[3], QString());
 }
 
 }  // namespace

@@ -46,9 +46,10 @@ TEST_F(OrderStatusXmlTest, TextsReadBackAsTheyStandInTheErp) {
 
 using FileNameColumnTest = test::SalesStatusTest;
 
-// A _FILENAME_ column names the file in the folder of the configured one (the last row decides)
-// while the export file list keeps the configured name. Only a bare file name is taken: one that
-// would reach another folder fails the profile, which then writes and marks nothing.
+// A _FILENAME_ column names the file in the folder of the configured one (the last row decides),
+// and the export file list names that file. A file of an earlier run under the configured name
+// goes, so that nothing takes it for this run's. Only a bare file name is taken: one that would
+// reach another folder fails the profile, which then writes, lists and marks nothing.
 TEST_F(FileNameColumnTest, NamesTheFileOnlyInsideTheExportFolder) {
   QDir().mkpath(path(QStringLiteral("export/sub")));
   const struct {
@@ -67,11 +68,13 @@ TEST_F(FileNameColumnTest, NamesTheFileOnlyInsideTheExportFolder) {
     profile(1,
             salesConfig({QStringLiteral("(CASE WHEN KHKVKBelege.BelID > 0 THEN '%1' END) AS _FILENAME_").arg(value)}),
             exportPath(QStringLiteral("status.xml")), QStringLiteral("XML"));
+    test::writeBytes(exportPath(QStringLiteral("status.xml")), "vom letzten Lauf");
     const qsizetype errorsBefore = errorLines().size();
 
     EXPECT_TRUE(ProcessExport(0));
     const QStringList errors = errorLines().mid(errorsBefore);
-    EXPECT_EQ(gsOrderStatusExportFiles[1], exportPath(QStringLiteral("status.xml")));
+    EXPECT_EQ(gsOrderStatusExportFiles[1],
+              c.written != nullptr ? exportPath(QString::fromLatin1(c.written)) : QString());
     EXPECT_FALSE(QFile::exists(path(QStringLiteral("status.xml"))));
     if (c.written != nullptr) {
       EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();

@@ -37,8 +37,8 @@ class ExportRunnerTest : public test::ExportRunTest {
     ASSERT_TRUE(shop.start(steps)) << shop.error().toStdString();
   }
 
-  // The article profiles 1 to 3 (data) and 101 (stock) list their files; with no article in the
-  // company each writer call logs its "keine Datensätze" line, which articleXmlCalls reads (the
+  // The article profiles 1 to 3 (data) and 101 (stock); with no article in the company each writer
+  // call logs its "keine Datensätze" line, which articleXmlCalls reads, and lists no file (the
   // customer and order-status exports, without a profile, do nothing).
   void recordExports() {
     for (int n = 1; n <= 3; ++n) articleProfile(n, QStringLiteral("artikel%1.xml").arg(n));
@@ -65,9 +65,10 @@ TEST_F(ExportRunnerTest, DataExportRunsItsStagesInOrder) {
   EXPECT_TRUE(gsOrderStatusExportFiles[7].isEmpty());
   EXPECT_EQ(articleXmlCalls(),
             (QStringList{"ArtExportXML(artikel1.xml)", "ArtExportXML(artikel2.xml)", "ArtExportXML(artikel3.xml)"}));
+  // The profiles wrote no file, so none is handed on as this run's.
   EXPECT_EQ(connector.calls(), (QStringList{QStringLiteral("InitConnector(") + connector.folder() + QStringLiteral("||)"),
-                                            "AddCategories(artikel1.xml|artikel2.xml)",
-                                            QStringLiteral("AddItems(artikel3.xml|") + path(QStringLiteral("bilder/")) + u')'}));
+                                            "AddCategories(|)",
+                                            QStringLiteral("AddItems(|") + path(QStringLiteral("bilder/")) + u')'}));
   EXPECT_EQ(clock.slept(), 2000);  // the pre-command's wait
   EXPECT_EQ(journalWith({QStringLiteral("Export / Upload"), QStringLiteral("Export-"), QStringLiteral("-Export"),
                          QStringLiteral("PLENTY"), QStringLiteral("Logout"), QStringLiteral("TEST: ")}),

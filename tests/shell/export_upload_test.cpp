@@ -35,16 +35,19 @@ class ExportUploadTest : public test::ExportRunTest {
   int stores() const { return static_cast<int>(peer.commands(QStringLiteral("STOR")).size()); }
 };
 
+// The listed files go, the part files of a split profile each; a file beside them that the lists
+// do not name (an earlier run's part file, a failed profile's last good file) does not.
 TEST_F(ExportUploadTest, PlainAndSplitExportFilesAreUploaded) {
   useFtp();
   const QStringList files = exportFiles({"kunden.csv", "artikel.xml", "teile_Split001.xml", "teile_Split002.xml",
-                                         "teile_Split005.xml", "belege.xml", "noupload_kunden.csv"});
+                                         "teile_Split005.xml", "belege.xml", "noupload_kunden.csv",
+                                         "teile_Split003.xml", "katalog.xml"});
   gsCustomerExportFiles[1] = files[0];
   gsCustomerExportFiles[2] = files[6];
-  gsCustomerExportFiles[3] = exportPath(QStringLiteral("fehlt.csv"));  // listed, not written: passed over
+  gsCustomerExportFiles[3] = exportPath(QStringLiteral("fehlt.csv"));  // listed, gone since: passed over
   gsArtExportFiles[1] = files[1];
   gsArtExportFiles[2] = exportPath(QStringLiteral("teile.xml"));
-  cfg.ProductExport.XMLSplitFile[2] = 100;
+  gsArtExportSplitFiles[2] = QStringList{files[2], files[3], files[4]};
   gsOrderStatusExportFiles[4] = files[5];
 
   EXPECT_TRUE(gbUploadExportFiles(false));
@@ -57,6 +60,47 @@ TEST_F(ExportUploadTest, PlainAndSplitExportFilesAreUploaded) {
             (QStringList{"FTP-Upload Start...", "FTP-Upload Kunden-Dateien ...", "FTP-Upload Kunden-Dateien ...",
                          "FTP-Upload Artikel-Dateien ...", "FTP-Upload Artikel-Dateien mit Split ...",
                          "FTP-Upload Belegstatus-Dateien ..."}));
+}
+
+// A whole run ships what it wrote whole and nothing else. The stylesheet of katalog.xml fails, so
+// its last good file stays in the folder but is neither packed nor sent; the part-file profile
+// whose name has no ".xml" writes its one file, which goes like any other. With ZIPFilename the
+// archive holds this run's files, without it they go one by one.
+TEST_F(ExportUploadTest, RunShipsOnlyTheFilesItWroteWhole) {
+  useFtp();
+  seedArticle();
+  const QString xsl = path(QStringLiteral("kaputt.xsl"));
+  test::writeBytes(xsl, "<xsl:stylesheet");
+  cfg.XMLLogDir = path(QStringLiteral("logs"));
+  QDir().mkpath(cfg.XMLLogDir);
+  articleProfile(1, exportPath(QStringLiteral("artikel.xml")));
+  articleProfile(2, exportPath(QStringLiteral("katalog.xml")));
+  cfg.ProductExport.XSLFile[2] = xsl;
+  articleProfile(3, exportPath(QStringLiteral("teile.dat")));
+  cfg.ProductExport.XMLSplitFile[3] = 1;
+  for (const bool zipped : {false, true}) {
+    SCOPED_TRACE(zipped ? "archive" : "files");
+    const QString remote = zipped ? QStringLiteral("/shop/zip") : QStringLiteral("/shop/dateien");
+    peer.makeFolder(remote);
+    cfg.DataUpload.FTPRemoteDir = remote;
+    cfg.ZIPFilename = zipped ? exportPath(QStringLiteral("export.zip")) : QString();
+    exportFile(QStringLiteral("katalog.xml"), "<letzter guter Katalog/>");
+    const qsizetype errorsBefore = errorLines().size();
+
+    EXPECT_TRUE(gbExport(false));
+    EXPECT_EQ(test::readBytes(exportPath(QStringLiteral("katalog.xml"))), QByteArray("<letzter guter Katalog/>"));
+    if (zipped) {
+      EXPECT_EQ(peer.files(remote), QStringList{"export.zip"});
+      EXPECT_EQ(test::zipNames(peer.local(remote + QStringLiteral("/export.zip"))),
+                (QStringList{"artikel.xml", "teile.dat"}));
+    } else {
+      EXPECT_EQ(peer.files(remote), (QStringList{"artikel.xml", "teile.dat"}));
+    }
+    const QStringList errors = errorLines().mid(errorsBefore);
+    EXPECT_TRUE(errors.contains(QStringLiteral("FEHLER: XSL-Transformation fehlgeschlagen, Datei: ") +
+                                exportPath(QStringLiteral("katalog.xml"))))
+        << errors.join(u'\n').toStdString();
+  }
 }
 
 // Only the archive goes when ZIPFilename exists; a failed upload of it is a failed stage.

@@ -24,6 +24,8 @@ TEST_F(ZipPackingTest, NothingConfiguredPacksNothing) {
   EXPECT_EQ(QDir(exportPath(QString())).entryList(QDir::Files), QStringList{QStringLiteral("a.jpg")});
 }
 
+// The archive holds exactly the files the lists name: a part file or any other file beside them
+// that this run did not write stays out.
 TEST_F(ZipPackingTest, TheExportFilesOfTheRunReplaceTheArchive) {
   const QString archive = exportPath(QStringLiteral("zip/export.zip"));
   cfg.ZIPFilename = archive;
@@ -31,10 +33,12 @@ TEST_F(ZipPackingTest, TheExportFilesOfTheRunReplaceTheArchive) {
   gsCustomerExportFiles[3] = exportFile(QStringLiteral("kunden/kunden.csv"), "K1;K2");
   gsCustomerExportFiles[4] = exportPath(QStringLiteral("kunden/fehlt.csv"));
   gsArtExportFiles[1] = exportFile(QStringLiteral("artikel.xml"), "<OLProducts/>");
-  gsArtExportFiles[2] = exportPath(QStringLiteral("teile/teile.xml"));  // split: parts 1 and 3, no 2
-  cfg.ProductExport.XMLSplitFile[2] = 100;
+  gsArtExportFiles[2] = exportPath(QStringLiteral("teile/teile.xml"));  // split: parts 1 and 3 listed
   const QString part1 = exportFile(QStringLiteral("teile/teile_Split001.xml"), "<p1/>");
+  exportFile(QStringLiteral("teile/teile_Split002.xml"), "<p2 of an earlier run/>");
   const QString part3 = exportFile(QStringLiteral("teile/teile_Split003.xml"), "<p3/>");
+  gsArtExportSplitFiles[2] = QStringList{part1, part3};
+  exportFile(QStringLiteral("katalog.xml"), "<OLProducts of an earlier run/>");
   gsOrderStatusExportFiles[1] = exportFile(QStringLiteral("status.xml"), "<OLOrderStatus/>");
 
   EXPECT_TRUE(ZipExportFiles());
@@ -50,9 +54,9 @@ TEST_F(ZipPackingTest, TheExportFilesOfTheRunReplaceTheArchive) {
                                  QStringLiteral("ZIP - Split-Artikelexport-Datei (") + part1 + to,
                                  QStringLiteral("ZIP - Split-Artikelexport-Datei (") + part3 + to,
                                  QStringLiteral("ZIP - Vorgangs-/Belegexport-Datei (") + gsOrderStatusExportFiles[1] + to}));
-  const QStringList splitSearch = traces().filter(QStringLiteral("ZIP Split-Artikel-Datei: "));
-  EXPECT_EQ(splitSearch.size(), 999);
-  EXPECT_EQ(splitSearch.value(1), QStringLiteral("ZIP Split-Artikel-Datei: ") + exportPath(QStringLiteral("teile/teile_Split002.xml")));
+  EXPECT_EQ(traces().filter(QStringLiteral("ZIP Split-Artikel-Datei: ")),
+            (QStringList{QStringLiteral("ZIP Split-Artikel-Datei: ") + part1,
+                         QStringLiteral("ZIP Split-Artikel-Datei: ") + part3}));
 }
 
 TEST_F(ZipPackingTest, AnArchiveThatCannotBeWrittenFailsEachOfItsFiles) {
