@@ -31,7 +31,10 @@ namespace zamo::http {
 // One request is answered at a time. A handler may let events run (a run lets pending messages run
 // at its stage boundaries); a head completed meanwhile, on another connection, waits and is
 // answered after the one in hand, in the order the heads were completed. Data that arrives on a
-// connection after its head is read and discarded (a request body is not read).
+// connection after its head is read and discarded (a request body is not read). A reply that the
+// handler holds back (HttpReply::delayMilliseconds, the requester's answer to a failed login)
+// waits on its connection's own timer: the next request is taken at once, and events, runs and
+// the scheduler go on meanwhile.
 //
 // Answering one request: the request text (masked: http_request.h) goes to the log behind a dash
 // line; a caller that the server's caller filter does not let through gets 403 and "ERROR:
@@ -71,6 +74,11 @@ struct HttpReply {
   // as far as it goes without waiting), before the next request is taken: the requester's logout,
   // the web interface's service restart. An error it raises is logged as an error line.
   std::function<void()> afterSend;
+  // More than 0: the reply goes out this many milliseconds after the handler returned, on a
+  // timer of its connection, while the server answers other requests (a brake on guessing
+  // passwords that holds up nobody else). Only for a reply without afterSend; a reply with
+  // afterSend goes out at once. A client that closes meanwhile gets nothing.
+  int delayMilliseconds = 0;
 };
 
 // Answers one request that is neither bad nor from a foreign Host. It may raise; the server then
@@ -131,6 +139,8 @@ class HttpServer : public QObject {
   void answerWaiting();
   void answer(Connection* connection);
   HttpReply handle(const HttpRequest& request);
+  // Keeps a reply on its connection until the delay is up (timedOut sends it).
+  void holdReply(Connection* connection, std::int16_t status, const QString& body, int milliseconds);
   // Writes the reply, logs it and closes the connection once everything is written.
   void sendReply(Connection* connection, std::int16_t status, const QString& body);
   void closeAfterReply(Connection* connection);

@@ -2,6 +2,8 @@
 // and every way a request is refused.
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
+
 #include "foundation/convert_helper.h"
 #include "foundation/run_state.h"
 #include "foundation/settings.h"
@@ -200,12 +202,13 @@ TEST_F(HttpRequesterTest, RefusedRequestsNeitherLogInNorOut) {
   for (const char* query : {"function=GETLB&Artikelnummer=100001&user=Shop&password=s3cret",
                             "function=GETLB&Artikelnummer=100001&user=Shopper&password=S3cret",
                             "function=GETLB&Artikelnummer=100001"}) {
-    const qint64 before = clock.steadyMilliseconds();
+    QElapsedTimer answered;
+    answered.start();
     const Reply reply = get(QString::fromLatin1(query), false);
     EXPECT_EQ(reply.status, 401) << query;
     EXPECT_EQ(reply.body, QStringLiteral("ERROR: ZAMO HTTP-Requester - access denied")) << query;
-    // The program's clock (a fake one here) shows the wait before the answer.
-    EXPECT_GE(clock.steadyMilliseconds() - before, kFailedLoginDelayMs) << query;
+    // The answer is held back on a timer, in real time.
+    EXPECT_GE(answered.elapsed(), kFailedLoginDelayMs) << query;
   }
   EXPECT_FALSE(newLogLines().join(u'\n').contains(QStringLiteral("s3cret")));
 
