@@ -68,10 +68,15 @@ TEST_F(WebInterfacePageTest, RestartSendsItsPageFirstAndThenRestartsTheService) 
   ASSERT_EQ(order.size(), 2) << order.join(u'\n').toStdString();
   EXPECT_TRUE(order.at(0).contains(QStringLiteral("Response sent"))) << order.join(u'\n').toStdString();
 
-  // Outside service mode nothing would start the program again: the request is refused.
+  // Outside service mode nothing would start the program again: the request is refused, and the
+  // page says so rather than announcing a restart.
   resetServiceRestart();
   clearCalls();
-  get(QStringLiteral("?function=RESTART"));
+  const Reply refused = get(QStringLiteral("?function=RESTART"));
+  EXPECT_EQ(refused.statusLine, QByteArray("HTTP/1.1 200 OK"));
+  EXPECT_EQ(message(refused.body), QStringLiteral("Funktion: Dienst-Neustart"));
+  EXPECT_EQ(text(refused.body), QStringLiteral("WARNUNG: Service-Restart abgelehnt, das Programm läuft nicht als Service"));
+  EXPECT_FALSE(refused.body.contains(QStringLiteral("Neustart wird ausgeführt"))) << refused.body.toStdString();
   EXPECT_FALSE(serviceRestartRequested());
   EXPECT_TRUE(calls().isEmpty());
   EXPECT_EQ(newLogLines().filter(QStringLiteral("WARNUNG: Service-Restart")),
