@@ -75,7 +75,9 @@ HttpReply clsHTTPRequester::handle(const HttpRequest& request) {
 HttpServer& clsHTTPRequester::server() {
   if (m_server.isNull()) {
     // Owned by the application object, so that its sockets close before the event system goes.
-    m_server = new HttpServer({{kServerName, QStringLiteral("text/plain;charset=ISO-8859-1")}, false},
+    // Every request authenticates (handle), so the Host its caller names is not looked at: the
+    // shop reaches the machine under names that the program cannot know.
+    m_server = new HttpServer({{kServerName, QStringLiteral("text/plain;charset=ISO-8859-1")}, false, false},
                               [this](const HttpRequest& request) { return handle(request); },
                               QCoreApplication::instance());
   }

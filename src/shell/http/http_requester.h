@@ -15,7 +15,9 @@ namespace zamo::http {
 // HTTPBindAddress, answering only the callers that HTTPRequesterAllowedAddresses lets through.
 //
 // One request, in this order:
-// 1. Authentication on the whole request text (requester_auth.h). A failure is
+// 1. Authentication on the whole request text (requester_auth.h), whatever Host the request
+//    names (the server does not refuse foreign Hosts for the requester: its callers may use any
+//    name of the machine, and without the credentials a request gets nothing). A failure is
 //    answered after the failed-login delay with 401 and "ERROR: ZAMO HTTP-Requester - access
 //    denied"; no login, no logout. The delay holds back only this answer: other requests, runs
 //    and the scheduler go on meanwhile.

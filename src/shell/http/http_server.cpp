@@ -313,7 +313,7 @@ void HttpServer::answer(Connection* connection) {
     reply = {403, QStringLiteral("ERROR: ") + name + QStringLiteral(" - Address not allowed"), {}};
   } else if (request.bad) {
     reply = {400, QStringLiteral("ERROR: ") + name + QStringLiteral(" - Bad Request"), {}};
-  } else if (!hostIsAllowed(request, m_allowedHosts)) {
+  } else if (m_profile.refuseForeignHosts && !hostIsAllowed(request, m_allowedHosts)) {
     reply = {403, QStringLiteral("ERROR: ") + name + QStringLiteral(" - Host not allowed"), {}};
   } else {
     reply = handle(request);

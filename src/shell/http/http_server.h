@@ -41,13 +41,15 @@ namespace zamo::http {
 // <name> - Address not allowed" and nothing else happens; a request without "http" gets 400 and
 // "ERROR: <name> - Bad Request", one whose Host names another host than the server is bound to
 // gets 403 and "ERROR: <name> - Host not allowed" (a page of a foreign site that a rebound DNS
-// name points at this address); any other goes to the handler. The reply is sent with the handler's status, or when that is 0 with 405 for a body that
-// begins with "ERROR" (letter case ignored) and 200 otherwise, and the reply line is logged; then
-// the reply's afterSend runs, and only then is the next request taken. The connection goes on on
-// its own: once everything is written the server ends its sending direction, and the connection
-// closes when the client closes it. A reply that makes no progress for sendMilliseconds, in the
-// server's buffer or in the system's, is cut off with a log line; a client that has the whole
-// reply and keeps the connection open sendMilliseconds longer is closed without one.
+// name points at this address) unless the profile leaves the Host to the handler; any other goes
+// to the handler. The reply is sent with the handler's status, or when that is 0 with 405 for a
+// body that begins with "ERROR" (letter case ignored) and 200 otherwise, and the reply line is
+// logged; then the reply's afterSend runs, and only then is the next request taken. The
+// connection goes on on its own: once everything is written the server ends its sending
+// direction, and the connection closes when the client closes it. A reply that makes no progress
+// for sendMilliseconds, in the server's buffer or in the system's, is cut off with a log line; a
+// client that has the whole reply and keeps the connection open sendMilliseconds longer is closed
+// without one.
 //
 // Log lines: the requester writes its start, request and reply lines as log lines shown in the log
 // list; the web interface (traceRequests) writes them to the extended log. "<name> beendet" and
@@ -57,6 +59,10 @@ namespace zamo::http {
 struct HttpServerProfile {
   ReplyStyle reply;            // serverName also names the server in log lines and error replies
   bool traceRequests = false;  // the web interface's way of logging (see above)
+  // Whether a Host that names another host than the server is refused. Only a server whose
+  // handler authenticates every request may do without (the requester: its callers reach the
+  // machine under names it cannot know, and a page without the credentials gets nothing).
+  bool refuseForeignHosts = true;
 };
 
 struct HttpLimits {

@@ -46,10 +46,17 @@ TEST_F(WebInterfacePageTest, EachFunctionWithoutARunAnswersWithItsPage) {
       EXPECT_TRUE(textPart.contains(QString::fromUtf8(c.textContains))) << textPart.toStdString();
     }
   }
-  // Only a request without "http" gets another status, and no page.
+  // A request without "http" gets another status, and no page.
   test::RawHttpClient bad(port, {"hello\r\n\r\n"});
   EXPECT_EQ(bad.wait().received.split('\n').value(0), QByteArray("HTTP/1.1 400 bad request"));
   EXPECT_EQ(test::replyBody(bad.wait().received), QByteArray("ERROR: ZAMO HTTP-Service - Bad Request"));
+  // Nor does a page of a foreign site whose name was pointed at this machine: the web interface has
+  // no login, so the Host decides.
+  const test::CurlResult rebound = test::runCurl(
+      {QStringLiteral("-i"), QStringLiteral("-H"), QStringLiteral("Host: attacker.example"), url(QStringLiteral("?function=STARTIMPORT"))});
+  EXPECT_TRUE(rebound.out.startsWith("HTTP/1.1 403 forbidden\n")) << rebound.out.constData();
+  EXPECT_EQ(test::replyBody(rebound.out), QByteArray("ERROR: ZAMO HTTP-Service - Host not allowed"));
+  EXPECT_TRUE(calls().isEmpty());
   // Nothing of this touched the ERP.
   EXPECT_TRUE(newLogLines().filter(QStringLiteral("Anmeldung")).isEmpty()) << newLogLines().join(u'\n').toStdString();
 }
