@@ -41,10 +41,70 @@ quint16 freeLocalPort() {
   return port;
 }
 
+namespace {
+
+// One exchange of a raw client (RawHttpClient); `stop` ends a client that does not read early.
+RawExchange exchange(quint16 port, const QList<QByteArray>& pieces, int pauseMs, int timeoutMs, bool readReply,
+                     const std::atomic<bool>& stop) {
+  RawExchange result;
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  if (fd < 0) {
+    result.error = QStringLiteral("socket() failed");
+    return result;
+  }
+  if (!readReply) {
+    // A small receive buffer, so that a stalled reader stalls the server soon.
+    const int size = 4096;
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &size, sizeof size);
+  }
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(port);
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  QElapsedTimer since;
+  if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+    result.error = QStringLiteral("connect() failed");
+    ::close(fd);
+    return result;
+  }
+  since.start();
+  for (qsizetype i = 0; i < pieces.size(); ++i) {
+    if (i > 0 && pauseMs > 0) QThread::msleep(static_cast<unsigned long>(pauseMs));
+    const QByteArray& piece = pieces.at(i);
+    if (::send(fd, piece.constData(), static_cast<size_t>(piece.size()), MSG_NOSIGNAL) < 0) break;
+  }
+  if (!readReply) {
+    while (!stop && since.elapsed() < timeoutMs) QThread::msleep(20);
+    ::close(fd);
+    return result;
+  }
+  char buffer[65536];
+  while (true) {
+    const qint64 left = timeoutMs - since.elapsed();
+    if (left <= 0) {
+      result.error = QStringLiteral("timed out before the server closed");
+      break;
+    }
+    pollfd poller{fd, POLLIN, 0};
+    if (::poll(&poller, 1, static_cast<int>(left)) <= 0) continue;
+    const ssize_t got = ::recv(fd, buffer, sizeof buffer, 0);
+    if (got <= 0) {
+      result.closedByServer = true;
+      result.closedAfterMs = since.elapsed();
+      break;
+    }
+    result.received.append(buffer, static_cast<qsizetype>(got));
+  }
+  ::close(fd);
+  return result;
+}
+
+}  // namespace
+
 RawHttpClient::RawHttpClient(quint16 port, QList<QByteArray> pieces, int pauseMs, int timeoutMs, bool readReply)
     : m_timeoutMs(timeoutMs) {
   m_thread = std::thread([this, port, pieces = std::move(pieces), pauseMs, readReply] {
-    run(port, pieces, pauseMs, readReply);
+    m_result = exchange(port, pieces, pauseMs, m_timeoutMs, readReply, m_stop);
     m_finished = true;
   });
 }
@@ -60,56 +120,32 @@ const RawExchange& RawHttpClient::wait() {
   return m_result;
 }
 
-void RawHttpClient::run(quint16 port, QList<QByteArray> pieces, int pauseMs, bool readReply) {
-  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  if (fd < 0) {
-    m_result.error = QStringLiteral("socket() failed");
-    return;
+HttpFlood::HttpFlood(quint16 port, QByteArray request, int callers, int durationMs, int timeoutMs)
+    : m_durationMs(durationMs), m_timeoutMs(timeoutMs) {
+  m_running = callers;
+  for (int i = 0; i < callers; ++i) {
+    m_threads.emplace_back([this, port, request] {
+      QElapsedTimer since;
+      since.start();
+      while (!m_stop && since.elapsed() < m_durationMs) {
+        RawExchange result = exchange(port, {request}, 0, m_timeoutMs, true, m_stop);
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        m_exchanges.append(std::move(result));
+      }
+      --m_running;
+    });
   }
-  if (!readReply) {
-    // A small receive buffer, so that a stalled reader stalls the server soon.
-    const int size = 4096;
-    ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &size, sizeof size);
-  }
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(port);
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  QElapsedTimer since;
-  if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
-    m_result.error = QStringLiteral("connect() failed");
-    ::close(fd);
-    return;
-  }
-  since.start();
-  for (qsizetype i = 0; i < pieces.size(); ++i) {
-    if (i > 0 && pauseMs > 0) QThread::msleep(static_cast<unsigned long>(pauseMs));
-    const QByteArray& piece = pieces.at(i);
-    if (::send(fd, piece.constData(), static_cast<size_t>(piece.size()), MSG_NOSIGNAL) < 0) break;
-  }
-  if (!readReply) {
-    while (!m_stop && since.elapsed() < m_timeoutMs) QThread::msleep(20);
-    ::close(fd);
-    return;
-  }
-  char buffer[65536];
-  while (true) {
-    const qint64 left = m_timeoutMs - since.elapsed();
-    if (left <= 0) {
-      m_result.error = QStringLiteral("timed out before the server closed");
-      break;
-    }
-    pollfd poller{fd, POLLIN, 0};
-    if (::poll(&poller, 1, static_cast<int>(left)) <= 0) continue;
-    const ssize_t got = ::recv(fd, buffer, sizeof buffer, 0);
-    if (got <= 0) {
-      m_result.closedByServer = true;
-      m_result.closedAfterMs = since.elapsed();
-      break;
-    }
-    m_result.received.append(buffer, static_cast<qsizetype>(got));
-  }
-  ::close(fd);
+}
+
+HttpFlood::~HttpFlood() {
+  m_stop = true;
+  for (std::thread& thread : m_threads) thread.join();
+}
+
+QList<RawExchange> HttpFlood::wait() {
+  pumpUntil([this] { return m_running.load() == 0; }, m_durationMs + m_timeoutMs + 10000);
+  const std::lock_guard<std::mutex> lock(m_mutex);
+  return m_exchanges;
 }
 
 CurlResult runCurl(const QStringList& arguments, int timeoutMs) {

@@ -6,7 +6,9 @@
 #include <QStringList>
 #include <atomic>
 #include <functional>
+#include <mutex>
 #include <thread>
+#include <vector>
 
 namespace zamo::test {
 
@@ -47,13 +49,36 @@ class RawHttpClient {
   const RawExchange& wait();
 
  private:
-  void run(quint16 port, QList<QByteArray> pieces, int pauseMs, bool readReply);
-
   int m_timeoutMs;
   RawExchange m_result;
   std::atomic<bool> m_finished{false};
   std::atomic<bool> m_stop{false};
   std::thread m_thread;
+};
+
+// Callers on threads of their own, each sending the same request to 127.0.0.1:port over a new
+// connection as soon as it has the reply to the one before, until durationMs have passed since
+// the start (the request under way then still gets its reply, within timeoutMs). A flood of
+// requests that the server must answer without holding up anyone else.
+class HttpFlood {
+ public:
+  HttpFlood(quint16 port, QByteArray request, int callers, int durationMs, int timeoutMs = 20000);
+  // Stops the callers, each after its request under way.
+  ~HttpFlood();
+  HttpFlood(const HttpFlood&) = delete;
+  HttpFlood& operator=(const HttpFlood&) = delete;
+
+  // Lets events run until every caller has ended, then gives every exchange, in no set order.
+  QList<RawExchange> wait();
+
+ private:
+  int m_durationMs;
+  int m_timeoutMs;
+  std::atomic<bool> m_stop{false};
+  std::atomic<int> m_running{0};
+  std::mutex m_mutex;
+  QList<RawExchange> m_exchanges;
+  std::vector<std::thread> m_threads;
 };
 
 // What curl reported.

@@ -1,14 +1,11 @@
 #include "shell/http/http_requester.h"
 
 #include <QCoreApplication>
-#include <algorithm>
 #include <memory>
 
 #include "erp/ol_login.h"
-#include "foundation/clock.h"
 #include "foundation/convert_helper.h"
 #include "foundation/log.h"
-#include "foundation/process_utils.h"
 #include "foundation/run_state.h"
 #include "foundation/settings.h"
 #include "shell/export_run.h"
@@ -27,16 +24,6 @@ const QString kServerName = QString::fromLatin1(kRequesterServerName);
 const QString kErrorStart = QStringLiteral("ERROR: ZAMO HTTP-Requester - ");
 
 void logShown(const QString& line) { WriteLog(gsLogFile, line, true); }
-
-// Waits on the program's clock, letting events run in steps of at most 50 ms. (WaitSeconds counts
-// whole seconds of the wall clock, too coarse for a delay below one second.)
-void waitMilliseconds(int milliseconds) {
-  const qint64 begin = clock().steadyMilliseconds();
-  for (qint64 waited = 0; waited < milliseconds; waited = clock().steadyMilliseconds() - begin) {
-    oConvertHelper.pause(static_cast<int>(std::min<qint64>(50, milliseconds - waited)));
-    DoEvents();
-  }
-}
 
 QString answerFunction(const QString& region) {
   const QString function = GetQueryParam(region, QStringLiteral("function")).toUpper();
@@ -72,9 +59,8 @@ QString ProcessRequest(const QString& parameterRegion) {
 
 HttpReply clsHTTPRequester::handle(const HttpRequest& request) {
   if (!authenticate(request.text, m_credentials)) {
-    // A guesser gets one answer per delay; the program goes on meanwhile.
-    waitMilliseconds(m_failedLoginDelayMs);
-    return {401, kErrorStart + QStringLiteral("access denied"), {}};
+    // A guesser waits for each answer; the server answers others meanwhile.
+    return {401, kErrorStart + QStringLiteral("access denied"), {}, m_failedLoginDelayMs};
   }
   if (gbJobRunning) return {405, kErrorStart + QStringLiteral("an import or export is running, request refused"), {}};
   if (gbConfigOpen) return {405, kErrorStart + QStringLiteral("the configuration is open, request refused"), {}};
@@ -90,7 +76,9 @@ HttpReply clsHTTPRequester::handle(const HttpRequest& request) {
 HttpServer& clsHTTPRequester::server() {
   if (m_server.isNull()) {
     // Owned by the application object, so that its sockets close before the event system goes.
-    m_server = new HttpServer({{kServerName, QStringLiteral("text/plain;charset=ISO-8859-1")}, false},
+    // Every request authenticates (handle), so the Host its caller names is not looked at: the
+    // shop reaches the machine under names that the program cannot know.
+    m_server = new HttpServer({{kServerName, QStringLiteral("text/plain;charset=ISO-8859-1")}, false, false},
                               [this](const HttpRequest& request) { return handle(request); },
                               QCoreApplication::instance());
   }

@@ -15,9 +15,12 @@ namespace zamo::http {
 // HTTPBindAddress, answering only the callers that HTTPRequesterAllowedAddresses lets through.
 //
 // One request, in this order:
-// 1. Authentication on the whole request text (requester_auth.h). A failure is answered, after
-//    the failed-login delay (events run meanwhile; other requests wait their turn), with 401 and
-//    "ERROR: ZAMO HTTP-Requester - access denied"; no login, no logout.
+// 1. Authentication on the whole request text (requester_auth.h), whatever Host the request
+//    names (the server does not refuse foreign Hosts for the requester: its callers may use any
+//    name of the machine, and without the credentials a request gets nothing). A failure is
+//    answered after the failed-login delay with 401 and "ERROR: ZAMO HTTP-Requester - access
+//    denied"; no login, no logout. The delay holds back only this answer: other requests, runs
+//    and the scheduler go on meanwhile.
 // 2. While a run is in progress (gbJobRunning) or the configuration window is open
 //    (gbConfigOpen): 405 and "ERROR: ZAMO HTTP-Requester - " with the reason; no login, no logout.
 // 3. The ERP login, not forced (under PermanentLogin only its dash line); a failure gives 405 and
@@ -68,7 +71,8 @@ class clsHTTPRequester {
   quint16 port() const;
   // The server, for tests that shorten its limits; created on first use.
   HttpServer& server();
-  // How long a failed authentication waits before its reply; one second unless a test shortens it.
+  // How long the answer to a failed authentication is held back; one second unless a test
+  // changes it.
   void setFailedLoginDelay(int milliseconds) { m_failedLoginDelayMs = milliseconds; }
 
  private:

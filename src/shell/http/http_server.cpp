@@ -20,6 +20,7 @@ enum class HttpServer::State {
   Reading,    // the head is not complete yet
   Waiting,    // the head is complete; its turn has not come
   Answering,  // the handler or afterSend runs
+  Holding,    // the reply waits for its delay
   Sending,    // the reply is being written
   Closing,    // the reply is out and its end sent; what the client still sends is read and dropped
   Done,       // closed; deleted by the next purge
@@ -35,6 +36,9 @@ struct HttpServer::Connection {
   QHostAddress peerAddress;
   // While Closing: the bytes the client had not received at the last look.
   qint64 unsent = -1;
+  // While Holding: the reply that goes out when the timer fires.
+  std::int16_t heldStatus = 0;
+  QString heldBody;
 
   Connection() = default;
   Connection(const Connection&) = delete;
@@ -234,6 +238,8 @@ void HttpServer::timedOut(Connection* connection) {
             QStringLiteral(": no complete request head within ") + seconds(m_limits.headMilliseconds) +
             QStringLiteral(" s, connection closed"));
     sendReply(connection, 408, QStringLiteral("ERROR: ") + name + QStringLiteral(" - Request Timeout"));
+  } else if (connection->state == State::Holding) {
+    sendReply(connection, connection->heldStatus, connection->heldBody);
   } else if (connection->state == State::Sending) {
     cutOff(connection);
   } else if (connection->state == State::Closing) {
@@ -307,13 +313,18 @@ void HttpServer::answer(Connection* connection) {
     reply = {403, QStringLiteral("ERROR: ") + name + QStringLiteral(" - Address not allowed"), {}};
   } else if (request.bad) {
     reply = {400, QStringLiteral("ERROR: ") + name + QStringLiteral(" - Bad Request"), {}};
-  } else if (!hostIsAllowed(request, m_allowedHosts)) {
+  } else if (m_profile.refuseForeignHosts && !hostIsAllowed(request, m_allowedHosts)) {
     reply = {403, QStringLiteral("ERROR: ") + name + QStringLiteral(" - Host not allowed"), {}};
   } else {
     reply = handle(request);
   }
   std::int16_t status = reply.status;
   if (status == 0) status = reply.body.startsWith(QStringLiteral("ERROR"), Qt::CaseInsensitive) ? 405 : 200;
+  if (reply.delayMilliseconds > 0 && !reply.afterSend) {
+    holdReply(connection, status, reply.body, reply.delayMilliseconds);
+    m_busy = false;
+    return;
+  }
   sendReply(connection, status, reply.body);
   if (request.bad) logLine(gsDashLine());
   if (reply.afterSend) {
@@ -324,6 +335,19 @@ void HttpServer::answer(Connection* connection) {
     }
   }
   m_busy = false;
+}
+
+void HttpServer::holdReply(Connection* connection, std::int16_t status, const QString& body, int milliseconds) {
+  if (connection->socket->state() != QAbstractSocket::ConnectedState) {
+    finish(connection);
+    return;
+  }
+  connection->state = State::Holding;
+  connection->heldStatus = status;
+  connection->heldBody = body;
+  // A coarse timer may fire up to 5 % early; the delay is a lower bound.
+  connection->timer.setTimerType(Qt::PreciseTimer);
+  connection->timer.start(milliseconds);
 }
 
 void HttpServer::sendReply(Connection* connection, std::int16_t status, const QString& body) {

@@ -31,20 +31,25 @@ namespace zamo::http {
 // One request is answered at a time. A handler may let events run (a run lets pending messages run
 // at its stage boundaries); a head completed meanwhile, on another connection, waits and is
 // answered after the one in hand, in the order the heads were completed. Data that arrives on a
-// connection after its head is read and discarded (a request body is not read).
+// connection after its head is read and discarded (a request body is not read). A reply that the
+// handler holds back (HttpReply::delayMilliseconds, the requester's answer to a failed login)
+// waits on its connection's own timer: the next request is taken at once, and events, runs and
+// the scheduler go on meanwhile.
 //
 // Answering one request: the request text (masked: http_request.h) goes to the log behind a dash
 // line; a caller that the server's caller filter does not let through gets 403 and "ERROR:
 // <name> - Address not allowed" and nothing else happens; a request without "http" gets 400 and
 // "ERROR: <name> - Bad Request", one whose Host names another host than the server is bound to
 // gets 403 and "ERROR: <name> - Host not allowed" (a page of a foreign site that a rebound DNS
-// name points at this address); any other goes to the handler. The reply is sent with the handler's status, or when that is 0 with 405 for a body that
-// begins with "ERROR" (letter case ignored) and 200 otherwise, and the reply line is logged; then
-// the reply's afterSend runs, and only then is the next request taken. The connection goes on on
-// its own: once everything is written the server ends its sending direction, and the connection
-// closes when the client closes it. A reply that makes no progress for sendMilliseconds, in the
-// server's buffer or in the system's, is cut off with a log line; a client that has the whole
-// reply and keeps the connection open sendMilliseconds longer is closed without one.
+// name points at this address) unless the profile leaves the Host to the handler; any other goes
+// to the handler. The reply is sent with the handler's status, or when that is 0 with 405 for a
+// body that begins with "ERROR" (letter case ignored) and 200 otherwise, and the reply line is
+// logged; then the reply's afterSend runs, and only then is the next request taken. The
+// connection goes on on its own: once everything is written the server ends its sending
+// direction, and the connection closes when the client closes it. A reply that makes no progress
+// for sendMilliseconds, in the server's buffer or in the system's, is cut off with a log line; a
+// client that has the whole reply and keeps the connection open sendMilliseconds longer is closed
+// without one.
 //
 // Log lines: the requester writes its start, request and reply lines as log lines shown in the log
 // list; the web interface (traceRequests) writes them to the extended log. "<name> beendet" and
@@ -54,6 +59,10 @@ namespace zamo::http {
 struct HttpServerProfile {
   ReplyStyle reply;            // serverName also names the server in log lines and error replies
   bool traceRequests = false;  // the web interface's way of logging (see above)
+  // Whether a Host that names another host than the server is refused. Only a server whose
+  // handler authenticates every request may do without (the requester: its callers reach the
+  // machine under names it cannot know, and a page without the credentials gets nothing).
+  bool refuseForeignHosts = true;
 };
 
 struct HttpLimits {
@@ -71,6 +80,11 @@ struct HttpReply {
   // as far as it goes without waiting), before the next request is taken: the requester's logout,
   // the web interface's service restart. An error it raises is logged as an error line.
   std::function<void()> afterSend;
+  // More than 0: the reply goes out this many milliseconds after the handler returned, on a
+  // timer of its connection, while the server answers other requests (a brake on guessing
+  // passwords that holds up nobody else). Only for a reply without afterSend; a reply with
+  // afterSend goes out at once. A client that closes meanwhile gets nothing.
+  int delayMilliseconds = 0;
 };
 
 // Answers one request that is neither bad nor from a foreign Host. It may raise; the server then
@@ -131,6 +145,8 @@ class HttpServer : public QObject {
   void answerWaiting();
   void answer(Connection* connection);
   HttpReply handle(const HttpRequest& request);
+  // Keeps a reply on its connection until the delay is up (timedOut sends it).
+  void holdReply(Connection* connection, std::int16_t status, const QString& body, int milliseconds);
   // Writes the reply, logs it and closes the connection once everything is written.
   void sendReply(Connection* connection, std::int16_t status, const QString& body);
   void closeAfterReply(Connection* connection);

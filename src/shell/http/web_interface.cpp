@@ -19,6 +19,8 @@ namespace {
 
 const QString kServerName = QString::fromLatin1(kWebServerName);
 const QString kErrorStart = QStringLiteral("ERROR: ZAMO HTTP-Service - ");
+const QString kRestartRefused =
+    QStringLiteral("WARNUNG: Service-Restart abgelehnt, das Programm läuft nicht als Service");
 
 enum class WebRun { Import, Export, StockExport };
 
@@ -71,7 +73,13 @@ HttpReply answerFunction(const QString& function) {
     return {0, runPage(WebRun::StockExport), {}};
   }
   if (name == QLatin1String("RESTART") || name == QLatin1String("SERVICERESTART")) {
-    // The restart ends this process when it runs as the service: the page goes out first.
+    if (!gbServiceMode) {
+      // Nothing would start the program again: ServiceRestart refuses with its warning line, and
+      // the page says the same instead of announcing a restart that does not come.
+      ServiceRestart();
+      return {0, pageFor(QStringLiteral("Funktion: Dienst-Neustart"), kRestartRefused), {}};
+    }
+    // The restart ends this process: the page goes out first.
     return {0, pageFor(QStringLiteral("Funktion: Dienst-Neustart"), QStringLiteral("Neustart wird ausgeführt...")),
             [] { ServiceRestart(); }};
   }

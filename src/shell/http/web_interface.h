@@ -24,8 +24,10 @@ namespace zamo::http {
 //   HTTP-Service - " and without login or logout, while another run is in progress (gbJobRunning)
 //   and while the configuration editor is open (gbConfigOpen); a failed login gives "ERROR: ZAMO
 //   HTTP-Service - Office Line Login fehlgeschlagen" and starts nothing.
-// - RESTART, SERVICERESTART: "Funktion: Dienst-Neustart" with "Neustart wird ausgeführt...",
-//   sent first; then ServiceRestart (shell hooks) runs.
+// - RESTART, SERVICERESTART: in service mode "Funktion: Dienst-Neustart" with "Neustart wird
+//   ausgeführt...", sent first; then ServiceRestart (shell/service_restart.h) runs. Outside service
+//   mode ServiceRestart refuses at once (its WARNUNG line) and the page's text is that warning:
+//   "WARNUNG: Service-Restart abgelehnt, das Programm läuft nicht als Service".
 // - SUPPORT: "Brightmoor Support: " and SupportEMailAddress.
 // - anything else, also no function: "ERROR: ZAMO HTTP-Service - Funktion '" + the name as the
 //   request wrote it + "' nicht unterstützt".

@@ -2,6 +2,8 @@
 // and every way a request is refused.
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
+
 #include "foundation/convert_helper.h"
 #include "foundation/run_state.h"
 #include "foundation/settings.h"
@@ -200,12 +202,13 @@ TEST_F(HttpRequesterTest, RefusedRequestsNeitherLogInNorOut) {
   for (const char* query : {"function=GETLB&Artikelnummer=100001&user=Shop&password=s3cret",
                             "function=GETLB&Artikelnummer=100001&user=Shopper&password=S3cret",
                             "function=GETLB&Artikelnummer=100001"}) {
-    const qint64 before = clock.steadyMilliseconds();
+    QElapsedTimer answered;
+    answered.start();
     const Reply reply = get(QString::fromLatin1(query), false);
     EXPECT_EQ(reply.status, 401) << query;
     EXPECT_EQ(reply.body, QStringLiteral("ERROR: ZAMO HTTP-Requester - access denied")) << query;
-    // The program's clock (a fake one here) shows the wait before the answer.
-    EXPECT_GE(clock.steadyMilliseconds() - before, kFailedLoginDelayMs) << query;
+    // The answer is held back on a timer, in real time.
+    EXPECT_GE(answered.elapsed(), kFailedLoginDelayMs) << query;
   }
   EXPECT_FALSE(newLogLines().join(u'\n').contains(QStringLiteral("s3cret")));
 
@@ -227,6 +230,35 @@ TEST_F(HttpRequesterTest, RefusedRequestsNeitherLogInNorOut) {
   EXPECT_EQ(reply.status, 405);
   EXPECT_EQ(reply.body, QStringLiteral("ERROR: ZAMO HTTP-Requester - OL Login failed"));
   EXPECT_TRUE(loginLines().filter(QStringLiteral("Logout")).isEmpty());
+}
+
+// The shop calls through a name of the machine that the program cannot know: the credentials
+// decide, not the Host. Without them a foreign Host gets the same refusal, after the same delay.
+TEST_F(HttpRequesterTest, AForeignHostIsAnsweredOnlyWithTheCredentials) {
+  const QString query = QStringLiteral("http://127.0.0.1:%1/?function=GETLB&Artikelnummer=100001").arg(port);
+  const struct {
+    const char* credentials;
+    const char* status;
+    const char* body;
+  } cases[] = {
+      {"&user=Shop&password=S3cret", "HTTP/1.1 200 OK\n", "120"},
+      {"&user=Shop&password=wrong", "HTTP/1.1 401 unauthorized\n", "ERROR: ZAMO HTTP-Requester - access denied"},
+      {"", "HTTP/1.1 401 unauthorized\n", "ERROR: ZAMO HTTP-Requester - access denied"},
+  };
+  for (const auto& c : cases) {
+    QElapsedTimer answered;
+    answered.start();
+    const test::CurlResult result = test::runCurl({QStringLiteral("-i"), QStringLiteral("-H"),
+                                                   QStringLiteral("Host: erp.shop-hosting.example:8080"),
+                                                   query + QString::fromLatin1(c.credentials)});
+    EXPECT_TRUE(result.out.startsWith(c.status)) << c.credentials << ": " << result.out.constData();
+    EXPECT_EQ(test::replyBody(result.out), QByteArray(c.body)) << c.credentials;
+    if (result.out.startsWith("HTTP/1.1 401")) {
+      EXPECT_GE(answered.elapsed(), kFailedLoginDelayMs) << c.credentials;
+    }
+  }
+  // Only the request with the credentials logged in (and out).
+  EXPECT_EQ(loginLines(), (QStringList{QStringLiteral("Office Line Anmeldung: OK"), QStringLiteral("Office Line Logout: OK")}));
 }
 
 // Who gets an answer: hash mode's digest, the allow-list, and a start that refuses to run without

@@ -25,10 +25,11 @@ using test::RawHttpClient;
 using test::runCurl;
 
 constexpr qsizetype kBigBody = 3 * 1024 * 1024;
+constexpr int kHoldMs = 1500;
 
 // A server with the requester's profile (its lines go to the log) and a handler that answers by
 // the parameter function: PING "PONG", FAIL an error text, RAISE raises, SLOW lets events run for
-// 1.5 s as a run does, BIG 3 MB of "x". The handler records "NAME>" when it starts and "<NAME"
+// 1.5 s as a run does, DENY a 401 held back for kHoldMs, BIG 3 MB of "x". The handler records "NAME>" when it starts and "<NAME"
 // when it ends.
 class HttpServerTest : public test::FoundationTest {
  protected:
@@ -56,6 +57,7 @@ class HttpServerTest : public test::FoundationTest {
       while (running.elapsed() < 1500) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
       reply.body = QStringLiteral("SLOW done");
     }
+    if (function == QLatin1String("DENY")) reply = {401, QStringLiteral("ERROR: denied"), {}, kHoldMs};
     if (function == QLatin1String("BIG")) reply.body = QString(kBigBody, u'x');
     if (function == QLatin1String("SMALLER")) reply.body = QString(kBigBody / 8, u'x');
     calls.append(u'<' + function);
@@ -235,6 +237,25 @@ TEST_F(HttpServerTest, ARequestThatArrivesWhileOneIsAnsweredWaitsItsTurn) {
                                 QStringLiteral("<PING")}));
   EXPECT_FALSE(server.isBusy());
   EXPECT_EQ(runCurl({url(QStringLiteral("?function=PING"))}).out, QByteArray("PONG"));
+}
+
+TEST_F(HttpServerTest, AHeldReplyHoldsUpNoOtherRequest) {
+  RawHttpClient denied(port, {request("?function=DENY")});
+  // This one leaves before its reply is due: the server must not write to it.
+  RawHttpClient leaving(port, {request("?function=DENY")}, 0, 300, false);
+  ASSERT_TRUE(test::pumpUntil([this] { return calls.count(QStringLiteral("<DENY")) == 2; }, 10000));
+  EXPECT_FALSE(server.isBusy());
+  EXPECT_EQ(runCurl({url(QStringLiteral("?function=PING"))}).out, QByteArray("PONG"));
+  EXPECT_FALSE(denied.finished()) << "the held reply went out before the next request was answered";
+
+  const RawExchange& result = denied.wait();
+  ASSERT_TRUE(result.closedByServer) << result.error.toStdString();
+  EXPECT_TRUE(result.received.startsWith("HTTP/1.1 401 ")) << result.received.constData();
+  EXPECT_EQ(test::replyBody(result.received), QByteArray("ERROR: denied"));
+  EXPECT_GE(result.closedAfterMs, kHoldMs);
+  leaving.wait();
+  EXPECT_EQ(runCurl({url(QStringLiteral("?function=PING"))}).out, QByteArray("PONG"));
+  EXPECT_EQ(logText().count(QStringLiteral("Response sent: 'ERROR: denied'")), 1) << logText().toStdString();
 }
 
 TEST_F(HttpServerTest, ASlowReaderGetsTheWholeReplyAndAStalledOneIsCutOff) {

@@ -46,10 +46,17 @@ TEST_F(WebInterfacePageTest, EachFunctionWithoutARunAnswersWithItsPage) {
       EXPECT_TRUE(textPart.contains(QString::fromUtf8(c.textContains))) << textPart.toStdString();
     }
   }
-  // Only a request without "http" gets another status, and no page.
+  // A request without "http" gets another status, and no page.
   test::RawHttpClient bad(port, {"hello\r\n\r\n"});
   EXPECT_EQ(bad.wait().received.split('\n').value(0), QByteArray("HTTP/1.1 400 bad request"));
   EXPECT_EQ(test::replyBody(bad.wait().received), QByteArray("ERROR: ZAMO HTTP-Service - Bad Request"));
+  // Nor does a page of a foreign site whose name was pointed at this machine: the web interface has
+  // no login, so the Host decides.
+  const test::CurlResult rebound = test::runCurl(
+      {QStringLiteral("-i"), QStringLiteral("-H"), QStringLiteral("Host: attacker.example"), url(QStringLiteral("?function=STARTIMPORT"))});
+  EXPECT_TRUE(rebound.out.startsWith("HTTP/1.1 403 forbidden\n")) << rebound.out.constData();
+  EXPECT_EQ(test::replyBody(rebound.out), QByteArray("ERROR: ZAMO HTTP-Service - Host not allowed"));
+  EXPECT_TRUE(calls().isEmpty());
   // Nothing of this touched the ERP.
   EXPECT_TRUE(newLogLines().filter(QStringLiteral("Anmeldung")).isEmpty()) << newLogLines().join(u'\n').toStdString();
 }
@@ -68,10 +75,15 @@ TEST_F(WebInterfacePageTest, RestartSendsItsPageFirstAndThenRestartsTheService) 
   ASSERT_EQ(order.size(), 2) << order.join(u'\n').toStdString();
   EXPECT_TRUE(order.at(0).contains(QStringLiteral("Response sent"))) << order.join(u'\n').toStdString();
 
-  // Outside service mode nothing would start the program again: the request is refused.
+  // Outside service mode nothing would start the program again: the request is refused, and the
+  // page says so rather than announcing a restart.
   resetServiceRestart();
   clearCalls();
-  get(QStringLiteral("?function=RESTART"));
+  const Reply refused = get(QStringLiteral("?function=RESTART"));
+  EXPECT_EQ(refused.statusLine, QByteArray("HTTP/1.1 200 OK"));
+  EXPECT_EQ(message(refused.body), QStringLiteral("Funktion: Dienst-Neustart"));
+  EXPECT_EQ(text(refused.body), QStringLiteral("WARNUNG: Service-Restart abgelehnt, das Programm läuft nicht als Service"));
+  EXPECT_FALSE(refused.body.contains(QStringLiteral("Neustart wird ausgeführt"))) << refused.body.toStdString();
   EXPECT_FALSE(serviceRestartRequested());
   EXPECT_TRUE(calls().isEmpty());
   EXPECT_EQ(newLogLines().filter(QStringLiteral("WARNUNG: Service-Restart")),
