@@ -109,8 +109,8 @@ TEST_F(DemoScriptTest, EveryRunEndsWithoutAnErrorLine) {
   for (const QString& shown : {QStringLiteral(" - Verarbeitete Belege/Datensätze: 8"),
                                QStringLiteral(" - Verarbeitete Belege/Datensätze: 0"),
                                QStringLiteral("Artikelimport XML, Artikel wurde neu angelegt: 777777"),
-                               QStringLiteral("VPW 10001/2026 account 10000"), QStringLiteral("EBE 70001/2026 account 70000"),
-                               QStringLiteral("EWE 80001/2026 account 70000"), QStringLiteral("nothing was imported twice"),
+                               QStringLiteral("VPW 10001/2026 Konto 10000"), QStringLiteral("EBE 70001/2026 Konto 70000"),
+                               QStringLiteral("EWE 80001/2026 Konto 70000"), QStringLiteral("nothing was imported twice"),
                                QStringLiteral("exit status of each run: 0 0 0")}) {
     EXPECT_TRUE(output().contains(shown)) << shown.toStdString() << "\n" << output().toStdString();
   }
@@ -120,7 +120,7 @@ TEST_F(DemoScriptTest, EveryRunEndsWithoutAnErrorLine) {
 // answered; the order's documents record what was reported.
 TEST_F(DemoScriptTest, TheSweepReportsDeliveryInvoiceAndPaymentToTheShop) {
   for (const QString& shown :
-       {QStringLiteral("Delivery note 1/2026 of 10001/2026 saved"), QStringLiteral("Payment of 50001/2026 posted"),
+       {QStringLiteral("Lieferschein 1/2026 zu 10001/2026 gespeichert"), QStringLiteral("Zahlung zu 50001/2026 gebucht"),
         QStringLiteral("HTTP-XML Status aktualisiert auf vollständig geliefert, Bestell-Nr: DEMO-1001 , Rückmeldung: ")}) {
     EXPECT_TRUE(output().contains(shown)) << shown.toStdString() << "\n" << output().toStdString();
   }
