@@ -135,9 +135,11 @@ run_once() {
     iconv -f WINDOWS-1252 -t UTF-8 "$work/ZAMO.ERR" | tr -d '\r' | sed 's/^/    /'
   fi
   heading "$title: what the run did, from its log"
+  # The record count of each export ("5 Kundendatensätze", "15 Artikeldatensätze", ...) is logged
+  # while the file still has its temporary name "_tmp_<name>"; it is shown under the final name.
   log_lines "$before" |
-    grep -aE 'Zusammenfassung| - (Fehler|Warnungen|Anzahl|Verarbeitete|Neue Kunden)|FEHLER:|ERROR:|WARNUNG:|WARNING:|übersprungen|verarbeitet OK|Keine Dateien|neu angelegt|Status aktualisiert|Datensätze wurden exportiert|gezippt nach|Dateien kopieren|Datei wird nicht kopiert' |
-    sed 's/^/  /' || true
+    grep -aE 'Zusammenfassung| - (Fehler|Warnungen|Anzahl|Verarbeitete|Neue Kunden)|FEHLER:|ERROR:|WARNUNG:|WARNING:|übersprungen|verarbeitet OK|Keine Dateien|neu angelegt|Status aktualisiert|atensätze wurden exportiert|gezippt nach|Dateien kopieren|Datei wird nicht kopiert' |
+    sed -E -e "/atensätze wurden exportiert/s|/_tmp_([^/']*)'|/\1'|" -e 's/^/  /' || true
   if [[ $orders == orders ]]; then
     heading "$title: archive $work/archive"
     (cd "$work/archive" && find . -type f | sort | sed 's|^\./|  |')

@@ -116,6 +116,21 @@ TEST_F(DemoScriptTest, EveryRunEndsWithoutAnErrorLine) {
   }
 }
 
+// The runs show the record count of every export file under the file's final name, whatever
+// the kind of records ("Kundendatensätze", "Artikeldatensätze", ...), never the temporary name
+// under which the count is logged.
+TEST_F(DemoScriptTest, TheRunsShowTheRecordCountOfEveryExportFile) {
+  const QStringList files = QDir(work() + QStringLiteral("/export")).entryList(QDir::Files, QDir::Name);
+  ASSERT_EQ(files.size(), 8) << files.join(u' ').toStdString();
+  for (const QString& file : files) {
+    const QRegularExpression shown(QStringLiteral("\n  [^\n]* - [^\n]*Datei '") +
+                                   QRegularExpression::escape(work() + QStringLiteral("/export/") + file) +
+                                   QStringLiteral("',\\d+ [^\n]*atensätze wurden exportiert\n"));
+    EXPECT_GE(output().count(shown), 1) << file.toStdString() << "\n" << output().toStdString();
+  }
+  EXPECT_FALSE(output().contains(QStringLiteral("_tmp_"))) << output().toStdString();
+}
+
 // The delivery, the invoice and the payment of the first order reach the shop once each and are
 // answered; the order's documents record what was reported.
 TEST_F(DemoScriptTest, TheSweepReportsDeliveryInvoiceAndPaymentToTheShop) {
