@@ -80,7 +80,7 @@ TEST_F(InstalledDemoTest, InstalledProgramRunsTheDemoOnce) {
 }
 
 // The sample units name /usr/local/bin/zamo; pointed at the installed program they pass
-// systemd-analyze without a warning.
+// systemd-analyze without a warning, and its security check finds the services confined.
 TEST_F(InstalledDemoTest, SampleUnitsPassSystemdAnalyze) {
   ASSERT_TRUE(s_installed) << s_log->toStdString();
   const QString units = s_dir->filePath(QStringLiteral("units"));
@@ -99,6 +99,13 @@ TEST_F(InstalledDemoTest, SampleUnitsPassSystemdAnalyze) {
   }
   ASSERT_EQ(files.size(), 3);
   for (const QString& file : files) EXPECT_EQ(test::systemdVerify(file), QString()) << file.toStdString();
+  // Both services are confined (an unconfined service is at 9.2).
+  for (const QString& file : files.filter(QStringLiteral(".service"))) {
+    QString output;
+    const double exposure = test::systemdExposure(file, &output);
+    EXPECT_GE(exposure, 0) << output.toStdString();
+    EXPECT_LE(exposure, 2.0) << output.toStdString();
+  }
 }
 
 }  // namespace
