@@ -102,7 +102,9 @@ TEST_F(InstalledDemoTest, TheInstalledTreeRunsAnOrderOnItsOwn) {
   };
   const QString olserver = QStringLiteral("zamo-olserver");
   for (const QStringList& arguments : {QStringList{QStringLiteral("create-database"), QStringLiteral("OLDemo")},
-                                       QStringList{QStringLiteral("add-user"), QStringLiteral("demo")},
+                                       // Few hash iterations: the sanitizer build hashes slowly.
+                                       QStringList{QStringLiteral("add-user"), QStringLiteral("demo"), QStringLiteral("--iterations"),
+                                                   QStringLiteral("2000")},
                                        QStringList{QStringLiteral("add-mandant"), QStringLiteral("OLDemo"), QStringLiteral("1"),
                                                    QStringLiteral("Beispiel Handels GmbH")}}) {
     const Run r = run(olserver, arguments);
