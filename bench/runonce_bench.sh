@@ -97,7 +97,7 @@ load_after="$(cut -d ' ' -f 1-3 /proc/loadavg)"
 
 seconds="$(awk -F': ' '/Elapsed \(wall clock\)/ { n = split($2, p, ":"); s = 0; for (i = 1; i <= n; i++) s = s * 60 + p[i]; print s }' "$work/time.txt")"
 peak_kb="$(awk -F': ' '/Maximum resident set size/ { print $2 }' "$work/time.txt")"
-imported="$("$olserver" documents OLDemo | grep -c ' | shop order DEMO-B' || true)"
+imported="$("$olserver" documents OLDemo | grep -c ' | Shop-Bestellung DEMO-B' || true)"
 # The import's share: from the first to the last log line of the import run.
 log="$(find "$work/logs" -name 'ZAMO_*.LOG' ! -name '*_Extended.LOG' | sort | head -n 1)"
 import_seconds="$(iconv -f WINDOWS-1252 -t UTF-8 "$log" | tr -d '\r' | awk '

@@ -135,9 +135,11 @@ run_once() {
     iconv -f WINDOWS-1252 -t UTF-8 "$work/ZAMO.ERR" | tr -d '\r' | sed 's/^/    /'
   fi
   heading "$title: what the run did, from its log"
+  # The record count of each export ("5 Kundendatensätze", "15 Artikeldatensätze", ...) is logged
+  # while the file still has its temporary name "_tmp_<name>"; it is shown under the final name.
   log_lines "$before" |
-    grep -aE 'Zusammenfassung| - (Fehler|Warnungen|Anzahl|Verarbeitete|Neue Kunden)|FEHLER:|ERROR:|WARNUNG:|WARNING:|übersprungen|verarbeitet OK|Keine Dateien|neu angelegt|Status aktualisiert|Datensätze wurden exportiert|gezippt nach|Dateien kopieren|Datei wird nicht kopiert' |
-    sed 's/^/  /' || true
+    grep -aE 'Zusammenfassung| - (Fehler|Warnungen|Anzahl|Verarbeitete|Neue Kunden)|FEHLER:|ERROR:|WARNUNG:|WARNING:|übersprungen|verarbeitet OK|Keine Dateien|neu angelegt|Status aktualisiert|atensätze wurden exportiert|gezippt nach|Dateien kopieren|Datei wird nicht kopiert' |
+    sed -E -e "/atensätze wurden exportiert/s|/_tmp_([^/']*)'|/\1'|" -e 's/^/  /' || true
   if [[ $orders == orders ]]; then
     heading "$title: archive $work/archive"
     (cd "$work/archive" && find . -type f | sort | sed 's|^\./|  |')
@@ -181,7 +183,7 @@ finish() {
 
 failed=()
 run_once "First run" orders || { echo "demo.sh: the program did not run" >&2; exit 1; }
-first_count=$(listing | grep -c ' | shop order ' || true)
+first_count=$(listing | grep -c ' | Shop-Bestellung ' || true)
 if [[ $once == 1 ]]; then
   show_exports || failed+=("the exports are not whole or did not arrive")
   echo
@@ -189,10 +191,10 @@ if [[ $once == 1 ]]; then
   finish ${failed[@]+"${failed[@]}"}
 fi
 run_once "Second run, the same files again" orders || { echo "demo.sh: the program did not run" >&2; exit 1; }
-second_count=$(listing | grep -c ' | shop order ' || true)
+second_count=$(listing | grep -c ' | Shop-Bestellung ' || true)
 
 heading "Nothing imported twice?"
-duplicates=$(listing | grep -o '| shop order [^ |]*' | grep -v ' -$' | sort | uniq -d || true)
+duplicates=$(listing | grep -o '| Shop-Bestellung [^ |]*' | grep -v ' -$' | sort | uniq -d || true)
 echo "  documents after the first run: $first_count, after the second run: $second_count"
 if [[ -n "$duplicates" || $first_count != "$second_count" ]]; then
   echo "  an order was imported twice: ${duplicates}"
@@ -206,7 +208,7 @@ first_document=$(listing | awk '$1 == "VPW" { print $2; exit }')
 "$olserver" deliver OLDemo "$first_document" | sed 's/^/  /'
 invoice=$("$olserver" invoice OLDemo "$first_document")
 echo "  $invoice"
-# "Invoice 50001/2026 of 10001/2026 saved and posted": its open item is paid.
+# "Rechnung 50001/2026 zu 10001/2026 gespeichert und gebucht": its open item is paid.
 "$olserver" pay OLDemo "$(awk '{ print $2 }' <<<"$invoice")" | sed 's/^/  /'
 
 run_once "Third run, the status sweep" no-orders || { echo "demo.sh: the program did not run" >&2; exit 1; }

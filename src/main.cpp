@@ -1,6 +1,10 @@
 // The program: the start procedure with its windows. Where nobody can see them (service and
 // run-once mode, no display) the windows exist on the offscreen platform and stay hidden.
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <memory>
 
 #include "platform/service/termination_signals.h"
 #include "shell/http/http_requester.h"
@@ -8,10 +12,33 @@
 #include "shell/start_procedure.h"
 #include "shell/ui/program_windows.h"
 
+namespace {
+
+// Qt keeps its runtime files in XDG_RUNTIME_DIR and warns on every start where it is not set (a
+// service, a timer, a remote shell). Such a start gets a fresh folder of its own, readable by its
+// owner only (mode 0700, as Qt demands), in the temp folder or else in ZAMO_ROOT, removed at the
+// end; where neither can take one, Qt's own fall-back and its notice stay.
+std::unique_ptr<QTemporaryDir> privateRuntimeFolder() {
+  if (!qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) return nullptr;
+  QStringList parents{QDir::tempPath()};
+  if (!qEnvironmentVariableIsEmpty("ZAMO_ROOT")) parents << qEnvironmentVariable("ZAMO_ROOT");
+  for (const QString& parent : parents) {
+    auto folder = std::make_unique<QTemporaryDir>(parent + QStringLiteral("/zamo-runtime-XXXXXX"));
+    if (!folder->isValid()) continue;
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(folder->path()));
+    return folder;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
   QStringList arguments;
   for (int i = 1; i < argc; ++i) arguments.append(QString::fromLocal8Bit(argv[i]));
   zamo::ui::selectWindowPlatform(arguments);
+  // Made before the application, which reads the variable, and removed after it.
+  const std::unique_ptr<QTemporaryDir> runtimeFolder = privateRuntimeFolder();
   QApplication app(argc, argv);
   // SIGTERM and SIGINT end the program as closing its window does: the run in hand finishes its
   // file first.

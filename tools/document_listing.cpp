@@ -32,12 +32,12 @@ QString positionLine(db::Recordset& row) {
   const QString name = text(row.value(QStringLiteral("Bezeichnung1")));
   switch (kind) {
     case 0:
-      return line + QStringLiteral("title ") + name;
+      return line + QStringLiteral("Titel ") + name;
     case 2:
-      return line + QStringLiteral("sum = ") + amount(row.value(QStringLiteral("Gesamtpreis")));
+      return line + QStringLiteral("Summe = ") + amount(row.value(QStringLiteral("Gesamtpreis")));
     case 3: {
       const QString longText = text(row.value(QStringLiteral("Langtext")));
-      return line + QStringLiteral("text ") + (name.isEmpty() ? longText : name).simplified();
+      return line + QStringLiteral("Text ") + (name.isEmpty() ? longText : name).simplified();
     }
     default:
       break;
@@ -66,13 +66,13 @@ void listClass(db::Connection& company, std::int16_t mandant, const ol::Document
     QString head = text(heads.value(QStringLiteral("Belegkennzeichen"))) + u' ' +
                    QString::number(heads.value(QStringLiteral("Belegnummer")).toInt32()) + u'/' +
                    QString::number(heads.value(QStringLiteral("Belegjahr")).toInt32());
-    if (heads.value(QStringLiteral("Belegstatus")).toInt32() == 1) head += QStringLiteral(" (parked)");
-    head += QStringLiteral(" account ") + orDash(text(heads.value(QStringLiteral("A0Empfaenger")))) + u' ' +
-            text(heads.value(QStringLiteral("A0Name1"))) + QStringLiteral(" | net ") +
-            amount(heads.value(QStringLiteral("Nettobetrag"))) + QStringLiteral(" tax ") +
-            amount(heads.value(QStringLiteral("Steuerbetrag"))) + QStringLiteral(" gross ") +
+    if (heads.value(QStringLiteral("Belegstatus")).toInt32() == 1) head += QStringLiteral(" (geparkt)");
+    head += QStringLiteral(" Konto ") + orDash(text(heads.value(QStringLiteral("A0Empfaenger")))) + u' ' +
+            text(heads.value(QStringLiteral("A0Name1"))) + QStringLiteral(" | netto ") +
+            amount(heads.value(QStringLiteral("Nettobetrag"))) + QStringLiteral(" Steuer ") +
+            amount(heads.value(QStringLiteral("Steuerbetrag"))) + QStringLiteral(" brutto ") +
             amount(heads.value(QStringLiteral("Bruttobetrag"))) + u' ' + text(heads.value(QStringLiteral("WKz"))) +
-            QStringLiteral(" | shop order ") + orDash(text(heads.value(QStringLiteral("ShopOrderId"))));
+            QStringLiteral(" | Shop-Bestellung ") + orDash(text(heads.value(QStringLiteral("ShopOrderId"))));
     out.append(head);
     db::Recordset positions = company.openRecordset(
         QStringLiteral("SELECT * FROM %1 WHERE Mandant = ? AND BelID = ? ORDER BY Position, BelPosID").arg(tables.positions),
@@ -86,7 +86,7 @@ void listClass(db::Connection& company, std::int16_t mandant, const ol::Document
 QStringList documentListing(db::Connection& company, std::int16_t mandant) {
   QStringList out;
   for (const int documentClass : {4000, 4100}) listClass(company, mandant, *ol::DocumentTables::forClass(documentClass), out);
-  if (out.isEmpty()) out.append(QStringLiteral("no documents"));
+  if (out.isEmpty()) out.append(QStringLiteral("keine Belege"));
   return out;
 }
 

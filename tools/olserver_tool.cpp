@@ -12,24 +12,29 @@
 //   zamo-olserver [--catalogue FILE] pay DATABASE NUMBER/YEAR [MANDANT] [--purchase] [--amount N]
 //                 [--write-off] [--prepayment] [--date DD.MM.YYYY]
 //
+// Every text it prints is German, as the stand-in's own error texts that it passes on and the
+// program's messages are; command and option names stay as they are.
+//
 // The catalogue defaults to the file named by ZAMO_OLSERVER_INI, else OLServer.ini in the folder
-// named by ZAMO_ROOT, else beside this program. add-user takes the password from --password or,
-// better (it stays out of the process list), from the environment variable ZAMO_OL_PASSWORD.
-// load-demo without SQLFILE loads demo/erp/company-demo.sql from ZAMO_ROOT, this program's
-// folder or the source tree; load-system-demo likewise demo/erp/system-demo.sql into the system
-// database. documents prints the documents of a Mandant (1 unless given) with
-// their positions (document_listing.h). deliver saves a delivery note (type VLL unless --type
-// names another delivering type) of the sales document with that year and number, taking over
-// its positions (each delivering its whole quantity unless --quantity names another for its
-// position, counted from 1) and, with --parcel, the parcel number in USER_ParcelID
-// (platform/officeline/delivery_note.h). invoice saves the invoice of a sales (or, with
-// --purchase, purchase) document, which fulfils its process and is posted to accounting
+// named by ZAMO_ROOT, else beside this program; --help names the file this gives. add-user takes
+// the password from --password or, better (it stays out of the process list), from the
+// environment variable ZAMO_OL_PASSWORD. load-demo without SQLFILE loads demo/erp/company-demo.sql
+// from the first of: ZAMO_ROOT, this program's folder, the installed demo data (share/zamo/ beside
+// the bin/ folder of this program) and, for the program of a build tree only, the source tree;
+// load-system-demo likewise demo/erp/system-demo.sql into the system database. Where none holds
+// the file, the message names the folders searched. documents prints the documents of a Mandant
+// (1 unless given) with their positions (document_listing.h). deliver saves a delivery note (type
+// VLL unless --type names another delivering type) of the sales document with that year and
+// number, taking over its positions (each delivering its whole quantity unless --quantity names
+// another for its position, counted from 1) and, with --parcel, the parcel number in
+// USER_ParcelID (platform/officeline/delivery_note.h). invoice saves the invoice of a sales (or,
+// with --purchase, purchase) document, which fulfils its process and is posted to accounting
 // (platform/officeline/invoice.h). pay pays the open item of a posted document (the rest unless
 // --amount names a part), or with --write-off writes it off; with --prepayment it marks the
 // prepayment of a sales document paid instead (USER_VorkasseBezahlt with the date,
 // USER_VorkasseZahlbetrag with the amount), adding those two user fields first where the company
 // lacks them (platform/officeline/open_items.h). Exit code 0 on success, 1 on a failure, 2 on
-// wrong usage.
+// wrong usage (the help then goes to stderr).
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -66,18 +71,99 @@ QString programFolder() {
   return root.isEmpty() ? QCoreApplication::applicationDirPath() : root;
 }
 
+// The folders that may hold the demo data (each with demo/erp/ below it), in the order they are
+// searched. The source tree counts only for the program of the build tree: an installed program
+// never looks into the folders of the machine that built it.
+QStringList demoDataFolders() {
+  const QString programDir = QCoreApplication::applicationDirPath();
+  QStringList folders;
+  for (const QString& folder : {qEnvironmentVariable("ZAMO_ROOT"), programDir,
+                                QDir::cleanPath(programDir + QStringLiteral("/" ZAMO_DATA_FROM_BIN))}) {
+    if (!folder.isEmpty() && !folders.contains(folder)) folders << folder;
+  }
+  if (programDir == QStringLiteral(ZAMO_TOOL_BUILD_DIR)) folders << QStringLiteral(ZAMO_SOURCE_DIR);
+  return folders;
+}
+
 QString defaultDemoFile(const QString& relative) {
-  for (const QString& folder : {programFolder(), QCoreApplication::applicationDirPath(), QStringLiteral(ZAMO_SOURCE_DIR)}) {
+  for (const QString& folder : demoDataFolders()) {
     const QString candidate = QDir(folder).filePath(relative);
     if (QFileInfo::exists(candidate)) return candidate;
   }
   return QString();
 }
 
-int usage(const QCommandLineParser& parser, const QString& message) {
-  if (!message.isEmpty()) err() << message << Qt::endl;
-  err() << parser.helpText() << Qt::endl;
+QString usageText(const QString& catalogue) {
+  const QString demoFile = defaultDemoFile(QStringLiteral("demo/erp/company-demo.sql"));
+  return QStringLiteral(
+             "Aufruf: zamo-olserver [--catalogue DATEI] BEFEHL [ARGUMENTE]\n"
+             "\n"
+             "Richtet das Ersatz-ERP ein, mit dem ZAMO arbeitet: den Katalog OLServer.ini, die\n"
+             "Systemdatenbank (Benutzer, Mandanten) und die Firmendatenbanken.\n"
+             "\n"
+             "Befehle:\n"
+             "  create-database NAME [--connection SPEC]\n"
+             "      trägt die Datenbank in den Katalog ein und legt sie an (ohne --connection\n"
+             "      sqlite:NAME.db); Katalog und Systemdatenbank entstehen dabei, wo sie fehlen\n"
+             "  add-user BENUTZER [--password TEXT] [--iterations N]\n"
+             "      legt den Benutzer an oder setzt sein Kennwort; ohne --password aus der\n"
+             "      Umgebungsvariablen ZAMO_OL_PASSWORD (so steht es nicht in der Prozessliste)\n"
+             "  add-mandant DATENBANK NUMMER NAME\n"
+             "      trägt den Mandanten (1 bis 32767) der Datenbank in die Systemdatenbank ein\n"
+             "  load-demo DATENBANK [SQL-DATEI]\n"
+             "      lädt die Demofirma, ohne SQL-DATEI demo/erp/company-demo.sql der Demodaten\n"
+             "  load-system-demo [SQL-DATEI]\n"
+             "      lädt die Systemdaten der Demo, ohne SQL-DATEI demo/erp/system-demo.sql\n"
+             "  documents DATENBANK [MANDANT]\n"
+             "      zeigt die Belege des Mandanten (ohne Angabe 1) mit ihren Positionen\n"
+             "  deliver DATENBANK NUMMER/JAHR [MANDANT] [--type KÜRZEL] [--parcel TEXT]\n"
+             "          [--quantity POSITION=MENGE ...]\n"
+             "      speichert den Lieferschein (ohne --type VLL) zum Verkaufsbeleg\n"
+             "  invoice DATENBANK NUMMER/JAHR [MANDANT] [--purchase] [--type KÜRZEL]\n"
+             "      speichert und bucht die Rechnung zum Verkaufsbeleg (--purchase: Einkaufsbeleg)\n"
+             "  pay DATENBANK NUMMER/JAHR [MANDANT] [--purchase] [--amount BETRAG] [--write-off]\n"
+             "      [--prepayment] [--date TT.MM.JJJJ]\n"
+             "      bezahlt den offenen Posten des gebuchten Belegs (ohne --amount den Rest), bucht\n"
+             "      ihn mit --write-off aus oder markiert mit --prepayment die Vorkasse als bezahlt\n"
+             "\n"
+             "Optionen:\n"
+             "  --catalogue DATEI      der Katalog (siehe unten)\n"
+             "  --connection SPEC      Verbindung der neuen Datenbank: sqlite:DATEI oder odbc:TEXT\n"
+             "  --password TEXT        Kennwort des Benutzers\n"
+             "  --iterations N         PBKDF2-Durchläufe des Kennwort-Hashs\n"
+             "  --type KÜRZEL          Belegart des Lieferscheins oder der Rechnung\n"
+             "  --parcel TEXT          Paketnummer der Lieferung\n"
+             "  --quantity POSITION=MENGE  gelieferte Menge einer Position (ab 1 gezählt; mehrfach)\n"
+             "  --purchase             ein Einkaufsbeleg\n"
+             "  --amount BETRAG        gezahlter Betrag (ohne Angabe der Rest)\n"
+             "  --write-off            den offenen Posten ausbuchen\n"
+             "  --prepayment           die Vorkasse als bezahlt markieren\n"
+             "  --date TT.MM.JJJJ      Datum (ohne Angabe heute)\n"
+             "  -h, --help             diese Hilfe\n"
+             "\n"
+             "Katalog: ohne --catalogue die Datei aus der Umgebungsvariablen ZAMO_OLSERVER_INI, sonst\n"
+             "OLServer.ini im Ordner aus ZAMO_ROOT, sonst OLServer.ini im Ordner dieses Programms;\n"
+             "hier: %1\n"
+             "Demodaten: demo/erp/ im ersten dieser Ordner, der sie enthält: %2;\n"
+             "hier: %3\n"
+             "\n"
+             "Exit-Status: 0 erledigt, 1 fehlgeschlagen, 2 falscher Aufruf.\n")
+      .arg(catalogue, demoDataFolders().join(QStringLiteral(", ")),
+           demoFile.isEmpty() ? QStringLiteral("nicht gefunden") : demoFile);
+}
+
+int usage(const QString& catalogue, const QString& message) {
+  if (!message.isEmpty()) err() << "zamo-olserver: " << message << Qt::endl << Qt::endl;
+  err() << usageText(catalogue) << Qt::flush;
   return 2;
+}
+
+// Why no demo data file was found, with the folders searched and where the file comes from.
+QString noDemoFile(const QString& relative) {
+  return QStringLiteral(
+             "%1 nicht gefunden in: %2. Die Demodaten liegen in den Quellen unter demo/erp/ und werden "
+             "mit dem Programm nach share/zamo/demo/erp/ installiert; geben Sie die SQL-Datei an.")
+      .arg(relative, demoDataFolders().join(QStringLiteral(", ")));
 }
 
 bool readMandant(const QString& text, std::int16_t& mandant) {
@@ -105,7 +191,7 @@ bool readQuantity(const QString& entry, QMap<int, zamo::Currency>& quantities) {
 std::shared_ptr<zamo::ol::Mandant> openMandant(const QString& catalogueFile, const QString& database,
                                                std::int16_t mandantNumber) {
   if (!zamo::ol::Catalogue::load(catalogueFile).databaseConnection(database)) {
-    err() << "zamo-olserver: database '" << database << "' is not in " << catalogueFile << Qt::endl;
+    err() << "zamo-olserver: Datenbank '" << database << "' nicht im Katalog " << catalogueFile << Qt::endl;
     return nullptr;
   }
   return zamo::ol::openMandant(catalogueFile, database, mandantNumber);
@@ -121,7 +207,7 @@ std::int32_t documentId(zamo::ol::Mandant& mandant, bool purchase, const QString
       {zamo::Variant::fromInt16(mandant.number()), zamo::Variant(parts.value(1).toInt()), zamo::Variant(parts.value(0).toInt())},
       zamo::ol::kOpenStatic, zamo::ol::kLockReadOnly);
   if (parts.size() != 2 || found.isEOF()) {
-    err() << "zamo-olserver: no " << (purchase ? "purchase" : "sales") << " document " << document << " in Mandant "
+    err() << "zamo-olserver: kein " << (purchase ? "Einkaufsbeleg " : "Verkaufsbeleg ") << document << " in Mandant "
           << mandant.number() << Qt::endl;
     return 0;
   }
@@ -136,97 +222,99 @@ QString numberOf(zamo::ol::Mandant& mandant, bool purchase, std::int32_t id) {
   return saved.value(1).toText() + u'/' + saved.value(0).toText();
 }
 
+// Why the command line could not be parsed: an option the tool does not know, or an option
+// without its value (which can only be the last argument).
+QString parseError(const QCommandLineParser& parser, const QStringList& arguments) {
+  if (!parser.unknownOptionNames().isEmpty()) {
+    const QString name = parser.unknownOptionNames().first();
+    return QStringLiteral("Unbekannte Option: %1%2").arg(name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--"), name);
+  }
+  return QStringLiteral("Wert fehlt nach %1").arg(arguments.value(arguments.size() - 1));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   QCommandLineParser parser;
-  parser.setApplicationDescription(QStringLiteral(
-      "Sets up the stand-in ERP.\n"
-      "Commands:\n"
-      "  create-database NAME [--connection SPEC]\n"
-      "  add-user USER [--password TEXT]   (or the password in ZAMO_OL_PASSWORD)\n"
-      "  add-mandant DATABASE NUMBER NAME\n"
-      "  load-demo DATABASE [SQLFILE]\n"
-      "  load-system-demo [SQLFILE]\n"
-      "  documents DATABASE [MANDANT]\n"
-      "  deliver DATABASE NUMBER/YEAR [MANDANT] [--type CODE] [--parcel TEXT] [--quantity POSITION=QUANTITY ...]\n"
-      "  invoice DATABASE NUMBER/YEAR [MANDANT] [--purchase] [--type CODE]\n"
-      "  pay DATABASE NUMBER/YEAR [MANDANT] [--purchase] [--amount N] [--write-off] [--prepayment] [--date DD.MM.YYYY]"));
-  parser.addHelpOption();
-  const QCommandLineOption catalogueOption(QStringLiteral("catalogue"), QStringLiteral("The catalogue file."),
-                                           QStringLiteral("file"));
-  const QCommandLineOption connectionOption(QStringLiteral("connection"),
-                                            QStringLiteral("Connection of a new database (default sqlite:NAME.db)."),
-                                            QStringLiteral("spec"));
-  const QCommandLineOption passwordOption(QStringLiteral("password"), QStringLiteral("The user's password."),
-                                          QStringLiteral("text"));
-  const QCommandLineOption iterationsOption(QStringLiteral("iterations"),
-                                            QStringLiteral("PBKDF2 iterations of the password hash."),
-                                            QStringLiteral("n"));
-  const QCommandLineOption typeOption(QStringLiteral("type"), QStringLiteral("Type of the delivery note (default VLL)."),
-                                     QStringLiteral("code"), QStringLiteral("VLL"));
-  const QCommandLineOption parcelOption(QStringLiteral("parcel"), QStringLiteral("Parcel number of the delivery."),
-                                        QStringLiteral("text"));
-  const QCommandLineOption purchaseOption(QStringLiteral("purchase"), QStringLiteral("A purchase document."));
-  const QCommandLineOption amountOption(QStringLiteral("amount"), QStringLiteral("Amount paid (default: the rest)."),
-                                        QStringLiteral("n"));
-  const QCommandLineOption writeOffOption(QStringLiteral("write-off"), QStringLiteral("Write the open item off."));
-  const QCommandLineOption prepaymentOption(QStringLiteral("prepayment"), QStringLiteral("Mark the prepayment paid."));
-  const QCommandLineOption dateOption(QStringLiteral("date"), QStringLiteral("Date (DD.MM.YYYY, default today)."),
-                                      QStringLiteral("date"));
-  const QCommandLineOption quantityOption(QStringLiteral("quantity"),
-                                          QStringLiteral("Delivered quantity of one position (repeatable)."),
-                                          QStringLiteral("position=quantity"));
-  parser.addOptions({catalogueOption, connectionOption, passwordOption, iterationsOption, typeOption, parcelOption,
-                     quantityOption, purchaseOption, amountOption, writeOffOption, prepaymentOption, dateOption});
-  parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("What to do (see above)."));
-  parser.process(app);
-
-  const QStringList args = parser.positionalArguments();
-  if (args.isEmpty()) return usage(parser, QStringLiteral("No command given."));
-  const QString command = args.first();
+  // The help is the tool's own German text (usageText); the parser only reads the options.
+  const QCommandLineOption helpOption({QStringLiteral("h"), QStringLiteral("help")}, QString());
+  const QCommandLineOption catalogueOption(QStringLiteral("catalogue"), QString(), QStringLiteral("file"));
+  const QCommandLineOption connectionOption(QStringLiteral("connection"), QString(), QStringLiteral("spec"));
+  const QCommandLineOption passwordOption(QStringLiteral("password"), QString(), QStringLiteral("text"));
+  const QCommandLineOption iterationsOption(QStringLiteral("iterations"), QString(), QStringLiteral("n"));
+  const QCommandLineOption typeOption(QStringLiteral("type"), QString(), QStringLiteral("code"), QStringLiteral("VLL"));
+  const QCommandLineOption parcelOption(QStringLiteral("parcel"), QString(), QStringLiteral("text"));
+  const QCommandLineOption purchaseOption(QStringLiteral("purchase"), QString());
+  const QCommandLineOption amountOption(QStringLiteral("amount"), QString(), QStringLiteral("n"));
+  const QCommandLineOption writeOffOption(QStringLiteral("write-off"), QString());
+  const QCommandLineOption prepaymentOption(QStringLiteral("prepayment"), QString());
+  const QCommandLineOption dateOption(QStringLiteral("date"), QString(), QStringLiteral("date"));
+  const QCommandLineOption quantityOption(QStringLiteral("quantity"), QString(), QStringLiteral("position=quantity"));
+  parser.addOptions({helpOption, catalogueOption, connectionOption, passwordOption, iterationsOption, typeOption,
+                     parcelOption, quantityOption, purchaseOption, amountOption, writeOffOption, prepaymentOption,
+                     dateOption});
+  const QStringList arguments = QCoreApplication::arguments();
+  const bool parsed = parser.parse(arguments);
   const QString catalogue = parser.isSet(catalogueOption) ? parser.value(catalogueOption)
                                                           : zamo::ol::catalogueFilePath(programFolder());
+  if (!parsed) return usage(catalogue, parseError(parser, arguments));
+  if (parser.isSet(helpOption)) {
+    out() << usageText(catalogue) << Qt::flush;
+    return 0;
+  }
+
+  const QStringList args = parser.positionalArguments();
+  if (args.isEmpty()) return usage(catalogue, QStringLiteral("Kein Befehl angegeben."));
+  const QString command = args.first();
+  const QString wrongMandant = QStringLiteral("Die Mandantennummer muss zwischen 1 und 32767 liegen.");
   try {
     if (command == QLatin1String("create-database") && args.size() == 2) {
       zamo::ol::createDatabase(catalogue, args[1], parser.value(connectionOption));
-      out() << "Database '" << args[1] << "' ready in " << catalogue << Qt::endl;
+      out() << "Datenbank '" << args[1] << "' eingerichtet im Katalog " << catalogue << Qt::endl;
     } else if (command == QLatin1String("add-user") && args.size() == 2) {
       QString password = parser.value(passwordOption);
       if (!parser.isSet(passwordOption)) password = qEnvironmentVariable("ZAMO_OL_PASSWORD");
-      if (password.isEmpty()) return usage(parser, QStringLiteral("No password: use --password or ZAMO_OL_PASSWORD."));
+      if (password.isEmpty()) {
+        return usage(catalogue, QStringLiteral("Kein Kennwort: --password oder ZAMO_OL_PASSWORD angeben."));
+      }
       int iterations = zamo::ol::kDefaultPasswordIterations;
       if (parser.isSet(iterationsOption)) {
         bool ok = false;
         iterations = parser.value(iterationsOption).toInt(&ok);
-        if (!ok || iterations < 1) return usage(parser, QStringLiteral("Iterations must be a positive number."));
+        if (!ok || iterations < 1) return usage(catalogue, QStringLiteral("--iterations muss eine Zahl über 0 sein."));
       }
       zamo::ol::setUser(catalogue, args[1], password, iterations);
-      out() << "User '" << args[1] << "' saved" << Qt::endl;
+      out() << "Benutzer '" << args[1] << "' gespeichert" << Qt::endl;
     } else if (command == QLatin1String("add-mandant") && args.size() == 4) {
       std::int16_t mandant = 0;
-      if (!readMandant(args[2], mandant)) return usage(parser, QStringLiteral("The Mandant number must be 1 to 32767."));
+      if (!readMandant(args[2], mandant)) return usage(catalogue, wrongMandant);
       zamo::ol::setMandant(catalogue, args[1], mandant, args[3]);
-      out() << "Mandant " << mandant << " of '" << args[1] << "' saved" << Qt::endl;
+      out() << "Mandant " << mandant << " der Datenbank '" << args[1] << "' gespeichert" << Qt::endl;
     } else if (command == QLatin1String("load-demo") && (args.size() == 2 || args.size() == 3)) {
-      const QString file = args.size() == 3 ? args[2] : defaultDemoFile(QStringLiteral("demo/erp/company-demo.sql"));
-      if (file.isEmpty()) return usage(parser, QStringLiteral("No demo data file found; name one."));
+      const QString relative = QStringLiteral("demo/erp/company-demo.sql");
+      const QString file = args.size() == 3 ? args[2] : defaultDemoFile(relative);
+      if (file.isEmpty()) {
+        err() << "zamo-olserver: " << noDemoFile(relative) << Qt::endl;
+        return 1;
+      }
       zamo::ol::loadSqlFile(catalogue, args[1], file);
-      out() << "Loaded " << file << " into '" << args[1] << "'" << Qt::endl;
+      out() << file << " in die Datenbank '" << args[1] << "' geladen" << Qt::endl;
     } else if (command == QLatin1String("load-system-demo") && (args.size() == 1 || args.size() == 2)) {
-      const QString file = args.size() == 2 ? args[1] : defaultDemoFile(QStringLiteral("demo/erp/system-demo.sql"));
-      if (file.isEmpty()) return usage(parser, QStringLiteral("No demo data file found; name one."));
+      const QString relative = QStringLiteral("demo/erp/system-demo.sql");
+      const QString file = args.size() == 2 ? args[1] : defaultDemoFile(relative);
+      if (file.isEmpty()) {
+        err() << "zamo-olserver: " << noDemoFile(relative) << Qt::endl;
+        return 1;
+      }
       zamo::ol::loadSystemSqlFile(catalogue, file);
-      out() << "Loaded " << file << " into the system database" << Qt::endl;
+      out() << file << " in die Systemdatenbank geladen" << Qt::endl;
     } else if (command == QLatin1String("documents") && (args.size() == 2 || args.size() == 3)) {
       std::int16_t mandant = 1;
-      if (args.size() == 3 && !readMandant(args[2], mandant)) {
-        return usage(parser, QStringLiteral("The Mandant number must be 1 to 32767."));
-      }
+      if (args.size() == 3 && !readMandant(args[2], mandant)) return usage(catalogue, wrongMandant);
       const auto connection = zamo::ol::Catalogue::load(catalogue).databaseConnection(args[1]);
       if (!connection) {
-        err() << "zamo-olserver: database '" << args[1] << "' is not in " << catalogue << Qt::endl;
+        err() << "zamo-olserver: Datenbank '" << args[1] << "' nicht im Katalog " << catalogue << Qt::endl;
         return 1;
       }
       zamo::db::Connection company = zamo::ol::openCompanyDatabase(*connection, true);
@@ -234,40 +322,38 @@ int main(int argc, char** argv) {
       out().flush();
     } else if (command == QLatin1String("deliver") && (args.size() == 3 || args.size() == 4)) {
       std::int16_t mandant = 1;
-      if (args.size() == 4 && !readMandant(args[3], mandant)) {
-        return usage(parser, QStringLiteral("The Mandant number must be 1 to 32767."));
-      }
+      if (args.size() == 4 && !readMandant(args[3], mandant)) return usage(catalogue, wrongMandant);
       zamo::ol::DeliveryNote note;
       note.typeCode = parser.value(typeOption);
       note.parcelId = parser.value(parcelOption);
       for (const QString& entry : parser.values(quantityOption)) {
         if (!readQuantity(entry, note.quantities)) {
-          return usage(parser, QStringLiteral("A quantity is POSITION=QUANTITY, as 1=2.5: %1").arg(entry));
+          return usage(catalogue, QStringLiteral("Eine Menge wird als POSITION=MENGE angegeben, etwa 1=2.5: %1").arg(entry));
         }
       }
       const auto company = openMandant(catalogue, args[1], mandant);
       const std::int32_t source = company ? documentId(*company, false, args[2]) : 0;
       if (source == 0) return 1;
       const std::int32_t id = zamo::ol::saveDeliveryNote(company, source, note);
-      out() << "Delivery note " << numberOf(*company, false, id) << " of " << args[2] << " saved" << Qt::endl;
+      out() << "Lieferschein " << numberOf(*company, false, id) << " zu " << args[2] << " gespeichert" << Qt::endl;
     } else if ((command == QLatin1String("invoice") || command == QLatin1String("pay")) &&
                (args.size() == 3 || args.size() == 4)) {
       std::int16_t mandant = 1;
-      if (args.size() == 4 && !readMandant(args[3], mandant)) {
-        return usage(parser, QStringLiteral("The Mandant number must be 1 to 32767."));
-      }
+      if (args.size() == 4 && !readMandant(args[3], mandant)) return usage(catalogue, wrongMandant);
       const bool purchase = parser.isSet(purchaseOption);
       const int documentClass = purchase ? 4100 : 4000;
       QDateTime date;
       if (parser.isSet(dateOption)) {
         date = QDateTime(QDate::fromString(parser.value(dateOption), QStringLiteral("dd.MM.yyyy")), QTime(0, 0));
-        if (!date.isValid()) return usage(parser, QStringLiteral("A date is DD.MM.YYYY: %1").arg(parser.value(dateOption)));
+        if (!date.isValid()) {
+          return usage(catalogue, QStringLiteral("Ein Datum wird als TT.MM.JJJJ angegeben: %1").arg(parser.value(dateOption)));
+        }
       }
       std::optional<zamo::Currency> amount;
       if (parser.isSet(amountOption)) {
         bool ok = false;
         const double value = parser.value(amountOption).toDouble(&ok);
-        if (!ok || value <= 0) return usage(parser, QStringLiteral("An amount is a number above 0, as 12.50."));
+        if (!ok || value <= 0) return usage(catalogue, QStringLiteral("Ein Betrag ist eine Zahl über 0, etwa 12.50."));
         amount = zamo::Currency::fromDouble(value);
       }
       const auto company = openMandant(catalogue, args[1], mandant);
@@ -278,22 +364,23 @@ int main(int argc, char** argv) {
         invoice.typeCode = parser.isSet(typeOption) ? parser.value(typeOption) : QString();
         invoice.date = date;
         const std::int32_t saved = zamo::ol::saveInvoice(company, documentClass, id, invoice);
-        out() << "Invoice " << numberOf(*company, purchase, saved) << " of " << args[2] << " saved and posted" << Qt::endl;
+        out() << "Rechnung " << numberOf(*company, purchase, saved) << " zu " << args[2] << " gespeichert und gebucht"
+              << Qt::endl;
       } else if (parser.isSet(prepaymentOption)) {
-        if (purchase) return usage(parser, QStringLiteral("A prepayment belongs to a sales document."));
+        if (purchase) return usage(catalogue, QStringLiteral("Eine Vorkasse gehört zu einem Verkaufsbeleg."));
         zamo::ol::addPrepaymentFields(company->database());
         const QDateTime day = date.isValid() ? date : QDateTime(QDate::currentDate(), QTime(0, 0));
         zamo::ol::markPrepaymentPaid(*company, id, day.toString(QStringLiteral("dd.MM.yyyy")), amount.value_or(zamo::Currency()));
-        out() << "Prepayment of " << args[2] << " marked paid" << Qt::endl;
+        out() << "Vorkasse zu " << args[2] << " als bezahlt markiert" << Qt::endl;
       } else if (parser.isSet(writeOffOption)) {
         zamo::ol::writeOffOpenItem(*company, documentClass, id, date);
-        out() << "Open item of " << args[2] << " written off" << Qt::endl;
+        out() << "Offener Posten zu " << args[2] << " ausgebucht" << Qt::endl;
       } else {
         const bool settled = zamo::ol::payOpenItem(*company, documentClass, id, date, amount);
-        out() << "Payment of " << args[2] << " posted" << (settled ? ", open item settled" : "") << Qt::endl;
+        out() << "Zahlung zu " << args[2] << " gebucht" << (settled ? ", offener Posten ausgeglichen" : "") << Qt::endl;
       }
     } else {
-      return usage(parser, QStringLiteral("Unknown command or wrong arguments: %1").arg(args.join(u' ')));
+      return usage(catalogue, QStringLiteral("Unbekannter Befehl oder falsche Argumente: %1").arg(args.join(u' ')));
     }
   } catch (const zamo::Error& e) {
     err() << "zamo-olserver: " << e.description() << " (" << e.number() << ")" << Qt::endl;

@@ -53,6 +53,8 @@ QString unitTextOfThisConfiguration() {
     const QString value = qEnvironmentVariable(name);
     if (!value.isEmpty()) spec.environment.append({QString::fromLatin1(name), value});
   }
+  // ZAMO.ERR and the default log folder; the unit keeps it writable.
+  spec.writableFolders = {programFolder()};
   spec.restartDelaySeconds = cfg.ServiceRestartWaittime > 0 ? cfg.ServiceRestartWaittime : kDefaultRestartDelaySeconds;
   const QString text = service::unitText(spec);
   if (text.isEmpty()) {

@@ -109,18 +109,33 @@ TEST_F(DemoScriptTest, EveryRunEndsWithoutAnErrorLine) {
   for (const QString& shown : {QStringLiteral(" - Verarbeitete Belege/Datensätze: 8"),
                                QStringLiteral(" - Verarbeitete Belege/Datensätze: 0"),
                                QStringLiteral("Artikelimport XML, Artikel wurde neu angelegt: 777777"),
-                               QStringLiteral("VPW 10001/2026 account 10000"), QStringLiteral("EBE 70001/2026 account 70000"),
-                               QStringLiteral("EWE 80001/2026 account 70000"), QStringLiteral("nothing was imported twice"),
+                               QStringLiteral("VPW 10001/2026 Konto 10000"), QStringLiteral("EBE 70001/2026 Konto 70000"),
+                               QStringLiteral("EWE 80001/2026 Konto 70000"), QStringLiteral("nothing was imported twice"),
                                QStringLiteral("exit status of each run: 0 0 0")}) {
     EXPECT_TRUE(output().contains(shown)) << shown.toStdString() << "\n" << output().toStdString();
   }
+}
+
+// The runs show the record count of every export file under the file's final name, whatever
+// the kind of records ("Kundendatensätze", "Artikeldatensätze", ...), never the temporary name
+// under which the count is logged.
+TEST_F(DemoScriptTest, TheRunsShowTheRecordCountOfEveryExportFile) {
+  const QStringList files = QDir(work() + QStringLiteral("/export")).entryList(QDir::Files, QDir::Name);
+  ASSERT_EQ(files.size(), 8) << files.join(u' ').toStdString();
+  for (const QString& file : files) {
+    const QRegularExpression shown(QStringLiteral("\n  [^\n]* - [^\n]*Datei '") +
+                                   QRegularExpression::escape(work() + QStringLiteral("/export/") + file) +
+                                   QStringLiteral("',\\d+ [^\n]*atensätze wurden exportiert\n"));
+    EXPECT_GE(output().count(shown), 1) << file.toStdString() << "\n" << output().toStdString();
+  }
+  EXPECT_FALSE(output().contains(QStringLiteral("_tmp_"))) << output().toStdString();
 }
 
 // The delivery, the invoice and the payment of the first order reach the shop once each and are
 // answered; the order's documents record what was reported.
 TEST_F(DemoScriptTest, TheSweepReportsDeliveryInvoiceAndPaymentToTheShop) {
   for (const QString& shown :
-       {QStringLiteral("Delivery note 1/2026 of 10001/2026 saved"), QStringLiteral("Payment of 50001/2026 posted"),
+       {QStringLiteral("Lieferschein 1/2026 zu 10001/2026 gespeichert"), QStringLiteral("Zahlung zu 50001/2026 gebucht"),
         QStringLiteral("HTTP-XML Status aktualisiert auf vollständig geliefert, Bestell-Nr: DEMO-1001 , Rückmeldung: ")}) {
     EXPECT_TRUE(output().contains(shown)) << shown.toStdString() << "\n" << output().toStdString();
   }

@@ -21,7 +21,7 @@ class DocumentListingTest : public ::testing::Test {
   test::ErpFixture erp;
 };
 
-TEST_F(DocumentListingTest, AnEmptyMandantSaysSo) { EXPECT_EQ(listing(), QStringList{QStringLiteral("no documents")}); }
+TEST_F(DocumentListingTest, AnEmptyMandantSaysSo) { EXPECT_EQ(listing(), QStringList{QStringLiteral("keine Belege")}); }
 
 // Sales before purchase documents, each by year and number, whatever the order of their ids;
 // positions in document order, each kind shown as what it is; a parked document and a
@@ -48,17 +48,17 @@ TEST_F(DocumentListingTest, ListsHeadsWithTotalsAndShopOrderIdsThenTheirPosition
 
   EXPECT_EQ(listing(),
             (QStringList{
-                QStringLiteral("VPW 10001/2026 account 10000 Anna Berger | net 16.80 tax 3.19 gross 19.99 EUR | "
-                               "shop order DEMO-1001|0000000"),
-                QStringLiteral("    0 title Bestellung"),
+                QStringLiteral("VPW 10001/2026 Konto 10000 Anna Berger | netto 16.80 Steuer 3.19 brutto 19.99 EUR | "
+                               "Shop-Bestellung DEMO-1001|0000000"),
+                QStringLiteral("    0 Titel Bestellung"),
                 QStringLiteral("    1 100001 Kaffeebecher Steingut | 2 Stk x 8.40 = 16.80"),
-                QStringLiteral("    2 text Artikel 4711 nicht gefunden"),
+                QStringLiteral("    2 Text Artikel 4711 nicht gefunden"),
                 QStringLiteral("    3 100010/2 T-Shirt Basic | 1.5 Stk x 10.00 -10% = 13.50"),
-                QStringLiteral("    4 sum = 30.30"),
-                QStringLiteral("VPW 10002/2026 (parked) account 10004 Jonas Neu | net 10.00 tax 1.90 gross 11.90 EUR | "
-                               "shop order -"),
-                QStringLiteral("EBE 70001/2026 account 70000 Papier Werke GmbH | net 32.00 tax 6.08 gross 38.08 EUR | "
-                               "shop order DEMO-E1"),
+                QStringLiteral("    4 Summe = 30.30"),
+                QStringLiteral("VPW 10002/2026 (geparkt) Konto 10004 Jonas Neu | netto 10.00 Steuer 1.90 brutto 11.90 EUR | "
+                               "Shop-Bestellung -"),
+                QStringLiteral("EBE 70001/2026 Konto 70000 Papier Werke GmbH | netto 32.00 Steuer 6.08 brutto 38.08 EUR | "
+                               "Shop-Bestellung DEMO-E1"),
             }));
 }
 
@@ -70,8 +70,8 @@ TEST_F(DocumentListingTest, ReadsTheShopOrderIdFromTheUserFieldWhereItExists) {
       "INSERT INTO KHKVKBelege (Mandant, BelID, Belegjahr, Belegnummer, Belegkennzeichen, A0Empfaenger, A0Name1, "
       "WKz, WebCommerceID, USER_ZAMOWebCommerceID) VALUES "
       "(1, 1, 2026, 10001, 'VPW', '10000', 'Anna Berger', 'EUR', 'alt', 'DEMO-1001')"));
-  EXPECT_EQ(listing(), (QStringList{QStringLiteral("VPW 10001/2026 account 10000 Anna Berger | net 0.00 tax 0.00 "
-                                                   "gross 0.00 EUR | shop order DEMO-1001")}));
+  EXPECT_EQ(listing(), (QStringList{QStringLiteral("VPW 10001/2026 Konto 10000 Anna Berger | netto 0.00 Steuer 0.00 "
+                                                   "brutto 0.00 EUR | Shop-Bestellung DEMO-1001")}));
 }
 
 }  // namespace

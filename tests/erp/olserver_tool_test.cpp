@@ -111,10 +111,97 @@ TEST_F(OLServerToolTest, RefusesWhatItCannotDo) {
   EXPECT_TRUE(unknown.output.contains(QStringLiteral("Datenbank 'Other' nicht im Katalog"))) << unknown.output.toStdString();
   const ToolResult missing = tool({QStringLiteral("deliver"), QStringLiteral("OLDemo"), QStringLiteral("5/2026")});
   EXPECT_EQ(missing.exitCode, 1);
-  EXPECT_TRUE(missing.output.contains(QStringLiteral("no sales document 5/2026"))) << missing.output.toStdString();
+  EXPECT_TRUE(missing.output.contains(QStringLiteral("kein Verkaufsbeleg 5/2026 in Mandant 1"))) << missing.output.toStdString();
   const ToolResult purchase = tool({QStringLiteral("invoice"), QStringLiteral("OLDemo"), QStringLiteral("5/2026"), QStringLiteral("--purchase")});
   EXPECT_EQ(purchase.exitCode, 1);
-  EXPECT_TRUE(purchase.output.contains(QStringLiteral("no purchase document 5/2026"))) << purchase.output.toStdString();
+  EXPECT_TRUE(purchase.output.contains(QStringLiteral("kein Einkaufsbeleg 5/2026 in Mandant 1"))) << purchase.output.toStdString();
+}
+
+// The tool speaks German throughout, as the stand-in's own messages that it passes on: its help,
+// its refusals (also those of the option parser) and its reports.
+TEST_F(OLServerToolTest, EveryTextIsGerman) {
+  ASSERT_TRUE(QDir().mkpath(path(QStringLiteral("demo"))));
+  const struct {
+    QStringList arguments;
+    int exitCode;
+    const char* text;
+  } cases[] = {
+      {{QStringLiteral("--help")}, 0, "Aufruf: zamo-olserver [--catalogue DATEI] BEFEHL [ARGUMENTE]\n"},
+      {{}, 2, "zamo-olserver: Kein Befehl angegeben.\n"},
+      {{QStringLiteral("--bogus"), QStringLiteral("documents")}, 2, "zamo-olserver: Unbekannte Option: --bogus\n"},
+      {{QStringLiteral("documents"), QStringLiteral("OLDemo"), QStringLiteral("--type")}, 2,
+       "zamo-olserver: Wert fehlt nach --type\n"},
+      {{QStringLiteral("add-mandant"), QStringLiteral("OLDemo"), QStringLiteral("0"), QStringLiteral("X")}, 2,
+       "zamo-olserver: Die Mandantennummer muss zwischen 1 und 32767 liegen.\n"},
+      {{QStringLiteral("create-database"), QStringLiteral("OLDemo")}, 0, "Datenbank 'OLDemo' eingerichtet im Katalog "},
+      {{QStringLiteral("add-mandant"), QStringLiteral("OLDemo"), QStringLiteral("1"), QStringLiteral("X")}, 0,
+       "Mandant 1 der Datenbank 'OLDemo' gespeichert\n"},
+      {{QStringLiteral("documents"), QStringLiteral("OLDemo")}, 0, "keine Belege\n"},
+      {{QStringLiteral("add-mandant"), QStringLiteral("Other"), QStringLiteral("1"), QStringLiteral("X")}, 1,
+       "zamo-olserver: Datenbank 'Other' nicht im Katalog"},
+  };
+  for (const auto& c : cases) {
+    const ToolResult r = tool(c.arguments);
+    EXPECT_EQ(r.exitCode, c.exitCode) << c.arguments.join(u' ').toStdString() << ": " << r.output.toStdString();
+    EXPECT_TRUE(r.output.contains(QString::fromUtf8(c.text))) << c.arguments.join(u' ').toStdString() << ": " << r.output.toStdString();
+    for (const char* english : {"Usage:", "Options:", "Unknown", "Missing value", "saved", "not in", "No command"}) {
+      EXPECT_FALSE(r.output.contains(QLatin1String(english))) << english << " in " << r.output.toStdString();
+    }
+  }
+}
+
+// --help names the catalogue the tool would use without --catalogue and where it finds the demo
+// data; a copy of the tool outside the build tree never falls back on the source tree, and
+// without demo data beside it load-demo says where it looked.
+TEST_F(OLServerToolTest, HelpNamesTheDefaultCatalogueAndTheDemoData) {
+  const auto run = [](const QString& program, const QStringList& arguments, const QMap<QString, QString>& environment) {
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"ZAMO_ROOT", "ZAMO_OLSERVER_INI"}) env.remove(QString::fromLatin1(name));
+    for (auto it = environment.begin(); it != environment.end(); ++it) env.insert(it.key(), it.value());
+    process.setProcessEnvironment(env);
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(program, arguments);
+    process.waitForFinished(60000);
+    return ToolResult{process.exitCode(), QString::fromUtf8(process.readAll())};
+  };
+  const QString tool = QStringLiteral(ZAMO_OLSERVER_TOOL);
+  const QString root = path(QStringLiteral("root"));
+  EXPECT_TRUE(run(tool, {QStringLiteral("--help")}, {{QStringLiteral("ZAMO_ROOT"), root}})
+                  .output.contains(QStringLiteral("\nhier: ") + root + QStringLiteral("/OLServer.ini\n")));
+  const QString named = path(QStringLiteral("named.ini"));
+  EXPECT_TRUE(run(tool, {QStringLiteral("--help")}, {{QStringLiteral("ZAMO_ROOT"), root}, {QStringLiteral("ZAMO_OLSERVER_INI"), named}})
+                  .output.contains(QStringLiteral("\nhier: ") + named + QStringLiteral("\n")));
+  // The tool of the build tree finds the demo data in the sources.
+  EXPECT_TRUE(run(tool, {QStringLiteral("--help")}, {})
+                  .output.contains(QStringLiteral("hier: " ZAMO_SOURCE_DIR "/demo/erp/company-demo.sql\n")));
+
+  const QString copy = path(QStringLiteral("bin/zamo-olserver"));
+  ASSERT_TRUE(QDir().mkpath(path(QStringLiteral("bin"))));
+  ASSERT_TRUE(QDir().mkpath(path(QStringLiteral("demo"))));
+  ASSERT_TRUE(QFile::copy(tool, copy));
+  const ToolResult help = run(copy, {QStringLiteral("--help")}, {});
+  EXPECT_TRUE(help.output.contains(QStringLiteral("Demodaten: demo/erp/ im ersten dieser Ordner, der sie enthält: ") +
+                                   path(QStringLiteral("bin, ")) + path(QStringLiteral("share/zamo;\nhier: nicht gefunden\n"))))
+      << help.output.toStdString();
+  const ToolResult load = run(copy, {QStringLiteral("--catalogue"), demoCatalogue(), QStringLiteral("load-system-demo")}, {});
+  EXPECT_EQ(load.exitCode, 1);
+  EXPECT_TRUE(load.output.startsWith(QStringLiteral("zamo-olserver: demo/erp/system-demo.sql nicht gefunden in: ") +
+                                     path(QStringLiteral("bin, ")) + path(QStringLiteral("share/zamo. "))))
+      << load.output.toStdString();
+  EXPECT_FALSE(load.output.contains(QStringLiteral(ZAMO_SOURCE_DIR))) << load.output.toStdString();
+
+  // Installed beside it as `make install` puts them, the demo data are found there.
+  ASSERT_TRUE(QDir().mkpath(path(QStringLiteral("share/zamo/demo/erp"))));
+  ASSERT_TRUE(QFile::copy(QStringLiteral(ZAMO_SOURCE_DIR "/demo/erp/system-demo.sql"),
+                          path(QStringLiteral("share/zamo/demo/erp/system-demo.sql"))));
+  EXPECT_EQ(run(copy, {QStringLiteral("create-database"), QStringLiteral("OLDemo"), QStringLiteral("--catalogue"), demoCatalogue()}, {})
+                .exitCode,
+            0);
+  const ToolResult loaded = run(copy, {QStringLiteral("--catalogue"), demoCatalogue(), QStringLiteral("load-system-demo")}, {});
+  EXPECT_EQ(loaded.exitCode, 0) << loaded.output.toStdString();
+  EXPECT_EQ(loaded.output,
+            path(QStringLiteral("share/zamo/demo/erp/system-demo.sql")) + QStringLiteral(" in die Systemdatenbank geladen\n"));
 }
 
 TEST_F(OLServerToolTest, FailingSqlFileLeavesTheDatabaseAsItWas) {

@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QDir>
 
+#include "foundation/program_info.h"
 #include "foundation/ui_hooks.h"
 #include "platform/service/journal.h"
 #include "platform/service/unit_installer.h"
@@ -168,7 +169,8 @@ TEST_F(ServiceControlTest, FailuresShowTheirBoxAndTheProgramGoesOn) {
 }
 
 // The service runs as the account that owns the configuration file, with the ZAMO_ROOT of the
-// installing program, and waits ServiceRestartWaittime between the end and the new start.
+// installing program, and waits ServiceRestartWaittime between the end and the new start. Of the
+// system made read-only, the configuration's folder and the program's folder stay writable.
 TEST_F(ServiceControlTest, TheUnitRunsAsTheOwnerOfTheConfiguration) {
   std::string owner;
   if (::geteuid() == 0) {
@@ -190,6 +192,9 @@ TEST_F(ServiceControlTest, TheUnitRunsAsTheOwnerOfTheConfiguration) {
   EXPECT_TRUE(lines.contains(QStringLiteral("User=") + QString::fromStdString(owner))) << unitText().toStdString();
   EXPECT_TRUE(lines.contains(QStringLiteral("Environment=\"ZAMO_ROOT=") + path(QStringLiteral("Wurzel 100%%\""))));
   EXPECT_TRUE(lines.contains(QStringLiteral("RestartSec=30")));
+  EXPECT_TRUE(lines.contains(QStringLiteral("ReadWritePaths=\"-") + path(QStringLiteral("Konfiguration Süd\" \"-")) +
+                             programFolder() + u'"'))
+      << unitText().toStdString();
 }
 
 // Outside service mode nobody would start the program again: the request is refused with its

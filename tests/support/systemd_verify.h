@@ -10,4 +10,9 @@ namespace zamo::test {
 // scripts/install-deps.sh installs it.
 QString systemdVerify(const QString& unitFile);
 
+// The overall exposure level that `systemd-analyze security --offline=yes` gives a service unit
+// file, from 0.0 (confined) to 10.0 (unconfined); -1 when the tool is missing or names no level,
+// with its output in `output` when given.
+double systemdExposure(const QString& unitFile, QString* output = nullptr);
+
 }  // namespace zamo::test

@@ -1,5 +1,7 @@
 #include "platform/service/systemd_unit.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QStringList>
 #include <string_view>
 
@@ -40,6 +42,50 @@ QString argumentWord(const QString& value) {
   return word;
 }
 
+// The confinement of the service (see unitText). The program needs the network (shop, FTP, mail,
+// its HTTP servers), runs Qt offscreen and starts the configuration's commands; none of the
+// settings below takes anything of that away.
+QStringList hardeningLines(const UnitSpec& spec) {
+  QStringList writable{QFileInfo(spec.configFile).absolutePath()};
+  for (const QString& folder : spec.writableFolders) {
+    const QString clean = QDir::cleanPath(folder);
+    if (!writable.contains(clean)) writable << clean;
+  }
+  QStringList paths;
+  for (const QString& folder : writable) paths << quoted(u'-' + folder);
+  QStringList lines{
+      QStringLiteral("# Files the service creates (logs, exports, ZAMO.ERR) are readable by its account only."),
+      QStringLiteral("UMask=0077"),
+      QStringLiteral("NoNewPrivileges=yes"),
+      QStringLiteral("PrivateTmp=yes"),
+      QStringLiteral("PrivateDevices=yes"),
+      QStringLiteral("PrivateMounts=yes"),
+      QStringLiteral("# /usr, /boot and /etc are read-only, except the folders named here."),
+      QStringLiteral("ProtectSystem=full"),
+      QStringLiteral("ReadWritePaths=") + paths.join(u' '),
+      QStringLiteral("ProtectKernelTunables=yes"),
+      QStringLiteral("ProtectKernelModules=yes"),
+      QStringLiteral("ProtectKernelLogs=yes"),
+      QStringLiteral("ProtectControlGroups=yes"),
+      QStringLiteral("ProtectClock=yes"),
+      QStringLiteral("ProtectHostname=yes"),
+      QStringLiteral("ProtectProc=invisible"),
+      QStringLiteral("ProcSubset=pid"),
+      QStringLiteral("RestrictAddressFamilies=AF_UNIX AF_INET AF_INET6 AF_NETLINK"),
+      QStringLiteral("RestrictNamespaces=yes"),
+      QStringLiteral("RestrictRealtime=yes"),
+      QStringLiteral("RestrictSUIDSGID=yes"),
+      QStringLiteral("LockPersonality=yes"),
+      QStringLiteral("MemoryDenyWriteExecute=yes"),
+      QStringLiteral("RemoveIPC=yes"),
+      QStringLiteral("SystemCallArchitectures=native"),
+      QStringLiteral("SystemCallFilter=@system-service"),
+      QStringLiteral("SystemCallErrorNumber=EPERM"),
+  };
+  if (!spec.user.isEmpty()) lines << QStringLiteral("CapabilityBoundingSet=");
+  return lines;
+}
+
 }  // namespace
 
 QString escapeUnitNamePart(const QString& text) {
@@ -66,6 +112,7 @@ QString unitNameOf(const QString& serviceName) {
 QString unitText(const UnitSpec& spec) {
   QStringList values{spec.displayName, spec.program, spec.configFile, spec.user};
   for (const auto& [name, value] : spec.environment) values << name << value;
+  values << spec.writableFolders;
   for (const QString& value : values) {
     if (hasControlCharacter(value)) return QString();
   }
@@ -87,7 +134,8 @@ QString unitText(const UnitSpec& spec) {
   for (const auto& [name, value] : spec.environment) {
     lines << QStringLiteral("Environment=") + quoted(name + u'=' + value);
   }
-  lines << QStringLiteral("# A stop reaches the program only; a run in progress finishes its file first.")
+  lines << hardeningLines(spec)
+        << QStringLiteral("# A stop reaches the program only; a run in progress finishes its file first.")
         << QStringLiteral("KillMode=mixed") << QStringLiteral("TimeoutStopSec=15min")
         << QStringLiteral("# Exit status %1: the program asked for its restart.").arg(kRestartExitStatus)
         << QStringLiteral("Restart=on-abnormal")

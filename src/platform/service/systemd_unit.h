@@ -32,6 +32,9 @@ struct UnitSpec {
   QString user;         // the account the service runs as; empty: no User= line (root)
   // Environment the service gets, name and value (ZAMO_ROOT, for example).
   QList<std::pair<QString, QString>> environment;
+  // Absolute folders the service writes to besides the configuration file's own (the program's
+  // folder, for example); each stays writable where the unit makes the system read-only.
+  QStringList writableFolders;
   int restartDelaySeconds = 60;  // between the end and the new start of a restart
 };
 
@@ -42,6 +45,17 @@ struct UnitSpec {
 // (blanks, quotes, backslashes, "%" and "$" keep their meaning as text). Empty when a value holds
 // a control character, which no unit line can carry, or when the program's path holds a quote or
 // a backslash, which systemd refuses in an executable's path.
+//
+// The service is confined as far as the program allows without knowing which folders its
+// configuration names (they change with the configuration, the unit does not): files it creates
+// are its owner's only (UMask=0077), it gains no privileges, has a private /tmp and no devices,
+// cannot touch kernel settings, mounts, the clock or the host name, sees no other processes,
+// cannot map memory writable and executable at once, speaks only IP, local and netlink sockets
+// and makes only the system calls of ordinary services (others fail with EPERM). /usr, /boot and
+// /etc are read-only (ProtectSystem=full) except the configuration file's folder (the program
+// rewrites the file and keeps its lock files beside it) and writableFolders, each named with "-"
+// so that a missing one does not stop the start; every other folder stays writable as before.
+// A service with User= also gets no capabilities.
 QString unitText(const UnitSpec& spec);
 
 // The words of a command as a person types them into a shell: each word that holds more than

@@ -64,6 +64,7 @@ TEST(SystemdUnitTest, UnitTextPassesSystemdAnalyze) {
   spec.configFile = configFolder + QStringLiteral("/Shop Süd.ini");
   spec.user = QStringLiteral("daemon");
   spec.environment = {{QStringLiteral("ZAMO_ROOT"), configFolder}};
+  spec.writableFolders = {folder + QStringLiteral("/Wurzel")};
   spec.restartDelaySeconds = 30;
   const QString text = unitText(spec);
   const QString unitFile = dir.filePath(unitNameOf(QStringLiteral("Shop Süd")));
@@ -89,7 +90,22 @@ TEST(SystemdUnitTest, UnitTextPassesSystemdAnalyze) {
            QStringLiteral("RestartForceExitStatus=75"),
            QStringLiteral("RestartSec=30"),
            QStringLiteral("WantedBy=multi-user.target"),
+           // The configuration's folder and the other writable folders, each allowed to be missing.
+           QStringLiteral("ReadWritePaths=\"-") + base + QStringLiteral("$HOME/\\\"q\\\" a\\\\b\" \"-") + base +
+               QStringLiteral("$HOME/Wurzel\""),
        }) {
+    EXPECT_TRUE(lines.contains(expected)) << expected.toStdString() << "\n" << text.toStdString();
+  }
+
+  // Confined as far as the program allows: systemd's own check rates the unit far from the 9.2 of
+  // a unit without any of it.
+  QString output;
+  const double exposure = test::systemdExposure(unitFile, &output);
+  EXPECT_GE(exposure, 0) << output.toStdString();
+  EXPECT_LE(exposure, 2.0) << output.toStdString();
+  for (const QString& expected : {QStringLiteral("UMask=0077"), QStringLiteral("NoNewPrivileges=yes"),
+                                  QStringLiteral("PrivateTmp=yes"), QStringLiteral("ProtectSystem=full"),
+                                  QStringLiteral("CapabilityBoundingSet=")}) {
     EXPECT_TRUE(lines.contains(expected)) << expected.toStdString() << "\n" << text.toStdString();
   }
 }
@@ -103,6 +119,8 @@ TEST(SystemdUnitTest, NoUnitForValuesSystemdCannotTakeAndNoUserLineForRoot) {
   spec.configFile = QStringLiteral("/etc/zamo/Shop1.ini");
   EXPECT_FALSE(unitText(spec).isEmpty());
   EXPECT_FALSE(unitText(spec).contains(QStringLiteral("User=")));
+  // Root keeps its capabilities: its files may belong to other accounts.
+  EXPECT_FALSE(unitText(spec).contains(QStringLiteral("CapabilityBoundingSet=")));
   const struct {
     const char* what;
     QString UnitSpec::*field;
@@ -120,6 +138,9 @@ TEST(SystemdUnitTest, NoUnitForValuesSystemdCannotTakeAndNoUserLineForRoot) {
     EXPECT_EQ(unitText(bad), QString()) << c.what;
   }
   spec.environment = {{QStringLiteral("ZAMO_ROOT"), QStringLiteral("/srv\r/zamo")}};
+  EXPECT_EQ(unitText(spec), QString());
+  spec.environment.clear();
+  spec.writableFolders = {QStringLiteral("/srv/a\nb")};
   EXPECT_EQ(unitText(spec), QString());
 }
 
