@@ -273,7 +273,9 @@ ExitStatus StartProcedure::unexpectedError(int number, const QString& descriptio
 }
 
 ExitStatus StartProcedure::didNotRun(const QString& reason) {
-  writeStartError(reason);
+  // A service that asked for its restart (after the login's last failure) ends with the restart
+  // status, not as a start that did not run; the login wrote its own lines.
+  if (!serviceRestartRequested()) writeStartError(reason);
   closeAndUnregister();
   return ExitStatus::DidNotRun;
 }

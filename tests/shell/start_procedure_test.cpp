@@ -382,6 +382,8 @@ TEST_F(StartProcedureTest, ServiceRestartsAfterTheLoginsLastFailure) {
   EXPECT_TRUE(journal().filter(QStringLiteral("Login gescheitert")).isEmpty());
   EXPECT_EQ(journal().filter(QStringLiteral("Service-Restart")), QStringList{"trace: Service-Restart ..."});
   EXPECT_EQ(isRunning(), QStringLiteral("0"));
+  // The service restarts: that is no start that did not run.
+  EXPECT_TRUE(errorFileLines().filter(QStringLiteral("Start abgebrochen")).isEmpty()) << errorFileLines().join(u'\n').toStdString();
 }
 
 }  // namespace
