@@ -66,9 +66,17 @@ void countUp(std::int16_t& counter) {
 }  // namespace
 
 QString logText(const QString& text) {
-  QString result = text;
-  for (QChar& c : result) {
-    if (isControl(c.unicode())) c = u'?';
+  QString result;
+  result.reserve(text.size());
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const char16_t c = text[i].unicode();
+    if (!isControl(c)) {
+      result += text[i];
+      continue;
+    }
+    result += u'?';
+    // A CR LF is one line break: one mark.
+    if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') ++i;
   }
   return result;
 }

@@ -15,9 +15,9 @@ namespace zamo {
 // message): every control character but TAB becomes "?" (logText), so the files read whole as
 // Windows-1252. Nothing here raises.
 
-// The text as a log line carries it: CR, LF, NUL, the other characters below 0x20 except TAB, DEL
-// and the characters 0x80 to 0x9F (which stand for bytes Windows-1252 leaves undefined) each
-// become "?". Every other character is kept.
+// The text as a log line carries it: a line break (CR LF, a bare CR, a bare LF), NUL, the other
+// characters below 0x20 except TAB, DEL and the characters 0x80 to 0x9F (which stand for bytes
+// Windows-1252 leaves undefined) each become one "?". Every other character is kept.
 QString logText(const QString& text);
 
 // Writes one line. With extendedOnly false: to logFile, with ExtendedLogging also behind

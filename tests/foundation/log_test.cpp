@@ -120,8 +120,9 @@ TEST_F(LogTest, ControlCharactersInAMessageBecomeQuestionMarks) {
   for (const char16_t c : {u'\0', u'\x01', u'\x1b', u'\r', u'\n', u'\t', u'\x7f', u'\x81', u'\x9d'}) {
     message += QChar(c) + QStringLiteral("|");
   }
-  message += QStringLiteral("\r\n€ä‰");
-  const QString written = QStringLiteral("WARNUNG: Inhalt: a?|?|?|?|?|\t|?|?|?|??€ä‰");
+  message += QStringLiteral("\n\r\r\n€ä‰");
+  // A CR LF is one line break, so one "?"; a bare LF or CR is one each.
+  const QString written = QStringLiteral("WARNUNG: Inhalt: a?|?|?|?|?|\t|?|?|?|???€ä‰");
   WriteLog(gsLogFile, message);
   EXPECT_EQ(readLines(gsLogFile), QStringList{QStringLiteral("!  03.02.26 09:05:07 - ") + written});
   EXPECT_EQ(readLines(extendedLog()), QStringList{QStringLiteral("Standard: !  03.02.26 09:05:07 - ") + written});
