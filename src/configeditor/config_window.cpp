@@ -370,7 +370,7 @@ void frmConfigList::closeEvent(QCloseEvent* event) {
   }
   QString text = QStringLiteral("Konfiguration beendet");
   if (!bSaved) {
-    if (!uiHooks().askYesNo(QStringLiteral("Konfiguration abbrechen ohne speichern ?"), false)) {
+    if (!m_dropChanges && !uiHooks().askYesNo(QStringLiteral("Konfiguration abbrechen ohne speichern ?"), false)) {
       event->ignore();
       return;
     }
@@ -392,6 +392,11 @@ void frmConfigList::closeEvent(QCloseEvent* event) {
 }
 
 void frmConfigList::reject() { close(); }
+
+void frmConfigList::closeWithoutSaving() {
+  m_dropChanges = true;
+  close();
+}
 
 bool frmConfigList::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::MouseButtonDblClick) {
@@ -475,8 +480,17 @@ void frmConfigList::txtConfig_DblClick(int row) {
   configEditorHooks().openInEditor(m_rows[row].text->text());
 }
 
-void openConfigEditor(QWidget* parent) {
+namespace {
+
+QPointer<frmConfigList>& openEditor() {
   static QPointer<frmConfigList> open;
+  return open;
+}
+
+}  // namespace
+
+void openConfigEditor(QWidget* parent) {
+  QPointer<frmConfigList>& open = openEditor();
   if (open) {
     open->raise();
     open->activateWindow();
@@ -487,6 +501,11 @@ void openConfigEditor(QWidget* parent) {
   open->setWindowModality(Qt::ApplicationModal);
   open->Load();
   open->show();
+}
+
+void closeConfigEditorWithoutSaving() {
+  const QPointer<frmConfigList>& open = openEditor();
+  if (open) open->closeWithoutSaving();
 }
 
 }  // namespace zamo::configeditor

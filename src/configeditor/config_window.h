@@ -105,6 +105,9 @@ class frmConfigList : public QDialog {
   void cmdFileOpen_Click();
   void cmdBrowse_Click(int row);
   void txtConfig_DblClick(int row);
+  // Closes the window as Cancel does, but without the question about unsaved changes: they are
+  // dropped ("Konfiguration abgebrochen"). For a stop of the program, where nobody may answer.
+  void closeWithoutSaving();
 
   // The rows, from 1 to nRowCount (element 0 unused).
   const QList<ConfigRow>& rows() const { return m_rows; }
@@ -162,6 +165,7 @@ class frmConfigList : public QDialog {
   int m_width = kDesignWidth;    // twips, the layout's width
   int m_height = kDesignHeight;  // twips
   bool m_holdsConfigOpen = false;
+  bool m_dropChanges = false;  // closing drops unsaved changes without asking
   int m_scrollHeight = 7875;  // twips
   QLabel* m_lblINIFile = nullptr;
   QLineEdit* m_txtINIFile = nullptr;
@@ -174,5 +178,8 @@ class frmConfigList : public QDialog {
 // Opens the configuration window modally over `parent` and returns; the window deletes itself when
 // it closes. While one is open, it is brought to the front instead.
 void openConfigEditor(QWidget* parent);
+
+// Closes the window that openConfigEditor opened, if it is open, with closeWithoutSaving.
+void closeConfigEditorWithoutSaving();
 
 }  // namespace zamo::configeditor

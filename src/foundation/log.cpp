@@ -29,6 +29,13 @@ LineKind classify(const QString& message) {
 }
 
 std::uint64_t g_errorLines = 0;
+std::uint64_t g_lostLines = 0;
+QString g_lastError;
+
+// A control character would break the line (CR, LF), cut it short for tools that stop at NUL, or
+// (0x80 to 0x9F) stand for one of the bytes that Windows-1252 leaves undefined, which iconv
+// refuses. TAB is text.
+bool isControl(char16_t c) { return (c < 0x20 && c != u'\t') || (c >= 0x7f && c <= 0x9f); }
 
 // The log files whose failure was told on standard error already: one line per file says why,
 // not one per log line.
@@ -38,15 +45,18 @@ QSet<QString>& reportedLogFiles() {
 }
 
 // Appends the line; a file that cannot take it is told of once on standard error, since the log
-// itself cannot say so (a missing log folder would otherwise end a start without a word).
-void appendToLog(const QString& file, const QString& line) {
+// itself cannot say so (a missing log folder would otherwise end a start without a word). False
+// when the line was not written.
+bool appendToLog(const QString& file, const QString& line) {
   QString why;
-  if (AppendLineToFile(file, line, true, &why) || file.isEmpty()) return;
+  if (AppendLineToFile(file, line, true, &why)) return true;
+  if (file.isEmpty()) return false;
   const QString shown = text::normalizePath(file);
-  if (reportedLogFiles().contains(shown)) return;
+  if (reportedLogFiles().contains(shown)) return false;
   reportedLogFiles().insert(shown);
   reportOnStandardError(QStringLiteral("Log-Datei '") + shown + QStringLiteral("' kann nicht geschrieben werden: ") +
                         why);
+  return false;
 }
 
 void countUp(std::int16_t& counter) {
@@ -55,8 +65,25 @@ void countUp(std::int16_t& counter) {
 
 }  // namespace
 
-void WriteLog(const QString& logFile, const QString& message, bool showInList, bool extendedOnly) {
+QString logText(const QString& text) {
+  QString result;
+  result.reserve(text.size());
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const char16_t c = text[i].unicode();
+    if (!isControl(c)) {
+      result += text[i];
+      continue;
+    }
+    result += u'?';
+    // A CR LF is one line break: one mark.
+    if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') ++i;
+  }
+  return result;
+}
+
+void WriteLog(const QString& logFile, const QString& text, bool showInList, bool extendedOnly) {
   const QString time = clock().now().toString(QStringLiteral("dd.MM.yy HH:mm:ss"));
+  const QString message = logText(text);
   const LineKind kind = classify(message);
   QString line = time + QStringLiteral(" - ") + message;
   if (kind == LineKind::Error) {
@@ -64,6 +91,7 @@ void WriteLog(const QString& logFile, const QString& message, bool showInList, b
     gbErrorSinceMail = true;
     countUp(gnErrorCount);
     ++g_errorLines;
+    g_lastError = message;
   } else if (kind == LineKind::Warning) {
     line.prepend(QStringLiteral("!  "));
     countUp(gnWarningCount);
@@ -71,7 +99,7 @@ void WriteLog(const QString& logFile, const QString& message, bool showInList, b
 
   const QString extendedLog = extendedLogFileName(logFile);
   if (!extendedOnly) {
-    appendToLog(logFile, line);
+    if (!appendToLog(logFile, line) && !logFile.isEmpty()) ++g_lostLines;
     if (cfg.ExtendedLogging) appendToLog(extendedLog, QStringLiteral("Standard: ") + line);
     gsRunLog += QStringLiteral("\r\n") + line;
   } else if (cfg.ExtendedLogging) {
@@ -88,6 +116,10 @@ void WriteLog(const QString& logFile, const QString& message, bool showInList, b
 }
 
 std::uint64_t errorLinesLogged() { return g_errorLines; }
+
+QString lastErrorLine() { return g_lastError; }
+
+std::uint64_t logLinesLost() { return g_lostLines; }
 
 void resetLogReports() { reportedLogFiles().clear(); }
 

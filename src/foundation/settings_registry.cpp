@@ -1,6 +1,13 @@
 #include "foundation/settings_registry.h"
 
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+
+#include "foundation/ini_file.h"
 #include "foundation/settings_sections.h"
+#include "platform/text/paths.h"
+#include "platform/text/win1252.h"
 
 namespace zamo {
 
@@ -129,6 +136,38 @@ QString settingText(const SettingKey& entry, const Settings& settings, int profi
         }
       },
       entry.member);
+}
+
+namespace {
+
+bool sameFile(const QString& a, const QString& b) {
+  if (a.isEmpty() || b.isEmpty()) return false;
+  const QFileInfo first(text::normalizePath(a));
+  const QFileInfo second(text::normalizePath(b));
+  return first.exists() && second.exists() && first.canonicalFilePath() == second.canonicalFilePath();
+}
+
+}  // namespace
+
+QStringList unknownSections(const QString& iniFile, const Settings& settings) {
+  // The order constants file has sections of free names ([Currency], [ImportUpdateCSV3], ...); one
+  // kept in the configuration file itself makes any section a legitimate one.
+  if (sameFile(iniFile, settings.ReplaceOrderConstantsFile)) return {};
+  QFile file(text::normalizePath(iniFile));
+  if (iniFile.isEmpty() || !file.open(QIODevice::ReadOnly)) return {};
+  QSet<QString> known;
+  for (const SettingKey& entry : settingsRegistry()) known.insert(entry.section.toCaseFolded());
+  QStringList unknown;
+  QSet<QString> named;
+  for (const ini::RawLine& line : ini::splitRawLines(file.readAll())) {
+    const std::optional<QString> section = ini::sectionOf(text::fromWin1252(line.text));
+    if (!section) continue;
+    const QString name = section->toCaseFolded();
+    if (known.contains(name) || named.contains(name)) continue;
+    named.insert(name);
+    unknown.append(*section);
+  }
+  return unknown;
 }
 
 }  // namespace zamo

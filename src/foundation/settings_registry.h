@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <functional>
 #include <variant>
@@ -107,6 +108,12 @@ const SettingKey* findSetting(const QString& section, const QString& key);
 // The setting's value as the file writes it: text as is, numbers in decimal, Booleans "1" or "0".
 // Element `profile` for numbered keys.
 QString settingText(const SettingKey& entry, const Settings& settings, int profile = 0);
+
+// The sections of the configuration file that the program does not read, each named once as the
+// file writes it, in file order: every section but those of the registry (letter case does not
+// count). None when the file cannot be read, and none when the order constants file of `settings`
+// (ReplaceOrderConstantsFile) is the configuration file itself, whose sections then have free names.
+QStringList unknownSections(const QString& iniFile, const Settings& settings);
 
 // Reads every entry from the file through readKey into settings, in order. A key that cannot be
 // read or converted keeps its value. False when a step returned false; the remaining entries are

@@ -91,10 +91,10 @@ bool ImportRun::run() {
     importLog(QStringLiteral("FEHLER: Konto Einmalkunde nicht angelegt/definiert"));
     return earlyEnd();
   }
-  if (!lockOrderFolder()) return earlyEnd();
-
   importLog(QStringLiteral("Start Beleg-Import ---------------------------------------------"));
   showImportState(QStringLiteral("Beleg-Import läuft ..."));
+  // Inside the run's frame: a missing or busy order folder ends between its Start and Ende lines.
+  if (!lockOrderFolder()) return earlyEnd();
   importStatement(
       [] { cfg.LastOrderID = gsReadINI(gsINIFile, QStringLiteral("SellOrderImport"), QStringLiteral("LastOrderID")); });
   importStatement([] { RunImportCommand(ImportCommand::Pre); });

@@ -33,6 +33,10 @@ bool closeMainWindowWhenIdle() {
   return true;
 }
 
+void closeConfigEditorWhenStopping() {
+  if (g_closeRequested && gbConfigOpen) shellHooks().closeConfigEditor();
+}
+
 void resetProgramEnd() {
   g_closeRequested = false;
   g_closed = false;

@@ -25,6 +25,12 @@ bool mainWindowCloseRequested();
 // and has been carried out now or earlier.
 bool closeMainWindowWhenIdle();
 
+// A stop also ends the configuration editor: when a close was requested and the editor is open
+// (gbConfigOpen), closes it as its Cancel does but without asking, so unsaved changes are dropped
+// (ShellHooks::closeConfigEditor). The loops that wait for the editor call it on every turn;
+// without it they would wait for a person who may not be there.
+void closeConfigEditorWhenStopping();
+
 // Forgets a close request (program start, tests).
 void resetProgramEnd();
 

@@ -173,6 +173,7 @@ void runSchedulerPass(SchedulerLoopState& state) {
     uiHooks().showClock();
     oConvertHelper.pause(kClockPauseMs);
     letEventsRun();
+    closeConfigEditorWhenStopping();
   } while (gbConfigOpen);
   uiHooks().showClock();
 

@@ -30,6 +30,7 @@ ShellHooks defaults() {
   hooks.ShowNextStockExportTime = [](const QString&) {};
   hooks.showCounts = [](std::int16_t, std::int16_t) {};
   hooks.frmConfigList = [] {};
+  hooks.closeConfigEditor = [] { gbConfigOpen = false; };
   return hooks;
 }
 

@@ -59,6 +59,10 @@ struct ShellHooks {
   // gbConfigOpen set while it is open. The windows install it. Default: nothing (without windows
   // there is no editor to open).
   std::function<void()> frmConfigList;
+  // Closes the open configuration editor without saving and without asking, as for a stop
+  // (program_end.h); nothing when none is open. Default: clears gbConfigOpen (without windows
+  // there is no editor to close).
+  std::function<void()> closeConfigEditor;
 };
 
 // The installed hooks; every member is callable.

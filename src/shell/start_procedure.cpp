@@ -8,12 +8,14 @@
 #include "foundation/configuration.h"
 #include "foundation/convert_helper.h"
 #include "foundation/error_file.h"
+#include "foundation/file_utils.h"
 #include "foundation/log.h"
 #include "foundation/log_configuration.h"
 #include "foundation/process_utils.h"
 #include "foundation/run_guard.h"
 #include "foundation/run_state.h"
 #include "foundation/settings.h"
+#include "foundation/settings_registry.h"
 #include "foundation/ui_hooks.h"
 #include "platform/values/error.h"
 #include "shell/export_run.h"
@@ -45,6 +47,38 @@ bool stopRequested() {
   return mainWindowCloseRequested();
 }
 
+// Why a start ended without a run, for the error file: the stop, or the failed login with the
+// last error line it logged (its reason: a missing database file, a refused password, ...).
+QString stopReason() {
+  return QStringLiteral("Start abgebrochen: Programmende angefordert, bevor ein Lauf begann");
+}
+
+QString loginReason(std::uint64_t errorLinesBefore) {
+  QString reason = QStringLiteral("Start abgebrochen: ERP-Anmeldung fehlgeschlagen (Datenbank '") + cfg.OLDB +
+                   QStringLiteral("', Mandant ") + QString::number(cfg.OLMandant) + u')';
+  if (errorLinesLogged() > errorLinesBefore) {
+    QString line = lastErrorLine();
+    for (const QLatin1String marker : {QLatin1String("FEHLER: "), QLatin1String("ERROR: ")}) {
+      if (line.startsWith(marker)) line.remove(0, marker.size());
+    }
+    reason += QStringLiteral(": ") + line;
+  }
+  return reason;
+}
+
+// The reason of a start that ends without a run. Interactively the person chose that end (No to
+// a question) or asked for it: no box tells of the error file.
+void writeStartError(const QString& reason) { WriteErrorFile(gsErrorFile, reason, -1, false); }
+
+// A section the program does not know is most often a misspelt one, whose keys then silently
+// take their defaults (an export that never runs).
+void warnOfUnknownSections() {
+  for (const QString& section : unknownSections(gsINIFile, cfg)) {
+    logLine(QStringLiteral("WARNUNG: Unbekannte Section [") + section +
+            QStringLiteral("] in der Konfigurationsdatei wird nicht gelesen"));
+  }
+}
+
 // The ERP login restarts the service after its last failed attempt in service mode.
 void connectErpHooks() { erpHooks().serviceRestart = [] { ServiceRestart(); }; }
 
@@ -59,10 +93,15 @@ class StartProcedure {
   ExitStatus runOnce();
   ExitStatus schedulerLoop();
   ExitStatus unexpectedError(int number, const QString& description);
+  // Ends a start that did not run after its windows were shown: writes the reason to the error
+  // file (and so to standard error), then closes and unregisters.
+  ExitStatus didNotRun(const QString& reason);
   // Closes the main window and, once the run guard accepted this instance, unregisters it.
   void closeAndUnregister();
 
   bool m_registered = false;
+  // Log lines lost before this start are not this run's.
+  std::uint64_t m_logLinesLostBefore = logLinesLost();
 };
 
 ExitStatus StartProcedure::run(const QStringList& arguments) {
@@ -91,9 +130,13 @@ ExitStatus StartProcedure::start(const QStringList& arguments) {
   resetServiceRestart();
   connectErpHooks();
 
+  // The loader has written why to the error file.
   if (!gbInitConfiguration(arguments)) return ExitStatus::DidNotRun;
   gsLogFile = gsLogFileName();
-  if (!gbRegisterRunning()) return ExitStatus::DidNotRun;
+  if (!gbRegisterRunning()) {
+    writeStartError(QStringLiteral("Start abgebrochen: ZAMO-Konfiguration läuft bereits (doppelter Start): ") + gsINIFile);
+    return ExitStatus::DidNotRun;
+  }
   m_registered = true;
 
   ShellHooks& hooks = shellHooks();
@@ -108,12 +151,14 @@ ExitStatus StartProcedure::start(const QStringList& arguments) {
             QString::number(cfg.HTTPWebservicePort));
   }
   LogConfiguration();
+  warnOfUnknownSections();
   if (gbServiceMode) journalServiceStart();
   if (cfg.PermanentLogin) logLine(QStringLiteral("Permananter-Login - Office Line Lizenz wird permanent verwendet"));
 
+  const std::uint64_t errorLinesBeforeLogin = errorLinesLogged();
   if (!logInAtStart()) {
-    closeAndUnregister();
-    return ExitStatus::DidNotRun;
+    if (mainWindowCloseRequested()) return didNotRun(stopReason());
+    return didNotRun(loginReason(errorLinesBeforeLogin));
   }
 
   const DatabaseUpdateResult scripts = runDatabaseUpdateScripts();
@@ -128,8 +173,7 @@ ExitStatus StartProcedure::start(const QStringList& arguments) {
   hooks.ShowConfiguration();
   if (stopRequested()) {
     gbOLLogout(true, true);
-    closeAndUnregister();
-    return ExitStatus::DidNotRun;
+    return didNotRun(stopReason());
   }
   trace(QStringLiteral("RunOnce prüfen"));
   return gbRunOnce && !gbServiceMode ? runOnce() : schedulerLoop();
@@ -169,7 +213,9 @@ bool StartProcedure::logInInteractively(bool loggedIn) {
       uiHooks().showClock();
       oConvertHelper.pause(kConfigWaitPauseMs);
       DoEvents();
+      closeConfigEditorWhenStopping();
     }
+    if (stopRequested()) return false;
     loggedIn = logIn() && logIn();
   }
   if (!stopRequested()) return true;
@@ -189,6 +235,15 @@ ExitStatus StartProcedure::runOnce() {
   SendLogEMail(gsLogFile);
   gbOLLogout(true, true);
   closeAndUnregister();
+  // Without its log nothing records what the run did: a scheduler must not count it a success.
+  const std::uint64_t lost = logLinesLost() - m_logLinesLostBefore;
+  if (lost > 0) {
+    reportOnStandardError(QStringLiteral("/runonce ohne Log: %1 Log-Zeilen konnten nicht in '%2' geschrieben werden, "
+                                         "Exit-Status 1")
+                              .arg(lost)
+                              .arg(gsLogFile));
+    return ExitStatus::RanWithErrors;
+  }
   return gnErrorCount > 0 ? ExitStatus::RanWithErrors : ExitStatus::Ran;
 }
 
@@ -213,6 +268,14 @@ ExitStatus StartProcedure::unexpectedError(int number, const QString& descriptio
     trace(QStringLiteral("Programm beenden"));
   } catch (...) {
   }
+  closeAndUnregister();
+  return ExitStatus::DidNotRun;
+}
+
+ExitStatus StartProcedure::didNotRun(const QString& reason) {
+  // A service that asked for its restart (after the login's last failure) ends with the restart
+  // status, not as a start that did not run; the login wrote its own lines.
+  if (!serviceRestartRequested()) writeStartError(reason);
   closeAndUnregister();
   return ExitStatus::DidNotRun;
 }
@@ -254,9 +317,10 @@ QString usageText() {
       "  /Service   als Dienst laufen (ohne Rückfragen)\n"
       "  --help     diese Hilfe\n"
       "\n"
-      "Exit-Status: 0 gelaufen, ohne Fehlerzeilen; 1 gelaufen, mit Fehlerzeilen (nur /runonce);\n"
-      "2 nicht gelaufen: der Grund steht in ZAMO.ERR im Programmverzeichnis; 75 (nur /Service)\n"
-      "beendet für den Neustart, den die systemd-Unit des Dienstes ausführt.\n");
+      "Exit-Status: 0 gelaufen, ohne Fehlerzeilen; 1 gelaufen, mit Fehlerzeilen oder ohne Log\n"
+      "(nur /runonce); 2 nicht gelaufen: der Grund steht in ZAMO.ERR im Programmverzeichnis und\n"
+      "auf der Standardfehlerausgabe; 75 (nur /Service) beendet für den Neustart, den die\n"
+      "systemd-Unit des Dienstes ausführt.\n");
 }
 
 }  // namespace zamo

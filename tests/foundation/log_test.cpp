@@ -109,6 +109,32 @@ TEST_F(LogTest, ExtendedLogAndRunLog) {
   EXPECT_TRUE(gbErrorSinceMail);
 }
 
+// Outside content that a line quotes (an order file, a shop's answer, a driver's message) keeps
+// the line one line of text that reads whole as Windows-1252: control characters, and the
+// characters of the five bytes the code page leaves undefined, become "?"; TAB stays. The extended
+// log, the list, the run log and the error file get the same text.
+TEST_F(LogTest, ControlCharactersInAMessageBecomeQuestionMarks) {
+  cfg.ExtendedLogging = true;
+  gbProgramRunning = true;
+  QString message = QStringLiteral("WARNUNG: Inhalt: a");
+  for (const char16_t c : {u'\0', u'\x01', u'\x1b', u'\r', u'\n', u'\t', u'\x7f', u'\x81', u'\x9d'}) {
+    message += QChar(c) + QStringLiteral("|");
+  }
+  message += QStringLiteral("\n\r\r\n€ä‰");
+  // A CR LF is one line break, so one "?"; a bare LF or CR is one each.
+  const QString written = QStringLiteral("WARNUNG: Inhalt: a?|?|?|?|?|\t|?|?|?|???€ä‰");
+  WriteLog(gsLogFile, message);
+  EXPECT_EQ(readLines(gsLogFile), QStringList{QStringLiteral("!  03.02.26 09:05:07 - ") + written});
+  EXPECT_EQ(readLines(extendedLog()), QStringList{QStringLiteral("Standard: !  03.02.26 09:05:07 - ") + written});
+  EXPECT_EQ(rows, (std::vector<Row>{{QStringLiteral("03.02.26 09:05:07"), written}}));
+  EXPECT_EQ(gsRunLog, QStringLiteral("\r\n!  03.02.26 09:05:07 - ") + written);
+  EXPECT_EQ(gnWarningCount, 1);
+
+  const QString errorFile = path(QStringLiteral("ZAMO.ERR"));
+  WriteErrorFile(errorFile, message, -1);
+  EXPECT_EQ(readLines(errorFile), QStringList{QStringLiteral("03.02.26 09:05:07 - ") + written + QStringLiteral(" (-1)")});
+}
+
 TEST_F(LogTest, RowsOfTheLogListWhileTheProgramRuns) {
   gbProgramRunning = true;
   WriteLog(gsLogFile, QStringLiteral("FEHLER: shown without marker"), true, false);

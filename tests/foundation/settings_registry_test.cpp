@@ -100,5 +100,39 @@ TEST_F(SettingsRegistryTest, FindsKeysAndShowsValuesAsTheFileWritesThem) {
   EXPECT_EQ(findSetting(QStringLiteral("Interface"), QStringLiteral("IsRunning")), nullptr);
 }
 
+// A section the program does not read is named (a misspelt export section would otherwise leave
+// its export silently unconfigured); the sections of the registry in any letter case are not, and
+// neither is any section while the order constants file, whose sections have free names, is the
+// configuration file itself.
+TEST_F(SettingsRegistryTest, NamesTheSectionsItDoesNotKnow) {
+  const QString ini = path(QStringLiteral("ZAMO.INI"));
+  const struct {
+    const char* why;
+    QByteArray text;
+    QString constantsFile;
+    QStringList unknown;
+  } cases[] = {
+      {"every section known, any letter case",
+       "[Interface]\r\nOLDB=x\r\n[sellorderimport]\r\n[CustomerExport]\r\n[ProductExport]\r\n"
+       "[ORDERSTATUSEXPORT]\r\n[DataUpload]\r\n[ Plenty ]\r\n",
+       QString(),
+       {}},
+      {"misspelt sections, each named once as written",
+       "[Interface]\r\n[CustomerExprt]\r\nDataCfgFile1=k.cfg\r\n[SellOrderImprt]\nXMLDir=/x\n[customerexprt]\r\n",
+       QString(),
+       {QStringLiteral("CustomerExprt"), QStringLiteral("SellOrderImprt")}},
+      {"the order constants kept in the configuration file", "[Interface]\r\n[Currency]\r\nEUR=EUR\r\n", ini, {}},
+      {"the order constants in a file of their own", "[Interface]\r\n[Currency]\r\nEUR=EUR\r\n",
+       path(QStringLiteral("ReplaceOrderConstants.INI")), {QStringLiteral("Currency")}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    test::writeBytes(ini, c.text);
+    cfg.ReplaceOrderConstantsFile = c.constantsFile;
+    EXPECT_EQ(unknownSections(ini, cfg), c.unknown);
+  }
+  EXPECT_TRUE(unknownSections(path(QStringLiteral("missing.ini")), cfg).isEmpty());
+}
+
 }  // namespace
 }  // namespace zamo

@@ -74,8 +74,8 @@ TEST_F(DummyOrderTest, AGetAnswerCarriesTheFilledTemplateTheAccountAndItsFields)
   EXPECT_EQ(request.path, QStringLiteral("/dummy?user=shopuser&pw=Geheim42&order=SHOP1-7001&saldo=1234%2C5&again=SHOP1-7001"
                                              "&delete=1&A0Empfaenger=10000&Matchcode=Berger%2C+K%F6ln&Wkz=EUR"));
   EXPECT_EQ(logLines().last(), QStringLiteral("HTTP-XML Status aktualisiert, Dummy-Beleg gelöscht, Bestell-Nr: "
-                                              "SHOP1SHOP1-7001 , Rückmeldung: <?xml version=\"1.0\"?>\n"
-                                              "<Antwort>gelöscht</Antwort>\n"));
+                                              "SHOP1SHOP1-7001 , Rückmeldung: <?xml version=\"1.0\"?>?"
+                                              "<Antwort>gelöscht</Antwort>?"));
   EXPECT_EQ(rows(QStringLiteral("KHKVKBelege")), 0);
   EXPECT_EQ(lastOrderId(), QStringLiteral("4000"));
   // Neither the password nor its encoded forms reach a log or trace line.

@@ -194,10 +194,10 @@ TEST_F(AddressUpdateTest, TheOldDataGoToTheLogWhenTheNoteFails) {
       linesWith(QStringLiteral("WARNUNG: Adressenupdate XML, Eintrag der alten Adressdaten in "
                                "Sammelmappe fehlgeschlagen: "));
   ASSERT_EQ(warnings.size(), 1);
-  // The whole text follows the warning, line by line.
-  EXPECT_TRUE(gsRunLog.contains(QStringLiteral("fehlgeschlagen: \r\nZAMO-Import/Adresse geändert/")))
-      << gsRunLog.toStdString();
-  EXPECT_TRUE(gsRunLog.contains(QStringLiteral("\r\nName2: Großhandel\r\n"))) << gsRunLog.toStdString();
+  // The whole text follows the warning on its line, each of its line breaks written as "?".
+  EXPECT_TRUE(warnings.first().contains(QStringLiteral("fehlgeschlagen: ?ZAMO-Import/Adresse geändert/")))
+      << warnings.first().toStdString();
+  EXPECT_TRUE(warnings.first().contains(QStringLiteral("?Name2: Großhandel?"))) << warnings.first().toStdString();
 }
 
 }  // namespace

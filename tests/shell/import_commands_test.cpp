@@ -48,7 +48,8 @@ class ImportCommandTest : public test::FetchTest {
 TEST_F(ImportCommandTest, EachCommandLogsItsOutcomeByMethodAndResult) {
   const ShopStep ok = shopAnswer("<Done/>");
   const ShopStep failed = shopAnswer("kaputt", 500, QStringLiteral("Internal Server Error"));
-  const QString answer = QStringLiteral("'<?xml version=\"1.0\"?>\n<Done/>\n'");
+  // The shop's answer is quoted on one line: its line ends become "?".
+  const QString answer = QStringLiteral("'<?xml version=\"1.0\"?>?<Done/>?'");
   const struct {
     ImportCommand which;
     bool post;
@@ -125,7 +126,7 @@ TEST_F(ImportCommandTest, TheCommandTextChoosesWhatRunsAndTheWaitFollows) {
        {}, {}, {}, 1000},
       {QStringLiteral("HTTP in upper case is a GET; the answer is shown with the password masked"),
        QStringLiteral("HTTP") + base.mid(4) + QStringLiteral("/sync") + placeholders, 0,
-       {QStringLiteral("Belegimport-HTTP-Pre-Command OK, '<?xml version=\"1.0\"?>\n<Done pw=\"********\"/>\n'")},
+       {QStringLiteral("Belegimport-HTTP-Pre-Command OK, '<?xml version=\"1.0\"?>?<Done pw=\"********\"/>?'")},
        QStringLiteral("GET"), QStringLiteral("/sync") + filled, {}, 0},
       {QStringLiteral("a program is started, not waited for, and the wait follows"),
        QStringLiteral("touch \"%1\"").arg(marker), 3, {}, {}, {}, {}, 3000},

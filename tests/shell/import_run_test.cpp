@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QMetaObject>
+#include <QProcess>
 #include <QRegularExpression>
 #include <sqlite3.h>
 
@@ -462,7 +463,8 @@ TEST_F(ImportRunTest, SecondRunFindsTheOrderFolderLocked) {
     const qsizetype before = logLines().size();
     EXPECT_FALSE(gbImport());
     EXPECT_EQ(logLines().mid(before),
-              (QStringList{"FEHLER: Import-Verzeichnis wird bereits von einem anderen Beleg-Import verwendet: " +
+              (QStringList{kStartLine,
+                           "FEHLER: Import-Verzeichnis wird bereits von einem anderen Beleg-Import verwendet: " +
                                path(QStringLiteral("orders")),
                            kEndLine}));
     EXPECT_FALSE(gbJobRunning);
@@ -471,6 +473,62 @@ TEST_F(ImportRunTest, SecondRunFindsTheOrderFolderLocked) {
   EXPECT_TRUE(gbImport());
   EXPECT_EQ(storedSalesOrders(), QStringList{QStringLiteral("SHOP14001")});
   EXPECT_EQ(filesIn(QStringLiteral("orders")), QStringList{QStringLiteral(".zamo-import.lock")});
+}
+
+// A missing order folder is told between the run's Start and Ende lines, like every other end of
+// a run that has begun.
+TEST_F(ImportRunTest, AMissingOrderFolderEndsInsideTheRunsFrame) {
+  configure({QStringLiteral("SellOrderImport|XMLDir=") + path(QStringLiteral("gone"))});
+  const qsizetype before = logLines().size();
+  EXPECT_FALSE(gbImport());
+  const QStringList lines = logLines().mid(before);
+  ASSERT_EQ(lines.size(), 3) << lines.join(u'\n').toStdString();
+  EXPECT_EQ(lines[0], kStartLine);
+  EXPECT_TRUE(lines[1].startsWith("FEHLER: Import-Verzeichnis kann nicht gesperrt werden: " + path(QStringLiteral("gone"))))
+      << lines[1].toStdString();
+  EXPECT_EQ(lines[2], kEndLine);
+  EXPECT_FALSE(gbJobRunning);
+}
+
+// An order file of junk (NUL and other control bytes, a bare CR, a bare LF, every byte from 0x80
+// to 0x9F) is quoted in the log ("Inhalt: ") without breaking it: both logs stay lines of text
+// that iconv reads whole as Windows-1252, as the documentation tells users to read them.
+TEST_F(ImportRunTest, AJunkOrderFileLeavesTheLogReadableAsWindows1252) {
+  QByteArray junk("<?xml version=\"1.0\"?>\r\n<OLOrders><OLWebOrder>");
+  junk += QByteArray("\x00\x01\x07\x1b", 4) + "bare\rCR bare\nLF ";
+  for (int byte = 0x80; byte <= 0x9f; ++byte) junk += static_cast<char>(byte);
+  junk += "\t</OLWebOrd";
+  writeBytes(path(QStringLiteral("orders/junk.xml")), junk);
+  gbImport();
+  EXPECT_EQ(filesIn(QStringLiteral("archive/ERRORS")), QStringList{QStringLiteral("junk.xml")});
+
+  for (const QString& log : {gsLogFile, extendedLogFileName(gsLogFile)}) {
+    SCOPED_TRACE(log.toStdString());
+    const QByteArray bytes = test::readBytes(log);
+    QProcess iconv;
+    iconv.start(QStringLiteral("iconv"), {QStringLiteral("-f"), QStringLiteral("WINDOWS-1252"), QStringLiteral("-t"),
+                                          QStringLiteral("UTF-8"), log});
+    ASSERT_TRUE(iconv.waitForFinished(30000));
+    EXPECT_EQ(iconv.exitCode(), 0) << iconv.readAllStandardError().toStdString();
+    const QString text = QString::fromUtf8(iconv.readAllStandardOutput());
+    EXPECT_EQ(text.count(QStringLiteral("\r\n")), bytes.count("\r\n")) << "read whole";
+    QStringList lines = text.split(QStringLiteral("\r\n"));
+    ASSERT_TRUE(lines.takeLast().isEmpty());
+    QStringList quoting;
+    for (const QString& line : lines) {
+      // Each line is one line of the log: it begins with its time stamp, and holds no control
+      // character but TAB.
+      EXPECT_TRUE(line.contains(QRegularExpression(QStringLiteral("^(Standard: |Extended: )?(!! |!  )?\\d\\d\\.\\d\\d\\.\\d\\d "))))
+          << line.toStdString();
+      for (const QChar c : line) {
+        EXPECT_FALSE((c < u' ' && c != u'\t') || c == u'\x7f') << line.toStdString();
+      }
+      if (line.contains(QStringLiteral(", Inhalt: "))) quoting.append(line);
+    }
+    ASSERT_FALSE(quoting.isEmpty());
+    EXPECT_TRUE(quoting.first().contains(QStringLiteral("<OLWebOrder>????bare?CR bare?LF €?‚ƒ„…†‡ˆ‰Š‹Œ?Ž??‘’“”•–—˜™š›œ?žŸ\t</OLWebOrd")))
+        << quoting.first().toStdString();
+  }
 }
 
 // A file that its archive copy could not take stays in the order folder, and the run, which

@@ -9,6 +9,7 @@
 #include <QProcessEnvironment>
 #include <QThread>
 
+#include "foundation/ini_file.h"
 #include "shell_fixture.h"
 #include "support/http_client.h"
 
@@ -126,6 +127,7 @@ TEST_F(ProgramProcessTest, RunOnceOnTheDemoConfigurationWithoutOrders) {
   EXPECT_TRUE(logHas(QStringLiteral("Ende Export / Upload ---")));
   EXPECT_TRUE(logHas(QStringLiteral("Ende Lager-Update Export / Upload ---")));
   EXPECT_FALSE(logHas(QStringLiteral("nicht verfügbar")));
+  EXPECT_FALSE(logHas(QStringLiteral("Unbekannte Section")));
   EXPECT_EQ(QDir(path(QStringLiteral("export"))).entryList(QDir::Files).size(), 7);
   EXPECT_TRUE(QFile::exists(path(QStringLiteral("export/artikel_Split002.xml"))));
   // The export files and their archive.
@@ -191,6 +193,9 @@ TEST_F(ProgramProcessTest, AStartThatCannotWriteItsLogOrErrorFileSaysWhyOnStanda
   const QString logLine = QStringLiteral("ZAMO: Log-Datei '") + path(QStringLiteral("missing/ZAMO_"));
   EXPECT_EQ(errors.count(logLine), 2) << errors.toStdString();  // the log and the extended log, once each
   EXPECT_TRUE(errors.contains(QStringLiteral("' kann nicht geschrieben werden: "))) << errors.toStdString();
+  // Why the start ended: in the error file, and on standard error as well.
+  EXPECT_TRUE(errors.contains(QStringLiteral("Start abgebrochen: ERP-Anmeldung fehlgeschlagen"))) << errors.toStdString();
+  EXPECT_TRUE(QFile::remove(path(QStringLiteral("ZAMO.ERR"))));
 
   // The error file's folder is a folder named like the file: its line goes to standard error.
   ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("ZAMO.ERR")));
@@ -204,6 +209,42 @@ TEST_F(ProgramProcessTest, AStartThatCannotWriteItsLogOrErrorFileSaysWhyOnStanda
   EXPECT_TRUE(errors.contains(QStringLiteral("INI-Datei '") + path(QStringLiteral("none.ini")) +
                               QStringLiteral("' nicht gefunden! (-1)")))
       << errors.toStdString();
+}
+
+// A missing ERP database file ends the start with exit status 2, and the reason, which the log
+// holds, is also in the error file and on standard error, where the help sends the reader.
+TEST_F(ProgramProcessTest, AMissingDatabaseFileIsNamedInTheErrorFileAndOnStandardError) {
+  const QString gone = path(QStringLiteral("gone.db"));
+  ASSERT_TRUE(writeIniValue(erp.catalogueFile(), QStringLiteral("Databases"), QStringLiteral("Gone"),
+                            QStringLiteral("sqlite:") + gone));
+  writeConfiguration({QStringLiteral("Interface|OLDB=Gone")});
+  QProcess program;
+  start(program, {iniFile, QStringLiteral("/runonce")}, true);
+  EXPECT_EQ(finish(program), 2);
+  const QString reason = QStringLiteral(
+                             "Start abgebrochen: ERP-Anmeldung fehlgeschlagen (Datenbank 'Gone', Mandant 1): Office Line "
+                             "Anmeldung: Datenbankdatei nicht gefunden: ") +
+                         gone + QStringLiteral(" (-1)");
+  const QStringList errorFile = readLines(path(QStringLiteral("ZAMO.ERR")));
+  ASSERT_FALSE(errorFile.isEmpty());
+  EXPECT_TRUE(errorFile.last().endsWith(QStringLiteral(" - ") + reason)) << errorFile.join(u'\n').toStdString();
+  const QString errors = QString::fromLocal8Bit(program.readAllStandardError());
+  EXPECT_TRUE(errors.contains(QStringLiteral("ZAMO: ") + errorFile.last() + u'\n')) << errors.toStdString();
+}
+
+// A run-once whose log cannot be written leaves no record of what it did: it ends with exit status
+// 1, so that a timer unit does not count it a success, and says why on standard error.
+TEST_F(ProgramProcessTest, ARunOnceWithoutItsLogEndsWithExitStatusOne) {
+  writeConfiguration({QStringLiteral("SellOrderImport|XMLLogDir=") + path(QStringLiteral("missing"))});
+  QProcess program;
+  start(program, {iniFile, QStringLiteral("/runonce")}, true);
+  EXPECT_EQ(finish(program), 1);
+  const QString errors = QString::fromLocal8Bit(program.readAllStandardError());
+  EXPECT_TRUE(errors.contains(QStringLiteral("ZAMO: /runonce ohne Log: "))) << errors.toStdString();
+  EXPECT_TRUE(errors.contains(QStringLiteral("Exit-Status 1\n"))) << errors.toStdString();
+  EXPECT_EQ(isRunning(), QStringLiteral("0"));
+  // The same run with its log ran cleanly (RunOnceOnAnEmptyOrderFolder).
+  EXPECT_FALSE(QFile::exists(path(QStringLiteral("ZAMO.ERR"))));
 }
 
 }  // namespace

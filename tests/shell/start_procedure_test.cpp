@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "foundation/ini_file.h"
+#include "foundation/program_info.h"
 #include "foundation/run_guard.h"
 #include "foundation/ui_hooks.h"
 #include "platform/officeline/test_hooks.h"
@@ -68,6 +70,8 @@ TEST_F(StartProcedureTest, RunGuardRefusingEndsBeforeAnyWindow) {
   EXPECT_TRUE(calls().isEmpty()) << calls().join(u' ').toStdString();
   EXPECT_TRUE(windowCalls.isEmpty());
   EXPECT_EQ(questions.size(), 1);
+  EXPECT_EQ(errorFileLines(),
+            QStringList{"Start abgebrochen: ZAMO-Konfiguration läuft bereits (doppelter Start): " + iniFile + " (-1)"});
   EXPECT_FALSE(cacheTableExists());
 
   gsINIFile = iniFile;
@@ -113,6 +117,99 @@ TEST_F(StartProcedureTest, LoginRefusedThenMendedInTheEditorGoesOn) {
   EXPECT_EQ(calls().mid(0, 2), (QStringList{"frmConfigList", "gbImport"}));
   EXPECT_TRUE(cacheTableExists());
   EXPECT_EQ(isRunning(), QStringLiteral("0"));
+}
+
+// Every start that ends without a run after its login says why in the error file (and so on
+// standard error), not only in the log: a missing database file or catalogue, a refused
+// password, a stop. Nobody is shown the error file box for it: the person chose the end.
+TEST_F(StartProcedureTest, AStartEndingWithoutARunSaysWhyInTheErrorFile) {
+  const QString gone = path(QStringLiteral("gone.db"));
+  ASSERT_TRUE(writeIniValue(erp.catalogueFile(), QStringLiteral("Databases"), QStringLiteral("Gone"),
+                            QStringLiteral("sqlite:") + gone));
+  const QString login = QStringLiteral("Start abgebrochen: ERP-Anmeldung fehlgeschlagen (Datenbank '");
+  const struct {
+    const char* why;
+    QStringList settings;
+    std::function<void()> arrange;
+    QString reason;
+  } cases[] = {
+      {"a missing database file",
+       {QStringLiteral("Interface|OLDB=Gone")},
+       {},
+       login + "Gone', Mandant 1): Office Line Anmeldung: Datenbankdatei nicht gefunden: " + gone},
+      {"a missing catalogue",
+       {},
+       [this] { qputenv("ZAMO_OLSERVER_INI", path(QStringLiteral("none.ini")).toUtf8()); },
+       login + "OLTest', Mandant 1): Office Line Anmeldung: Datenbank 'OLTest' nicht gefunden"},
+      {"a refused password",
+       {QStringLiteral("Interface|OLPassword=falsch")},
+       {},
+       login + "OLTest', Mandant 1): Office Line Anmeldung: Anmeldung fehlgeschlagen: Benutzername oder Kennwort ist falsch."},
+      {"a stop before the first run",
+       {},
+       [] { shellHooks().ShowConfiguration = [] { requestProgramEnd(); }; },
+       QStringLiteral("Start abgebrochen: Programmende angefordert, bevor ein Lauf begann")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    resetShellState();
+    resetFoundationState();
+    setProgramFolderOverride(dir.path());
+    QFile::remove(path(QStringLiteral("ZAMO.ERR")));
+    writeConfiguration(c.settings);
+    QStringList messages;
+    uiHooks().showMessage = [&messages](const QString& text, MessageKind) { messages.append(text); };
+    if (c.arrange) c.arrange();
+    EXPECT_EQ(Main({iniFile}), ExitStatus::DidNotRun);
+    qputenv("ZAMO_OLSERVER_INI", erp.catalogueFile().toUtf8());
+    const QStringList lines = errorFileLines();
+    ASSERT_FALSE(lines.isEmpty());
+    EXPECT_EQ(lines.last(), c.reason + " (-1)") << lines.last().toStdString();
+    EXPECT_FALSE(messages.join(u'|').contains(QStringLiteral("siehe Datei"))) << messages.join(u'|').toStdString();
+    EXPECT_EQ(isRunning(), QStringLiteral("0"));
+  }
+}
+
+// A stop (SIGTERM) while the configuration editor is open over a refused login closes the editor
+// without saving and ends the start as any stop does, instead of waiting for a person to close it.
+TEST_F(StartProcedureTest, AStopWhileTheEditorIsOpenClosesItAndEndsTheStart) {
+  writeConfiguration({QStringLiteral("Interface|OLPassword=falsch")});
+  uiHooks().askYesNo = [this](const QString& question, bool) {
+    questions.append(question);
+    return questions.size() == 1;
+  };
+  shellHooks().frmConfigList = [this] {
+    record(QStringLiteral("frmConfigList"));
+    gbConfigOpen = true;
+  };
+  int turns = 0;
+  bool closedByAPerson = false;
+  uiHooks().showClock = [&] {
+    if (!gbConfigOpen) return;
+    if (++turns == 3) requestProgramEnd();
+    // Where the stop goes unseen, a person closes the editor at last.
+    if (turns == 2000) {
+      closedByAPerson = true;
+      gbConfigOpen = false;
+    }
+  };
+  EXPECT_EQ(Main({iniFile}), ExitStatus::DidNotRun);
+  EXPECT_FALSE(closedByAPerson);
+  EXPECT_EQ(calls(), QStringList{QStringLiteral("frmConfigList")});
+  EXPECT_EQ(questions, QStringList{kQuestion});
+  EXPECT_EQ(errorFileLines().value(errorFileLines().size() - 1),
+            QStringLiteral("Start abgebrochen: Programmende angefordert, bevor ein Lauf begann (-1)"));
+  EXPECT_EQ(isRunning(), QStringLiteral("0"));
+}
+
+// A section the program does not know, mostly a misspelt one, is named at the start: its keys
+// would otherwise take their defaults without a word (an export that never runs).
+TEST_F(StartProcedureTest, UnknownSectionsAreNamedAtTheStart) {
+  writeConfiguration({QStringLiteral("CustomerExprt|DataCfgFile1=kunden.cfg"), QStringLiteral("SellOrderImprt|XMLDir=/x")});
+  EXPECT_EQ(runOnce(), ExitStatus::Ran) << journal().join(u'\n').toStdString();
+  EXPECT_EQ(journalWith({QStringLiteral("Unbekannte Section")}),
+            (QStringList{"log: WARNUNG: Unbekannte Section [CustomerExprt] in der Konfigurationsdatei wird nicht gelesen",
+                         "log: WARNUNG: Unbekannte Section [SellOrderImprt] in der Konfigurationsdatei wird nicht gelesen"}));
 }
 
 TEST_F(StartProcedureTest, FailingUpdateScriptEndsAfterALogout) {
@@ -285,6 +382,8 @@ TEST_F(StartProcedureTest, ServiceRestartsAfterTheLoginsLastFailure) {
   EXPECT_TRUE(journal().filter(QStringLiteral("Login gescheitert")).isEmpty());
   EXPECT_EQ(journal().filter(QStringLiteral("Service-Restart")), QStringList{"trace: Service-Restart ..."});
   EXPECT_EQ(isRunning(), QStringLiteral("0"));
+  // The service restarts: that is no start that did not run.
+  EXPECT_TRUE(errorFileLines().filter(QStringLiteral("Start abgebrochen")).isEmpty()) << errorFileLines().join(u'\n').toStdString();
 }
 
 }  // namespace

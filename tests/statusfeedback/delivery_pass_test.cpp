@@ -44,7 +44,7 @@ TEST_F(DeliveryPassTest, ADeliveredDocumentIsReportedOnceWithItsParcelId) {
 
   EXPECT_EQ(sweep(), (QStringList{kStart,
                                   "HTTP-XML Status aktualisiert auf vollständig geliefert, Bestell-Nr: SHOP17001 , Rückmeldung: "
-                                  "<?xml version=\"1.0\"?>\n<danke/>\n",
+                                  "<?xml version=\"1.0\"?>?<danke/>?",
                                   documentLine(note, "vollständig geliefert"), documentLine(order, "vollständig geliefert"),
                                   kEnd}));
   ASSERT_EQ(shop.requests().size(), 1);
@@ -215,7 +215,7 @@ TEST_F(DeliveryPassTest, ASecondRowOfADocumentSeesWhatTheFirstRecorded) {
 
   EXPECT_EQ(sweep(), (QStringList{kStart,
                                   "HTTP-XML Status aktualisiert auf vollständig geliefert, Bestell-Nr: SHOP17001 , Rückmeldung: "
-                                  "<?xml version=\"1.0\"?>\n<ok/>\n",
+                                  "<?xml version=\"1.0\"?>?<ok/>?",
                                   documentLine(note, "vollständig geliefert"), documentLine(order, "vollständig geliefert"),
                                   kEnd}));
   EXPECT_EQ(shop.requests().size(), 1);

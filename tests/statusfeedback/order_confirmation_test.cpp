@@ -37,7 +37,7 @@ TEST_F(OrderConfirmationTest, SalesConfirmationGoesOutByGetOrPostAndSucceedsOnly
     QString method;
     QString pathOrBody;
   } cases[] = {
-      {get, true, "HTTP-XML Status aktualisiert, Bestell-Nr: 7001 , Rückmeldung: <?xml version=\"1.0\"?>\n<ok/>\n", "GET",
+      {get, true, "HTTP-XML Status aktualisiert, Bestell-Nr: 7001 , Rückmeldung: <?xml version=\"1.0\"?>?<ok/>?", "GET",
        "/status?user=shopuser&order=7001&last=6999&again=7001"},
       {"POST:" + shop.url(QStringLiteral("/post?order=$ORDERNR$")), true,
        "HTTP-XML-POST Status aktualisiert, Bestell-Nr: 7001 , Rückmeldung: OK", "POST", "order=7001"},
@@ -106,7 +106,7 @@ TEST_F(OrderConfirmationTest, AnOrderNumberWithAmpersandAndHashArrivesIntact) {
   }
   EXPECT_EQ(requests[2].path, QStringLiteral("/p"));
   EXPECT_EQ(lines()[1], QStringLiteral("HTTP-XML Status aktualisiert EK-Beleg, Beleg-Nr: SHOP1") + order +
-                               QStringLiteral(" , Rückmeldung: <?xml version=\"1.0\"?>\n<ok/>\n"));
+                               QStringLiteral(" , Rückmeldung: <?xml version=\"1.0\"?>?<ok/>?"));
 }
 
 // The sales confirmation adds the account's balance and the user fields of the order's document;
@@ -186,7 +186,7 @@ TEST_F(OrderConfirmationTest, ThePasswordIsMaskedAlsoInQuotedAnswers) {
   for (const QString& form : {QStringLiteral("Kenn&wort"), QStringLiteral("Kenn&amp;wort"), QStringLiteral("Kenn%26wort")}) {
     EXPECT_FALSE(everything.contains(form, Qt::CaseInsensitive)) << form.toStdString();
   }
-  EXPECT_TRUE(lines()[0].endsWith(QStringLiteral("<Antwort pw=\"********\">******** / ********</Antwort>\n")))
+  EXPECT_TRUE(lines()[0].endsWith(QStringLiteral("<Antwort pw=\"********\">******** / ********</Antwort>?")))
       << lines()[0].toStdString();
 }
 

@@ -64,7 +64,8 @@ TEST_F(StatePassTest, AnOrderIsReportedThroughItsLifeOnceForEachState) {
   EXPECT_EQ(stored(note), QStringLiteral("SHOP17001|0100000"));
 
   const std::int32_t bill = invoice(order);
-  const QString reply = QStringLiteral(" , Rückmeldung: <?xml version=\"1.0\"?>\n<ok/>\n");
+  // The shop's answer stays on the line: its line breaks are written as "?".
+  const QString reply = QStringLiteral(" , Rückmeldung: <?xml version=\"1.0\"?>?<ok/>?");
   // The invoice has no flags yet and sorts first; the order and its delivery note follow.
   QStringList lines = sweep();
   EXPECT_EQ(lines.mid(0, 4), (QStringList{kStart, "HTTP-XML Status aktualisiert auf Berechnet/Erledigt, Bestell-Nr: SHOP17001" + reply,

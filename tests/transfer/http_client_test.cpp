@@ -93,8 +93,9 @@ TEST_F(HttpClientTest, SucceedsOnlyOnTheReasonPhraseOK) {
 
   const QStringList status = tracesStartingWith(QStringLiteral("XMLHTTPGet-Status/StatusText/ResponseText 6.0: "));
   ASSERT_EQ(status.size(), 6);
-  EXPECT_EQ(status[0], QStringLiteral("XMLHTTPGet-Status/StatusText/ResponseText 6.0: 200 - Ok - \r\n<?xml version=\"1.0\"?>\n<Orders/>\n"));
-  EXPECT_EQ(status[2], QStringLiteral("XMLHTTPGet-Status/StatusText/ResponseText 6.0: 200 - OK - \r\nkeine neuen Bestellungen"));
+  // The answer stays on the trace's line: its line breaks are written as "?".
+  EXPECT_EQ(status[0], QStringLiteral("XMLHTTPGet-Status/StatusText/ResponseText 6.0: 200 - Ok - ?<?xml version=\"1.0\"?>?<Orders/>?"));
+  EXPECT_EQ(status[2], QStringLiteral("XMLHTTPGet-Status/StatusText/ResponseText 6.0: 200 - OK - ?keine neuen Bestellungen"));
   const QStringList start = tracesStartingWith(QStringLiteral("XMLHTTPGet-Start: "));
   ASSERT_EQ(start.size(), 6);
   EXPECT_EQ(start[0], QStringLiteral("XMLHTTPGet-Start: vorher -> ") + shop.url(QStringLiteral("/orders")));

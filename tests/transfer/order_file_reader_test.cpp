@@ -5,6 +5,7 @@
 #include <QFile>
 
 #include "foundation/file_utils.h"
+#include "foundation/log.h"
 #include "platform/xml/document.h"
 #include "transfer/order_fields.h"
 #include "transfer/order_reader_fixture.h"
@@ -39,10 +40,11 @@ TEST_F(OrderFileReaderTest, LoadsAFileWithOneOrder) {
   const QStringList traces = traceMessages();
   ASSERT_EQ(traces.size(), 3);
   // The file documents keep the comment in front of the root; the order copy holds the order alone.
-  EXPECT_TRUE(traces[0].startsWith(QLatin1String("XMLInit-SourceDoc: <?xml version=\"1.0\"?>\n<!-- One shop order")));
-  EXPECT_TRUE(traces[0].contains(QLatin1String("\n<OLWebOrder><Version1.0/><TransactionHeader>")));
-  EXPECT_TRUE(traces[1].startsWith(QLatin1String("XMLInit-WebOrder: <?xml version=\"1.0\"?>\n<!-- One shop order")));
-  EXPECT_TRUE(traces[2].startsWith(QLatin1String("XMLNextOrder-WebOrder: <?xml version=\"1.0\"?>\n<OLWebOrder>")));
+  // Each trace is one line: the documents' line breaks are written as "?".
+  EXPECT_TRUE(traces[0].startsWith(QLatin1String("XMLInit-SourceDoc: <?xml version=\"1.0\"?>?<!-- One shop order")));
+  EXPECT_TRUE(traces[0].contains(QLatin1String("?<OLWebOrder><Version1.0/><TransactionHeader>")));
+  EXPECT_TRUE(traces[1].startsWith(QLatin1String("XMLInit-WebOrder: <?xml version=\"1.0\"?>?<!-- One shop order")));
+  EXPECT_TRUE(traces[2].startsWith(QLatin1String("XMLNextOrder-WebOrder: <?xml version=\"1.0\"?>?<OLWebOrder>")));
   // No stylesheet: no transformed copy, even with the extended log on.
   EXPECT_FALSE(QFile::exists(logFolderFile(QStringLiteral("single_order_Transformed.xml"))));
 }
@@ -83,7 +85,7 @@ TEST_F(OrderFileReaderTest, WalksTheOrdersOfAList) {
   // The file line comes after the first order's line and shows the whole file.
   const QStringList traces = traceMessages();
   EXPECT_TRUE(traces.indexOf(next[0]) < traces.indexOf(withPrefix(traces, QStringLiteral("XMLInit-WebOrder: ")).value(0)));
-  EXPECT_TRUE(withPrefix(traces, QStringLiteral("XMLInit-WebOrder: <?xml version=\"1.0\"?>\n<OLOrders>")).size() == 1);
+  EXPECT_TRUE(withPrefix(traces, QStringLiteral("XMLInit-WebOrder: <?xml version=\"1.0\"?>?<OLOrders>")).size() == 1);
 }
 
 TEST_F(OrderFileReaderTest, RecognisesTheVersionByItsMarker) {
@@ -188,7 +190,7 @@ TEST_F(OrderFileReaderTest, ForcedReplacePatternsComeBeforeTheOnlyParse) {
   ASSERT_GE(traces.size(), 3);
   EXPECT_EQ(traces[0], QStringLiteral("XMLForceReplacePatterns mit Datei ") + patterns);
   EXPECT_TRUE(traces[1].startsWith(QLatin1String(
-      "XMLForceReplacePatterns Ergebnis: <?xml version=\"1.0\" encoding=\"windows-1252\"?>\r\n<OLWebOrder>")))
+      "XMLForceReplacePatterns Ergebnis: <?xml version=\"1.0\" encoding=\"windows-1252\"?>?<OLWebOrder>")))
       << traces[1].toStdString();
   EXPECT_TRUE(traces[1].contains(QLatin1String("<Name1>Feinkost Haus</Name1>")));
   EXPECT_TRUE(traces[2].startsWith(QLatin1String("XMLInit-SourceDoc: ")));
@@ -208,13 +210,14 @@ TEST_F(OrderFileReaderTest, TheCharacterCleanUpIsTheLastRepair) {
   EXPECT_EQ(gsXMLData(QStringLiteral("City"), false), QStringLiteral("Li?ge"));
 
   const QString original = text::fromWin1252(readBytes(file));
+  // The quoted content keeps the log line one line (logText): its line breaks and the form feed
+  // are written as "?".
   const QStringList expected = {
       QStringLiteral("WARNUNG: XML-Datei fehlerhaft oder Format/Zeichensatz ungültig, Datei: ") + file +
-          QStringLiteral(", Inhalt: ") + original,
+          QStringLiteral(", Inhalt: ") + logText(original),
       QStringLiteral("XML-Datei wird auf ungültige Zeichen geprüft und bereinigt..."),
       QStringLiteral("XML-Datei wurde bereinigt, Datei: ") + file + QStringLiteral(", Inhalt: ") +
-          QString(original).replace(QLatin1Char('&'), QLatin1Char('?')).replace(QChar(0x0c), QLatin1Char('?')).replace(
-              QChar(0xe8), QLatin1Char('?')),
+          logText(QString(original).replace(QLatin1Char('&'), QLatin1Char('?')).replace(QChar(0xe8), QLatin1Char('?'))),
   };
   EXPECT_EQ(logMessages(), expected);
   EXPECT_EQ(gnWarningCount, 1);
@@ -282,7 +285,7 @@ TEST_F(OrderFileReaderTest, TransformsTheFileWithTheConfiguredStylesheet) {
   EXPECT_FALSE(XMLNextOrder());
 
   // With the extended log on, the transformed file is traced and copied.
-  EXPECT_EQ(withPrefix(traceMessages(), QStringLiteral("XMLTransformation-WebOrder: <?xml version=\"1.0\"?>\n<OLOrders>")).size(), 1);
+  EXPECT_EQ(withPrefix(traceMessages(), QStringLiteral("XMLTransformation-WebOrder: <?xml version=\"1.0\"?>?<OLOrders>")).size(), 1);
   xml::Document copy;
   ASSERT_TRUE(copy.loadBytes(readBytes(logFolderFile(QStringLiteral("shop_export_Transformed.xml")))));
   EXPECT_EQ(copy.elementsByTagName(QStringLiteral("OLWebOrder")).size(), 2);

@@ -41,6 +41,7 @@ ProgramWindows::ProgramWindows()
   shell.ShowNextStockExportTime = [&log](const QString& text) { log.ShowNextStockExportTime(text); };
   shell.showCounts = [&log](std::int16_t warnings, std::int16_t errors) { log.showCounts(warnings, errors); };
   shell.frmConfigList = [&main] { configeditor::openConfigEditor(&main); };
+  shell.closeConfigEditor = [] { configeditor::closeConfigEditorWithoutSaving(); };
 
   UiHooks& ui = uiHooks();
   ui.addLogRow = [&log](const QString& time, const QString& message) { log.addLogRow(time, message); };
@@ -64,6 +65,7 @@ ProgramWindows::~ProgramWindows() {
   shell.ShowNextStockExportTime = m_previousShellHooks.ShowNextStockExportTime;
   shell.showCounts = m_previousShellHooks.showCounts;
   shell.frmConfigList = m_previousShellHooks.frmConfigList;
+  shell.closeConfigEditor = m_previousShellHooks.closeConfigEditor;
   uiHooks() = m_previousUiHooks;
   setDialogParent(nullptr);
 }

@@ -103,7 +103,8 @@ TEST_F(HttpServerTest, CurlGetsTheHandlersReplyAndBothAreLogged) {
   }
   EXPECT_EQ(regions.value(0), QStringLiteral("GET /?function=PING&x=1 "));
   const QString log = logText();
-  EXPECT_TRUE(log.contains(QStringLiteral("ZAMO HTTP-Requester, Request from localhost(127.0.0.1): GET /?function=PING&x=1 HTTP/1.1\r\n")))
+  // The request head stays on the log line: its line breaks are written as "?".
+  EXPECT_TRUE(log.contains(QStringLiteral("ZAMO HTTP-Requester, Request from localhost(127.0.0.1): GET /?function=PING&x=1 HTTP/1.1?")))
       << log.toStdString();
   EXPECT_TRUE(log.contains(QStringLiteral("ZAMO HTTP-Requester, Response sent: 'PONG'"))) << log.toStdString();
 }

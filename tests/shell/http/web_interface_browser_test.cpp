@@ -34,7 +34,7 @@ TEST_F(WebInterfaceBrowserTest, TheLogPageShowsALoggedScriptRequestAsText) {
   EXPECT_TRUE(dom.contains(QStringLiteral("Funktion: Log anzeigen"))) << dom.toStdString();
   // The request is text of the page: the browser built neither a script nor a bold element from it.
   EXPECT_TRUE(dom.contains(QStringLiteral("GET /?function=&lt;script&gt;document.title='pwned'&lt;/script&gt;"
-                                          "&amp;x=&lt;b&gt;fett&lt;/b&gt; HTTP/1.1<br>")))
+                                          "&amp;x=&lt;b&gt;fett&lt;/b&gt; HTTP/1.1?Host: 127.0.0.1?")))
       << dom.toStdString();
   EXPECT_FALSE(dom.contains(QStringLiteral("<script"), Qt::CaseInsensitive)) << dom.toStdString();
   EXPECT_FALSE(dom.contains(QStringLiteral("<b>fett"))) << dom.toStdString();

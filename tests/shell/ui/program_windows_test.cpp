@@ -2,9 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QLineEdit>
+
+#include "configeditor/config_window.h"
 #include "foundation/process_utils.h"
 #include "foundation/run_state.h"
+#include "shell/program_end.h"
+#include "shell/scheduler_loop.h"
 #include "shell/ui/main_window.h"
+#include "window_fixture.h"
 
 namespace zamo::ui {
 namespace {
@@ -91,6 +98,55 @@ TEST(ProgramWindowsTest, AnswersForItsWindowsAndPutsTheHooksBack) {
   EXPECT_EQ(starts, 1);
   resetShellHooks();
   resetFoundationState();
+}
+
+class ProgramWindowsStopTest : public test::WindowTest {};
+
+// A stop while the configuration editor is open (SIGTERM interactively, the service's stop event)
+// closes the editor as its Cancel does, without asking and without saving the change made in it,
+// and the scheduler loop ends as for any stop, instead of waiting for a person to close the editor.
+TEST_F(ProgramWindowsStopTest, AStopClosesTheOpenEditorWithoutSavingAndEndsTheLoop) {
+  for (const bool service : {false, true}) {
+    SCOPED_TRACE(service ? "the service's stop event" : "SIGTERM");
+    resetProgramEnd();
+    gbServiceMode = service;
+    installWindows();  // the real editor behind frmConfigList
+    mainWindow().load();
+    SchedulerLoopState state = prepareSchedulerLoop();
+    shellHooks().frmConfigList();
+    auto* editor = mainWindow().findChild<configeditor::frmConfigList*>();
+    ASSERT_NE(editor, nullptr);
+    ASSERT_TRUE(gbConfigOpen);
+    for (const configeditor::ConfigRow& row : editor->rows()) {
+      if (row.name == QLatin1String("ShopID")) row.text->setText(QStringLiteral("CHANGED"));
+    }
+    ASSERT_FALSE(editor->bSaved);
+    const QByteArray saved = test::readBytes(iniFile);
+
+    int turns = 0;
+    bool closedByAPerson = false;
+    uiHooks().showClock = [&] {
+      if (!gbConfigOpen) return;
+      if (++turns == 3) requestProgramEnd();
+      // Where the stop goes unseen, a person closes the editor at last.
+      if (turns == 2000) {
+        closedByAPerson = true;
+        gbConfigOpen = false;
+      }
+    };
+    const qsizetype linesBefore = logLines().size();
+    runSchedulerLoop(state);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    EXPECT_FALSE(closedByAPerson);
+    EXPECT_FALSE(gbProgramRunning);
+    EXPECT_FALSE(gbConfigOpen);
+    EXPECT_EQ(mainWindow().findChild<configeditor::frmConfigList*>(), nullptr);
+    EXPECT_TRUE(questions().isEmpty()) << questions().join(u'|').toStdString();
+    EXPECT_EQ(test::readBytes(iniFile), saved);
+    EXPECT_TRUE(logLines().mid(linesBefore).contains(QStringLiteral("Konfiguration abgebrochen")))
+        << logLines().mid(linesBefore).join(u'\n').toStdString();
+  }
 }
 
 }  // namespace
