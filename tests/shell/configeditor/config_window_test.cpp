@@ -154,7 +154,9 @@ TEST_F(ConfigWindowTest, ChoiceRowKeepsAStoredValueOutsideItsList) {
     for (const auto& c : kept) {
       const ConfigRow& r = row(QString::fromLatin1(c.row));
       EXPECT_EQ(window->GetControlValue(r.name), QString::fromLatin1(c.value)) << c.row;
-      if (r.choice) EXPECT_EQ(r.choice->currentText(), QString::fromLatin1(c.value)) << c.row;
+      if (r.choice) {
+        EXPECT_EQ(r.choice->currentText(), QString::fromLatin1(c.value)) << c.row;
+      }
     }
     EXPECT_TRUE(window->bSaved);
     // Picking another entry replaces the value.
