@@ -15,11 +15,11 @@
 #include <QTemporaryDir>
 #include <cstdio>
 
-#include "configeditor/config_save.h"
-#include "configeditor/config_window.h"
 #include "foundation/configuration.h"
 #include "foundation/program_info.h"
 #include "foundation/run_state.h"
+#include "shell/configeditor/config_save.h"
+#include "shell/configeditor/config_window.h"
 
 namespace {
 

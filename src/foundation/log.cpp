@@ -127,10 +127,6 @@ void WriteLogExtended(const QString& logFile, const QString& message, bool showI
   WriteLog(logFile, message, showInList, true);
 }
 
-void logNotAvailable(const QString& what) {
-  WriteLog(gsLogFile, QStringLiteral("FEHLER: ") + what + QStringLiteral(" nicht verfügbar"));
-}
-
 QString extendedLogFileName(const QString& logFile) {
   if (logFile.size() < 4) return QString();
   return logFile.chopped(4) + QStringLiteral("_Extended.LOG");

@@ -31,10 +31,6 @@ void WriteLog(const QString& logFile, const QString& message, bool showInList = 
 // A trace line: WriteLog with extendedOnly true.
 void WriteLogExtended(const QString& logFile, const QString& message, bool showInList = false);
 
-// The error line of work whose piece is not built: "FEHLER: <what> nicht verfügbar" in the
-// program's log (gsLogFile), counted as an error like any other.
-void logNotAvailable(const QString& what);
-
 // The extended log beside a log file: the path without its last four characters (".LOG") and
 // "_Extended.LOG"; empty for a path shorter than four characters.
 QString extendedLogFileName(const QString& logFile);

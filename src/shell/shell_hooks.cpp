@@ -7,11 +7,12 @@
 namespace zamo {
 namespace {
 
-void unavailable(const char* what) { logNotAvailable(QString::fromUtf8(what)); }
-
 ShellHooks defaults() {
   ShellHooks hooks;
-  hooks.bStart = [] { unavailable("HTTP-Requester"); };
+  hooks.bStart = [] {
+    WriteLog(gsLogFile,
+             QStringLiteral("FEHLER: ZAMO HTTP-Requester nicht gestartet, kein HTTP-Requester eingebunden"));
+  };
   hooks.bStop = [] {};
   hooks.ServiceStop = [] {
     gbServiceStopping = true;

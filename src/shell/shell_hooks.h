@@ -10,9 +10,9 @@ namespace zamo {
 // the windows, the service control and the two HTTP servers. Those pieces install real handlers;
 // until then every member keeps its default, which suits a program without windows:
 // - a display member does nothing;
-// - a member that stands for work writes one "FEHLER: ... nicht verfügbar" line and reports
-//   that nothing was done, so that a run-once start ends with exit status 1 and never counts
-//   work as done that did not happen.
+// - a member that stands for work writes one "FEHLER: ..." line saying that it was not done, so
+//   that a run-once start ends with exit status 1 and never counts work as done that did not
+//   happen.
 // Every member is called on the user-interface thread. A member may raise zamo::Error; the start
 // procedure then ends the program through its unexpected-error path.
 //
@@ -25,8 +25,8 @@ struct ShellHooks {
   // Start and stop of the HTTP requester (shell/http/http_requester.h), which lives above this
   // layer (it starts the runs of this layer). The program installs them at its start
   // (http::installHTTPRequester, called by main); until then, as in tests of this layer, bStart
-  // writes "FEHLER: HTTP-Requester nicht verfügbar" and bStop does nothing, since no requester
-  // can be running. bStop may be called while a request of the requester is still being handled
+  // writes "FEHLER: ZAMO HTTP-Requester nicht gestartet, kein HTTP-Requester eingebunden" and
+  // bStop does nothing, since no requester can be running. bStop may be called while a request of the requester is still being handled
   // further down the stack: it must not delete a server or connection object under its handler.
   std::function<void()> bStart;
   std::function<void()> bStop;

@@ -8,14 +8,12 @@
 #include "shell/schedule.h"
 #include "shell/service_restart.h"
 #include "shell/shell_hooks.h"
-#include "transfer/plenty_connector.h"
 
 namespace zamo {
 
 void resetShellState() {
   resetShellHooks();
   resetImportRunHooks();
-  resetPlentyConnector();
   resetProgramEnd();
   resetServiceRestart();
   resetSchedule();

@@ -20,10 +20,10 @@ class OrderDocumentView {
   virtual std::int32_t addressId() const = 0;
 };
 
-// SEAM: the order document import fills this. It sets a view of its document object when it
-// creates the document for an order and sets null again when it releases it. Null, the default,
-// means that no document is being imported: the placeholders that name the document stay in
-// the SQL lookups as written. Program-wide, touched from the program's one thread only.
+// The order document import fills this (orderimport/order_document.h): it sets a view of its
+// document object when it creates the document for an order and sets null again when it releases
+// it. Null, the default, means that no document is being imported: the placeholders that name the
+// document stay in the SQL lookups as written. Program-wide, touched from the program's one thread only.
 void setOrderDocumentView(std::shared_ptr<const OrderDocumentView> view);
 
 // The current view; null when no document is being imported.

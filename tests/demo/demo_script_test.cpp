@@ -185,7 +185,9 @@ TEST_F(DemoScriptTest, ExportFilesAreWholeArchivedAndUploaded) {
     } else if (name.endsWith(QStringLiteral(".csv"))) {
       const QStringList header = csvHeader(bytes);
       EXPECT_EQ(killtest::csvFault(bytes, header), QString()) << name.toStdString();
-      if (!first.isEmpty()) EXPECT_EQ(header.value(0), first) << name.toStdString();
+      if (!first.isEmpty()) {
+        EXPECT_EQ(header.value(0), first) << name.toStdString();
+      }
     }
     EXPECT_TRUE(output().contains(QStringLiteral("  ") + name + QStringLiteral(" ("))) << name.toStdString();
   }

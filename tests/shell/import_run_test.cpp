@@ -36,7 +36,7 @@ const QString kSummaryLine = QStringLiteral("Zusammenfassung    ----------------
 const QString kStopLine = QStringLiteral("STOP Abbruch Beleg-Import --------------------------------");
 const QString kNoFilesLine = QStringLiteral("Beleg-Import XML - Keine Dateien zur Verarbeitung vorhanden");
 
-// The run on the demo company, with every seam of work it calls recording its calls. A sales
+// The run on the demo company, with every hook of work it calls recording its calls. A sales
 // confirmation through the connector (XMLHTTPStatusChange "{PLENTY}", with the fake connector of
 // confirmThroughConnector) calls onConfirmation once the connector took it.
 class ImportRunTest : public test::ImportRunTest {

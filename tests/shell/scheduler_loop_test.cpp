@@ -349,6 +349,17 @@ TEST_F(SchedulerLoopTest, MalformedServiceRestartTimeDisablesOnlyTheRestart) {
   EXPECT_TRUE(gbProgramRunning);
 }
 
+// A program without the HTTP servers has no requester to start: the autostart gets an error line
+// (and a run-once start its exit status 1), never a silent start.
+TEST_F(SchedulerLoopTest, AutostartWithoutARequesterIsAnError) {
+  resetShellHooks();
+  cfg.HTTPRequesterAutostart = true;
+  start();
+  EXPECT_EQ(linesWith(QStringLiteral("log: FEHLER: ZAMO HTTP-Requester nicht gestartet, kein HTTP-Requester eingebunden")),
+            1);
+  EXPECT_EQ(gnErrorCount, 1);
+}
+
 TEST_F(SchedulerLoopTest, ImportAndExportOfOnePassShareOneLogMail) {
   cfg.RepeatIntervalImport = cfg.RepeatIntervalExport = 60;
   cfg.LOGEMailOption = 2;  // no server: each mail leaves an error line

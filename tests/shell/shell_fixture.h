@@ -12,6 +12,7 @@
 #include "shell/shell_hooks.h"
 #include "shell/shell_state.h"
 #include "support/erp_fixture.h"
+#include "transfer/transfer_state.h"
 
 namespace zamo::test {
 
@@ -34,16 +35,17 @@ inline QByteArray demoConfiguration(const QString& demoIni, const QString& picku
   return lines.join(u'\n').toUtf8();
 }
 
-// An ErpTest with fresh shell state, a configuration file for the stand-in ERP in the test's
-// folder, a debtor template account and recording shell hooks. Every hook that stands for work
-// records its call in calls() and writes a log line "TEST: " + its name, so that journal() shows
-// it among the real lines. The import and export runs themselves are real; the import's start,
+// An ErpTest with fresh transfer and shell state, a configuration file for the stand-in ERP in
+// the test's folder, a debtor template account and recording shell hooks. Every hook that stands
+// for work records its call in calls() and writes a log line "TEST: " + its name, so that
+// journal() shows it among the real lines. The import and export runs themselves are real; the import's start,
 // which it shows through ShowNextImportTime, is recorded as "gbImport", and the upload stage of
 // an export run, which it shows through ShowNextExportTime or ShowNextStockExportTime, as
 // "gbExport" or "gbExport(stock)".
 class ShellTest : public ErpTest {
  protected:
   ShellTest() {
+    resetTransferState();
     resetShellState();
     QDir(dir.path()).mkpath(QStringLiteral("orders"));
     QDir(dir.path()).mkpath(QStringLiteral("logs"));
@@ -53,7 +55,10 @@ class ShellTest : public ErpTest {
     erp.execute(QStringLiteral("INSERT INTO KHKKontokorrent (Mandant, Kto, KtoArt, KtoTyp) VALUES (1, '99990', 'D', 2)"));
     recordWork();
   }
-  ~ShellTest() override { resetShellState(); }
+  ~ShellTest() override {
+    resetShellState();
+    resetTransferState();
+  }
 
   // Writes the configuration file: the ERP login, the order and log folders and extended logging,
   // changed or completed by the given lines ("Section|Key=Value"; a key given here replaces its

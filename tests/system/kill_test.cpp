@@ -203,10 +203,9 @@ int main(int argc, char** argv) {
     uploads.check(job);
     out() << "last run ended with " << last << " after " << job.lastRunMs() << " ms, " << clock.elapsed() / 1000
           << " s in all\n";
-    // The only error lines a run of good orders may write are those of pieces not built yet.
+    // A run of good orders writes no error line.
     bool cleanLastRun = true;
     for (const QString& line : job.errorLines()) {
-      if (line.contains(QLatin1String("nicht verf"))) continue;
       out() << "FAILED: the last run logged " << line << '\n';
       cleanLastRun = false;
     }

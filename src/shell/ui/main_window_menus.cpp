@@ -6,7 +6,6 @@
 #include <QUrl>
 
 #include "articleimport/product_configurator.h"
-#include "configeditor/busy_pointer.h"
 #include "erp/ol_login.h"
 #include "foundation/configuration.h"
 #include "foundation/log.h"
@@ -14,6 +13,7 @@
 #include "foundation/program_info.h"
 #include "foundation/run_state.h"
 #include "foundation/settings.h"
+#include "shell/configeditor/busy_pointer.h"
 #include "shell/http/http_requester.h"
 #include "shell/program_end.h"
 #include "shell/service_control.h"

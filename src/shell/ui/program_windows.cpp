@@ -2,8 +2,8 @@
 
 #include <QApplication>
 
-#include "configeditor/config_window.h"
 #include "foundation/configuration.h"
+#include "shell/configeditor/config_window.h"
 #include "shell/http/http_requester.h"
 #include "shell/http/web_interface.h"
 #include "shell/ui/about_dialog.h"

@@ -61,7 +61,9 @@ TEST_P(Updating, AddingARowIsOneStatementOnceTheEmptySetIsKnown) {
     const std::uint64_t before = statementCount();
     Recordset kunde = updatable(QStringLiteral("SELECT * FROM Kunde WHERE 1 = 2"));
     Recordset notiz = updatable(QStringLiteral("SELECT Text, Stand FROM Notiz WHERE 1 = 2"));
-    if (round == 1) EXPECT_EQ(statementCount() - before, 0u) << "empty sets opened again";
+    if (round == 1) {
+      EXPECT_EQ(statementCount() - before, 0u) << "empty sets opened again";
+    }
     kunde.addNew();
     kunde[QStringLiteral("Mandant")] = 1;
     kunde[QStringLiteral("Kto")] = QStringLiteral("N%1").arg(round);

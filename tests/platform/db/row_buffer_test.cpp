@@ -85,7 +85,9 @@ TEST(RowBuffer, DateTextsBecomeTheirInstant) {
     std::int64_t msecs = 0;
     const bool read = parseSqlDateTime(c.text, std::strlen(c.text), msecs);
     ASSERT_EQ(read, c.date.isValid()) << c.text;
-    if (read) EXPECT_EQ(msecs, QDateTime(c.date, c.time, Qt::UTC).toMSecsSinceEpoch()) << c.text;
+    if (read) {
+      EXPECT_EQ(msecs, QDateTime(c.date, c.time, Qt::UTC).toMSecsSinceEpoch()) << c.text;
+    }
   }
 }
 

@@ -180,12 +180,16 @@ TEST_P(StatementsOnSqlite, GiveWhatSqlServerGives) {
     if (c.fails) {
       EXPECT_NE(error, 0);
       EXPECT_TRUE(message.contains(QString::fromUtf8(c.sqlServer))) << message.toStdString();
-      if (c.probe) EXPECT_EQ(scalar(QString::fromUtf8(c.probe)).toInt32(), 5) << "nothing ran";
+      if (c.probe) {
+        EXPECT_EQ(scalar(QString::fromUtf8(c.probe)).toInt32(), 5) << "nothing ran";
+      }
       continue;
     }
     ASSERT_EQ(error, 0) << message.toStdString();
     EXPECT_EQ(shown(first), QString::fromUtf8(c.sqlServer));
-    if (c.rows >= 0) EXPECT_EQ(rows, c.rows);
+    if (c.rows >= 0) {
+      EXPECT_EQ(rows, c.rows);
+    }
   }
 }
 

@@ -8,9 +8,9 @@
 #include <QScrollBar>
 #include <QStatusBar>
 
-#include "configeditor/config_window.h"
 #include "erp/ol_login.h"
 #include "foundation/run_state.h"
+#include "shell/configeditor/config_window.h"
 #include "shell/http/http_requester.h"
 #include "shell/ui/about_dialog.h"
 #include "support/http_client.h"

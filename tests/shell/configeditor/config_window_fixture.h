@@ -8,9 +8,9 @@
 #include <algorithm>
 #include <memory>
 
-#include "configeditor/config_editor_hooks.h"
-#include "configeditor/config_window.h"
 #include "foundation/ui_hooks.h"
+#include "shell/configeditor/config_editor_hooks.h"
+#include "shell/configeditor/config_window.h"
 #include "shell/shell_fixture.h"
 
 namespace zamo::configeditor {

@@ -1,4 +1,4 @@
-#include "configeditor/erp_choice_lists.h"
+#include "shell/configeditor/erp_choice_lists.h"
 
 #include "erp/lookup_support.h"
 #include "platform/db/recordset.h"

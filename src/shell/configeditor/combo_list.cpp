@@ -1,4 +1,4 @@
-#include "configeditor/combo_list.h"
+#include "shell/configeditor/combo_list.h"
 
 #include <QStringList>
 

@@ -3,11 +3,11 @@
 // selector and one set of "tmp" rows showing the selected entry of the window's working copies.
 #include <QStringList>
 
-#include "configeditor/config_rows.h"
-#include "configeditor/config_window.h"
 #include "foundation/configuration.h"
 #include "foundation/run_state.h"
 #include "foundation/settings.h"
+#include "shell/configeditor/config_rows.h"
+#include "shell/configeditor/config_window.h"
 
 namespace zamo::configeditor {
 namespace {

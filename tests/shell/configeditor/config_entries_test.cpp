@@ -4,7 +4,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 
-#include "configeditor/config_window_fixture.h"
+#include "shell/configeditor/config_window_fixture.h"
 
 namespace zamo::configeditor {
 namespace {

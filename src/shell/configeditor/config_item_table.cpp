@@ -4,13 +4,13 @@
 #include <QLineEdit>
 #include <initializer_list>
 
-#include "configeditor/config_rows.h"
-#include "configeditor/config_window.h"
-#include "configeditor/erp_choice_lists.h"
 #include "foundation/run_state.h"
 #include "foundation/settings.h"
 #include "foundation/settings_registry.h"
 #include "platform/values/error.h"
+#include "shell/configeditor/config_rows.h"
+#include "shell/configeditor/config_window.h"
+#include "shell/configeditor/erp_choice_lists.h"
 
 namespace zamo::configeditor {
 namespace {

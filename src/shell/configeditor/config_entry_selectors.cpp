@@ -4,8 +4,8 @@
 // half-shown entry never reaches a working copy.
 #include <QLineEdit>
 
-#include "configeditor/config_rows.h"
-#include "configeditor/config_window.h"
+#include "shell/configeditor/config_rows.h"
+#include "shell/configeditor/config_window.h"
 
 namespace zamo::configeditor {
 namespace {

@@ -1,9 +1,7 @@
-#include "configeditor/config_save.h"
+#include "shell/configeditor/config_save.h"
 
 #include <QLineEdit>
 
-#include "configeditor/config_rows.h"
-#include "configeditor/config_window.h"
 #include "foundation/convert_helper.h"
 #include "foundation/ini_file_writer.h"
 #include "foundation/log.h"
@@ -11,6 +9,8 @@
 #include "foundation/program_info.h"
 #include "foundation/run_state.h"
 #include "foundation/ui_hooks.h"
+#include "shell/configeditor/config_rows.h"
+#include "shell/configeditor/config_window.h"
 
 namespace zamo::configeditor {
 namespace {

@@ -1,4 +1,4 @@
-#include "configeditor/config_window.h"
+#include "shell/configeditor/config_window.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -12,11 +12,6 @@
 #include <QScrollBar>
 #include <QStyle>
 
-#include "configeditor/busy_pointer.h"
-#include "configeditor/combo_list.h"
-#include "configeditor/config_editor_hooks.h"
-#include "configeditor/config_save.h"
-#include "configeditor/erp_choice_lists.h"
 #include "erp/ol_login.h"
 #include "foundation/configuration.h"
 #include "foundation/file_utils.h"
@@ -27,6 +22,11 @@
 #include "foundation/settings.h"
 #include "foundation/ui_hooks.h"
 #include "platform/values/error.h"
+#include "shell/configeditor/busy_pointer.h"
+#include "shell/configeditor/combo_list.h"
+#include "shell/configeditor/config_editor_hooks.h"
+#include "shell/configeditor/config_save.h"
+#include "shell/configeditor/erp_choice_lists.h"
 #include "shell/schedule.h"
 #include "shell/shell_hooks.h"
 

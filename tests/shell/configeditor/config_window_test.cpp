@@ -1,4 +1,4 @@
-#include "configeditor/config_window.h"
+#include "shell/configeditor/config_window.h"
 
 #include <gtest/gtest.h>
 
@@ -12,12 +12,12 @@
 #include <QScrollBar>
 #include <memory>
 
-#include "configeditor/config_editor_hooks.h"
-#include "configeditor/config_window_fixture.h"
-#include "configeditor/erp_choice_lists.h"
 #include "foundation/file_utils.h"
 #include "foundation/settings_registry.h"
 #include "foundation/ui_hooks.h"
+#include "shell/configeditor/config_editor_hooks.h"
+#include "shell/configeditor/config_window_fixture.h"
+#include "shell/configeditor/erp_choice_lists.h"
 
 namespace zamo::configeditor {
 namespace {
@@ -162,7 +162,9 @@ TEST_F(ConfigWindowTest, ChoiceRowKeepsAStoredValueOutsideItsList) {
     for (const auto& c : kept) {
       const ConfigRow& r = row(QString::fromLatin1(c.row));
       EXPECT_EQ(window->GetControlValue(r.name), QString::fromLatin1(c.value)) << c.row;
-      if (r.choice) EXPECT_EQ(r.choice->currentText(), QString::fromLatin1(c.value)) << c.row;
+      if (r.choice) {
+        EXPECT_EQ(r.choice->currentText(), QString::fromLatin1(c.value)) << c.row;
+      }
     }
     EXPECT_TRUE(window->bSaved);
     // Picking another entry replaces the value.

@@ -1,4 +1,4 @@
-#include "configeditor/config_editor_hooks.h"
+#include "shell/configeditor/config_editor_hooks.h"
 
 #include <QDesktopServices>
 #include <QFileDialog>

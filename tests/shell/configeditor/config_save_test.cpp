@@ -1,6 +1,6 @@
 // Saving the configuration window: the whole file written once, read back by the loader as the
 // window showed it.
-#include "configeditor/config_save.h"
+#include "shell/configeditor/config_save.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -9,9 +9,9 @@
 #include <QRegularExpression>
 #include <QLineEdit>
 
-#include "configeditor/config_window_fixture.h"
 #include "foundation/configuration.h"
 #include "foundation/settings_registry.h"
+#include "shell/configeditor/config_window_fixture.h"
 #include "support/obeying_permissions.h"
 
 namespace zamo::configeditor {

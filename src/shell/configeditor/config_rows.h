@@ -4,7 +4,7 @@
 #include <array>
 #include <initializer_list>
 
-#include "configeditor/config_window.h"
+#include "shell/configeditor/config_window.h"
 
 namespace zamo::configeditor {
 
