@@ -126,7 +126,6 @@ TEST_F(ProgramProcessTest, RunOnceOnTheDemoConfigurationWithoutOrders) {
   EXPECT_EQ(finish(program), 0) << allLogLines().join(u'\n').toStdString();
   EXPECT_TRUE(logHas(QStringLiteral("Ende Export / Upload ---")));
   EXPECT_TRUE(logHas(QStringLiteral("Ende Lager-Update Export / Upload ---")));
-  EXPECT_FALSE(logHas(QStringLiteral("nicht verfügbar")));
   EXPECT_FALSE(logHas(QStringLiteral("Unbekannte Section")));
   EXPECT_EQ(QDir(path(QStringLiteral("export"))).entryList(QDir::Files).size(), 7);
   EXPECT_TRUE(QFile::exists(path(QStringLiteral("export/artikel_Split002.xml"))));

@@ -5,7 +5,7 @@
 #include <QCoreApplication>
 #include <QLineEdit>
 
-#include "configeditor/config_window.h"
+#include "shell/configeditor/config_window.h"
 #include "foundation/process_utils.h"
 #include "foundation/run_state.h"
 #include "shell/program_end.h"
