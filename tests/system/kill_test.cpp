@@ -195,6 +195,18 @@ int main(int argc, char** argv) {
         job.addOrders(first, last);
       }
     }
+    // Where every kill landed before the first order reached the ERP (a slow machine stretches the
+    // start), the users had nothing to work on and the last run nothing to report: one run without
+    // a kill imports what waits, so that the status reports are put to the test all the same.
+    if (users.steps().isEmpty()) {
+      const int code = job.run(std::nullopt);
+      refused = refused || code == 2;
+      crashed = crashed || code == Job::kCrashed;
+      out() << "run without a kill (no order had reached the ERP): ended with " << code << " after "
+            << job.lastRunMs() << " ms\n";
+      uploads.check(job);
+      users.workOn(job.companyDatabase(), workPerRound);
+    }
     job.addOrders(job.orders() + 1, orders);
     KillShop lastShop;
     lastShop.start(false, 0);
