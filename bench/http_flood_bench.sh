@@ -42,10 +42,7 @@ done
 [[ "$seconds" =~ ^[1-9][0-9]*$ ]] || { echo "http_flood_bench.sh: --seconds takes a number" >&2; exit 2; }
 [[ "$clients" =~ ^[1-9][0-9]*$ ]] || { echo "http_flood_bench.sh: --clients takes a number" >&2; exit 2; }
 [[ -n "$programs" ]] || programs="$build_dir"
-zamo="$programs/zamo"
-olserver="$programs/zamo-olserver"
-[[ -x "$zamo" ]] || zamo="$programs/src/zamo"
-[[ -x "$olserver" ]] || olserver="$programs/tools/zamo-olserver"
+demo_programs "$programs"
 for program in "$zamo" "$olserver" /usr/bin/curl /usr/bin/python3; do
   [[ -x "$program" ]] || { echo "http_flood_bench.sh: $program is missing" >&2; exit 1; }
 done

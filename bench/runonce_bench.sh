@@ -37,10 +37,7 @@ while [[ $# -gt 0 ]]; do
 done
 [[ "$orders" =~ ^[1-9][0-9]*$ ]] || { echo "runonce_bench.sh: --orders takes a number" >&2; exit 2; }
 [[ -n "$programs" ]] || programs="$build_dir"
-zamo="$programs/zamo"
-olserver="$programs/zamo-olserver"
-[[ -x "$zamo" ]] || zamo="$programs/src/zamo"
-[[ -x "$olserver" ]] || olserver="$programs/tools/zamo-olserver"
+demo_programs "$programs"
 for program in "$zamo" "$olserver" /usr/bin/time; do
   [[ -x "$program" ]] || { echo "runonce_bench.sh: $program is missing" >&2; exit 1; }
 done

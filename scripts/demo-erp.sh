@@ -1,5 +1,14 @@
-# The demo folder, shared by scripts/demo.sh and bench/runonce_bench.sh (sourced, not run):
-# the stand-in ERP with the demo company, and the program's demo configuration.
+# The demo folder, shared by scripts/demo.sh and the scripts in bench/ (sourced, not run): the
+# stand-in ERP with the demo company, and the program's demo configuration.
+
+# demo_programs DIR
+# Sets zamo and olserver to the programs in DIR: an installed bin folder, or a build folder.
+demo_programs() {
+  zamo="$1/zamo"
+  olserver="$1/zamo-olserver"
+  [[ -x "$zamo" ]] || zamo="$1/src/zamo"
+  [[ -x "$olserver" ]] || olserver="$1/tools/zamo-olserver"
+}
 
 # demo_erp_create WORK OLSERVER SOURCE_DIR PASSWORD_PREFIX
 # Empties WORK, makes its folders and the demo ERP in it, and exports what the stand-in ERP and
