@@ -47,27 +47,37 @@ struct BankOrder {
   bool directDebit = false;
   std::int16_t sepaDebit = 0;
   bool payment = false;
+  std::int16_t mandateType = 0;  // both read only where a mandate is due
+  QString mandateNumber;
 
-  static BankOrder read() {
-    BankOrder o;
-    o.accountNumber = digitsOf(orderValue(QStringLiteral("DebBankAccount")));
-    o.bankCode = digitsOf(orderValue(QStringLiteral("DebBankCode")));
-    o.iban = normalisedIban(orderValue(QStringLiteral("DebBankIBAN")));
-    o.bic = orderValue(QStringLiteral("DebBankBIC"));
-    o.country = orderValue(QStringLiteral("DebBankCountry")).toUpper();
+  // The account values, which every line of the step quotes.
+  void readAccount() {
+    accountNumber = digitsOf(orderValue(QStringLiteral("DebBankAccount")));
+    bankCode = digitsOf(orderValue(QStringLiteral("DebBankCode")));
+    iban = normalisedIban(orderValue(QStringLiteral("DebBankIBAN")));
+    bic = orderValue(QStringLiteral("DebBankBIC"));
+    country = orderValue(QStringLiteral("DebBankCountry")).toUpper();
     // A German IBAN holds the bank code and the account number.
-    if (!o.iban.isEmpty() && o.accountNumber.isEmpty() && o.bankCode.isEmpty() && o.iban.startsWith(QLatin1String("DE"))) {
-      o.accountNumber = o.iban.right(10);
-      o.bankCode = o.iban.mid(4, 8);
+    if (!iban.isEmpty() && accountNumber.isEmpty() && bankCode.isEmpty() && iban.startsWith(QLatin1String("DE"))) {
+      accountNumber = iban.right(10);
+      bankCode = iban.mid(4, 8);
     }
     qsizetype zeros = 0;
-    while (zeros < o.accountNumber.size() && o.accountNumber.at(zeros) == u'0') ++zeros;
-    o.accountNumber.remove(0, zeros);
-    o.debit = oConvertHelper.toBool(orderValue(QStringLiteral("DebBankDebit")));
-    o.directDebit = oConvertHelper.toBool(orderValue(QStringLiteral("DebBankDirectDebit")));
-    o.sepaDebit = oConvertHelper.toInt(orderValue(QStringLiteral("DebBankSEPADebit")));
-    o.payment = oConvertHelper.toBool(orderValue(QStringLiteral("DebBankPayment")));
-    return o;
+    while (zeros < accountNumber.size() && accountNumber.at(zeros) == u'0') ++zeros;
+    accountNumber.remove(0, zeros);
+  }
+
+  // The flags and numbers, all read before anything is written: a value the shop wrote in a form
+  // that cannot be read raises here and leaves the address's connections as they were.
+  void readSettings() {
+    debit = oConvertHelper.toBool(orderValue(QStringLiteral("DebBankDebit")));
+    directDebit = oConvertHelper.toBool(orderValue(QStringLiteral("DebBankDirectDebit")));
+    sepaDebit = oConvertHelper.toInt(orderValue(QStringLiteral("DebBankSEPADebit")));
+    payment = oConvertHelper.toBool(orderValue(QStringLiteral("DebBankPayment")));
+    if (sepaMandate()) {
+      mandateType = oConvertHelper.toInt(orderValue(QStringLiteral("DebBankSEPAMandatSingular")));
+      mandateNumber = orderValue(QStringLiteral("DebBankSEPAMandatNo"));
+    }
   }
 
   // A SEPA debit with its mandate: neither of the older debit kinds asked for.
@@ -253,10 +263,12 @@ bool orderHasBankDetails() {
 
 bool gbImportBankAccount(std::int32_t addressId, const QString& account) {
   if (!orderHasBankDetails()) return true;
-  BankOrder o = BankOrder::read();
+  BankOrder o;
   Recorded done;
   QString message;
   try {
+    o.readAccount();
+    o.readSettings();
     const std::int32_t found = findConnection(addressId, o);
     if (found == 0) {
       done = createConnection(addressId, account, o);
@@ -272,9 +284,8 @@ bool gbImportBankAccount(std::int32_t addressId, const QString& account) {
   }
   WriteLog(gsLogFile, message + account + QStringLiteral(", Blz:") + o.bankCode + o.maskedNumbers(QString()));
   if (done.mandate) {
-    gbCreateSepaMandate(account, addressId, done.id, orderValue(QStringLiteral("DebBankSEPAMandatNo")), o.iban, o.bic,
-                        done.country, o.sepaDebit,
-                        oConvertHelper.toInt(orderValue(QStringLiteral("DebBankSEPAMandatSingular"))));
+    gbCreateSepaMandate(account, addressId, done.id, o.mandateNumber, o.iban, o.bic, done.country, o.sepaDebit,
+                        o.mandateType);
   }
   return true;
 }

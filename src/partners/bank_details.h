@@ -26,8 +26,10 @@ bool orderHasBankDetails();
 // customer account (a prospect's "Interessent;" and address id included), which the log lines
 // quote. True when done or when the order has no bank details (nothing written or logged then).
 // A failure writes "FEHLER: Anlage der Bankverbindung fehlgeschlagen, Kto: ..." and gives false:
-// a connection not yet saved is dropped, and no mandate is made. A failing mandate is logged by
-// the mandate step and still gives true. Never raises.
+// a connection not yet saved is dropped, and no mandate is made. A flag or number the order gives
+// in a form that cannot be read (DebBankDebit "ja") is such a failure, found before anything is
+// written. A failing mandate is logged by the mandate step and still gives true. Never raises, so
+// the order goes on with its customer whatever its bank elements hold.
 bool gbImportBankAccount(std::int32_t addressId, const QString& account);
 
 // The name of a bank in the ERP's bank directory (KHKLeitzahlen of the system database):
