@@ -95,25 +95,26 @@ struct BankOrder {
   }
 };
 
-// The id of the address's connection that the order names; 0 when there is none.
+// The id of the address's connection that the order names; 0 when there is none. Stored IBANs are
+// compared in their normal form, as people type them into the ERP in groups or in lower case. A
+// connection with the order's IBAN comes first; else one with the order's account number and bank
+// code, whatever IBAN it holds, which then takes the order's.
 std::int32_t findConnection(std::int32_t addressId, const BankOrder& o) {
-  const QString head = QStringLiteral("SELECT TOP 1 Id FROM KHKBankverbindungenD WHERE Mandant=? AND Adresse=? AND ");
-  const QList<Variant> key{Variant::fromInt16(loggedInMandant().number()), Variant(static_cast<int>(addressId))};
-  auto first = [&](const QString& condition, const QList<Variant>& values) -> std::int32_t {
-    db::Recordset rs = mandantDatabase().openRecordset(head + condition + QStringLiteral(" ORDER BY Id"), key + values,
-                                                       ol::kOpenForwardOnly, ol::kLockReadOnly);
-    return rs.isEOF() ? 0 : oConvertHelper.toLong(rs.value(0));
-  };
+  db::Recordset rs = mandantDatabase().openRecordset(
+      QStringLiteral("SELECT Id, Konto, BLZ, IBAN FROM KHKBankverbindungenD WHERE Mandant=? AND Adresse=? ORDER BY Id"),
+      {Variant::fromInt16(loggedInMandant().number()), Variant(static_cast<int>(addressId))}, ol::kOpenForwardOnly,
+      ol::kLockReadOnly);
   const bool legacyGiven = !o.accountNumber.isEmpty() && !o.bankCode.isEmpty();
-  if (!o.iban.isEmpty()) {
-    if (const std::int32_t id = first(QStringLiteral("IBAN=?"), {Variant(o.iban)})) return id;
-    // A connection kept before IBANs were given learns its IBAN rather than getting a twin.
-    if (!legacyGiven) return 0;
-    return first(QStringLiteral("Konto=? AND BLZ=? AND (IBAN IS NULL OR IBAN='')"),
-                 {Variant(o.accountNumber), Variant(o.bankCode)});
+  std::int32_t byLegacy = 0;
+  for (; !rs.isEOF(); rs.moveNext()) {
+    const std::int32_t id = oConvertHelper.toLong(rs.value(0));
+    if (!o.iban.isEmpty() && normalisedIban(oConvertHelper.toText(rs.value(3))) == o.iban) return id;
+    if (legacyGiven && byLegacy == 0 && oConvertHelper.toText(rs.value(1)) == o.accountNumber &&
+        oConvertHelper.toText(rs.value(2)) == o.bankCode) {
+      byLegacy = id;
+    }
   }
-  if (!legacyGiven) return 0;
-  return first(QStringLiteral("Konto=? AND BLZ=?"), {Variant(o.accountNumber), Variant(o.bankCode)});
+  return byLegacy;
 }
 
 // Debit and payment flags; true when the connection gets a SEPA mandate.
