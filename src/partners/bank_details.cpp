@@ -47,27 +47,37 @@ struct BankOrder {
   bool directDebit = false;
   std::int16_t sepaDebit = 0;
   bool payment = false;
+  std::int16_t mandateType = 0;  // both read only where a mandate is due
+  QString mandateNumber;
 
-  static BankOrder read() {
-    BankOrder o;
-    o.accountNumber = digitsOf(orderValue(QStringLiteral("DebBankAccount")));
-    o.bankCode = digitsOf(orderValue(QStringLiteral("DebBankCode")));
-    o.iban = normalisedIban(orderValue(QStringLiteral("DebBankIBAN")));
-    o.bic = orderValue(QStringLiteral("DebBankBIC"));
-    o.country = orderValue(QStringLiteral("DebBankCountry")).toUpper();
+  // The account values, which every line of the step quotes.
+  void readAccount() {
+    accountNumber = digitsOf(orderValue(QStringLiteral("DebBankAccount")));
+    bankCode = digitsOf(orderValue(QStringLiteral("DebBankCode")));
+    iban = normalisedIban(orderValue(QStringLiteral("DebBankIBAN")));
+    bic = orderValue(QStringLiteral("DebBankBIC"));
+    country = orderValue(QStringLiteral("DebBankCountry")).toUpper();
     // A German IBAN holds the bank code and the account number.
-    if (!o.iban.isEmpty() && o.accountNumber.isEmpty() && o.bankCode.isEmpty() && o.iban.startsWith(QLatin1String("DE"))) {
-      o.accountNumber = o.iban.right(10);
-      o.bankCode = o.iban.mid(4, 8);
+    if (!iban.isEmpty() && accountNumber.isEmpty() && bankCode.isEmpty() && iban.startsWith(QLatin1String("DE"))) {
+      accountNumber = iban.right(10);
+      bankCode = iban.mid(4, 8);
     }
     qsizetype zeros = 0;
-    while (zeros < o.accountNumber.size() && o.accountNumber.at(zeros) == u'0') ++zeros;
-    o.accountNumber.remove(0, zeros);
-    o.debit = oConvertHelper.toBool(orderValue(QStringLiteral("DebBankDebit")));
-    o.directDebit = oConvertHelper.toBool(orderValue(QStringLiteral("DebBankDirectDebit")));
-    o.sepaDebit = oConvertHelper.toInt(orderValue(QStringLiteral("DebBankSEPADebit")));
-    o.payment = oConvertHelper.toBool(orderValue(QStringLiteral("DebBankPayment")));
-    return o;
+    while (zeros < accountNumber.size() && accountNumber.at(zeros) == u'0') ++zeros;
+    accountNumber.remove(0, zeros);
+  }
+
+  // The flags and numbers, all read before anything is written: a value the shop wrote in a form
+  // that cannot be read raises here and leaves the address's connections as they were.
+  void readSettings() {
+    debit = oConvertHelper.toBool(orderValue(QStringLiteral("DebBankDebit")));
+    directDebit = oConvertHelper.toBool(orderValue(QStringLiteral("DebBankDirectDebit")));
+    sepaDebit = oConvertHelper.toInt(orderValue(QStringLiteral("DebBankSEPADebit")));
+    payment = oConvertHelper.toBool(orderValue(QStringLiteral("DebBankPayment")));
+    if (sepaMandate()) {
+      mandateType = oConvertHelper.toInt(orderValue(QStringLiteral("DebBankSEPAMandatSingular")));
+      mandateNumber = orderValue(QStringLiteral("DebBankSEPAMandatNo"));
+    }
   }
 
   // A SEPA debit with its mandate: neither of the older debit kinds asked for.
@@ -85,25 +95,26 @@ struct BankOrder {
   }
 };
 
-// The id of the address's connection that the order names; 0 when there is none.
+// The id of the address's connection that the order names; 0 when there is none. Stored IBANs are
+// compared in their normal form, as people type them into the ERP in groups or in lower case. A
+// connection with the order's IBAN comes first; else one with the order's account number and bank
+// code, whatever IBAN it holds, which then takes the order's.
 std::int32_t findConnection(std::int32_t addressId, const BankOrder& o) {
-  const QString head = QStringLiteral("SELECT TOP 1 Id FROM KHKBankverbindungenD WHERE Mandant=? AND Adresse=? AND ");
-  const QList<Variant> key{Variant::fromInt16(loggedInMandant().number()), Variant(static_cast<int>(addressId))};
-  auto first = [&](const QString& condition, const QList<Variant>& values) -> std::int32_t {
-    db::Recordset rs = mandantDatabase().openRecordset(head + condition + QStringLiteral(" ORDER BY Id"), key + values,
-                                                       ol::kOpenForwardOnly, ol::kLockReadOnly);
-    return rs.isEOF() ? 0 : oConvertHelper.toLong(rs.value(0));
-  };
+  db::Recordset rs = mandantDatabase().openRecordset(
+      QStringLiteral("SELECT Id, Konto, BLZ, IBAN FROM KHKBankverbindungenD WHERE Mandant=? AND Adresse=? ORDER BY Id"),
+      {Variant::fromInt16(loggedInMandant().number()), Variant(static_cast<int>(addressId))}, ol::kOpenForwardOnly,
+      ol::kLockReadOnly);
   const bool legacyGiven = !o.accountNumber.isEmpty() && !o.bankCode.isEmpty();
-  if (!o.iban.isEmpty()) {
-    if (const std::int32_t id = first(QStringLiteral("IBAN=?"), {Variant(o.iban)})) return id;
-    // A connection kept before IBANs were given learns its IBAN rather than getting a twin.
-    if (!legacyGiven) return 0;
-    return first(QStringLiteral("Konto=? AND BLZ=? AND (IBAN IS NULL OR IBAN='')"),
-                 {Variant(o.accountNumber), Variant(o.bankCode)});
+  std::int32_t byLegacy = 0;
+  for (; !rs.isEOF(); rs.moveNext()) {
+    const std::int32_t id = oConvertHelper.toLong(rs.value(0));
+    if (!o.iban.isEmpty() && normalisedIban(oConvertHelper.toText(rs.value(3))) == o.iban) return id;
+    if (legacyGiven && byLegacy == 0 && oConvertHelper.toText(rs.value(1)) == o.accountNumber &&
+        oConvertHelper.toText(rs.value(2)) == o.bankCode) {
+      byLegacy = id;
+    }
   }
-  if (!legacyGiven) return 0;
-  return first(QStringLiteral("Konto=? AND BLZ=?"), {Variant(o.accountNumber), Variant(o.bankCode)});
+  return byLegacy;
 }
 
 // Debit and payment flags; true when the connection gets a SEPA mandate.
@@ -253,10 +264,12 @@ bool orderHasBankDetails() {
 
 bool gbImportBankAccount(std::int32_t addressId, const QString& account) {
   if (!orderHasBankDetails()) return true;
-  BankOrder o = BankOrder::read();
+  BankOrder o;
   Recorded done;
   QString message;
   try {
+    o.readAccount();
+    o.readSettings();
     const std::int32_t found = findConnection(addressId, o);
     if (found == 0) {
       done = createConnection(addressId, account, o);
@@ -272,9 +285,8 @@ bool gbImportBankAccount(std::int32_t addressId, const QString& account) {
   }
   WriteLog(gsLogFile, message + account + QStringLiteral(", Blz:") + o.bankCode + o.maskedNumbers(QString()));
   if (done.mandate) {
-    gbCreateSepaMandate(account, addressId, done.id, orderValue(QStringLiteral("DebBankSEPAMandatNo")), o.iban, o.bic,
-                        done.country, o.sepaDebit,
-                        oConvertHelper.toInt(orderValue(QStringLiteral("DebBankSEPAMandatSingular"))));
+    gbCreateSepaMandate(account, addressId, done.id, o.mandateNumber, o.iban, o.bic, done.country, o.sepaDebit,
+                        o.mandateType);
   }
   return true;
 }

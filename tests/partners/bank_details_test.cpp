@@ -150,8 +150,8 @@ TEST_F(BankDetailsTest, OrdersOfOneCustomerOverTime) {
   expectMasked();
 }
 
-// A legacy account keeps its connection when the shop later sends its IBAN; an IBAN never takes
-// over a connection that holds another one, nor one with empty legacy values.
+// A legacy account keeps its connection when the shop later sends its IBAN; an IBAN that holds no
+// account number and bank code never takes over a connection with empty legacy values.
 TEST_F(BankDetailsTest, MatchingNeverUsesEmptyValues) {
   ASSERT_TRUE(import({{text("DebBankAccount"), text("532013000")}, {text("DebBankCode"), text("37040044")}}));
   ASSERT_TRUE(import({{text("DebBankAccount"), text("0532013000")}, {text("DebBankCode"), text("37040044")}}));
@@ -166,6 +166,61 @@ TEST_F(BankDetailsTest, MatchingNeverUsesEmptyValues) {
   // Connections of other addresses never match.
   ASSERT_TRUE(import({{text("DebBankIBAN"), text(kIban)}}, 13, "1000"));
   EXPECT_EQ(connections("Adresse").count(QStringLiteral("13")), 1);
+}
+
+// A connection kept in the ERP however it was typed there (blanks, lower case, or only its account
+// number and bank code standing for the order's IBAN) is the order's: it is updated and keeps its
+// active mandate. Another account gets a connection and mandate of its own.
+TEST_F(BankDetailsTest, StoredConnectionInAnyWrittenForm) {
+  const struct {
+    const char* what;
+    const char* konto;
+    const char* blz;
+    const char* iban;
+    bool same;
+  } cases[] = {
+      {"an IBAN written in groups", "", "", "DE89 3704 0044 0532 0130 00", true},
+      {"an IBAN in lower case", "", "", "de89370400440532013000", true},
+      {"an IBAN in lower case and groups", "", "", "de89 3704 0044 0532 0130 00", true},
+      {"the account number and bank code with an IBAN mistyped", "532013000", "37040044", "DE00 3704 0044 0532 0130 00",
+       true},
+      {"another account", "202051", "12030000", "DE02 1203 0000 0000 2020 51", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    erp.execute(QStringLiteral("DELETE FROM KHKBankverbindungenD"));
+    erp.execute(QStringLiteral("DELETE FROM KHKSepaLsMandat"));
+    erp.execute(QStringLiteral("DELETE FROM KHKSepaLsMandatVersion"));
+    erp.execute(QStringLiteral("INSERT INTO KHKBankverbindungenD (Id, Mandant, Adresse, Konto, BLZ, IBAN, Institut, "
+                               "Lastschrift, LastschriftStandard, Lastschriftkennzeichen) VALUES "
+                               "(100, 1, 10, ?, ?, ?, 'Hausbank', -1, -1, '99')"),
+                {Variant(text(c.konto)), Variant(text(c.blz)), Variant(text(c.iban))});
+    erp.execute(QStringLiteral(
+        "INSERT INTO KHKSepaLsMandat (Id, Mandant, BankverbindungID, AktivierungsStatus) VALUES (100, 1, 100, 2)"));
+    erp.execute(QStringLiteral(
+        "INSERT INTO KHKSepaLsMandatVersion (Id, Mandant, MandatId, MandatsNummer, Aktuell) VALUES (100, 1, 100, "
+        "'M-10001', -1)"));
+    const qsizetype before = journal().size();
+    ASSERT_TRUE(import(sepaOrder(kIban, "M-$DebNo$")));
+
+    const QString newest = valueOf(QStringLiteral("SELECT max(Id) FROM KHKBankverbindungenD"));
+    if (c.same) {
+      EXPECT_EQ(connections("Id, IBAN, Institut, Lastschrift"), QStringList{"100|DE89370400440532013000|Hausbank|-1"});
+      EXPECT_EQ(mandates(), QStringList{"100|M-10001|2"});
+      EXPECT_EQ(logSince(before).filter(QStringLiteral("Bankverbindung")).value(0).section(u',', 0, 1),
+                QStringLiteral("log: Bankverbindung wurde aktualisiert, Kto:10001"));
+      EXPECT_EQ(logSince(before).filter(QStringLiteral("SEPA-Mandat")),
+                QStringList{"log: Vorhandenes aktives SEPA-Mandat M-10001 für Kunde 10001 gefunden, keine Änderung"});
+    } else {
+      EXPECT_EQ(connections("Id, IBAN, Institut, Lastschrift"),
+                (QStringList{QStringLiteral("100|") + text(c.iban) + QStringLiteral("|Hausbank|0"),
+                             newest + QStringLiteral("|DE89370400440532013000|Commerzbank (BIC)|-1")}));
+      EXPECT_EQ(mandates(), (QStringList{"100|M-10001|0", newest + QStringLiteral("|M-10001|2")}));
+      EXPECT_EQ(logSince(before).filter(QStringLiteral("Bankverbindung")).value(0).section(u',', 0, 1),
+                QStringLiteral("log: Neue Bankverbindung wurde angelegt, Kto:10001"));
+    }
+    EXPECT_EQ(logSince(before).filter(QStringLiteral("FEHLER")), QStringList());
+  }
 }
 
 TEST_F(BankDetailsTest, DebitAndPaymentFlags) {

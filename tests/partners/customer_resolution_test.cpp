@@ -401,6 +401,46 @@ TEST_F(CustomerResolutionTest, NoBankStepWithoutAddress) {
                 QStringLiteral("log: WARNUNG: Bankverbindung nicht angelegt, Kontokorrent ohne Adresse, Kto: 10070")});
 }
 
+// A bank element the shop wrote in a form that cannot be read fails the bank step alone: the
+// order keeps its customer, known or new, and no connection is half made.
+TEST_F(CustomerResolutionTest, UnreadableBankValuesNeverCostTheCustomer) {
+  const struct {
+    const char* what;
+    Elements order;
+    const char* account;
+    const char* connections;  // Adresse|IBAN|Lastschriftkennzeichen of the one connection made, or none
+  } cases[] = {
+      {"a known debtor with a debit flag in words", with(with(test::muellerMuenchen(), "DebNo", "10001"), "DebBankDebit", "ja"),
+       "10001", ""},
+      {"a new customer with a SEPA debit type that is no number", with(test::evaNeumann(), "DebBankSEPADebit", "x"),
+       "10012", ""},
+      {"a recognised customer with an unreadable payment flag", with(test::muellerMuenchen(), "DebBankPayment", "ja"),
+       "10001", ""},
+      {"a mandate type that is no number, where a mandate is due",
+       with(with(test::muellerMuenchen(), "DebBankSEPADebit", "1"), "DebBankSEPAMandatSingular", "?"), "10001", ""},
+      {"a mandate type that no mandate needs is not read",
+       with(with(test::muellerMuenchen(), "DebBankDebit", "1"), "DebBankSEPAMandatSingular", "?"), "10001",
+       "10|DE89370400440532013000|04"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    erp.execute(QStringLiteral("DELETE FROM KHKKontokorrent WHERE Kto = '10012'"));
+    erp.execute(QStringLiteral("DELETE FROM KHKAdressen WHERE Adresse > 22"));
+    erp.execute(QStringLiteral("DELETE FROM KHKBankverbindungenD"));
+    const qsizetype before = journal().size();
+    const Resolved result = resolve(with(c.order, "DebBankIBAN", "DE89370400440532013000"));
+    EXPECT_EQ(result.account, text(c.account));
+    EXPECT_EQ(rowsOf(QStringLiteral("SELECT Adresse, IBAN, Lastschriftkennzeichen FROM KHKBankverbindungenD")),
+              *c.connections ? QStringList{text(c.connections)} : QStringList());
+    EXPECT_EQ(rowsOf(QStringLiteral("SELECT count(*) FROM KHKSepaLsMandat")), QStringList{"0"});
+    EXPECT_EQ(journal().mid(before).filter(QStringLiteral("FEHLER")),
+              *c.connections ? QStringList()
+                             : QStringList{QStringLiteral("log: FEHLER: Anlage der Bankverbindung fehlgeschlagen, Kto: ") +
+                                           text(c.account) +
+                                           QStringLiteral(", KontoNr: *****3000, IBAN: ******************3000")});
+  }
+}
+
 TEST_F(CustomerResolutionTest, FailuresGiveNoCustomer) {
   // No address data at all: the address cannot be made, no account is tried.
   const int accounts = rowCount("KHKKontokorrent");
