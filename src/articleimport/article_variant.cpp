@@ -23,7 +23,7 @@ constexpr int kEanWidth = 13;
 struct NewVariantRow {
   Currency purchasePrice;
   Currency weight;
-  QString ean;           // empty: none
+  QString ean;           // empty: none (stored as the empty text)
   QString mainSupplier;  // empty: none
   std::int16_t dispoFormula = 0;
 };
@@ -74,7 +74,8 @@ void addVariant(db::Recordset& rs, const QString& articleNo, std::int32_t varian
     rs[QString::fromLatin1(column)] = Variant(0);
   }
   rs[QStringLiteral("Gewicht")] = Variant(values.weight);
-  if (!values.ean.isEmpty()) rs[QStringLiteral("EANNummer")] = Variant(values.ean);
+  // No EAN is an empty one, never NULL.
+  rs[QStringLiteral("EANNummer")] = Variant(values.ean);
   if (!values.mainSupplier.isEmpty()) rs[QStringLiteral("Hauptlieferant")] = Variant(values.mainSupplier);
   rs[QStringLiteral("Dispoformel")] = Variant::fromInt16(values.dispoFormula);
   rs.update();

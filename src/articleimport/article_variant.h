@@ -19,8 +19,8 @@ namespace zamo {
 // receives it). An existing row gets only the columns whose elements are given:
 // KalkulatorischerEK, Gewicht, EANNummer, Hauptlieferant and Dispoformel. A missing row of a
 // variant id above 0 is created with the purchase price in KalkulatorischerEK, LetzterEK and
-// MittlererEK, no stock, the weight and EAN, the main supplier (the template's when the order
-// names none) and the disposition method (else the template's).
+// MittlererEK, no stock, the weight and EAN (the empty text without one), the main supplier (the
+// template's when the order names none) and the disposition method (else the template's).
 // A main supplier that is no creditor account (KtoArt "K") is not written; that is logged as
 // "WARNUNG: Artikelimport XML, Hauptlieferant '<supplier>' existiert nicht, Eintrag nicht
 // möglich", and the rest is written.
@@ -30,8 +30,9 @@ namespace zamo {
 bool UpdateVariant(const QString& articleNo, std::int32_t& variantId);
 
 // Adds the base row (variant id 0) of a newly created article unless it has one, as the ERP keeps
-// one for every article: no prices, no stock, and the template article's main supplier (when that
-// is a creditor account) and disposition method. Failures raise zamo::Error to the caller.
+// one for every article: no prices, no stock, an empty EAN, and the template article's main
+// supplier (when that is a creditor account) and disposition method. Failures raise zamo::Error
+// to the caller.
 void AddBaseVariant(const QString& articleNo);
 
 }  // namespace zamo

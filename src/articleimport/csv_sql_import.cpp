@@ -16,7 +16,6 @@
 #include "foundation/settings.h"
 #include "foundation/utf8.h"
 #include "platform/db/connection.h"
-#include "platform/db/sql_tokenizer.h"
 #include "platform/officeline/mandant.h"
 #include "platform/officeline/ol_database.h"
 #include "platform/text/win1252.h"
@@ -63,18 +62,6 @@ QList<TemplatePair> readTemplates(int section) {
     if (!pair.update.isEmpty() || !pair.insert.isEmpty()) pairs.append(std::move(pair));
   }
   return pairs;
-}
-
-// Whether a template begins, ends or names a transaction itself, so that the file's statements
-// cannot share one of ours.
-bool controlsTransactions(const QString& sql) {
-  for (const db::sql::Token& token : db::sql::tokenize(sql)) {
-    if (token.kind != db::sql::TokenKind::Word) continue;
-    for (const char* word : {"COMMIT", "ROLLBACK", "TRAN", "TRANSACTION"}) {
-      if (token.text.compare(QLatin1String(word), Qt::CaseInsensitive) == 0) return true;
-    }
-  }
-  return false;
 }
 
 // A column text read as a number by the conversion helper, written with "."; nothing for a text
@@ -124,50 +111,6 @@ Statement fillTemplate(const QString& templateText, const QStringList& values) {
 void trace(const QString& line) { WriteLogExtended(gsLogFile, line); }
 void logError(const QString& line) { WriteLog(gsLogFile, QStringLiteral("FEHLER: ") + line, true); }
 
-// Commits the file's statements however the import ends: what ran stays, as it would without a
-// transaction. Inactive when the templates control transactions or one is open already.
-class FileTransaction {
- public:
-  FileTransaction(db::Connection& connection, bool wanted)
-      : m_connection(connection), m_active(wanted && !connection.inTransaction()) {
-    if (m_active) m_connection.beginTrans();
-  }
-  ~FileTransaction() {
-    if (!m_active) return;
-    try {
-      m_connection.commitTrans();
-    } catch (const Error&) {
-      rollbackQuietly();
-    }
-  }
-  FileTransaction(const FileTransaction&) = delete;
-  FileTransaction& operator=(const FileTransaction&) = delete;
-
-  // Raises what the commit raised, with the transaction rolled back.
-  void commit() {
-    if (!m_active) return;
-    m_active = false;
-    try {
-      m_connection.commitTrans();
-    } catch (const Error&) {
-      rollbackQuietly();
-      throw;
-    }
-  }
-
- private:
-  void rollbackQuietly() {
-    try {
-      if (m_connection.inTransaction()) m_connection.rollback();
-    } catch (const Error&) {
-      // The commit's own error is the one to report.
-    }
-  }
-
-  db::Connection& m_connection;
-  bool m_active;
-};
-
 class CsvSqlFile {
  public:
   CsvSqlFile(const QString& path, Layout layout, QList<TemplatePair> templates)
@@ -180,13 +123,6 @@ class CsvSqlFile {
     if (gbStopRequested) return false;
     m_utf8 = reader.firstByteEF() || cfg.XMLUTF8Convert;
     m_dropBom = reader.startsWithBom();
-
-    db::Connection& connection = mandantDatabase().connection();
-    bool ownStatements = true;
-    for (const TemplatePair& pair : m_templates) {
-      if (controlsTransactions(pair.update) || controlsTransactions(pair.insert)) ownStatements = false;
-    }
-    FileTransaction transaction(connection, ownStatements);
 
     QByteArray bytes;
     if (m_layout.header && reader.next(bytes)) decode(bytes);
@@ -202,7 +138,6 @@ class CsvSqlFile {
       const QStringList values = line.split(m_layout.delimiter);
       for (const TemplatePair& pair : m_templates) allRan = runPair(pair, values, lineNumber) && allRan;
     }
-    transaction.commit();
     return allRan;
   }
 

@@ -23,16 +23,15 @@ namespace zamo {
 // XMLUTF8Convert is set, else as Windows-1252; a byte-order mark at its start is dropped. Empty
 // lines are skipped but counted.
 //
-// The statements of one file run in one transaction, committed at the end (also when the file
-// ends early: what ran stays), unless a template controls transactions itself (COMMIT, ROLLBACK,
-// TRAN, TRANSACTION) or one is open already; then each statement stands alone.
+// Each statement commits by itself; no transaction spans the file, so other programs can write to
+// the database between its statements, and whatever ran stays however the file ends. Files run to
+// tens of thousands of lines: one transaction would lock other writers out for all of that time.
 //
 // Returns true when the whole file was read and every statement that was to run ran. False when
 // the mode is not 11 to 14, the file is missing or empty, the STOP button was pressed (before the
 // content or a line; the lines after it are not imported), a statement was refused or failed (each
 // logged with its line number; the other lines are still imported), or the file could not be read
-// or committed ("FEHLER: CSV-Artikelupdate <number>/<description>"). Needs a login (oMandant);
-// never raises.
+// ("FEHLER: CSV-Artikelupdate <number>/<description>"). Needs a login (oMandant); never raises.
 bool ImportUpdateCSVFile(const QString& path, int mode, int section);
 
 }  // namespace zamo

@@ -154,6 +154,31 @@ TEST_F(ImportXMLArticleTest, WritersFollowTheStoredArticle) {
                          prefix + u8("USER-Felder verarbeiten")}));
 }
 
+// A position that names its variant: the variant data make that variant's row; the prices and the
+// purchase data go to the article's base variant 0 all the same.
+TEST_F(ImportXMLArticleTest, ArticleOfANamedVariant) {
+  loadPosition({{u8("ArticleNo"), u8("NEU-V")},
+                {u8("ArticleText1"), u8("Becher")},
+                {u8("ArticleVariantID"), u8("7")},
+                {u8("BuyPrice"), u8("4.20")},
+                {u8("EANNumber"), u8("4012345000306")},
+                {u8("Pricelist"), u8("1")},
+                {u8("Price"), u8("9.90")},
+                {u8("Supplier"), u8("70000")}});
+  EXPECT_EQ(ImportXMLArticle(), u8("NEU-V"));
+  EXPECT_EQ(queryRows(QStringLiteral("SELECT AuspraegungID, EANNummer, KalkulatorischerEK, LetzterEK, Dispoformel FROM "
+                                     "KHKArtikelVarianten WHERE Artikelnummer = 'NEU-V' ORDER BY AuspraegungID"),
+                      u8("-")),
+            (QStringList{u8("0||0|0|1"), u8("7|4012345000306|4,2|4,2|0")}));
+  EXPECT_EQ(queryRows(QStringLiteral("SELECT AuspraegungID, ListeID, Einzelpreis FROM KHKPreislistenArtikel WHERE "
+                                     "Artikelnummer = 'NEU-V'")),
+            QStringList{u8("0|1|9,9")});
+  EXPECT_EQ(queryRows(QStringLiteral("SELECT AuspraegungID, Lieferant, Einzelpreis FROM KHKArtikelLieferant WHERE "
+                                     "Artikelnummer = 'NEU-V'")),
+            QStringList{u8("0|70000|4,2")});
+  EXPECT_EQ(problemLines(), QStringList());
+}
+
 TEST_F(ImportXMLArticleTest, CreatedUnderTheFormattedNumber) {
   cfg.ProductNoFormat = true;
   loadPosition({{u8("ArticleNo"), u8(" 42 ")}, {u8("ArticleText1"), u8("Becher")}});

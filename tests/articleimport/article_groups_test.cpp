@@ -66,6 +66,25 @@ TEST_F(ArticleGroupsTest, KnownGroupsAreResolvedWithoutWriting) {
   EXPECT_EQ(logLines(), QStringList());
 }
 
+// A code that stands under two main groups, looked up alone: the first row by main group, then
+// father, gives the codes. The rows are stored out of that order, in a table without the primary
+// key, whose index would hand them back sorted whatever the query asks for.
+TEST_F(ArticleGroupsTest, ACodeUnderTwoMainGroupsTakesTheFirstByMainThenFather) {
+  const QString create = valueOf(QStringLiteral("SELECT sql FROM sqlite_master WHERE name = 'KHKArtikelgruppen'"));
+  erp.execute(QStringLiteral("DROP TABLE KHKArtikelgruppen"));
+  erp.execute(QString(create).remove(QRegularExpression(QStringLiteral(",\\s*PRIMARY KEY \\([^)]*\\)"))));
+  erp.execute(QStringLiteral("CREATE INDEX IX_KHKArtikelgruppen_Artikelgruppe ON KHKArtikelgruppen (Mandant, Artikelgruppe)"));
+  erp.execute(QStringLiteral("INSERT INTO KHKArtikelgruppen (Mandant, Hauptartikelgruppe, Artikelgruppe, Vaterartikelgruppe, "
+                             "Bezeichnung, Gruppenebene) VALUES (1, 'WOHNEN', 'ZUBEHOER', 'DEKO', 'Zubehör', 3), (1, 'BUERO', "
+                             "'ZUBEHOER', 'PAPIER', 'Zubehör', 3), (1, 'BUERO', 'ZUBEHOER', 'MOEBEL', 'Zubehör', 3)"));
+  // Found, so nothing is created although creation is on.
+  cfg.ProductGroupImportXML = true;
+  EXPECT_TRUE(check("ZUBEHOER", "", ""));
+  EXPECT_EQ(codes, u8("ZUBEHOER|MOEBEL|BUERO"));
+  EXPECT_EQ(written, QStringList());
+  EXPECT_EQ(logLines(), QStringList());
+}
+
 TEST_F(ArticleGroupsTest, MissingGroupsAreCreatedWithTheTreeAboveThem) {
   cfg.ProductGroupImportXML = true;
   struct Case {

@@ -52,9 +52,9 @@ TEST_F(ArticleVariantTest, VariantDataOfThePosition) {
       {"a missing variant is created with the template's defaults", "300000",
        {{u8("ArticleVariantID"), u8("7")}, {u8("BuyPrice"), u8("4.8")}, {u8("EANNumber"), u8("4012345000139")}}, 7,
        {u8("7|4012345000139|0|4,8|4,8|4,8|0|70000|4")}, nullptr},
-      {"the template's supplier must be a supplier too", "300001",
+      {"the template's supplier must be a supplier too; a new row without EAN has an empty one", "300001",
        {{u8("ArticleVariantID"), u8("8")}, {u8("Weight"), u8("0.1")}, {u8("DispoMethod"), u8("3")}}, 8,
-       {u8("8|-|0,1|0|0|0|0|-|3")},
+       {u8("8||0,1|0|0|0|0|-|3")},
        "WARNUNG: Artikelimport XML, Hauptlieferant '10000' existiert nicht, Eintrag nicht möglich"},
       {"variant 0 is never created", "300002", {{u8("BuyPrice"), u8("1")}}, 0, {}, nullptr},
   };

@@ -9,6 +9,8 @@
 #include "foundation/run_state.h"
 #include "foundation/settings.h"
 #include "foundation/ui_hooks.h"
+#include "platform/db/connection.h"
+#include "platform/values/error.h"
 #include "support/erp_fixture.h"
 
 namespace zamo::test {
@@ -72,29 +74,47 @@ class CsvSqlImportTest : public ErpTest {
   qsizetype m_start = 0;
 };
 
-// Three lines, the second of which the database refuses: the other two are applied in the file's
-// one transaction, the failing one is logged with its line number, and the file counts as failed.
-TEST_F(CsvSqlImportTest, APriceFileWithOneFailingLineAppliesTheOthers) {
+// Three lines, the second of which the database refuses, after an empty line: each statement
+// commits by itself, so the lines before the failing one are in the database for other programs,
+// which can write between the statements and right after the file. The failing line is logged
+// with its number in the file (the empty line counts), and the file counts as failed.
+TEST_F(CsvSqlImportTest, APriceFileWithOneFailingLineCommitsEachStatementByItself) {
   templates({QStringLiteral("UPD1=") + kPriceUpdate});
-  // The error line comes while the file's transaction is open: the first line's price is not yet
-  // visible to another connection.
-  gbProgramRunning = true;
-  QString seenDuringFile;
-  uiHooks().addLogRow = [&](const QString&, const QString& message) {
-    if (message.startsWith(QLatin1String("FEHLER:"))) seenDuringFile = prices().join(u' ');
+  // Another program on the same database, which gives up at once when it finds it locked.
+  db::Connection other = db::Connection::open(QStringLiteral("sqlite:") + erp.companyFile());
+  other.execute(QStringLiteral("PRAGMA busy_timeout = 0"));
+  const auto otherWrites = [&](const QString& articleNo) {
+    try {
+      other.execute(QStringLiteral("INSERT INTO KHKPreislistenArtikel (Mandant, ListeID, Artikelnummer, AuspraegungID, "
+                                   "AbMenge, Einzelpreis) VALUES (1, 9, ?, 0, 0, 1)"),
+                    {Variant(articleNo)});
+      return QStringLiteral("written");
+    } catch (const Error& error) {
+      return error.description();
+    }
   };
-  EXPECT_FALSE(import("Artikelnummer;Preis\r\nA1;12.50\r\nA2;zwölf\r\nA3;7\r\n"));
-  EXPECT_EQ(seenDuringFile, QStringLiteral("A1=10 A2=20 A3=30"));
-  EXPECT_EQ(prices(), (QStringList{"A1=12,5", "A2=20", "A3=7"}));
+  gbProgramRunning = true;
+  QString seenAtError;
+  QString writtenAtError;
+  uiHooks().addLogRow = [&](const QString&, const QString& message) {
+    if (!message.startsWith(QLatin1String("FEHLER:"))) return;
+    seenAtError = prices(QStringLiteral("ListeID = 1")).join(u' ');
+    writtenAtError = otherWrites(QStringLiteral("WAEHREND"));
+  };
+  EXPECT_FALSE(import("Artikelnummer;Preis\r\nA1;12.50\r\n\r\nA2;zwölf\r\nA3;7\r\n"));
+  EXPECT_EQ(seenAtError, QStringLiteral("A1=12,5 A2=20 A3=30"));
+  EXPECT_EQ(writtenAtError, QStringLiteral("written"));
+  EXPECT_EQ(otherWrites(QStringLiteral("DANACH")), QStringLiteral("written"));
+  EXPECT_EQ(prices(), (QStringList{"A1=12,5", "A2=20", "A3=7", "DANACH=1", "WAEHREND=1"}));
   const QStringList lines = newJournal();
   const QStringList errors = lines.filter(QRegularExpression(QStringLiteral("FEHLER")));
   ASSERT_EQ(errors.size(), 1) << lines.join(u'\n').toStdString();
   EXPECT_TRUE(errors[0].startsWith(
-      QStringLiteral("log: FEHLER: CSV Import/Update - Zeile Nr.2 - UPDATE Query Nr.1 fehlgeschlagen: ")))
+      QStringLiteral("log: FEHLER: CSV Import/Update - Zeile Nr.3 - UPDATE Query Nr.1 fehlgeschlagen: ")))
       << errors[0].toStdString();
   // Each statement that ran is traced once, filled.
   EXPECT_EQ(lines.filter(QStringLiteral("trace: CSV Import/Update - Zeile Nr.")).size(), 3);
-  EXPECT_TRUE(lines.contains(QStringLiteral("trace: CSV Import/Update - Zeile Nr.3 - UPDATE Query Nr.1:") +
+  EXPECT_TRUE(lines.contains(QStringLiteral("trace: CSV Import/Update - Zeile Nr.4 - UPDATE Query Nr.1:") +
                              QString(kPriceUpdate).replace(QStringLiteral("$COL2$"), QStringLiteral("7"))
                                  .replace(QStringLiteral("$COL1$"), QStringLiteral("A3"))
                                  .replace(QStringLiteral("$1"), QStringLiteral("1"))));
@@ -121,6 +141,9 @@ TEST_F(CsvSqlImportTest, ValuesStayData) {
       {"word as %COL%",
        "UPD1=UPDATE KHKPreislistenArtikel SET Einzelpreis = %COL2% WHERE Mandant = $1 AND Artikelnummer = '$COL1$'",
        "A1\tabc", false, "alt", true},
+      {"a placeholder of a column the line does not have stays as written",
+       "UPD1=UPDATE KHKArtikel SET Bezeichnung2 = '$COL2$ $COL3$' WHERE Mandant = $1 AND Artikelnummer = '$COL1$'",
+       "A1\tneu", true, "neu $COL3$", false},
       {"a value holding a placeholder is not filled again",
        "UPD1=UPDATE KHKArtikel SET Bezeichnung2 = '$COL2$ $COL1$' WHERE Mandant = $1 AND Artikelnummer = '$COL1$'",
        "A1\t$COL1$ $1", true, "$COL1$ $1 A1", false},
