@@ -62,9 +62,12 @@ void SetBelegDate(ol::Document& document) {
 
 bool storeOrderDocument(ol::Document& document, bool park) {
   const bool purchase = document.isPurchase();
+  // A purchase document logs the first entries of its list whatever their kind, a sales document
+  // its errors (after a refused save its other entries when it has no error).
+  const ol::OLErrorCollection& errors = document.errors();
   step(QStringLiteral("Beleg validieren"));
   if (!document.check()) {
-    logDocumentErrors(document.errors(), document.errors().errorCount());
+    logDocumentErrors(errors, purchase ? errors.count() : errors.errorCount());
     WriteLog(gsLogFile,
              purchase ? QStringLiteral("FEHLER: Beleg prüfen fehlgeschlagen")
                       : QStringLiteral("FEHLER: Beleg prüfen/validieren fehlgeschlagen"),
@@ -84,8 +87,7 @@ bool storeOrderDocument(ol::Document& document, bool park) {
     step(QStringLiteral("Beleg speichern"));
   }
   if (!document.save()) {
-    const ol::OLErrorCollection& errors = document.errors();
-    logDocumentErrors(errors, errors.errorCount() == 0 ? errors.count() : errors.errorCount());
+    logDocumentErrors(errors, purchase || errors.errorCount() == 0 ? errors.count() : errors.errorCount());
     WriteLog(gsLogFile,
              park && !purchase ? QStringLiteral("FEHLER: Beleg parken fehlgeschlagen")
                                : QStringLiteral("FEHLER: Beleg speichern fehlgeschlagen"),

@@ -47,7 +47,9 @@ void SetBelegDate(ol::Document& document);
 // "FEHLER: Beleg prüfen/validieren fehlgeschlagen" (purchase: "FEHLER: Beleg prüfen
 // fehlgeschlagen"); a refused save logs up to five errors, or the other entries when the list
 // holds no error, and "FEHLER: Beleg speichern fehlgeschlagen" (a sales document being parked:
-// "FEHLER: Beleg parken fehlgeschlagen"). Either refusal sets oBeleg to null and stores nothing.
+// "FEHLER: Beleg parken fehlgeschlagen"). A purchase document logs the first five entries of its
+// list after either refusal, errors and warnings alike. Either refusal sets oBeleg to null and
+// stores nothing.
 // Errors the document raises reach the caller.
 bool storeOrderDocument(ol::Document& document, bool park);
 

@@ -120,11 +120,13 @@ void findArticle(QString& articleNo, std::int32_t& variantId, bool purchase) {
   }
 
   if (found.isEmpty()) return;
+  // The purchase line ends without the closing parenthesis of the sales line; readers of either log
+  // know each as it stands.
   WriteLog(gsLogFile,
            QStringLiteral("Artikelnummer '") + found +
                QStringLiteral("' über EAN-Nummer/Hersteller-Nr/Lieferanten-Nr/Produktnummer gefunden (Orginal-Angabe in "
                               "XML-Datei war: '") +
-               articleNo + QStringLiteral("')"),
+               articleNo + (purchase ? QStringLiteral("'") : QStringLiteral("')")),
            true);
   articleNo = found;
 }

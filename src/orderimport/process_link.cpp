@@ -62,9 +62,11 @@ void linkByReference(ol::Document& document, const QString& reference, ProcessLi
            process + QStringLiteral(" gefunden zu angegebener Referenz-Bestellnummer: (") + cfg.ShopID + u')' +
                reference + QStringLiteral(", Vorgang: ") + QString::number(link.vorId),
            true);
-  requireAccepted(document.linkToProcess(link.belId, document.typeCode(), document.head().date,
-                                         document.documentYear(), 0, true),
-                  document);
+  // A sales document passes its document year, a purchase document the year of its date: the two
+  // differ where the fiscal year does not start in January.
+  const QDateTime date = document.head().date;
+  const std::int32_t year = purchase ? date.date().year() : document.documentYear();
+  requireAccepted(document.linkToProcess(link.belId, document.typeCode(), date, year, 0, true), document);
   requireAccepted(document.connectToDocument(link.belId, 0), document);
   document.head().linkFlag = 0;
   joinProcess(document, link.vorId);

@@ -59,7 +59,8 @@ void SetBelegProcessLink(ol::Document& document, const QString& account, Process
 // process. Not found: "WARNUNG: kein EK-Vorgang zu angegebener Referenz-Bestellnummer gefunden: "
 // + reference, and no link. Found without a process: no line, no link. Otherwise, after "EK-Vorgang
 // gefunden zu angegebener Referenz-Bestellnummer: (" + ShopID + ")" + reference + ", Vorgang: " +
-// process, the document joins that process, taking over the positions of the document found, is
+// process, the document joins that process (with the year of its document date, where a sales
+// document gives its document year), taking over the positions of the document found, is
 // connected to it, takes the process's matchcode and refers to it. A link the ERP refuses raises
 // zamo::Error with its first error entry, as for sales documents.
 void SetEKBelegProcessLink(ol::Document& document, ProcessLink& link);

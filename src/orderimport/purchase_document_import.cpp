@@ -58,8 +58,8 @@ class PurchaseDocumentImport {
   bool buildHead() {
     m_document = std::make_shared<ol::Document>();
     loggedInMandant();
+    // A refused initialisation or account is told by the step's one line, without the ERP's entries.
     if (!m_document->initialize(oMandant, ol::kPurchaseDocument)) {
-      logDocumentErrors(m_document->errors(), m_document->errors().errorCount());
       logLine(QStringLiteral("FEHLER: Beleginitialisierung (EK-Beleg)"));
       return false;
     }
@@ -69,7 +69,6 @@ class PurchaseDocumentImport {
     SetBelegDate(document);
     document.setDocumentType(m_type->code(), document.head().date, document.head().periodYear);
     if (!document.setAccount(m_account)) {
-      logDocumentErrors(document.errors(), document.errors().errorCount());
       logLine(QStringLiteral("FEHLER: Beleginitialisierung, Kunde setzen"));
       return false;
     }

@@ -108,7 +108,10 @@ bool AddEKBelegPositions(ol::Document& document, bool& stockFlag) {
     }
     bool allWell = true;
     const bool followUp = document.positions().count() > 0;
-    if (followUp) resetStockAllocations(document);
+    if (followUp) {
+      resetStockAllocations(document);
+      removeStockLocationEntries(document);
+    }
     do {
       OrderPosition current;
       current.variantId = oConvertHelper.toLong(Variant(posElement(QStringLiteral("ArticleVariantID"))));

@@ -14,6 +14,13 @@ void resetStockAllocations(ol::Document& document) {
   }
 }
 
+void removeStockLocationEntries(ol::Document& document) {
+  for (int i = 1; i <= document.positions().count(); ++i) {
+    ol::StockLocationEntries& entries = document.positions().item(i)->stockLocations();
+    for (int entry = entries.count(); entry >= 1; --entry) entries.remove(entry);
+  }
+}
+
 std::shared_ptr<ol::DocumentPosition> positionOfKind(const ol::DocumentPositions& positions, std::int16_t kind,
                                                      const QString& positionNumber) {
   for (int i = 1; i <= positions.count(); ++i) {

@@ -22,6 +22,12 @@ class DocumentPositions;
 // is stock-managed. Errors of the positions reach the caller.
 void resetStockAllocations(ol::Document& document);
 
+// Empties the stock location entries of every position, each from its last entry to its first, so
+// that a purchase follow-up records stock places, serial numbers and batches only as its order
+// gives them, never the places and quantities of the document it was made from. Errors of the
+// positions reach the caller.
+void removeStockLocationEntries(ol::Document& document);
+
 // The first position of the kind (ol::kTextPosition, ...) whose position number equals
 // `positionNumber` exactly; null when there is none.
 std::shared_ptr<ol::DocumentPosition> positionOfKind(const ol::DocumentPositions& positions, std::int16_t kind,

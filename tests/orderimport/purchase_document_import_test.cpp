@@ -4,6 +4,8 @@
 
 #include <QRegularExpression>
 
+#include "erp/erp_state.h"
+#include "orderimport/process_link.h"
 #include "platform/officeline/document.h"
 #include "platform/officeline/test_hooks.h"
 #include "purchase_import_fixture.h"
@@ -96,11 +98,8 @@ TEST_F(PurchaseDocumentImportTest, TypeAndAccountDecideWhetherADocumentIsBuilt) 
       {"ebe", "ewe", "70000", {}, "EWE"},
       {"XXX", "", "70000", {"FEHLER: unbekannte EK-Belegart, XXX"}, ""},
       {"EBE", "EXX", "70000", {"FEHLER: unbekannte EK-Belegart aus XML-Datei, EXX"}, ""},
-      {"EBE",
-       "",
-       "10000",
-       {"FEHLER: Konto '10000' ist kein Kreditorenkonto", "FEHLER: Beleginitialisierung, Kunde setzen"},
-       ""},
+      // The ERP's reason stays out of the log: the import's own line says which step refused.
+      {"EBE", "", "10000", {"FEHLER: Beleginitialisierung, Kunde setzen"}, ""},
   };
   int transaction = 200;
   for (const auto& c : cases) {
@@ -138,22 +137,40 @@ TEST_F(PurchaseDocumentImportTest, FailedPositionsStoreNothingUnlessParkingIsAsk
             (QStringList{QStringLiteral("1|100001"), QStringLiteral("3|")}));
 }
 
-TEST_F(PurchaseDocumentImportTest, ARefusedCheckOrSaveLeavesNoRow) {
+// A refused initialisation or account writes its one line; a refused check or save writes the
+// first five entries of the document's list, errors and warnings alike, before its own.
+TEST_F(PurchaseDocumentImportTest, ARefusedStepLeavesNoRow) {
   const QStringList seven{"E1", "E2", "E3", "E4", "E5", "E6", "E7"};
   const struct {
     bool park;
     ol::FaultPoint point;
     ol::Fault fault;
-    QStringList lines;
+    QStringList lines;  // every error line of the import
   } cases[] = {
+      {false,
+       ol::FaultPoint::InitializeDocument,
+       ol::Fault::refusing({QStringLiteral("Mandant gesperrt")}),
+       {"FEHLER: Beleginitialisierung (EK-Beleg)"}},
+      {false,
+       ol::FaultPoint::SetDocumentAccount,
+       ol::Fault::refusing({QStringLiteral("Konto gesperrt")}, {QStringLiteral("Konto ohne Bankverbindung")}),
+       {"FEHLER: Beleginitialisierung, Kunde setzen"}},
       {false,
        ol::FaultPoint::CheckDocument,
        ol::Fault::refusing(seven),
        {"FEHLER: E1", "FEHLER: E2", "FEHLER: E3", "FEHLER: E4", "FEHLER: E5", "FEHLER: Beleg prüfen fehlgeschlagen"}},
       {false,
+       ol::FaultPoint::CheckDocument,
+       ol::Fault::refusing({"E1", "E2"}, {"W1", "W2", "W3", "W4"}),
+       {"FEHLER: E1", "FEHLER: E2", "FEHLER: W1", "FEHLER: W2", "FEHLER: W3", "FEHLER: Beleg prüfen fehlgeschlagen"}},
+      {false,
        ol::FaultPoint::SaveDocument,
        ol::Fault::refusing({QStringLiteral("Gesperrt")}),
        {"FEHLER: Gesperrt", "FEHLER: Beleg speichern fehlgeschlagen"}},
+      {false,
+       ol::FaultPoint::SaveDocument,
+       ol::Fault::refusing({QStringLiteral("Gesperrt")}, {QStringLiteral("W1")}),
+       {"FEHLER: Gesperrt", "FEHLER: W1", "FEHLER: Beleg speichern fehlgeschlagen"}},
       // A refused park says the same.
       {true,
        ol::FaultPoint::SaveDocument,
@@ -161,14 +178,13 @@ TEST_F(PurchaseDocumentImportTest, ARefusedCheckOrSaveLeavesNoRow) {
        {"FEHLER: W1", "FEHLER: Beleg speichern fehlgeschlagen"}},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.lines.last().toStdString());
+    SCOPED_TRACE(c.lines.join(u'/').toStdString());
     cfg.ParkOnError = c.park;
     loadPurchaseOrder(QStringLiteral("E-400"), {}, {c.park ? kUnknownArticle : kMugs});
     ol::injectFault(c.point, c.fault);
     const qsizetype before = logLines().size();
     EXPECT_FALSE(importPurchase());
-    const QStringList written = logLines().mid(before);
-    EXPECT_EQ(written.mid(written.size() - c.lines.size()), c.lines);
+    EXPECT_EQ(problemsSince(before).filter(QRegularExpression(QStringLiteral("^FEHLER:"))), c.lines);
     EXPECT_EQ(rows(QStringLiteral("KHKEKBelege")), 0);
     EXPECT_EQ(rows(QStringLiteral("KHKEKVorgaenge")), 0);
     EXPECT_FALSE(oBeleg);
@@ -302,6 +318,31 @@ TEST_F(PurchaseDocumentImportTest, AReferenceMakesAFollowUpOfTheEarlierPurchaseO
       EXPECT_NE(valueOf(QStringLiteral("SELECT VorID FROM KHKEKBelegeVorgaenge WHERE BelID = %1").arg(belId)), process);
     }
   }
+}
+
+// The follow-up is linked with the year of its document date, which need not be its document year
+// (a fiscal year that began in the year before).
+TEST_F(PurchaseDocumentImportTest, TheFollowUpLinkTakesTheYearOfTheDocumentDate) {
+  ASSERT_TRUE(gbAddWebCommerceIDField(true));
+  loadPurchaseOrder(QStringLiteral("E-800"), {}, {kMugs});
+  ASSERT_TRUE(importPurchase());
+  const std::int32_t source = purchaseColumn(QStringLiteral("E-800"), QStringLiteral("BelID")).toInt();
+  loadPurchaseOrder(QStringLiteral("E-801"),
+                    {{QStringLiteral("DocType"), QStringLiteral("EWE")}, {QStringLiteral("RefTransactionID"), QStringLiteral("SHOP1E-800")}},
+                    {kMugs});
+
+  ol::Document document;
+  ASSERT_TRUE(document.initialize(oMandant, ol::kPurchaseDocument));
+  const QDateTime date(QDate(2027, 1, 5), QTime(0, 0), Qt::UTC);
+  ASSERT_TRUE(document.setDocumentType(QStringLiteral("EWE"), date, 2026));
+  document.head().date = date;
+  document.head().documentYear = 2026;
+  ASSERT_TRUE(document.setAccount(QStringLiteral("70000")));
+  ProcessLink link;
+  SetEKBelegProcessLink(document, link);
+  EXPECT_TRUE(link.linked);
+  EXPECT_EQ(ol::callJournal().filter(QStringLiteral("LinkToProcess")),
+            QStringList{QStringLiteral("LinkToProcess(%1, 2027)").arg(source)});
 }
 
 }  // namespace

@@ -56,9 +56,17 @@ TEST_F(PurchasePositionDataTest, TheEanKeyKeepsTheVariantOfTheOrder) {
     loadPosition(c.position);
     QString article;
     std::int32_t variant = oConvertHelper.toLong(Variant(posElement(QStringLiteral("ArticleVariantID"))));
+    const qsizetype before = logLines().size();
     FindEKPositionArticle(article, variant);
     EXPECT_EQ(article, c.article);
     EXPECT_EQ(variant, c.variant);
+    // Unlike the sales line, the purchase line does not close its parenthesis.
+    EXPECT_EQ(logLines().mid(before),
+              c.article == QLatin1String("999")
+                  ? QStringList()
+                  : QStringList{u8("Artikelnummer '") + c.article +
+                                u8("' über EAN-Nummer/Hersteller-Nr/Lieferanten-Nr/Produktnummer gefunden (Orginal-Angabe "
+                                   "in XML-Datei war: '999'")});
   }
 }
 

@@ -174,6 +174,52 @@ TEST_F(PurchasePositionsTest, AFollowUpUpdatesTheTakenOverPositions) {
   EXPECT_EQ(errorLines(), QStringList());
 }
 
+// A follow-up takes no stock entry over: what the order names is all it holds. The source's lines
+// 10 and 20 each come with two entries, line 30 with one; the order names a place for line 10
+// only, and no line for 30.
+TEST_F(PurchasePositionsTest, AFollowUpKeepsNoStockEntriesOfItsSource) {
+  auto source = newPurchaseDocument();
+  const struct {
+    const char* number;
+    const char* article;
+    int quantity;
+    bool secondEntry;
+  } lines[] = {{"10", "100001", 5, true}, {"20", "100002", 3, true}, {"30", "100001", 1, false}};
+  for (const auto& line : lines) {
+    auto position = newPosition(*source);
+    EXPECT_TRUE(position->bSetArtikel(u8(line.article), 0));
+    position->fields().positionNumber = u8(line.number);
+    position->fields().quantity = Currency::fromInt(line.quantity);
+    EXPECT_TRUE(position->recalculate());
+    position->stockLocations().item(1).serialNumbers = QStringList{u8("SN-") + u8(line.number)};
+    if (line.secondEntry) {
+      position->stockLocations().add({Currency::fromInt(1), Currency::fromInt(1), 2, u8("HL/HL-01-02"), {}, {}});
+    }
+    EXPECT_TRUE(source->positions().append(position));
+  }
+  ASSERT_TRUE(source->save());
+  auto document = newPurchaseDocument(QStringLiteral("EWE"));
+  ASSERT_TRUE(document->linkToProcess(source->documentId(), QStringLiteral("EWE"), document->head().date, 2026, 0, true));
+  ASSERT_EQ(document->positions().item(1)->stockLocations().count(), 2);
+
+  loadPositions({{{u8("ArticleNo"), u8("100001")}, {u8("LineNo"), u8("10")}, {u8("Quantity"), u8("4")},
+                  {u8("StockLocation"), u8("VS-01")}},
+                 {{u8("ArticleNo"), u8("100002")}, {u8("LineNo"), u8("20")}, {u8("Quantity"), u8("3")}}});
+  EXPECT_TRUE(run(*document, true));
+  QStringList entries;
+  for (int i = 1; i <= document->positions().count(); ++i) {
+    const ol::DocumentPosition& position = *document->positions().item(i);
+    QStringList places;
+    for (int k = 1; k <= position.stockLocations().count(); ++k) {
+      const ol::StockLocationEntry& entry = position.stockLocations().item(k);
+      places << entry.placeText + u' ' + entry.quantity.toInvariantText() + u' ' + entry.serialNumbers.join(u',');
+    }
+    entries << position.fields().positionNumber + u':' + places.join(u';');
+  }
+  EXPECT_EQ(entries, (QStringList{u8("10:VS/VS-01 4 "), u8("20:"), u8("30:")}));
+  EXPECT_EQ(errorLines(), QStringList());
+}
+
 TEST_F(PurchasePositionsTest, AnOrderPositionWithoutCounterpart) {
   const Elements wrongLine{{u8("ArticleNo"), u8("TASSE-1")}, {u8("LineNo"), u8("20")}, {u8("Quantity"), u8("2")}};
   const Elements later{{u8("ArticleNo"), u8("100010")}, {u8("ArticleVariantID"), u8("2")}, {u8("Quantity"), u8("7")}};

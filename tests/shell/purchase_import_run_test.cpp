@@ -110,7 +110,7 @@ TEST_F(PurchaseImportRunTest, PurchaseOrdersAndTheirGoodsReceiptAreImportedOnce)
   EXPECT_EQ(text(runLines({u8("EK-Beleg wurde"), u8("EK-Vorgang"), u8("Artikelnummer '"), u8("verarbeitet OK")})),
             text(QStringList{
                 u8("Artikelnummer '100002' über EAN-Nummer/Hersteller-Nr/Lieferanten-Nr/Produktnummer gefunden "
-                   "(Orginal-Angabe in XML-Datei war: 'PW-TEE-250')"),
+                   "(Orginal-Angabe in XML-Datei war: 'PW-TEE-250'"),
                 u8("EK-Beleg wurde angelegt/gespeichert, Belegart: Bestellung (EBE), Belegnummer: 2026-70001"),
                 u8("EK-Beleg wurde in den Stapel gedruckt, Belegnummer: 2026-70001"),
                 u8("XML-Beleg (EK-Beleg) verarbeitet OK, Bestell-Nr: SHOP1E-1"),

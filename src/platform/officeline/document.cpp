@@ -249,11 +249,11 @@ void Document::setUserField(const QString& name, const Variant& value) {
 Variant Document::userField(const QString& name) const { return m_userFields.value(name); }
 
 bool Document::linkToProcess(std::int32_t sourceDocumentId, const QString& /*typeCode*/, const QDateTime& /*date*/,
-                             std::int32_t /*year*/, int /*mode*/, bool takeOverPositions) {
+                             std::int32_t year, int /*mode*/, bool takeOverPositions) {
   requireChangeable();
   m_errors.clear();
   if (auto refusal = enterFaultPoint(FaultPoint::LinkToProcess,
-                                     QStringLiteral("LinkToProcess(%1)").arg(sourceDocumentId), true)) {
+                                     QStringLiteral("LinkToProcess(%1, %2)").arg(sourceDocumentId).arg(year), true)) {
     reportRefusal(*refusal, m_errors);
     return false;
   }

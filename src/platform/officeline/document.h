@@ -108,7 +108,8 @@ class Document {
   // Process links. linkToProcess makes the document join the process of a stored document of its
   // class (sourceDocumentId) and, with takeOverPositions, appends copies of that document's
   // positions, which keep their process positions; the type code, date, year and mode are the
-  // ERP's further arguments and change nothing here. False (with an entry, nothing changed) when
+  // ERP's further arguments and change nothing here (the test hooks' journal notes the call as
+  // "LinkToProcess(<source id>, <year>)"). False (with an entry, nothing changed) when
   // that document is not stored or belongs to no process. connectToDocument records the document
   // a follow-up document is made from; false when it is not stored.
   bool linkToProcess(std::int32_t sourceDocumentId, const QString& typeCode, const QDateTime& date, std::int32_t year,

@@ -147,6 +147,11 @@ void StockLocationEntries::add(const StockLocationEntry& entry) {
   m_items.append(entry);
 }
 
+void StockLocationEntries::remove(int index) {
+  if (index < 1 || index > count()) noEntry(index, count());
+  m_items.removeAt(index - 1);
+}
+
 PartListComponent& PartListComponent::component(int index) {
   if (index < 1 || index > componentCount()) {
     raise(errors::kInvalidArgument,

@@ -48,6 +48,9 @@ class StockLocationEntries {
   // Adds an entry at the end under its place text; raises errors::kInvalidArgument when an entry
   // with that key is there already.
   void add(const StockLocationEntry& entry);
+  // Removes the entry at a 1-based index; the entries behind it move up by one. Raises
+  // errors::kInvalidArgument outside 1..count().
+  void remove(int index);
   void clear() { m_items.clear(); }
 
  private:

@@ -314,7 +314,7 @@ TEST_F(DocumentTest, AFollowUpDocumentJoinsTheProcessOfItsSource) {
   EXPECT_EQ(errorsOf(*followUp), QStringList{QStringLiteral("Vorgang gesperrt")});
   EXPECT_EQ(followUp->head().processId, 0);
   EXPECT_EQ(callJournal().filter(QStringLiteral("LinkToProcess")).last(),
-            QStringLiteral("LinkToProcess(%1)").arg(source->documentId()));
+            QStringLiteral("LinkToProcess(%1, 2026)").arg(source->documentId()));
   ASSERT_TRUE(followUp->linkToProcess(source->documentId(), QStringLiteral("VVA"), day(2026, 2, 3), 2026, 0, true));
   ASSERT_TRUE(followUp->connectToDocument(source->documentId(), 0));
   DocumentHead& h = followUp->head();

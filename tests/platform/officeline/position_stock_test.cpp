@@ -73,6 +73,30 @@ TEST_F(PositionStockTest, StockManagedArticlesGetTheirDefaultPlaceAndFollowTheQu
   }
 }
 
+// Removing an entry closes the gap behind it, so a caller that empties the list goes from the
+// last entry to the first.
+TEST_F(PositionStockTest, AnEntryIsRemovedByItsIndex) {
+  StockLocationEntries entries;
+  for (const char* place : {"HL/HL-01-01", "HL/HL-01-02", "VS/VS-01"}) {
+    entries.add({Currency::fromInt(1), Currency::fromInt(1), 0, QString::fromLatin1(place), {}, {}});
+  }
+  entries.remove(2);
+  ASSERT_EQ(entries.count(), 2);
+  EXPECT_EQ(entries.item(2).placeText, QStringLiteral("VS/VS-01"));
+  // The key of a removed entry is free again.
+  entries.add({Currency::fromInt(1), Currency::fromInt(1), 0, QStringLiteral("hl/hl-01-02"), {}, {}});
+  EXPECT_EQ(entries.count(), 3);
+  for (const int index : {0, 4}) {
+    try {
+      entries.remove(index);
+      ADD_FAILURE() << "no error for " << index;
+    } catch (const Error& e) {
+      EXPECT_EQ(e.number(), errors::kInvalidArgument) << index;
+    }
+  }
+  EXPECT_EQ(entries.count(), 3);
+}
+
 TEST_F(PositionStockTest, PartListsBringTheirComponentsAndACycleEnds) {
   auto doc = document(kSalesDocument, QStringLiteral("VPW"), QStringLiteral("10000"));
   auto set = position(*doc, QStringLiteral("SET-A"), 2);
