@@ -5,17 +5,22 @@
 #include <QRegularExpression>
 
 #include <filesystem>
+#include <optional>
 #include <system_error>
+#include <utility>
 
 #include "foundation/clock.h"
+#include "foundation/configuration.h"
 #include "foundation/folder_files.h"
 #include "foundation/log.h"
 #include "foundation/process_utils.h"
 #include "foundation/run_state.h"
 #include "foundation/settings.h"
 #include "platform/text/paths.h"
+#include "platform/text/wildcard.h"
 #include "platform/text/win1252.h"
 #include "shell/import_commands.h"
+#include "transfer/ftp_client.h"
 #include "transfer/ftp_order_download.h"
 #include "transfer/http_client.h"
 #include "transfer/plenty_connector.h"
@@ -76,6 +81,73 @@ void logFailedFetch(const HTTPAnswerStatus& status) {
   log(kind + QStringLiteral("HTTP-XML Bestellungen abholen fehlgeschlagen") + why);
 }
 
+// The modes of CSV2XMLConvert as the import run's CSV stage reads them (import_run.cpp).
+constexpr int kLastConversionMode = 9;
+constexpr int kFirstCsvSqlMode = 11;
+constexpr int kLastCsvSqlMode = 14;
+constexpr int kLastCsvSqlSection = 99;
+
+OrderFileCopier& orderFileCopier() {
+  static OrderFileCopier copier = copyToNewFile;
+  return copier;
+}
+
+// The masks through which the import run lists the files of the order folder: XMLFiles for the
+// order files and, by the mode of its CSV stage, "*.csv" and "*.txt" (conversion) or the
+// CSVImportFileMask of each ImportUpdateCSV section of the order constants file (CSV SQL import).
+QStringList importMasks() {
+  QStringList masks{cfg.XMLFiles};
+  const int mode = cfg.CSV2XMLConvert;
+  if (mode >= 1 && mode <= kLastConversionMode) masks << QStringLiteral("*.csv") << QStringLiteral("*.txt");
+  if (mode >= kFirstCsvSqlMode && mode <= kLastCsvSqlMode) {
+    for (int section = 1; section <= kLastCsvSqlSection; ++section) {
+      const QString mask = gsReadINI(cfg.ReplaceOrderConstantsFile, QStringLiteral("ImportUpdateCSV") + QString::number(section),
+                                     QStringLiteral("CSVImportFileMask"));
+      if (!mask.isEmpty()) masks << mask;
+    }
+  }
+  masks.removeAll(QString());
+  return masks;
+}
+
+// Names each file taken into the order folder that no mask of the import run will ever list: it
+// would lie there unnoticed for good. The masks are read once, at the first file.
+class NeverListedWarning {
+ public:
+  void check(const QString& path) {
+    if (!m_masks) m_masks = importMasks();
+    const QString name = text::fileNameOf(path);
+    for (const QString& mask : *m_masks) {
+      if (text::wildcardMatch(mask, name)) return;
+    }
+    log(QStringLiteral("WARNUNG: Abgeholte Datei passt zu keiner Dateimaske des Imports (") + m_masks->join(QStringLiteral(", ")) +
+        QStringLiteral(") und wird nie verarbeitet: ") + path);
+  }
+
+ private:
+  std::optional<QStringList> m_masks;
+};
+
+// A file's size and last change as the file system gives them at this moment.
+struct FileLook {
+  bool exists = false;
+  qint64 size = -1;
+  QDateTime modified;
+  bool operator==(const FileLook&) const = default;
+};
+
+FileLook lookAt(const QString& path) {
+  const QFileInfo info(path);
+  if (!info.isFile()) return {};
+  return FileLook{true, info.size(), info.lastModified()};
+}
+
+// A pickup file left where it is for a later run, as a writer may still be at work on it.
+void traceLeft(const QString& source, const QString& why) {
+  trace(QStringLiteral("Dummy-FTP Datei wird noch nicht abgeholt, ") + why + QStringLiteral(" (wird evtl. noch geschrieben): ") +
+        source);
+}
+
 // Marks a copied source as taken: deleted, or renamed with the prefix.
 void markTaken(const QString& name) {
   const QString source = text::joinPath(cfg.FTPDir, name);
@@ -98,10 +170,39 @@ void markTaken(const QString& name) {
   trace(QStringLiteral("Dummy-FTP Datei nach Copy unbenannt von ") + source + QStringLiteral(" nach ") + renamed);
 }
 
-void copyOne(const QString& name) {
+// Whether the copy holds the whole source, which has not changed since `before`. Otherwise the copy
+// is removed again and the source stays for a later run: only a complete copy may cost the source.
+bool copyIsWhole(const QString& source, const FileLook& before, const QString& copy) {
+  const qint64 copied = QFileInfo(copy).size();
+  const FileLook after = lookAt(source);
+  if (after == before && copied == before.size) return true;
+  if (!QFile::remove(copy)) {
+    log(QStringLiteral("FEHLER: Dummy-FTP unvollständige Kopie konnte nicht entfernt werden: ") + copy);
+  } else if (after != before) {
+    traceLeft(source, QStringLiteral("sie hat sich während des Kopierens geändert, die Kopie wurde wieder entfernt"));
+  } else {
+    log(QStringLiteral("FEHLER: Dummy-FTP FileCopy fehlgeschlagen: Kopie unvollständig (") + QString::number(copied) +
+        QStringLiteral(" von ") + QString::number(before.size) + QStringLiteral(" Bytes), die Datei bleibt im Abholordner: ") +
+        source);
+  }
+  return false;
+}
+
+void copyOne(const QString& name, const FileLook& listed, NeverListedWarning& neverListed) {
   const QString source = text::joinPath(cfg.FTPDir, name);
   const QString target = text::joinPath(cfg.XMLDir, name);
-  if (!QFileInfo::exists(source)) return;  // gone since the listing
+  // A shop's program may still be writing the file: copied now, half an order would go on to the
+  // import and the rest would be deleted with the source.
+  const FileLook before = lookAt(source);
+  if (!before.exists) return;  // gone since the listing
+  if (before != listed) {
+    traceLeft(source, QStringLiteral("sie hat sich seit der Auflistung geändert"));
+    return;
+  }
+  if (mayStillBeWritten(before.modified)) {
+    traceLeft(source, QStringLiteral("sie wurde vor weniger als %1 Sekunden geändert").arg(kFileSettleSeconds));
+    return;
+  }
   trace(QStringLiteral("Dummy-FTP FileCopy von ") + source + QStringLiteral(" nach ") + target);
   if (QFileInfo::exists(target)) {
     log(QStringLiteral("WARNUNG: Dummy-FTP Datei nicht kopiert, im Bestellverzeichnis wartet noch eine Datei gleichen "
@@ -109,12 +210,14 @@ void copyOne(const QString& name) {
         name);
     return;
   }
-  const FolderWrite copy = copyToNewFile(source, cfg.XMLDir, name);
+  const FolderWrite copy = orderFileCopier()(source, cfg.XMLDir, name);
   if (!copy.ok) {
     log(QStringLiteral("FEHLER: Dummy-FTP FileCopy fehlgeschlagen: ") + copy.error);
     return;
   }
+  if (!copyIsWhole(source, before, copy.path)) return;
   markTaken(name);
+  neverListed.check(copy.path);
 }
 
 }  // namespace
@@ -169,18 +272,35 @@ void CopyLocalOrderFiles() {
     log(QStringLiteral("WARNUNG: Dummy-FTP: FTPDir ist das Bestellverzeichnis XMLDir, es werden keine Dateien kopiert"));
     return;
   }
+  // Each file as listed, to see whether it still changes by the time it is copied.
+  QList<std::pair<QString, FileLook>> listed;
   for (const QString& name : listFilesByMask(cfg.FTPDir, cfg.FTPFilemask)) {
+    listed.append({name, lookAt(text::joinPath(cfg.FTPDir, name))});
+  }
+  NeverListedWarning neverListed;
+  for (const auto& [name, look] : listed) {
     DoEvents();
     if (!cfg.FTPRenamePrefix.isEmpty() && name.startsWith(cfg.FTPRenamePrefix)) continue;
-    copyOne(name);
+    copyOne(name, look, neverListed);
   }
 }
 
+void setOrderFileCopier(OrderFileCopier copier) { orderFileCopier() = copier ? std::move(copier) : copyToNewFile; }
+
 void downloadFtpOrders() {
   log(QStringLiteral("FTP-XML-Dateien abholen"));
+  // What the download adds to the order folder is looked at for names the import never lists.
+  const bool intoOrderFolder = isSameFolder(cfg.FTPDir, cfg.XMLDir);
+  const QString anyName = QStringLiteral("*");
+  const QStringList before = intoOrderFolder ? listFilesByMask(cfg.FTPDir, anyName) : QStringList();
   const SellOrderImportSettings& ftp = cfg.SellOrderImport;
   FTPGetOrders(ftp.FTPAddress, ftp.FTPUser, ftp.FTPPassword, ftp.FTPProxyAddress, ftp.FTPRemoteDir, cfg.FTPDir,
                cfg.FTPFilemask, cfg.FTPRenamePrefix, ftp.FTPProxyUser, ftp.FTPProxyPassword, ftp.FTPActiveMode);
+  if (!intoOrderFolder) return;
+  NeverListedWarning neverListed;
+  for (const QString& name : listFilesByMask(cfg.FTPDir, anyName)) {
+    if (!before.contains(name)) neverListed.check(text::joinPath(cfg.XMLDir, name));
+  }
 }
 
 }  // namespace zamo

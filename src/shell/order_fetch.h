@@ -1,5 +1,10 @@
 #pragma once
 
+#include <QString>
+#include <functional>
+
+#include "foundation/folder_files.h"
+
 namespace zamo {
 
 // Fetching new order files into the order folder XMLDir, the stage of the import run between its
@@ -46,26 +51,51 @@ void FetchShopOrders();
 // "WARNUNG: Dummy-FTP: FTPDir ist das Bestellverzeichnis XMLDir, es werden keine Dateien kopiert",
 // and moves nothing.
 //
-// Otherwise it takes the files present when it begins, by name, letting events run before each;
-// with FTPRenamePrefix set, names that already begin with the prefix (letter case counting) were
-// taken before and are passed over. For each file it traces "Dummy-FTP FileCopy von " + source +
-// " nach " + XMLDir + "/" + name and copies it into XMLDir under its own name. When a file of that
-// name still waits in XMLDir, it is not copied and stays in the pickup folder for a later run, with
-// "WARNUNG: Dummy-FTP Datei nicht kopiert, im Bestellverzeichnis wartet noch eine Datei gleichen
-// Namens: " + name. A failed copy gives "FEHLER: Dummy-FTP FileCopy fehlgeschlagen: " + why and
-// leaves the source as it was.
+// Otherwise it takes the files present when it begins, by name, noting each one's size and last
+// change, and lets events run before each; with FTPRenamePrefix set, names that already begin with
+// the prefix (letter case counting) were taken before and are passed over. A file that a writer
+// may still be at work on stays in the pickup folder untouched for a later run, with a trace line
+// "Dummy-FTP Datei wird noch nicht abgeholt, " + why + " (wird evtl. noch geschrieben): " + source:
+// its size or last change differs from the listing ("sie hat sich seit der Auflistung geändert"),
+// or it changed less than two seconds before the program's clock ("sie wurde vor weniger als 2
+// Sekunden geändert"; transfer/ftp_client.h, mayStillBeWritten, which also tells how a change
+// ahead of the clock counts). No run waits for a file.
+//
+// For each other file it traces "Dummy-FTP FileCopy von " + source + " nach " + XMLDir + "/" + name
+// and copies it into XMLDir under its own name. When a file of that name still waits in XMLDir,
+// it is not copied and stays in the pickup folder for a later run, with "WARNUNG: Dummy-FTP Datei
+// nicht kopiert, im Bestellverzeichnis wartet noch eine Datei gleichen Namens: " + name. A failed
+// copy gives "FEHLER: Dummy-FTP FileCopy fehlgeschlagen: " + why and leaves the source as it was.
+// A copy that does not hold the whole source is removed again and the source stays: when the
+// source changed during the copy, with the trace line above ("sie hat sich während des Kopierens
+// geändert, die Kopie wurde wieder entfernt"), else with "FEHLER: Dummy-FTP FileCopy
+// fehlgeschlagen: Kopie unvollständig (" + copied + " von " + size + " Bytes), die Datei bleibt im
+// Abholordner: " + source; a copy that cannot be removed gives "FEHLER: Dummy-FTP unvollständige
+// Kopie konnte nicht entfernt werden: " + copy.
 //
 // Only after a complete copy is the source marked as taken: without FTPRenamePrefix it is deleted
 // (trace "Dummy-FTP Datei nach Copy gelöscht " + FTPDir + " \ " + name), else renamed to the prefix
 // + name in the pickup folder, replacing a file of that name (trace "Dummy-FTP Datei nach Copy
 // unbenannt von " + FTPDir + " \ " + name + " nach " + FTPDir + "/" + prefix + name). When that
 // fails: "FEHLER: Dummy-FTP Datei konnte nach Copy nicht gelöscht werden: " or "... nicht
-// umbenannt werden: " + the source path (the next run would take it again).
+// umbenannt werden: " + the source path (the next run would take it again). A file taken whose
+// name no mask of the import run matches (XMLFiles; "*.csv" and "*.txt" with CSV2XMLConvert 1 to
+// 9; the CSVImportFileMask of each ImportUpdateCSV section of ReplaceOrderConstantsFile with 11 to
+// 14) gives "WARNUNG: Abgeholte Datei passt zu keiner Dateimaske des Imports (" + the masks joined
+// by ", " + ") und wird nie verarbeitet: " + its path in XMLDir.
 void CopyLocalOrderFiles();
+
+// How the local copy copies a pickup file into the order folder (source path, folder, name), with
+// the result of copyToNewFile. Tests install one that misbehaves; an empty function puts back the
+// default, copyToNewFile.
+using OrderFileCopier = std::function<FolderWrite(const QString& source, const QString& folder, const QString& name)>;
+void setOrderFileCopier(OrderFileCopier copier);
 
 // Logs "FTP-XML-Dateien abholen" and fetches the order files from the FTP server FTPAddress into
 // FTPDir (transfer/ftp_order_download.h: FTPGetOrders with the FTP settings of [SellOrderImport],
-// FTPDir, FTPFilemask and FTPRenamePrefix), which logs its own outcome.
+// FTPDir, FTPFilemask and FTPRenamePrefix), which logs its own outcome. When FTPDir is the order
+// folder, each file the download added whose name no mask of the import run matches gets the
+// warning of CopyLocalOrderFiles.
 void downloadFtpOrders();
 
 }  // namespace zamo

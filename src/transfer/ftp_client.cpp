@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "foundation/clock.h"
 #include "foundation/file_utils.h"
 #include "foundation/folder_files.h"
 #include "foundation/log.h"
@@ -14,6 +15,7 @@
 #include "platform/net/ftp_session.h"
 #include "platform/text/paths.h"
 #include "platform/text/wildcard.h"
+#include "platform/values/date_text.h"
 #include "platform/values/error.h"
 
 namespace zamo {
@@ -28,6 +30,12 @@ constexpr int kPutAttempts = 3;
 std::unique_ptr<net::FtpSession>& session() {
   static std::unique_ptr<net::FtpSession> current;
   return current;
+}
+
+// Whether the conversation transfers in binary mode, where a download has the listed size.
+bool& binaryTransfers() {
+  static bool binary = true;
+  return binary;
 }
 
 // Runs one request of the conversation; false when there is none or the server refused.
@@ -81,6 +89,7 @@ std::int16_t FTPConnect(const QString& server, const QString& user, const QStrin
     return kFtpFileFailed;
   }
   session() = std::move(opened);
+  binaryTransfers() = binary;
   return kFtpDone;
 }
 
@@ -118,18 +127,46 @@ std::int16_t FTPPutFile(const QString& localFile, const QString& remoteDir) {
   return result;
 }
 
-std::int16_t FTPGetFile(const QString& remoteName, const QString& remoteDir, const QString& localFolder) {
+namespace {
+
+// FTPGetFile; with expectedSize not -1, a download of another length does not appear either, and
+// sets *sizeChanged (the outcome is then -1).
+std::int16_t getFile(const QString& remoteName, const QString& remoteDir, const QString& localFolder,
+                     qint64 expectedSize, bool* sizeChanged) {
   if (!FTPChangeDir(remoteDir)) return kFtpDirectoryFailed;
   if (!isSafeFtpFileName(remoteName)) return kFtpFileFailed;
   const FolderWrite written = writeNewFileFrom(localFolder, remoteName, [&](QIODevice& out) {
     try {
       session()->get(remoteDir, remoteName, out);
-      return QString();
     } catch (const Error& e) {
       return e.description();
     }
+    if (expectedSize >= 0 && out.pos() != expectedSize) {
+      *sizeChanged = true;
+      return QStringLiteral("Größe geändert");
+    }
+    return QString();
   });
   return written.ok ? kFtpDone : kFtpFileFailed;
+}
+
+void traceLeft(const QString& remoteDir, const QString& name, const QString& why) {
+  WriteLogExtended(gsLogFile, QStringLiteral("FTP, Datei '") + text::joinPath(remoteDir, name) +
+                                  QStringLiteral("' wird noch nicht abgeholt, ") + why +
+                                  QStringLiteral(" (wird evtl. noch geschrieben)"));
+}
+
+}  // namespace
+
+bool mayStillBeWritten(const QDateTime& modified) {
+  if (!modified.isValid()) return false;
+  const qint64 age = toNaive(modified.toLocalTime()).msecsTo(clock().now());
+  return age < kFileSettleSeconds * 1000LL && age >= -kFileClockAheadSeconds * 1000LL;
+}
+
+std::int16_t FTPGetFile(const QString& remoteName, const QString& remoteDir, const QString& localFolder) {
+  bool sizeChanged = false;
+  return getFile(remoteName, remoteDir, localFolder, -1, &sizeChanged);
 }
 
 std::int16_t FTPDeleteFile(const QString& remoteDir, const QString& remoteName) {
@@ -159,7 +196,9 @@ bool FTPListFiles(const QString& remoteDir, const QString& mask) {
   QList<net::FtpEntry> entries;
   succeeds([&](net::FtpSession& s) { entries = s.list(remoteDir); });
   for (const net::FtpEntry& entry : entries) {
-    if (text::wildcardMatch(trimmedMask, entry.name)) gaFTPListing.append(FtpListEntry{entry.name, entry.folder});
+    if (text::wildcardMatch(trimmedMask, entry.name)) {
+      gaFTPListing.append(FtpListEntry{entry.name, entry.folder, entry.size, entry.modified});
+    }
   }
   return true;
 }
@@ -187,7 +226,20 @@ std::int16_t FTPGetFiles(const QString& remoteDir, const QString& localFolder, b
   std::int16_t fetched = 0;
   for (const FtpListEntry& file : files) {
     DoEvents();
-    std::int16_t outcome = FTPGetFile(file.name, remoteDir, localFolder);
+    // A shop's uploader may still be writing the file: fetched and deleted now, the order would be
+    // half in the local folder and the rest nowhere.
+    if (mayStillBeWritten(file.modified)) {
+      traceLeft(remoteDir, file.name,
+                QStringLiteral("sie wurde vor weniger als %1 Sekunden geändert").arg(kFileSettleSeconds));
+      continue;
+    }
+    bool sizeChanged = false;
+    const qint64 expectedSize = binaryTransfers() ? file.size : -1;
+    std::int16_t outcome = getFile(file.name, remoteDir, localFolder, expectedSize, &sizeChanged);
+    if (sizeChanged) {
+      traceLeft(remoteDir, file.name, QStringLiteral("ihre Größe hat sich seit der Auflistung geändert"));
+      continue;
+    }
     if (outcome == kFtpDone) {
       ++fetched;
       if (!renamePrefix.isEmpty()) {

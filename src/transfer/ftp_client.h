@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QList>
 #include <QString>
 #include <cstdint>
@@ -9,8 +10,8 @@ namespace zamo {
 // The FTP client of the order download and the data upload: one FTP conversation at a time, held
 // in this module from FTPConnect to FTPDisconnect; every other operation works on it (without one
 // they fail as a folder that cannot be entered does). Operations report through small result
-// codes and never raise. Only FTPPutFile (trace lines) and FTPGetFiles (a warning) write lines,
-// to gsLogFile.
+// codes and never raise. Only FTPPutFile (trace lines) and FTPGetFiles (a warning and trace lines)
+// write lines, to gsLogFile.
 //
 // Remote folders are absolute paths ("/orders"); a relative one is entered from the login folder
 // each time. A folder that is empty or cannot be entered makes an operation fail before it sends
@@ -27,11 +28,26 @@ inline constexpr std::int16_t kFtpDirectoryFailed = -2;  // the remote folder co
 inline constexpr std::int16_t kFtpDeleteFailed = -4;     // a fetched file could not be deleted
 inline constexpr std::int16_t kFtpRenameFailed = -8;     // a fetched file could not be renamed
 
-// One entry of the last listing.
+// One entry of the last listing, with its size and last change where the listing gives them
+// (platform/net/ftp_listing.h: sizes from every form, times only from the machine listing).
 struct FtpListEntry {
   QString name;
   bool folder = false;
+  qint64 size = -1;    // bytes; -1 when not listed
+  QDateTime modified;  // UTC; invalid when not listed
 };
+
+// How long a file must have been left unchanged before it is taken as complete.
+inline constexpr int kFileSettleSeconds = 2;
+// How far a listed change may lie ahead of the program's clock and still count as "just now"
+// (the other side's clock runs a little ahead). A time further ahead tells nothing: that clock is
+// wrong (or gives its local time as UTC), and trusting it would hold every file back for as long.
+inline constexpr int kFileClockAheadSeconds = 60;
+
+// Whether a file whose last change lies at `modified` (any time spec) may still be being written:
+// it changed less than kFileSettleSeconds before the program's clock (clock.h), or at most
+// kFileClockAheadSeconds after it. False for an invalid time.
+bool mayStillBeWritten(const QDateTime& modified);
 
 // The entries of the last FTPListFiles, reordered by FTPGetFiles (folders first, then the files in
 // its order).
@@ -92,9 +108,18 @@ bool FTPListFiles(const QString& remoteDir, const QString& mask);
 // begin with it (letter case counting) were fetched before and are passed over. A file whose name
 // begins with "." (uploaders write under such a name until the file is complete) stays on the
 // server untouched, with the line "WARNUNG: FTP, Datei '" + folder/name + "' wird nicht abgeholt
-// (Name beginnt mit '.', die Datei wird evtl. noch geschrieben)"; it is not counted. The result: -2
-// when the folder cannot be entered, 0 without files, else the outcome of the last file that
-// failed, else the number fetched.
+// (Name beginnt mit '.', die Datei wird evtl. noch geschrieben)"; it is not counted.
+//
+// A file that may still be growing on the server is left there untouched for a later call, not
+// counted and not a failure, with a trace line: one whose listed time says it changed just now
+// (mayStillBeWritten, looked at right before its download) gets "FTP, Datei '" + folder/name +
+// "' wird noch nicht abgeholt, sie wurde vor weniger als 2 Sekunden geändert (wird evtl. noch
+// geschrieben)"; one whose download (binary transfers only) brought another number of bytes than
+// the listing gave gets "... wird noch nicht abgeholt, ihre Größe hat sich seit der Auflistung
+// geändert (wird evtl. noch geschrieben)", and nothing of it appears in the local folder. Without
+// a listed time or size that look is not made. The result: -2 when the folder cannot be entered,
+// 0 without files fetched or failed, else the outcome of the last file that failed, else the
+// number fetched.
 std::int16_t FTPGetFiles(const QString& remoteDir, const QString& localFolder, bool deleteAfterFetch,
                          const QString& mask, const QString& renamePrefix);
 

@@ -8,6 +8,8 @@ namespace zamo {
 // ftp_client.h): every remote file in remoteDir that the mask matches, each renamed on the server
 // to renamePrefix + name after its download, or deleted when the prefix is empty; a file whose
 // download failed stays as it was. With a prefix, files already carrying it are not fetched again.
+// A file that may still be growing on the server (listed as changed just now, or its download
+// brought another size than listed) stays there untouched for the next run, with a trace line.
 // Downloads never replace a file waiting in the local folder and appear there only when complete.
 // Connects with binary transfers, passive unless activeMode, through the proxy when one is given.
 //

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QTimer>
+
 #include "shell/fetch_fixture.h"
+#include "transfer/ftp_fixture.h"
 #include "support/ftp_peer.h"
 #include "support/qt_printers.h"
 #include "transfer/order_fields.h"
@@ -199,12 +202,19 @@ TEST_F(OrderFetchTest, OrdersThatCannotBeStoredGiveAnError) {
 
 // The local copy ------------------------------------------------------------------------------
 
+// Pickup files are put down as a shop leaves them between two runs: ten seconds before the clock.
 class LocalCopyTest : public test::FetchTest {
  protected:
-  void put(const QString& file, const QByteArray& bytes) { test::writeBytes(file, bytes); }
+  ~LocalCopyTest() override { setOrderFileCopier(nullptr); }
+
+  void put(const QString& file, const QByteArray& bytes, double secondsBefore = 10) {
+    test::writeBytes(file, bytes);
+    test::setChangedBefore(file, secondsBefore);
+  }
   QString firstLine() const {
     return QStringLiteral("Dateien (Dummy-FTP) per COPY abholen (") + cfg.FTPDir + QStringLiteral("/*.xml)");
   }
+  QStringList leftLines() const { return traceMessages().filter(QStringLiteral("wird noch nicht abgeholt")); }
 };
 
 TEST_F(LocalCopyTest, DeleteModeMovesTheFilesButNeverOverAWaitingOne) {
@@ -278,6 +288,108 @@ TEST_F(LocalCopyTest, ASourceStaysWhenItCannotBeCopied) {
   }
 }
 
+// A shop's program may still be writing a file into the pickup folder. Copied then, half an order
+// would go to the import and the rest would be deleted with the source. Such a file stays where it
+// is for the next run: it changed less than two seconds ago, or it changed after the listing.
+TEST_F(LocalCopyTest, AFileStillBeingWrittenStaysInThePickupFolderForTheNextRun) {
+  put(pickupFile(QStringLiteral("a.xml")), "<OLWebOrder>gro");
+  put(pickupFile(QStringLiteral("b.xml")), "<OLWebOrder>b</OLWebOrder>");
+  put(pickupFile(QStringLiteral("c.xml")), "<OLWebOrder>c</OLWebOrder>", 1);
+  // The writer goes on with a.xml once the folder has been listed (events run before each file).
+  QTimer::singleShot(0, [&] { test::growKeepingTime(pickupFile(QStringLiteral("a.xml")), "wing</OLWebOrder>"); });
+
+  CopyLocalOrderFiles();
+  EXPECT_EQ(filesIn(cfg.XMLDir), QStringList{QStringLiteral("b.xml")});
+  EXPECT_EQ(filesIn(cfg.FTPDir), (QStringList{QStringLiteral("a.xml"), QStringLiteral("c.xml")}));
+  EXPECT_EQ(logMessages(), QStringList{firstLine()});
+  EXPECT_EQ(leftLines(),
+            (QStringList{QStringLiteral("Dummy-FTP Datei wird noch nicht abgeholt, sie hat sich seit der Auflistung geändert (wird "
+                                        "evtl. noch geschrieben): ") + pickupFile(QStringLiteral("a.xml")),
+                         QStringLiteral("Dummy-FTP Datei wird noch nicht abgeholt, sie wurde vor weniger als 2 Sekunden geändert "
+                                        "(wird evtl. noch geschrieben): ") + pickupFile(QStringLiteral("c.xml"))}));
+
+  // Two seconds later the writer has finished: the next run takes both, whole.
+  clock.advance(2000);
+  CopyLocalOrderFiles();
+  EXPECT_EQ(filesIn(cfg.XMLDir), (QStringList{QStringLiteral("a.xml"), QStringLiteral("b.xml"), QStringLiteral("c.xml")}));
+  EXPECT_EQ(test::readBytes(orderFile(QStringLiteral("a.xml"))), QByteArray("<OLWebOrder>growing</OLWebOrder>"));
+  EXPECT_TRUE(filesIn(cfg.FTPDir).isEmpty());
+  EXPECT_EQ(leftLines().size(), 2);
+  EXPECT_EQ(gnErrorCount + gnWarningCount, 0);
+}
+
+// Only a copy that holds the whole source, unchanged since it was looked at, may cost the source.
+TEST_F(LocalCopyTest, ACopyThatIsNotWholeIsRemovedAndTheSourceStays) {
+  const struct {
+    const char* label;
+    OrderFileCopier copier;
+    QString line;  // the whole line, in the log or the extended log
+  } cases[] = {
+      {"the copy came out short",
+       [](const QString& source, const QString& folder, const QString& name) {
+         return writeNewFile(folder, name, test::readBytes(source).left(10));
+       },
+       QStringLiteral("FEHLER: Dummy-FTP FileCopy fehlgeschlagen: Kopie unvollständig (10 von 26 Bytes), die Datei bleibt im "
+                      "Abholordner: ") + pickupFile(QStringLiteral("a.xml"))},
+      {"the source changed while it was copied",
+       [](const QString& source, const QString& folder, const QString& name) {
+         test::growKeepingTime(source, "<!-- more -->");
+         return copyToNewFile(source, folder, name);
+       },
+       QStringLiteral("Dummy-FTP Datei wird noch nicht abgeholt, sie hat sich während des Kopierens geändert, die Kopie wurde "
+                      "wieder entfernt (wird evtl. noch geschrieben): ") + pickupFile(QStringLiteral("a.xml"))},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    test::writeBytes(gsLogFile, QByteArray());
+    test::writeBytes(path(QStringLiteral("ZAMO_2602030905_Extended.LOG")), QByteArray());
+    put(pickupFile(QStringLiteral("a.xml")), "<OLWebOrder>a</OLWebOrder>");
+    setOrderFileCopier(c.copier);
+    CopyLocalOrderFiles();
+    EXPECT_TRUE(filesIn(cfg.XMLDir).isEmpty());
+    EXPECT_EQ(filesIn(cfg.FTPDir), QStringList{QStringLiteral("a.xml")});
+    EXPECT_TRUE((logMessages() + traceMessages()).contains(c.line)) << (logMessages() + traceMessages()).join(u'\n').toStdString();
+  }
+  // A whole copy takes the source, as ever.
+  setOrderFileCopier(nullptr);
+  put(pickupFile(QStringLiteral("a.xml")), "<OLWebOrder>a</OLWebOrder>");
+  CopyLocalOrderFiles();
+  EXPECT_EQ(test::readBytes(orderFile(QStringLiteral("a.xml"))), QByteArray("<OLWebOrder>a</OLWebOrder>"));
+  EXPECT_TRUE(filesIn(cfg.FTPDir).isEmpty());
+}
+
+// A writer that puts a file down under a temporary name, or a mask wider than the import's, may
+// bring a file into the order folder that the import never lists: it would lie there unnoticed.
+TEST_F(LocalCopyTest, AFileTakenUnderANameTheImportNeverListsIsNamedInAWarning) {
+  cfg.FTPFilemask = QStringLiteral("*.*");
+  writeConstants(QStringLiteral("[ImportUpdateCSV3]\r\nCSVImportFileMask=*.upd\r\n"));
+  cfg.ReplaceOrderConstantsFile = path(QStringLiteral("ReplaceOrderConstants.INI"));
+  const struct {
+    int csvMode;
+    QString masks;
+    QStringList warned;
+  } cases[] = {
+      {0, QStringLiteral("*.xml"), {QStringLiteral("a.xml.part"), QStringLiteral("n.csv"), QStringLiteral("x.upd")}},
+      {1, QStringLiteral("*.xml, *.csv, *.txt"), {QStringLiteral("a.xml.part"), QStringLiteral("x.upd")}},
+      {11, QStringLiteral("*.xml, *.upd"), {QStringLiteral("a.xml.part"), QStringLiteral("n.csv")}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.csvMode);
+    test::writeBytes(gsLogFile, QByteArray());
+    for (const QString& name : filesIn(cfg.XMLDir)) QFile::remove(orderFile(name));
+    for (const char* name : {"a.xml", "a.xml.part", "n.csv", "x.upd"}) put(pickupFile(QString::fromLatin1(name)), "x");
+    cfg.CSV2XMLConvert = c.csvMode;
+    CopyLocalOrderFiles();
+    QStringList expected{QStringLiteral("Dateien (Dummy-FTP) per COPY abholen (") + cfg.FTPDir + QStringLiteral("/*.*)")};
+    for (const QString& name : c.warned) {
+      expected << QStringLiteral("WARNUNG: Abgeholte Datei passt zu keiner Dateimaske des Imports (") + c.masks +
+                      QStringLiteral(") und wird nie verarbeitet: ") + orderFile(name);
+    }
+    EXPECT_EQ(logMessages(), expected);
+    EXPECT_EQ(filesIn(cfg.XMLDir).size(), 4);
+  }
+}
+
 // The whole fetch stage ------------------------------------------------------------------------
 
 TEST_F(OrderFetchTest, BothFetchesRunTheShopFirst) {
@@ -315,6 +427,28 @@ TEST_F(OrderFetchTest, AnFtpAddressDownloadsWithTheImportSettings) {
   EXPECT_EQ(filesIn(cfg.XMLDir), QStringList{QStringLiteral("a.xml")});
   EXPECT_EQ(peer.files(QStringLiteral("/orders")), (QStringList{QStringLiteral("b.txt"), QStringLiteral("done_a.xml")}));
   EXPECT_FALSE(peer.commands(QStringLiteral("EPRT")).isEmpty());  // the active mode was passed on
+}
+
+// Downloaded into the order folder, a file the import never lists gets the same warning.
+TEST_F(OrderFetchTest, AnFtpDownloadIntoTheOrderFolderNamesAFileTheImportNeverLists) {
+  test::FtpPeer peer;
+  ASSERT_TRUE(peer.start()) << peer.error().toStdString();
+  peer.putFile(QStringLiteral("/orders/a.xml"), orderXml(QStringLiteral("1"), QStringLiteral("Per FTP")));
+  peer.putFile(QStringLiteral("/orders/a.xml.part"), "<OLWebOrder>");
+  test::writeBytes(orderFile(QStringLiteral("waiting.tmp")), "not fetched now");
+  cfg.SellOrderImport.FTPAddress = peer.server();
+  cfg.SellOrderImport.FTPUser = QString::fromLatin1(test::FtpPeer::kFull);
+  cfg.SellOrderImport.FTPPassword = QString::fromLatin1(test::FtpPeer::kPassword);
+  cfg.SellOrderImport.FTPRemoteDir = QStringLiteral("/orders");
+  cfg.FTPFilemask = QStringLiteral("*.*");
+  cfg.FTPDir = cfg.XMLDir;
+
+  fetchOrders();
+  EXPECT_EQ(logMessages(), (QStringList{QStringLiteral("FTP-XML-Dateien abholen"),
+                                        QStringLiteral("FTP (Bestellungen abholen), 2 Bestelldateien wurden abgeholt"),
+                                        QStringLiteral("WARNUNG: Abgeholte Datei passt zu keiner Dateimaske des Imports (*.xml) und "
+                                                       "wird nie verarbeitet: ") +
+                                            orderFile(QStringLiteral("a.xml.part"))}));
 }
 
 }  // namespace

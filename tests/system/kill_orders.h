@@ -15,7 +15,8 @@ inline constexpr const char* kShopId = "KT-";
 // orders, and every fourth file a list of five. The same batches give the same files.
 class OrderFiles {
  public:
-  // Writes the orders first to last into `folder` and returns the new files' names. Raises
+  // Writes the orders first to last into `folder` and returns the new files' names; each file
+  // carries a last change a minute ago, as one the shop finished before the run. Raises
   // zamo::Error when a file cannot be written.
   QStringList write(const QString& folder, int first, int last);
 

@@ -210,5 +210,23 @@ TEST_F(FtpClientTest, ConnectingAndDisconnecting) {
   EXPECT_EQ(peer.commands(QStringLiteral("QUIT")).size(), 1);
 }
 
+// A file changed just now may still be being written; a clock far behind the other side's says
+// nothing, and must not hold every file back for as long.
+TEST_F(FtpClientTest, AFileChangedWithinTwoSecondsOfTheClockMayStillBeWritten) {
+  const QDateTime now = clock.now();
+  const QDateTime local(now.date(), now.time());
+  const struct {
+    double secondsBefore;
+    bool mayStillBeWritten;
+  } cases[] = {{0, true}, {1.999, true}, {2, false}, {3600, false}, {-59, true}, {-61, false}, {-7200, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.secondsBefore);
+    const QDateTime changed = local.addMSecs(-std::llround(c.secondsBefore * 1000));
+    EXPECT_EQ(mayStillBeWritten(changed), c.mayStillBeWritten);
+    EXPECT_EQ(mayStillBeWritten(changed.toUTC()), c.mayStillBeWritten);  // a listed time in UTC
+  }
+  EXPECT_FALSE(mayStillBeWritten(QDateTime()));
+}
+
 }  // namespace
 }  // namespace zamo

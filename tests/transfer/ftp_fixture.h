@@ -2,14 +2,40 @@
 
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QStringList>
 
+#include <cmath>
+
+#include "foundation/clock.h"
 #include "support/ftp_peer.h"
 #include "transfer/ftp_client.h"
 #include "transfer/order_reader_fixture.h"
 
 namespace zamo::test {
+
+// Sets the last change of `file` to `seconds` before the program's clock (clock.h) reads now; a
+// negative value lies after it.
+inline void setChangedBefore(const QString& file, double seconds) {
+  const QDateTime now = clock().now();  // a naive value: the wall-clock reading
+  QFile handle(file);
+  ASSERT_TRUE(handle.open(QIODevice::ReadWrite)) << file.toStdString();
+  ASSERT_TRUE(handle.setFileTime(QDateTime(now.date(), now.time()).addMSecs(-std::llround(seconds * 1000)),
+                                 QFileDevice::FileModificationTime));
+}
+
+// Appends bytes to `file` and gives it back the last change it had: only its size tells.
+inline void growKeepingTime(const QString& file, const QByteArray& bytes) {
+  const QDateTime changed = QFileInfo(file).lastModified();
+  QFile handle(file);
+  ASSERT_TRUE(handle.open(QIODevice::Append)) << file.toStdString();
+  ASSERT_EQ(handle.write(bytes), bytes.size());
+  ASSERT_TRUE(handle.flush());
+  ASSERT_TRUE(handle.setFileTime(changed, QFileDevice::FileModificationTime));
+}
 
 // The log and extended log of OrderReaderTest (its fake clock included), a fresh FTP client, an FTP
 // peer started by each test, and a local folder "local" in the temp folder.

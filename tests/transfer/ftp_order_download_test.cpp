@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QTimer>
+
 #include "support/qt_printers.h"
 #include "transfer/ftp_fixture.h"
 
@@ -99,6 +101,53 @@ TEST_F(FtpOrderDownloadTest, AFileWhoseNameBeginsWithADotIsLeftOnTheServerWithAW
   ASSERT_EQ(fetched.size(), 1);
   EXPECT_EQ(fetched.front().argument, QStringLiteral("a..xml"));
 }
+
+// A shop's uploader may still be writing a file when the run lists the folder. Fetched and deleted
+// then, the order would arrive half and the rest would be lost. Such a file stays on the server for
+// the next run: its listed time says it changed just now (only the machine listing gives times),
+// or its download brings another size than the listing gave. Run with the machine listing and with
+// a server that knows LIST only (parameter true).
+class FtpFileStillBeingWrittenTest : public FtpOrderDownloadTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(FtpFileStillBeingWrittenTest, IsLeftOnTheServerForTheNextRun) {
+  const bool listOnly = GetParam();
+  startPeer({{}, {}, {}, listOnly});
+  peer.putFile(QStringLiteral("/orders/done.xml"), "<OLWebOrder>done</OLWebOrder>");
+  peer.putFile(QStringLiteral("/orders/growing.xml"), "<OLWebOrder>gro");
+  peer.putFile(QStringLiteral("/orders/young.xml"), "<OLWebOrder>young</OLWebOrder>");
+  test::setChangedBefore(peer.local(QStringLiteral("/orders/done.xml")), 10);
+  test::setChangedBefore(peer.local(QStringLiteral("/orders/growing.xml")), 10);
+  test::setChangedBefore(peer.local(QStringLiteral("/orders/young.xml")), 1);
+  // The uploader writes on once the folder has been listed (events run before the first file).
+  QTimer::singleShot(0, [&] { test::growKeepingTime(peer.local(QStringLiteral("/orders/growing.xml")), "wing</OLWebOrder>"); });
+
+  EXPECT_TRUE(getOrders());
+  QStringList fetched{QStringLiteral("done.xml")};
+  QStringList left{QStringLiteral("FTP, Datei '/orders/growing.xml' wird noch nicht abgeholt, ihre Größe hat sich seit der "
+                                  "Auflistung geändert (wird evtl. noch geschrieben)")};
+  if (listOnly) {
+    fetched << QStringLiteral("young.xml");  // LIST gives no time to go by
+  } else {
+    left << QStringLiteral("FTP, Datei '/orders/young.xml' wird noch nicht abgeholt, sie wurde vor weniger als 2 Sekunden "
+                           "geändert (wird evtl. noch geschrieben)");
+  }
+  EXPECT_EQ(logMessages(), QStringList{kLine + QString::number(fetched.size()) + QStringLiteral(" Bestelldateien wurden abgeholt")});
+  EXPECT_EQ(localFiles(), fetched);  // nothing of a file left behind, not even hidden
+  EXPECT_EQ(tracesStartingWith(QStringLiteral("FTP, Datei")), left);
+  EXPECT_EQ(peer.files(QStringLiteral("/orders")).size(), 3 - fetched.size());
+  EXPECT_EQ(peer.bytes(QStringLiteral("/orders/growing.xml")), QByteArray("<OLWebOrder>growing</OLWebOrder>"));
+
+  // The uploader has finished: the next run takes the rest, whole.
+  clock.advance(3000);
+  EXPECT_TRUE(getOrders());
+  EXPECT_EQ(localFiles(), (QStringList{QStringLiteral("done.xml"), QStringLiteral("growing.xml"), QStringLiteral("young.xml")}));
+  EXPECT_EQ(test::readBytes(localPath(QStringLiteral("growing.xml"))), QByteArray("<OLWebOrder>growing</OLWebOrder>"));
+  EXPECT_TRUE(peer.files(QStringLiteral("/orders")).isEmpty());
+  EXPECT_EQ(gnErrorCount, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Listings, FtpFileStillBeingWrittenTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "ListOnly" : "MachineListing"; });
 
 }  // namespace
 }  // namespace zamo

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QStringList>
 
 #include "support/qt_printers.h"
@@ -55,6 +56,39 @@ TEST(FtpListingTest, NamesThatAreNoUtf8AreReadAsWindows1252AndKeepTheirBytes) {
   EXPECT_EQ(entries[0].rawName, QByteArray("Bestellung-M\xfcller.xml"));
   EXPECT_EQ(entries[1].name, QStringLiteral("Grüße.xml"));
   EXPECT_EQ(entries[1].rawName, QByteArray("Gr\xc3\xbc\xc3\x9f" "e.xml"));
+}
+
+// The size and time a file had when listed show whether it is still being written.
+TEST(FtpListingTest, FilesGetTheirListedSizeAndOnlyMachineListingsTheirTime) {
+  const QDateTime noon = QDateTime(QDate(2026, 1, 15), QTime(10, 30, 5), Qt::UTC);
+  const struct {
+    const char* line;
+    bool machine;
+    qint64 size;
+    QDateTime modified;
+  } cases[] = {
+      {"modify=20260115103005;perm=r;size=123;type=file; a.xml", true, 123, noon},
+      {"Type=File;Size=0;Modify=20260115103005.25; empty.xml", true, 0, noon.addMSecs(250)},
+      {"type=file; bare.xml", true, -1, {}},
+      {"type=file;size=12x;modify=2026011510300; odd facts.xml", true, -1, {}},
+      {"type=file;size=4;modify=20261315103005; no month 13.xml", true, 4, {}},
+      {"type=OS.unix=slink:/x;size=3;modify=20260115103005; link.xml", true, -1, {}},
+      {"type=dir;sizd=4096;modify=20260115103005; archive", true, -1, {}},
+      {"-rw-r--r--    1 ftp      ftp           123 Jan 15 10:30 a.xml", false, 123, {}},
+      {"-rw-r--r--+   1 owner              77 Jan 15 10:30 no-group.xml", false, 77, {}},
+      {"lrwxrwxrwx    1 ftp      ftp             9 Jan 15 10:30 latest.xml -> a.xml", false, -1, {}},
+      {"drwxr-xr-x    2 ftp      ftp          4096 Feb  3  2025 archive", false, -1, {}},
+      {"01-15-2024  22:05                 1234 dos file.XML", false, 1234, {}},
+      {"01-15-24  10:30AM       <DIR>          Export Folder", false, -1, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    const QList<FtpEntry> entries = c.machine ? parseMlsdListing(c.line) : parseListListing(c.line);
+    ASSERT_EQ(entries.size(), 1);
+    EXPECT_EQ(entries[0].size, c.size);
+    EXPECT_EQ(entries[0].modified, c.modified);
+    EXPECT_EQ(entries[0].modified.isValid(), c.modified.isValid());
+  }
 }
 
 }  // namespace
