@@ -138,6 +138,26 @@ bool ImportRun::lockOrderFolder() {
   return false;
 }
 
+}  // namespace
+
+QString csvSqlImportMask(int section) {
+  return gsReadINI(cfg.ReplaceOrderConstantsFile, QStringLiteral("ImportUpdateCSV") + QString::number(section),
+                   QStringLiteral("CSVImportFileMask"));
+}
+
+QStringList importFileMasks() {
+  QStringList masks{cfg.XMLFiles};
+  const int mode = cfg.CSV2XMLConvert;
+  if (mode >= 1 && mode <= kLastConversionMode) masks << QStringLiteral("*.csv") << QStringLiteral("*.txt");
+  if (mode >= kFirstCsvSqlMode && mode <= kLastCsvSqlMode) {
+    for (int section = 1; section <= kLastCsvSqlSection; ++section) masks << csvSqlImportMask(section);
+  }
+  masks.removeAll(QString());
+  return masks;
+}
+
+namespace {
+
 bool ImportRun::csvStage() {
   const int mode = cfg.CSV2XMLConvert;
   if (mode >= 1 && mode <= kLastConversionMode) return csvConversion();
@@ -174,10 +194,7 @@ bool ImportRun::csvConversion() {
 bool ImportRun::csvSqlImport() {
   importLog(QStringLiteral("CSV-Datei Import/Update Start ------------------------------------------"));
   for (int section = 1; section <= kLastCsvSqlSection; ++section) {
-    const QString mask = importValue(QString(), [&] {
-      return gsReadINI(cfg.ReplaceOrderConstantsFile, QStringLiteral("ImportUpdateCSV") + QString::number(section),
-                       QStringLiteral("CSVImportFileMask"));
-    });
+    const QString mask = importValue(QString(), [&] { return csvSqlImportMask(section); });
     // An empty mask lists no file (folder_files.h): such a section takes up nothing.
     for (const QString& name : orderFolderFiles(mask)) {
       if (gbAbortOnClose) break;

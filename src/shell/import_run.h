@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QString>
+#include <QStringList>
+
 namespace zamo {
 
 // The import run: one pass that brings every waiting shop order into the ERP, under the ERP login
@@ -41,5 +44,14 @@ namespace zamo {
 // statement of the run is logged as "FEHLER: gbImport-Function-Error:" + number + "-" + text and
 // the run goes on with the next; the file in hand counts as a file with errors. Never raises.
 bool gbImport();
+
+// The CSVImportFileMask of section "ImportUpdateCSV" + number of ReplaceOrderConstantsFile, through
+// which the CSV SQL import lists its files; empty when the section names none.
+QString csvSqlImportMask(int section);
+
+// Every mask through which the run lists files of the order folder under the present settings:
+// XMLFiles, "*.csv" and "*.txt" with CSV2XMLConvert 1 to 9, the CSV SQL import's masks with 11 to
+// 14. A file matching none lies in the folder unnoticed for good. Empty masks are left out.
+QStringList importFileMasks();
 
 }  // namespace zamo

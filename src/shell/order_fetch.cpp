@@ -10,7 +10,6 @@
 #include <utility>
 
 #include "foundation/clock.h"
-#include "foundation/configuration.h"
 #include "foundation/folder_files.h"
 #include "foundation/log.h"
 #include "foundation/process_utils.h"
@@ -20,6 +19,7 @@
 #include "platform/text/wildcard.h"
 #include "platform/text/win1252.h"
 #include "shell/import_commands.h"
+#include "shell/import_run.h"
 #include "transfer/ftp_client.h"
 #include "transfer/ftp_order_download.h"
 #include "transfer/http_client.h"
@@ -81,33 +81,9 @@ void logFailedFetch(const HTTPAnswerStatus& status) {
   log(kind + QStringLiteral("HTTP-XML Bestellungen abholen fehlgeschlagen") + why);
 }
 
-// The modes of CSV2XMLConvert as the import run's CSV stage reads them (import_run.cpp).
-constexpr int kLastConversionMode = 9;
-constexpr int kFirstCsvSqlMode = 11;
-constexpr int kLastCsvSqlMode = 14;
-constexpr int kLastCsvSqlSection = 99;
-
 OrderFileCopier& orderFileCopier() {
   static OrderFileCopier copier = copyToNewFile;
   return copier;
-}
-
-// The masks through which the import run lists the files of the order folder: XMLFiles for the
-// order files and, by the mode of its CSV stage, "*.csv" and "*.txt" (conversion) or the
-// CSVImportFileMask of each ImportUpdateCSV section of the order constants file (CSV SQL import).
-QStringList importMasks() {
-  QStringList masks{cfg.XMLFiles};
-  const int mode = cfg.CSV2XMLConvert;
-  if (mode >= 1 && mode <= kLastConversionMode) masks << QStringLiteral("*.csv") << QStringLiteral("*.txt");
-  if (mode >= kFirstCsvSqlMode && mode <= kLastCsvSqlMode) {
-    for (int section = 1; section <= kLastCsvSqlSection; ++section) {
-      const QString mask = gsReadINI(cfg.ReplaceOrderConstantsFile, QStringLiteral("ImportUpdateCSV") + QString::number(section),
-                                     QStringLiteral("CSVImportFileMask"));
-      if (!mask.isEmpty()) masks << mask;
-    }
-  }
-  masks.removeAll(QString());
-  return masks;
 }
 
 // Names each file taken into the order folder that no mask of the import run will ever list: it
@@ -115,7 +91,7 @@ QStringList importMasks() {
 class NeverListedWarning {
  public:
   void check(const QString& path) {
-    if (!m_masks) m_masks = importMasks();
+    if (!m_masks) m_masks = importFileMasks();
     const QString name = text::fileNameOf(path);
     for (const QString& mask : *m_masks) {
       if (text::wildcardMatch(mask, name)) return;
