@@ -66,10 +66,12 @@ PositionKeys readKeys() {
 
 // The user's filter, empty for none. It is SQL the user wrote and runs as written, but inside
 // parentheses, so that an OR in it cannot lift the Mandant and key conditions before it, and in a
-// search that runs as one statement only (firstArticle).
+// search that runs as one statement only (firstArticle). The closing parenthesis stands on a line
+// of its own: a filter may end in a "--" comment, which would swallow it and whatever the
+// database adds behind the statement.
 QString filterClause() {
   const QString filter = cfg.ProductSearchFilter.trimmed();
-  return filter.isEmpty() ? QString() : QStringLiteral(" AND (") + filter + u')';
+  return filter.isEmpty() ? QString() : QStringLiteral(" AND (") + filter + QStringLiteral("\n)");
 }
 
 // One search: the first row of a query that selects the article number (and, for the product

@@ -23,8 +23,10 @@ enum class StartMode { Interactive, Service, RunOnce };
 StartMode startModeOf(const QStringList& arguments);
 
 // Reads every key of gsINIFile into cfg (settings_registry.h). False when a required setting is
-// missing; each one gets an error-file line with code -2, and all other keys are read all the
-// same. A key that cannot be read or converted keeps its value. Never raises.
+// missing or ShopID holds "|" (the separator of the status flags behind a stored shop order id);
+// each one gets an error-file line with code -2 (the ShopID's line begins "FEHLER:" and goes into
+// the log too when gsLogFile is set), and all other keys are read all the same. A key that cannot
+// be read or converted, and a refused ShopID, keep their values. Never raises.
 bool gbReadConfiguration();
 
 // The value of a key of an INI file, read anew from the file: at most 1023 characters, cut at its

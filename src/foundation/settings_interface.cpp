@@ -1,5 +1,8 @@
 // The keys of [Interface] in reading order.
 #include "foundation/convert_helper.h"
+#include "foundation/error_file.h"
+#include "foundation/log.h"
+#include "foundation/run_state.h"
 #include "foundation/settings_sections.h"
 
 namespace zamo {
@@ -15,6 +18,30 @@ void readRepeatIntervalImport(Settings& s, const QString& value, int) {
   gbRepeatIntervalImportSeconds = number.endsWith(u's');
   if (gbRepeatIntervalImportSeconds) number.chop(1);
   s.RepeatIntervalImport = oConvertHelper.toLong(number);
+}
+
+// A stored shop order id is ShopID + TransactionID, followed by "|" and the status flags once a
+// sweep has reported it: a ShopID holding "|" would be cut there by every sweep, and the flag
+// write would destroy the order number. Such a value never becomes the setting; the earlier one
+// stays, so that a reload during the program's life cannot bring it into a run.
+const QChar kFlagSeparator = u'|';
+
+void readShopID(Settings& s, const QString& value, int) {
+  if (!value.contains(kFlagSeparator)) s.ShopID = value;
+}
+
+// Refuses the load of a ShopID holding "|", like a missing required setting: the start ends
+// without a run. A reload while the program runs writes the line into its log too.
+bool checkShopID(Settings&, const ReadKey& read) {
+  const QString value = read(QStringLiteral("Interface"), QStringLiteral("ShopID"));
+  if (!value.contains(kFlagSeparator)) return true;
+  const QString message =
+      QStringLiteral("FEHLER: INI-Parameter ShopID ungültig - das Zeichen '|' trennt die Bestell-Nr. von den "
+                     "Statuskennzeichen: ") +
+      value;
+  WriteErrorFile(gsErrorFile, message, -2);
+  if (!gsLogFile.isEmpty()) WriteLog(gsLogFile, message);
+  return false;
 }
 
 // One trailing "/" goes, so that "{SHOPROOT}/path" joins with a single separator.
@@ -53,7 +80,8 @@ std::vector<SettingKey> interfaceSettings() {
       key("ExtendedLogging", ZAMO_SETTING(ExtendedLogging)).boolFromNumber(),
       key("Shopname", ZAMO_SETTING(Shopname))
           .defaultValue(DefaultRule::WhenEmpty, [](const Settings& s) { return s.OLDB; }),
-      key("ShopID", ZAMO_SETTING(ShopID)),
+      key("ShopID", ZAMO_SETTING(ShopID)).custom(readShopID),
+      SettingKey::step(QStringLiteral("Interface"), checkShopID),
       key("ShopRoot", ZAMO_SETTING(ShopRoot)).custom(readShopRoot),
       key("XMLHTTPResolveTimeout", ZAMO_SETTING(XMLHTTPResolveTimeout))
           .defaultValue(DefaultRule::WhenZero, QStringLiteral("90000")),

@@ -199,6 +199,45 @@ TEST_F(ImportUpdateArticlesTest, AFilterWithOrFindsOnlyTheMandantsArticles) {
             QStringList{u8("1|100001")});
 }
 
+// A filter may end in a line comment, as users write SQL: the comment must not swallow what the
+// search puts behind the filter, in any of the searches. 100002 is made inactive for the filter to
+// refuse.
+TEST_F(ImportUpdateArticlesTest, AFilterEndingInALineCommentFiltersEverySearch) {
+  cfg.ProductSearchFilter = u8("KHKArtikel.Aktiv=-1 -- nur aktive");
+  erp.execute(QStringLiteral("UPDATE KHKArtikel SET Aktiv = 0 WHERE Artikelnummer = '100002'"));
+  struct Case {
+    const char* name;
+    Elements position;
+    QStringList logLines;
+    QStringList weighted;
+  } cases[] = {
+      {"number", {{u8("ArticleNo"), u8("100001")}},
+       {u8("Artikelimport/Update: Artikelnummer '100001' gefunden"), updated("100001")}, {u8("100001|0")}},
+      {"a number the filter refuses", {{u8("ArticleNo"), u8("100002")}}, {}, {}},
+      {"EAN", {{u8("ArticleNo"), u8("X-40")}, {u8("EANNumber"), u8("4012345000016")}},
+       {found("100001", "EAN-Nummer '4012345000016", "X-40"), updated("100001")}, {u8("100001|0")}},
+      {"manufacturer number", {{u8("ArticleNo"), u8("X-41")}, {u8("ManufactorArticleNo"), u8("KN-300-W")}},
+       {found("100001", "Hersteller-Nr 'KN-300-W", "X-41"), updated("100001")}, {u8("100001|0")}},
+      {"supplier order number of a refused article",
+       {{u8("ArticleNo"), u8("X-42")}, {u8("SupplierArticleNo"), u8("PW-TEE-250")}, {u8("Supplier"), u8("70000")}},
+       {created("X-42")}, {u8("X-42|0")}},
+      {"product number", {{u8("ArticleNo"), u8("X-43")}, {u8("VariantProductNumber"), u8("TS-M")}},
+       {found("100010", "Varianten-Produktnummer 'TS-M", "X-43"), updated("100010")}, {u8("100010|2")}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    erp.execute(QStringLiteral("UPDATE KHKArtikelVarianten SET Gewicht = 0 WHERE Gewicht = 9"));
+    const qsizetype logged = logLines().size();
+    Elements position = c.position;
+    position << std::pair(u8("ArticleText1"), u8("Kommentartest")) << std::pair(u8("Weight"), u8("9"));
+    loadPositions({position});
+    EXPECT_TRUE(ImportUpdateArticles());
+    EXPECT_EQ(logLines().mid(logged), c.logLines);
+    EXPECT_EQ(weighted(), c.weighted);
+  }
+  EXPECT_EQ(problemLines(), QStringList());
+}
+
 TEST_F(ImportUpdateArticlesTest, TheWalkRunsOnlyWhenSomethingAsksForIt) {
   cfg.UpdateProductData = false;
   cfg.ProductImportXML = false;

@@ -281,6 +281,38 @@ TEST_F(ConfigurationTest, RequiredSettings) {
   EXPECT_TRUE(cfg.ParkOnError);
 }
 
+// The "|" of a ShopID would be taken for the start of the status flags of every stored shop
+// order id: the load is refused, the value never becomes the setting, and every other key is read.
+TEST_F(ConfigurationTest, AShopIDHoldingTheFlagSeparatorIsRefused) {
+  const QByteArray required =
+      "[SellOrderImport]\r\nXMLDir=x\r\nOLFirstDebNo=D1\r\n[Interface]\r\nOLDB=DB\r\nOLMandant=1\r\nOLUser=sa\r\n";
+  const QString refused = QStringLiteral(
+      "FEHLER: INI-Parameter ShopID ungültig - das Zeichen '|' trennt die Bestell-Nr. von den Statuskennzeichen: "
+      "SHOP|1");
+  writeIni(required + "ShopID=SHOP|1\r\nShopRoot=https://shop\r\n");
+  EXPECT_FALSE(gbReadConfiguration());
+  EXPECT_EQ(errorLines(), QStringList{QStringLiteral("03.02.26 09:05:07 - ") + refused + QStringLiteral(" (-2)")});
+  EXPECT_EQ(cfg.ShopID, QString());
+  EXPECT_EQ(cfg.ShopRoot, QStringLiteral("https://shop"));
+
+  // A ShopID without it reads as ever.
+  QFile::remove(gsErrorFile);
+  writeIni(required + "ShopID=SHOP1-\r\n");
+  EXPECT_TRUE(gbReadConfiguration());
+  EXPECT_EQ(cfg.ShopID, QStringLiteral("SHOP1-"));
+  EXPECT_EQ(errorLines(), QStringList());
+
+  // A reload while the program runs (from the menu, after the editor saved, a service's retry)
+  // keeps the ShopID that was read before and says so in the log too.
+  gsLogFile = path(QStringLiteral("ZAMO_2602030905.LOG"));
+  writeIni(required + "ShopID=|SHOP2\r\n");
+  EXPECT_FALSE(gbReadConfiguration());
+  EXPECT_EQ(cfg.ShopID, QStringLiteral("SHOP1-"));
+  const QString refusedAgain = QString(refused).replace(QStringLiteral("SHOP|1"), QStringLiteral("|SHOP2"));
+  EXPECT_EQ(readLines(gsLogFile), QStringList{QStringLiteral("!! 03.02.26 09:05:07 - ") + refusedAgain});
+  EXPECT_EQ(errorLines(), QStringList{QStringLiteral("03.02.26 09:05:07 - ") + refusedAgain + QStringLiteral(" (-2)")});
+}
+
 TEST_F(ConfigurationTest, SpecialReadingRules) {
   struct Case {
     const char* line;

@@ -233,5 +233,22 @@ TEST_F(DummyOrderTest, TheOrdersArticlesAreUpdatedOrCreatedBeforeTheAnswer) {
   EXPECT_TRUE(errorLines().isEmpty()) << errorLines().join(u'\n').toStdString();
 }
 
+// A search filter that ends in a line comment keeps the order working: its article is found
+// under the filter and the shop gets its answer.
+TEST_F(DummyOrderTest, AnArticleFilterEndingInALineCommentStillFilters) {
+  startShop({answer("OK")});
+  cfg.XMLHTTPStatusChange = shop.url(QStringLiteral("/dummy?x=1"));
+  cfg.UpdateProductData = true;
+  cfg.ProductSearchFilter = QStringLiteral("KHKArtikel.Aktiv=-1 -- nur aktive");
+  loadDummyOrder(QStringLiteral("7001"), {{{QStringLiteral("ArticleNo"), QStringLiteral("100002")},
+                                           {QStringLiteral("ArticleText2"), QStringLiteral("500 g Dose")}}});
+
+  EXPECT_TRUE(import());
+  EXPECT_EQ(valueOf(QStringLiteral("SELECT Bezeichnung2 FROM KHKArtikel WHERE Artikelnummer = '100002'")),
+            QStringLiteral("500 g Dose"));
+  EXPECT_EQ(answered().path, QStringLiteral("/dummy?x=1&delete=1&A0Empfaenger=10000"));
+  EXPECT_TRUE(errorLines().isEmpty()) << errorLines().join(u'\n').toStdString();
+}
+
 }  // namespace
 }  // namespace zamo::test

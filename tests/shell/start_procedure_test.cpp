@@ -59,6 +59,31 @@ TEST_F(StartProcedureTest, ConfigurationMissingEndsBeforeAnyWindow) {
   EXPECT_TRUE(windowCalls.isEmpty());
 }
 
+// A ShopID holding the separator of the status flags ends every kind of start before a window,
+// a login or a run (import, status sweeps, exports, the HTTP servers of the loop).
+TEST_F(StartProcedureTest, AShopIDHoldingTheFlagSeparatorEndsEveryStartBeforeAnyRun) {
+  writeConfiguration({QStringLiteral("Interface|ShopID=SHOP|1"), QStringLiteral("Interface|RepeatIntervalImport=1")});
+  for (const QString& mode : {QStringLiteral("/runonce"), QStringLiteral("/Service"), QString()}) {
+    SCOPED_TRACE(mode.toStdString());
+    QFile::remove(path(QStringLiteral("ZAMO.ERR")));
+    resetFoundationState();
+    setProgramFolderOverride(dir.path());
+    // A loop that started after all would end at its first wait.
+    uiHooks().showClock = [] { requestProgramEnd(); };
+    const qsizetype journalBefore = journal().size();
+    QStringList arguments{iniFile};
+    if (!mode.isEmpty()) arguments << mode;
+    EXPECT_EQ(Main(arguments), ExitStatus::DidNotRun);
+    EXPECT_EQ(errorFileLines(), QStringList{QStringLiteral("FEHLER: INI-Parameter ShopID ungültig - das Zeichen '|' "
+                                                           "trennt die Bestell-Nr. von den Statuskennzeichen: SHOP|1 (-2)")});
+    EXPECT_TRUE(calls().isEmpty()) << calls().join(u' ').toStdString();
+    EXPECT_TRUE(windowCalls.isEmpty());
+    EXPECT_EQ(journal().mid(journalBefore), QStringList());
+    EXPECT_NE(isRunning(), QStringLiteral("1"));
+  }
+  EXPECT_FALSE(cacheTableExists());
+}
+
 TEST_F(StartProcedureTest, RunGuardRefusingEndsBeforeAnyWindow) {
   // Another instance of this configuration runs (registered here, in this process).
   gsINIFile = iniFile;
