@@ -52,6 +52,30 @@ class ImportUpdateArticlesTest : public ArticleImportTest {
     }
     return keys;
   }
+
+  // A position of the filter tests: what the walk logs for it and which variants it weighs.
+  struct FilterCase {
+    const char* name;
+    Elements position;  // besides ArticleText1 and Weight
+    QStringList logLines;
+    QStringList weighted;
+  };
+
+  // Runs each case as an order of its own under the configured filter; no error line at all.
+  void expectFilterCases(const QList<FilterCase>& cases, const char* articleText) {
+    for (const FilterCase& c : cases) {
+      SCOPED_TRACE(c.name);
+      erp.execute(QStringLiteral("UPDATE KHKArtikelVarianten SET Gewicht = 0 WHERE Gewicht = 9"));
+      const qsizetype logged = logLines().size();
+      Elements position = c.position;
+      position << std::pair(u8("ArticleText1"), u8(articleText)) << std::pair(u8("Weight"), u8("9"));
+      loadPositions({position});
+      EXPECT_TRUE(ImportUpdateArticles());
+      EXPECT_EQ(logLines().mid(logged), c.logLines);
+      EXPECT_EQ(weighted(), c.weighted);
+    }
+    EXPECT_EQ(problemLines(), QStringList());
+  }
 };
 
 QString found(const char* hit, const char* via, const char* number) {
@@ -150,12 +174,7 @@ TEST_F(ImportUpdateArticlesTest, TheFilterRestrictsNumberAndKeys) {
   erp.execute(QStringLiteral("INSERT INTO KHKArtikel (Mandant, Artikelnummer, Bezeichnung1, Hauptartikelgruppe) VALUES "
                              "(1, '1000***', 'Platzhalter', 'TEXTIL')"));
   erp.execute(QStringLiteral("INSERT INTO KHKArtikelVarianten (Mandant, Artikelnummer, AuspraegungID) VALUES (1, '1000***', 0)"));
-  struct Case {
-    const char* name;
-    Elements position;
-    QStringList logLines;
-    QStringList weighted;
-  } cases[] = {
+  expectFilterCases({
       {"a number that passes", {{u8("ArticleNo"), u8("100001")}},
        {u8("Artikelimport/Update: Artikelnummer '100001' gefunden"), updated("100001")}, {u8("100001|0")}},
       {"a refused number is passed over silently", {{u8("ArticleNo"), u8("100002")}}, {}, {}},
@@ -166,19 +185,7 @@ TEST_F(ImportUpdateArticlesTest, TheFilterRestrictsNumberAndKeys) {
       {"a key whose article the filter refuses", {{u8("ArticleNo"), u8("X-20")}, {u8("EANNumber"), u8("4012345000023")}},
        {created("X-20")}, {u8("X-20|0")}},
       {"a refused number of a series", {{u8("ArticleNo"), u8("1000***")}}, {created("100011")}, {u8("100011|0")}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    erp.execute(QStringLiteral("UPDATE KHKArtikelVarianten SET Gewicht = 0 WHERE Gewicht = 9"));
-    const qsizetype logged = logLines().size();
-    Elements position = c.position;
-    position << std::pair(u8("ArticleText1"), u8("Filtertest")) << std::pair(u8("Weight"), u8("9"));
-    loadPositions({position});
-    EXPECT_TRUE(ImportUpdateArticles());
-    EXPECT_EQ(logLines().mid(logged), c.logLines);
-    EXPECT_EQ(weighted(), c.weighted);
-  }
-  EXPECT_EQ(problemLines(), QStringList());
+  }, "Filtertest");
 }
 
 // The filter is the user's SQL, but an OR in it cannot reach the rows of another Mandant: there
@@ -205,12 +212,7 @@ TEST_F(ImportUpdateArticlesTest, AFilterWithOrFindsOnlyTheMandantsArticles) {
 TEST_F(ImportUpdateArticlesTest, AFilterEndingInALineCommentFiltersEverySearch) {
   cfg.ProductSearchFilter = u8("KHKArtikel.Aktiv=-1 -- nur aktive");
   erp.execute(QStringLiteral("UPDATE KHKArtikel SET Aktiv = 0 WHERE Artikelnummer = '100002'"));
-  struct Case {
-    const char* name;
-    Elements position;
-    QStringList logLines;
-    QStringList weighted;
-  } cases[] = {
+  expectFilterCases({
       {"number", {{u8("ArticleNo"), u8("100001")}},
        {u8("Artikelimport/Update: Artikelnummer '100001' gefunden"), updated("100001")}, {u8("100001|0")}},
       {"a number the filter refuses", {{u8("ArticleNo"), u8("100002")}}, {}, {}},
@@ -223,19 +225,7 @@ TEST_F(ImportUpdateArticlesTest, AFilterEndingInALineCommentFiltersEverySearch) 
        {created("X-42")}, {u8("X-42|0")}},
       {"product number", {{u8("ArticleNo"), u8("X-43")}, {u8("VariantProductNumber"), u8("TS-M")}},
        {found("100010", "Varianten-Produktnummer 'TS-M", "X-43"), updated("100010")}, {u8("100010|2")}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    erp.execute(QStringLiteral("UPDATE KHKArtikelVarianten SET Gewicht = 0 WHERE Gewicht = 9"));
-    const qsizetype logged = logLines().size();
-    Elements position = c.position;
-    position << std::pair(u8("ArticleText1"), u8("Kommentartest")) << std::pair(u8("Weight"), u8("9"));
-    loadPositions({position});
-    EXPECT_TRUE(ImportUpdateArticles());
-    EXPECT_EQ(logLines().mid(logged), c.logLines);
-    EXPECT_EQ(weighted(), c.weighted);
-  }
-  EXPECT_EQ(problemLines(), QStringList());
+  }, "Kommentartest");
 }
 
 TEST_F(ImportUpdateArticlesTest, TheWalkRunsOnlyWhenSomethingAsksForIt) {
