@@ -32,12 +32,6 @@ std::unique_ptr<net::FtpSession>& session() {
   return current;
 }
 
-// Whether the conversation transfers in binary mode, where a download has the listed size.
-bool& binaryTransfers() {
-  static bool binary = true;
-  return binary;
-}
-
 // Runs one request of the conversation; false when there is none or the server refused.
 template <typename Request>
 bool succeeds(Request request) {
@@ -89,7 +83,6 @@ std::int16_t FTPConnect(const QString& server, const QString& user, const QStrin
     return kFtpFileFailed;
   }
   session() = std::move(opened);
-  binaryTransfers() = binary;
   return kFtpDone;
 }
 
@@ -234,7 +227,7 @@ std::int16_t FTPGetFiles(const QString& remoteDir, const QString& localFolder, b
       continue;
     }
     bool sizeChanged = false;
-    const qint64 expectedSize = binaryTransfers() ? file.size : -1;
+    const qint64 expectedSize = session() && session()->binary() ? file.size : -1;
     std::int16_t outcome = getFile(file.name, remoteDir, localFolder, expectedSize, &sizeChanged);
     if (sizeChanged) {
       traceLeft(remoteDir, file.name, QStringLiteral("ihre Größe hat sich seit der Auflistung geändert"));

@@ -59,6 +59,8 @@ class FtpSession {
   // Says goodbye to the server and closes the connection; nothing when not open. Never raises.
   void close();
   bool isOpen() const { return m_connection != nullptr; }
+  // Whether transfers run in binary mode, where a download brings exactly the listed bytes.
+  bool binary() const { return m_account.binary; }
 
   // Enters the folder; raises when the server refuses it. An empty path is the login folder.
   void changeDir(const QString& dir);
