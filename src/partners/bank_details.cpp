@@ -34,6 +34,17 @@ QString normalisedIban(const QString& text) {
   return iban.toUpper();
 }
 
+// An account number or bank code as it is compared: without blanks and, for an account number
+// (`account`), without leading zeros, the form in which an IBAN holds it. Other characters stay,
+// so two numbers that differ in anything else stay different.
+QString comparedNumber(const QString& text, bool account) {
+  QString number;
+  for (const QChar c : text) {
+    if (!c.isSpace() && !(account && number.isEmpty() && c == u'0')) number += c;
+  }
+  return number;
+}
+
 Variant flag(bool on) { return Variant::fromInt16(on ? -1 : 0); }
 
 // The order's bank values, worked as the connection stores them.
@@ -62,9 +73,7 @@ struct BankOrder {
       accountNumber = iban.right(10);
       bankCode = iban.mid(4, 8);
     }
-    qsizetype zeros = 0;
-    while (zeros < accountNumber.size() && accountNumber.at(zeros) == u'0') ++zeros;
-    accountNumber.remove(0, zeros);
+    accountNumber = comparedNumber(accountNumber, true);
   }
 
   // The flags and numbers, all read before anything is written: a value the shop wrote in a form
@@ -95,10 +104,12 @@ struct BankOrder {
   }
 };
 
-// The id of the address's connection that the order names; 0 when there is none. Stored IBANs are
-// compared in their normal form, as people type them into the ERP in groups or in lower case. A
-// connection with the order's IBAN comes first; else one with the order's account number and bank
-// code, whatever IBAN it holds, which then takes the order's.
+// The id of the address's connection that the order names; 0 when there is none. Stored values are
+// compared in their normal form, as people type them into the ERP: IBANs in groups or in lower case,
+// account numbers with leading zeros or blanks, bank codes in groups; the stored values themselves
+// stay as typed. A connection with the order's IBAN comes first; else one with the order's account
+// number and bank code, whatever IBAN it holds, which then takes the order's. An address has few
+// connections, so they are all read (by the address index) and compared here.
 std::int32_t findConnection(std::int32_t addressId, const BankOrder& o) {
   db::Recordset rs = mandantDatabase().openRecordset(
       QStringLiteral("SELECT Id, Konto, BLZ, IBAN FROM KHKBankverbindungenD WHERE Mandant=? AND Adresse=? ORDER BY Id"),
@@ -109,8 +120,8 @@ std::int32_t findConnection(std::int32_t addressId, const BankOrder& o) {
   for (; !rs.isEOF(); rs.moveNext()) {
     const std::int32_t id = oConvertHelper.toLong(rs.value(0));
     if (!o.iban.isEmpty() && normalisedIban(oConvertHelper.toText(rs.value(3))) == o.iban) return id;
-    if (legacyGiven && byLegacy == 0 && oConvertHelper.toText(rs.value(1)) == o.accountNumber &&
-        oConvertHelper.toText(rs.value(2)) == o.bankCode) {
+    if (legacyGiven && byLegacy == 0 && comparedNumber(oConvertHelper.toText(rs.value(1)), true) == o.accountNumber &&
+        comparedNumber(oConvertHelper.toText(rs.value(2)), false) == o.bankCode) {
       byLegacy = id;
     }
   }

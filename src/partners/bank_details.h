@@ -15,9 +15,11 @@ namespace zamo {
 // An IBAN is used without blanks and in upper case, whatever the shop sent or the ERP holds, so that
 // one account is always one connection. The order's connection is the address's first (by id) whose
 // IBAN is the order's, compared in that form; else, when the order gives (or its German IBAN holds)
-// an account number and a bank code, the first with both, which then takes the order's IBAN. An
-// empty value never matches. IBANs and account numbers appear in log lines masked to their last
-// four characters.
+// an account number and a bank code, the first with both, which then takes the order's IBAN. Stored
+// account numbers are compared without blanks and leading zeros, stored bank codes without blanks
+// (the form in which an IBAN holds them: Konto "0532 0130 00" is the order's 532013000); nothing
+// else is dropped, and the stored values are not rewritten. An empty value never matches. IBANs and
+// account numbers appear in log lines masked to their last four characters.
 
 // Whether the current order carries bank details to record: an IBAN (DebBankIBAN), or both a
 // bank account number (DebBankAccount) and a bank code (DebBankCode). Never raises.

@@ -168,23 +168,49 @@ TEST_F(BankDetailsTest, MatchingNeverUsesEmptyValues) {
   EXPECT_EQ(connections("Adresse").count(QStringLiteral("13")), 1);
 }
 
-// A connection kept in the ERP however it was typed there (blanks, lower case, or only its account
-// number and bank code standing for the order's IBAN) is the order's: it is updated and keeps its
-// active mandate. Another account gets a connection and mandate of its own.
+// A connection kept in the ERP however it was typed there (an IBAN in groups or lower case, an
+// account number with leading zeros or blanks, a bank code in groups, or only its account number and
+// bank code standing for the order's IBAN) is the order's: it is updated, keeps its debit flags, its
+// account number and bank code as typed, and its active mandate. Another account, also one whose
+// number differs only by zeros at its end, gets a connection and mandate of its own.
 TEST_F(BankDetailsTest, StoredConnectionInAnyWrittenForm) {
+  const Elements byIban = sepaOrder(kIban, "M-$DebNo$");
+  const Elements byAccount = {{text("DebBankAccount"), text("532013000")},
+                              {text("DebBankCode"), text("37040044")},
+                              {text("DebBankSEPADebit"), text("1")},
+                              {text("DebBankSEPAMandatNo"), text("M-$DebNo$")}};
   const struct {
     const char* what;
-    const char* konto;
+    const char* konto;  // the stored connection 100
     const char* blz;
     const char* iban;
-    bool same;
+    const Elements& order;
+    const char* kept;   // Konto|BLZ|IBAN|Institut|Lastschrift|LastschriftStandard of connection 100 afterwards
+    const char* added;  // Konto|BLZ|IBAN|Institut|Lastschrift of a new connection, or "" when none is made
   } cases[] = {
-      {"an IBAN written in groups", "", "", "DE89 3704 0044 0532 0130 00", true},
-      {"an IBAN in lower case", "", "", "de89370400440532013000", true},
-      {"an IBAN in lower case and groups", "", "", "de89 3704 0044 0532 0130 00", true},
+      {"an IBAN written in groups", "", "", "DE89 3704 0044 0532 0130 00", byIban,
+       "||DE89370400440532013000|Hausbank|-1|-1", ""},
+      {"an IBAN in lower case", "", "", "de89370400440532013000", byIban, "||DE89370400440532013000|Hausbank|-1|-1",
+       ""},
+      {"an IBAN in lower case and groups", "", "", "de89 3704 0044 0532 0130 00", byIban,
+       "||DE89370400440532013000|Hausbank|-1|-1", ""},
       {"the account number and bank code with an IBAN mistyped", "532013000", "37040044", "DE00 3704 0044 0532 0130 00",
-       true},
-      {"another account", "202051", "12030000", "DE02 1203 0000 0000 2020 51", false},
+       byIban, "532013000|37040044|DE89370400440532013000|Hausbank|-1|-1", ""},
+      {"an account number with leading zeros, the order's without", "0532013000", "37040044", "", byAccount,
+       "0532013000|37040044||Hausbank|-1|-1", ""},
+      {"an account number with leading zeros, the order's IBAN holding it so", "0532013000", "37040044", "", byIban,
+       "0532013000|37040044|DE89370400440532013000|Hausbank|-1|-1", ""},
+      {"a bank code in groups", "532013000", "370 400 44", "", byAccount, "532013000|370 400 44||Hausbank|-1|-1", ""},
+      {"an account number in groups with leading zeros, a bank code in groups, against the IBAN",
+       "0532 0130 00", "370 400 44", "", byIban,
+       "0532 0130 00|370 400 44|DE89370400440532013000|Hausbank|-1|-1", ""},
+      {"another account", "202051", "12030000", "DE02 1203 0000 0000 2020 51", byIban,
+       "202051|12030000|DE02 1203 0000 0000 2020 51|Hausbank|0|0",
+       "532013000|37040044|DE89370400440532013000|Commerzbank (BIC)|-1"},
+      {"another account number that differs only by zeros at its end", "5320130", "37040044", "", byAccount,
+       "5320130|37040044||Hausbank|0|0", "532013000|37040044||Commerzbank Köln|-1"},
+      {"another account number behind leading zeros", "05320130", "37040044", "", byIban,
+       "05320130|37040044||Hausbank|0|0", "532013000|37040044|DE89370400440532013000|Commerzbank (BIC)|-1"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -201,20 +227,25 @@ TEST_F(BankDetailsTest, StoredConnectionInAnyWrittenForm) {
         "INSERT INTO KHKSepaLsMandatVersion (Id, Mandant, MandatId, MandatsNummer, Aktuell) VALUES (100, 1, 100, "
         "'M-10001', -1)"));
     const qsizetype before = journal().size();
-    ASSERT_TRUE(import(sepaOrder(kIban, "M-$DebNo$")));
+    ASSERT_TRUE(import(c.order));
 
+    EXPECT_EQ(rowsOf(QStringLiteral("SELECT Konto, BLZ, IBAN, Institut, Lastschrift, LastschriftStandard FROM "
+                                    "KHKBankverbindungenD WHERE Id = 100")),
+              QStringList{text(c.kept)});
     const QString newest = valueOf(QStringLiteral("SELECT max(Id) FROM KHKBankverbindungenD"));
-    if (c.same) {
-      EXPECT_EQ(connections("Id, IBAN, Institut, Lastschrift"), QStringList{"100|DE89370400440532013000|Hausbank|-1"});
+    if (!*c.added) {
+      EXPECT_EQ(connections("Id"), QStringList{"100"});
       EXPECT_EQ(mandates(), QStringList{"100|M-10001|2"});
+      EXPECT_EQ(rowsOf(QStringLiteral("SELECT Memo FROM KHKSepaLsMandat")), QStringList{"NULL"});
       EXPECT_EQ(logSince(before).filter(QStringLiteral("Bankverbindung")).value(0).section(u',', 0, 1),
                 QStringLiteral("log: Bankverbindung wurde aktualisiert, Kto:10001"));
       EXPECT_EQ(logSince(before).filter(QStringLiteral("SEPA-Mandat")),
                 QStringList{"log: Vorhandenes aktives SEPA-Mandat M-10001 für Kunde 10001 gefunden, keine Änderung"});
     } else {
-      EXPECT_EQ(connections("Id, IBAN, Institut, Lastschrift"),
-                (QStringList{QStringLiteral("100|") + text(c.iban) + QStringLiteral("|Hausbank|0"),
-                             newest + QStringLiteral("|DE89370400440532013000|Commerzbank (BIC)|-1")}));
+      EXPECT_EQ(connections("Id").size(), 2);
+      EXPECT_EQ(rowsOf(QStringLiteral("SELECT Konto, BLZ, IBAN, Institut, Lastschrift FROM KHKBankverbindungenD "
+                                      "WHERE Id <> 100")),
+                QStringList{text(c.added)});
       EXPECT_EQ(mandates(), (QStringList{"100|M-10001|0", newest + QStringLiteral("|M-10001|2")}));
       EXPECT_EQ(logSince(before).filter(QStringLiteral("Bankverbindung")).value(0).section(u',', 0, 1),
                 QStringLiteral("log: Neue Bankverbindung wurde angelegt, Kto:10001"));
