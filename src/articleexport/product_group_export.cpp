@@ -112,9 +112,14 @@ int GroupDocument::build() {
     for (int level = kLevels - 1; level >= 0; --level) {
       if (fresh[level]) (level == 0 ? m_root : nodes[level - 1]).appendChild(nodes[level]);
     }
-    // The tree so far, once per row: only worth serialising when the extended log records it.
+    // What the row added: its highest new node, which holds the new ones below it (nothing for a
+    // row that repeats the one before). Tracing the tree so far instead would write it again for
+    // every row, and the extended log would grow with the square of the groups. Only worth
+    // serialising when the extended log records it.
     if (cfg.ExtendedLogging) {
-      WriteLogExtended(gsLogFile, QStringLiteral("ArtGrpExportXML-Product-Node: ") + m_root.xml());
+      const auto added = std::find(fresh.begin(), fresh.end(), true);
+      WriteLogExtended(gsLogFile, QStringLiteral("ArtGrpExportXML-Product-Node: ") +
+                                      (added == fresh.end() ? QString() : nodes[added - fresh.begin()].xml()));
     }
     previous = codes;
     ++rows;

@@ -17,6 +17,11 @@ namespace zamo {
 // names of the files that the mask matches in DataDir<n>'s folder, joined by ",", or "missing.jpg";
 // any other value passes through the replace pattern file.
 //
+// With ExtendedLogging on, each row traces "ArtGrpExportXML-Node-Start: " and its three codes, then
+// "ArtGrpExportXML-Product-Node: " and the XML text of the node the row added (its highest new group
+// node with what it holds so far; empty for a row that adds none), never the tree before it; the
+// whole document is traced once, behind "ArtGrpExportXML-Products-Complete: ".
+//
 // exportFile has its placeholders expanded; the document goes through xslFile (none when empty) and
 // is written to "_tmp_" + the file's name in its folder, which then replaces the file by a rename
 // ("Artikelgruppen-Export OK: Temp-Datei ..."). Logs "Artikelgruppen-Export (XML): Datei '<file>',<rows>

@@ -134,6 +134,29 @@ TEST_F(ProductGroupExportTest, LowerLevelColumnsOnlyWhereTheLevelExists) {
   EXPECT_TRUE(errorLines().isEmpty()) << errorLines().join(u'\n').toStdString();
 }
 
+// Each row's trace holds the node that row added, never the rows before it: a second level-2 group
+// traces only its own node, not the level-1 group it joins nor its sister; a later level-1 group
+// only itself. Tracing the tree so far after every row grew the extended log with the square of the
+// groups.
+TEST_F(ProductGroupExportTest, EachRowTracesOnlyItsOwnNode) {
+  erp.execute(QStringLiteral("INSERT INTO KHKArtikelgruppen (Mandant, Hauptartikelgruppe, Artikelgruppe, "
+                             "Vaterartikelgruppe, Bezeichnung, Gruppenebene, HatUntergruppen) VALUES "
+                             "(1, 'HAUSHALT', 'DEKO', 'HAUSHALT', 'Dekoration', 2, 0)"));
+  ASSERT_FALSE(document({"A1.Artikelgruppe", "A1.Artikelgruppe AS Code", "A2.Artikelgruppe AS Code",
+                         "A3.Artikelgruppe AS Code"})
+                   .isEmpty());
+  const QRegularExpression nodeTrace(QStringLiteral("^ArtGrpExportXML-Product-Node: "));
+  EXPECT_EQ(journalMessages(QStringLiteral("trace: ")).filter(nodeTrace),
+            (QStringList{
+                "ArtGrpExportXML-Product-Node: <NODE_Productgroup1><DATA_Code>HAUSHALT</DATA_Code><NODE_Productgroup2>"
+                "<DATA_Code>DEKO</DATA_Code></NODE_Productgroup2></NODE_Productgroup1>",
+                "ArtGrpExportXML-Product-Node: <NODE_Productgroup2><DATA_Code>KUECHE</DATA_Code><NODE_Productgroup3>"
+                "<DATA_Code>TEESETS</DATA_Code></NODE_Productgroup3></NODE_Productgroup2>",
+                "ArtGrpExportXML-Product-Node: <NODE_Productgroup1><DATA_Code>LEBENSM</DATA_Code></NODE_Productgroup1>",
+                "ArtGrpExportXML-Product-Node: <NODE_Productgroup1><DATA_Code>TEXTIL</DATA_Code></NODE_Productgroup1>"}));
+  EXPECT_TRUE(result);
+}
+
 // Without rows nothing is written; a failed stylesheet leaves the two diagnostic copies in the log
 // folder and no file.
 TEST_F(ProductGroupExportTest, NoRowsAndFailedStylesheet) {
