@@ -20,7 +20,10 @@ void requestProgramEnd() {
   requestMainWindowClose();
 }
 
-void requestMainWindowClose() { g_closeRequested = true; }
+void requestMainWindowClose() {
+  g_closeRequested = true;
+  shellHooks().closeModalDialogs();
+}
 
 bool mainWindowCloseRequested() { return g_closeRequested; }
 

@@ -32,6 +32,7 @@ ShellHooks defaults() {
   hooks.showCounts = [](std::int16_t, std::int16_t) {};
   hooks.frmConfigList = [] {};
   hooks.closeConfigEditor = [] { gbConfigOpen = false; };
+  hooks.closeModalDialogs = [] {};
   return hooks;
 }
 

@@ -63,6 +63,13 @@ struct ShellHooks {
   // (program_end.h); nothing when none is open. Default: clears gbConfigOpen (without windows
   // there is no editor to close).
   std::function<void()> closeConfigEditor;
+  // Closes every box and dialog that is open modally over the windows, innermost first, each as
+  // its Cancel (a question is answered No, a file dialog chooses nothing), and returns at once;
+  // the code that opened each one goes on when control gets back to it. The configuration editor
+  // is left to closeConfigEditor. Called wherever the program's end is requested (program_end.h),
+  // since a box waits in an event loop of its own that would hold the stop until a person
+  // answered. Default: nothing (without windows no box is open).
+  std::function<void()> closeModalDialogs;
 };
 
 // The installed hooks; every member is callable.

@@ -23,9 +23,12 @@ class ProgramProcessTest : public test::ShellTest {
  protected:
   // Starts the program with the arguments; its folder (ZAMO.ERR) is the test's folder.
   // Standard error goes to the test's own unless `readErrors` keeps it for readAllStandardError().
-  void start(QProcess& process, const QStringList& arguments, bool readErrors = false) {
+  // `variables` are set in its environment besides.
+  void start(QProcess& process, const QStringList& arguments, bool readErrors = false,
+             const QList<std::pair<QString, QString>>& variables = {}) {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("ZAMO_ROOT"), dir.path());
+    for (const auto& [name, value] : variables) environment.insert(name, value);
     process.setProcessEnvironment(environment);
     process.setProcessChannelMode(readErrors ? QProcess::SeparateChannels : QProcess::ForwardedErrorChannel);
     process.start(QStringLiteral(ZAMO_PROGRAM), arguments);
@@ -156,6 +159,33 @@ TEST_F(ProgramProcessTest, SecondCopyIsRefusedWhileTheFirstRunsAndSigtermEndsThe
   EXPECT_EQ(isRunning(), QStringLiteral("0"));
   EXPECT_TRUE(logHas(QStringLiteral("Programm beenden")));
   EXPECT_TRUE(logHas(QStringLiteral("ZAMO HTTP-Service beendet")));
+}
+
+// Interactively, a start whose ERP login fails asks "Konfiguration starten?" and waits for a
+// person. SIGTERM while that box is open answers it No: the program ends as for a stop before any
+// run, without a person closing the box. The minimal platform opens the box as a desktop does (the
+// offscreen one would answer it unasked).
+TEST_F(ProgramProcessTest, SigtermEndsTheProgramWhileAQuestionBoxWaitsForAnAnswer) {
+  writeConfiguration({QStringLiteral("Interface|OLPassword=falsch")});
+  QProcess program;
+  start(program, {iniFile}, false, {{QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("minimal")}});
+  // The question comes right after the logout that follows the failed login; the pause lets it
+  // open and wait (the end does not depend on its length).
+  ASSERT_TRUE(waitForLog(QStringLiteral("Office Line Logout: OK"), program)) << allLogLines().join(u'\n').toStdString();
+  ASSERT_TRUE(logHas(QStringLiteral("Sage-Login prüfen")));
+  QThread::sleep(2);
+  ASSERT_EQ(program.state(), QProcess::Running) << "the question did not wait";
+
+  ASSERT_EQ(::kill(static_cast<pid_t>(program.processId()), SIGTERM), 0);
+  ASSERT_TRUE(program.waitForFinished(30000)) << "SIGTERM did not end the program while the question was open";
+  EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(program.exitCode(), 2);
+  EXPECT_EQ(isRunning(), QStringLiteral("0"));
+  const QStringList errorFile = readLines(path(QStringLiteral("ZAMO.ERR")));
+  ASSERT_FALSE(errorFile.isEmpty());
+  EXPECT_TRUE(errorFile.last().endsWith(
+      QStringLiteral(" - Start abgebrochen: Programmende angefordert, bevor ein Lauf begann (-1)")))
+      << errorFile.join(u'\n').toStdString();
 }
 
 // A service's window is never shown under systemd; its web interface listens all the same.

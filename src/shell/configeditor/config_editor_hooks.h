@@ -10,8 +10,9 @@ namespace zamo::configeditor {
 // The dialogs and the editor the configuration window opens, which tests replace, since nobody can
 // answer them there.
 struct ConfigEditorHooks {
-  // The file dialog: the chosen path, empty on cancel. Default: the platform's open-file dialog;
-  // empty where nobody can answer (offscreen platform).
+  // The file dialog: the chosen path, empty on cancel. Default: a modal open-file dialog of Qt's
+  // own (which a stop closes as its Cancel); empty, without a dialog, where nobody can answer
+  // (offscreen platform) or once the program's end was requested.
   std::function<QString(QWidget* owner, const QString& title, const QString& filter, const QString& start)> chooseFile;
   // The folder dialog: the chosen folder, empty on cancel. Default as above.
   std::function<QString(QWidget* owner, const QString& title, const QString& prompt, const QString& start)> chooseFolder;

@@ -1,6 +1,7 @@
 #include "shell/ui/dialogs.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QGuiApplication>
 #include <QInputDialog>
 #include <QMessageBox>
@@ -10,11 +11,21 @@
 #include <QWidget>
 
 #include "foundation/run_state.h"
+#include "shell/configeditor/config_window.h"
+#include "shell/program_end.h"
 
 namespace zamo::ui {
 namespace {
 
 QPointer<QWidget> g_parent;
+
+// A box or dialog that waits in an event loop of its own. The configuration editor, though modal,
+// is a window of the program with an end path of its own.
+bool isOpenBox(QWidget* window) {
+  auto* dialog = qobject_cast<QDialog*>(window);
+  return dialog != nullptr && dialog->isVisible() && dialog->isModal() &&
+         dynamic_cast<configeditor::frmConfigList*>(dialog) == nullptr;
+}
 
 // Boxes show lines; the system's texts separate them with CR LF.
 QString boxText(const QString& text) {
@@ -47,9 +58,23 @@ QIcon programIcon() {
 }
 
 bool personCanAnswer() {
-  if (gbServiceMode || gbRunOnce) return false;
+  if (gbServiceMode || gbRunOnce || mainWindowCloseRequested()) return false;
   if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr) return false;
   return QGuiApplication::platformName() != QLatin1String("offscreen");
+}
+
+void closeModalDialogs() {
+  // The active modal window is the one opened last, so the innermost goes first.
+  QList<QWidget*> closed;
+  while (QWidget* top = QApplication::activeModalWidget()) {
+    if (!isOpenBox(top) || closed.contains(top)) break;
+    closed.append(top);
+    static_cast<QDialog*>(top)->reject();
+  }
+  // Any left beneath a window that is no box (the configuration editor).
+  for (QWidget* window : QApplication::topLevelWidgets()) {
+    if (isOpenBox(window)) static_cast<QDialog*>(window)->reject();
+  }
 }
 
 void setDialogParent(QWidget* parent) { g_parent = parent; }

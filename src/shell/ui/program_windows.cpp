@@ -42,6 +42,7 @@ ProgramWindows::ProgramWindows()
   shell.showCounts = [&log](std::int16_t warnings, std::int16_t errors) { log.showCounts(warnings, errors); };
   shell.frmConfigList = [&main] { configeditor::openConfigEditor(&main); };
   shell.closeConfigEditor = [] { configeditor::closeConfigEditorWithoutSaving(); };
+  shell.closeModalDialogs = [] { closeModalDialogs(); };
 
   UiHooks& ui = uiHooks();
   ui.addLogRow = [&log](const QString& time, const QString& message) { log.addLogRow(time, message); };
@@ -66,6 +67,7 @@ ProgramWindows::~ProgramWindows() {
   shell.showCounts = m_previousShellHooks.showCounts;
   shell.frmConfigList = m_previousShellHooks.frmConfigList;
   shell.closeConfigEditor = m_previousShellHooks.closeConfigEditor;
+  shell.closeModalDialogs = m_previousShellHooks.closeModalDialogs;
   uiHooks() = m_previousUiHooks;
   setDialogParent(nullptr);
 }

@@ -20,8 +20,9 @@ void selectWindowPlatform(const QStringList& arguments);
 // object, which must lie within that of the QApplication. Creating it makes the main window with
 // the log window (not yet loaded or shown) and installs the display members of ShellHooks
 // (showMainWindow loads the main window, closeMainWindow closes it without asking, the log window
-// displays, frmConfigList opens the configuration editor over the main window and
-// closeConfigEditor closes it without saving) and every member
+// displays, frmConfigList opens the configuration editor over the main window,
+// closeConfigEditor closes it without saving and closeModalDialogs closes every box open over
+// the windows as its Cancel) and every member
 // of UiHooks (log list, clock, boxes over the main window; the web interface's window
 // "frmHTTPService" counts as loaded while it listens, the HTTP requester's "frmHTTPRequester"
 // while it runs; a window name it does not know is asked of the hook installed before).
