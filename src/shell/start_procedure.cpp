@@ -73,10 +73,7 @@ void writeStartError(const QString& reason) { WriteErrorFile(gsErrorFile, reason
 // A section the program does not know is most often a misspelt one, whose keys then silently
 // take their defaults (an export that never runs).
 void warnOfUnknownSections() {
-  for (const QString& section : unknownSections(gsINIFile, cfg)) {
-    logLine(QStringLiteral("WARNUNG: Unbekannte Section [") + section +
-            QStringLiteral("] in der Konfigurationsdatei wird nicht gelesen"));
-  }
+  for (const QString& section : unknownSections(gsINIFile, cfg)) logLine(unknownSectionWarning(section));
 }
 
 // The ERP login restarts the service after its last failed attempt in service mode.

@@ -237,6 +237,43 @@ TEST_F(StartProcedureTest, UnknownSectionsAreNamedAtTheStart) {
                          "log: WARNUNG: Unbekannte Section [SellOrderImprt] in der Konfigurationsdatei wird nicht gelesen"}));
 }
 
+// A misspelt section that holds required keys stops the start; the error file, and with it
+// standard error, names the section beside the keys it seems to lack, or the keys alone would
+// send the reader looking for settings that stand in the file.
+TEST_F(StartProcedureTest, AMisspeltRequiredSectionIsNamedBesideTheMissingKeys) {
+  const struct {
+    const char* section;
+    const char* misspelt;
+    QStringList missing;
+  } cases[] = {
+      {"[SellOrderImport]", "[SellOrderImprt]", {"XMLDir", "OLFirstDebNo"}},
+      {"[Interface]", "[Interfase]", {"OLDB", "Mandant", "OLUser"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.misspelt);
+    QFile::remove(path(QStringLiteral("ZAMO.ERR")));
+    resetFoundationState();
+    setProgramFolderOverride(dir.path());
+    writeConfiguration({});
+    test::writeBytes(iniFile, test::readBytes(iniFile).replace(c.section, c.misspelt));
+    QStringList expected;
+    for (const QString& key : c.missing) expected << QStringLiteral("INI-Parameter fehlt - ") + key + QStringLiteral(" (-2)");
+    expected << QStringLiteral("WARNUNG: Unbekannte Section ") + QLatin1String(c.misspelt) +
+                    QStringLiteral(" in der Konfigurationsdatei wird nicht gelesen (-2)");
+
+    testing::internal::CaptureStderr();
+    const ExitStatus status = runOnce();
+    const QString standardError = QString::fromLocal8Bit(testing::internal::GetCapturedStderr());
+    EXPECT_EQ(status, ExitStatus::DidNotRun);
+    EXPECT_EQ(errorFileLines(), expected);
+    for (const QString& line : expected) {
+      EXPECT_TRUE(standardError.contains(QStringLiteral(" - ") + line + u'\n')) << line.toStdString() << " in "
+                                                                                 << standardError.toStdString();
+    }
+    EXPECT_TRUE(windowCalls.isEmpty());
+  }
+}
+
 TEST_F(StartProcedureTest, FailingUpdateScriptEndsAfterALogout) {
   erp.execute(QStringLiteral("CREATE VIEW BrmZAMOFTPFiles AS SELECT 1 AS Mandant"));
   EXPECT_EQ(runOnce(), ExitStatus::DidNotRun);
