@@ -145,8 +145,9 @@ TEST_F(StartProcedureTest, LoginRefusedThenMendedInTheEditorGoesOn) {
 }
 
 // Every start that ends without a run after its login says why in the error file (and so on
-// standard error), not only in the log: a missing database file or catalogue, a refused
-// password, a stop. Nobody is shown the error file box for it: the person chose the end.
+// standard error), not only in the log: a missing database file, a database the catalogue lacks
+// or a missing catalogue (both naming the catalogue file), a refused password, a stop. Nobody is
+// shown the error file box for it: the person chose the end.
 TEST_F(StartProcedureTest, AStartEndingWithoutARunSaysWhyInTheErrorFile) {
   const QString gone = path(QStringLiteral("gone.db"));
   ASSERT_TRUE(writeIniValue(erp.catalogueFile(), QStringLiteral("Databases"), QStringLiteral("Gone"),
@@ -162,10 +163,16 @@ TEST_F(StartProcedureTest, AStartEndingWithoutARunSaysWhyInTheErrorFile) {
        {QStringLiteral("Interface|OLDB=Gone")},
        {},
        login + "Gone', Mandant 1): Office Line Anmeldung: Datenbankdatei nicht gefunden: " + gone},
+      {"a database the catalogue lacks",
+       {QStringLiteral("Interface|OLDB=Anders")},
+       {},
+       login + "Anders', Mandant 1): Office Line Anmeldung: Datenbank 'Anders' nicht gefunden (nicht im Katalog " +
+           erp.catalogueFile() + ")"},
       {"a missing catalogue",
        {},
        [this] { qputenv("ZAMO_OLSERVER_INI", path(QStringLiteral("none.ini")).toUtf8()); },
-       login + "OLTest', Mandant 1): Office Line Anmeldung: Datenbank 'OLTest' nicht gefunden"},
+       login + "OLTest', Mandant 1): Office Line Anmeldung: Datenbank 'OLTest' nicht gefunden (Katalogdatei nicht "
+               "gefunden: " + path(QStringLiteral("none.ini")) + ")"},
       {"a refused password",
        {QStringLiteral("Interface|OLPassword=falsch")},
        {},
