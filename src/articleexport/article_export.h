@@ -27,9 +27,10 @@ namespace zamo {
 // the export file name in gsArtExportFiles once its file, or one of its part files, has its name,
 // and the part files in gsArtExportSplitFiles. A profile that writes no file leaves neither a
 // temporary file nor an earlier file under its export name, except where nothing replaced the
-// earlier file: an article XML profile whose writer found records and failed keeps its last good
-// file (article_export_xml.h), and a failed rename keeps the old file. Such a file stays on disk
-// but is not listed. After the last profile the field shows the empty text, the end line is
+// earlier file: an article XML profile whose query fails when it runs, or whose writer found
+// records and failed, keeps its last good file (article_export_xml.h; a query that could not be
+// built keeps none), and a failed rename keeps the old file. Such a file stays on disk but is not
+// listed. After the last profile the field shows the empty text, the end line is
 // logged and the result is true. Never raises.
 bool ArtExport(bool stock, const std::function<void(const QString& text)>& showExportTime = {});
 

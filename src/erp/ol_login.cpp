@@ -1,5 +1,6 @@
 #include "erp/ol_login.h"
 
+#include <QFileInfo>
 #include <memory>
 #include <optional>
 
@@ -259,6 +260,17 @@ bool gbOLLogout(bool logIt, bool force) {
     logLine(gsDashLine());
   }
   return true;
+}
+
+QString databaseNotFoundWhere(const QString& database) {
+  const QString file = ol::catalogueFilePath(programFolder());
+  try {
+    if (!QFileInfo::exists(file)) return QStringLiteral("Katalogdatei nicht gefunden: ") + file;
+    if (ol::Catalogue::load(file).databaseConnection(database)) return QString();
+    return QStringLiteral("nicht im Katalog ") + file;
+  } catch (const Error&) {
+    return QString();
+  }
 }
 
 Variant gsMandantProperty(std::int32_t number) {

@@ -25,6 +25,13 @@ bool gbOLLogin(const QString& database, std::int16_t mandant, const QString& use
 // keeps the session. Always true; failures of the ERP calls raise to the caller.
 bool gbOLLogout(bool logIt, bool force);
 
+// Where the login looked for a database that it did not find, for the reason of a failed start:
+// "nicht im Katalog <file>" when the catalogue file the login reads (OLServer.ini in the program's
+// folder, or the file ZAMO_OLSERVER_INI names) lacks the name, "Katalogdatei nicht gefunden:
+// <file>" when that file is missing. Empty when the catalogue has the name or cannot be read.
+// Never raises.
+QString databaseNotFoundWhere(const QString& database);
+
 // A Mandant setting by number, read with the second key "*": the empty text while not logged in,
 // Empty when the setting cannot be read.
 Variant gsMandantProperty(std::int32_t number);

@@ -135,7 +135,13 @@ bool gbInitConfiguration(const QStringList& arguments) {
     WriteErrorFile(gsErrorFile, QStringLiteral("INI-Datei '") + gsINIFile + QStringLiteral("' nicht gefunden!"), -1);
     return false;
   }
-  return gbReadConfiguration();
+  if (gbReadConfiguration()) return true;
+  // A required key reported missing most often stands in a misspelt section, which the start's
+  // warning in the log never names: the start ends before there is a log.
+  for (const QString& section : unknownSections(gsINIFile, cfg)) {
+    WriteErrorFile(gsErrorFile, unknownSectionWarning(section), -2, false);
+  }
+  return false;
 }
 
 bool gbInitConfiguration() {

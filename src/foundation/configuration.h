@@ -11,7 +11,10 @@ namespace zamo {
 // removed), optionally followed by "/Service" (exact letter case: gbServiceMode) or "/runonce" (any
 // letter case: gbRunOnce) as the last argument; a switch inside a path is part of the path. Without
 // a path, ZAMO.INI in the program's folder. A missing file gives an error-file line with code -1
-// and false; otherwise the result of gbReadConfiguration.
+// and false; otherwise the result of gbReadConfiguration. When that is false, each section of the
+// file that the program does not read (unknownSections, settings_registry.h) gets an error-file
+// line too, after the loader's, with code -2 and its warning text (unknownSectionWarning), without
+// a further message to the person.
 bool gbInitConfiguration(const QStringList& arguments);
 // The same with the program's own command line.
 bool gbInitConfiguration();

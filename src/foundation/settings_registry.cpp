@@ -170,4 +170,9 @@ QStringList unknownSections(const QString& iniFile, const Settings& settings) {
   return unknown;
 }
 
+QString unknownSectionWarning(const QString& section) {
+  return QStringLiteral("WARNUNG: Unbekannte Section [") + section +
+         QStringLiteral("] in der Konfigurationsdatei wird nicht gelesen");
+}
+
 }  // namespace zamo

@@ -115,6 +115,10 @@ QString settingText(const SettingKey& entry, const Settings& settings, int profi
 // (ReplaceOrderConstantsFile) is the configuration file itself, whose sections then have free names.
 QStringList unknownSections(const QString& iniFile, const Settings& settings);
 
+// The warning that names such a section: "WARNUNG: Unbekannte Section [<section>] in der
+// Konfigurationsdatei wird nicht gelesen".
+QString unknownSectionWarning(const QString& section);
+
 // Reads every entry from the file through readKey into settings, in order. A key that cannot be
 // read or converted keeps its value. False when a step returned false; the remaining entries are
 // read all the same.

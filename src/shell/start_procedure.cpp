@@ -48,7 +48,8 @@ bool stopRequested() {
 }
 
 // Why a start ended without a run, for the error file: the stop, or the failed login with the
-// last error line it logged (its reason: a missing database file, a refused password, ...).
+// last error line it logged (its reason: a missing database file, a refused password, ...) and,
+// for a database the ERP does not know, the catalogue file that lacks it or is missing.
 QString stopReason() {
   return QStringLiteral("Start abgebrochen: Programmende angefordert, bevor ein Lauf begann");
 }
@@ -63,6 +64,8 @@ QString loginReason(std::uint64_t errorLinesBefore) {
     }
     reason += QStringLiteral(": ") + line;
   }
+  const QString where = databaseNotFoundWhere(cfg.OLDB);
+  if (!where.isEmpty()) reason += QStringLiteral(" (") + where + u')';
   return reason;
 }
 
@@ -73,10 +76,7 @@ void writeStartError(const QString& reason) { WriteErrorFile(gsErrorFile, reason
 // A section the program does not know is most often a misspelt one, whose keys then silently
 // take their defaults (an export that never runs).
 void warnOfUnknownSections() {
-  for (const QString& section : unknownSections(gsINIFile, cfg)) {
-    logLine(QStringLiteral("WARNUNG: Unbekannte Section [") + section +
-            QStringLiteral("] in der Konfigurationsdatei wird nicht gelesen"));
-  }
+  for (const QString& section : unknownSections(gsINIFile, cfg)) logLine(unknownSectionWarning(section));
 }
 
 // The ERP login restarts the service after its last failed attempt in service mode.

@@ -43,10 +43,12 @@ enum class ExitStatus {
 // written to the journal as well.
 //
 // Every start that ends with DidNotRun writes its reason to the error file (and so to standard
-// error): the loader's lines, the run guard's refusal, the failed login with the last error line
-// it logged (a missing database file, a refused password), a failed update script, a stop, an
-// unexpected error. A stop while the configuration editor is open (waiting for a mended login, or
-// in the scheduler loop) closes the editor without saving (program_end.h) and ends as any stop.
+// error): the loader's lines (with the sections it does not read, most often a misspelt one), the
+// run guard's refusal, the failed login with the last error line it logged (a missing database
+// file, a refused password; for a database the ERP does not know, the catalogue file that lacks
+// it or is missing), a failed update script, a stop, an unexpected error. A stop while the
+// configuration editor is open (waiting for a mended login, or in the scheduler loop) closes the
+// editor without saving (program_end.h) and ends as any stop.
 //
 // Every end after the run guard accepted the start unregisters the instance again. An error that
 // reaches this level (zamo::Error or another exception) shows "Programm-Fehler:" + number + "-" +

@@ -204,6 +204,38 @@ TEST_F(OLServerToolTest, HelpNamesTheDefaultCatalogueAndTheDemoData) {
             path(QStringLiteral("share/zamo/demo/erp/system-demo.sql")) + QStringLiteral(" in die Systemdatenbank geladen\n"));
 }
 
+// A faulty SQL file is reported in the tool's German with the file and the line where the failing
+// statement begins (the database's own message behind it), and nothing of the file stays loaded.
+TEST_F(OLServerToolTest, FaultySqlFileNamesTheFileAndTheLine) {
+  ASSERT_TRUE(QDir().mkpath(path(QStringLiteral("demo"))));
+  ASSERT_EQ(tool({QStringLiteral("create-database"), QStringLiteral("OLDemo")}).exitCode, 0);
+  const struct {
+    const char* what;
+    QStringList command;
+    QByteArray sql;
+    int line;
+  } cases[] = {
+      {"a value the company database refuses", {QStringLiteral("load-demo"), QStringLiteral("OLDemo")},
+       "-- Währungen\nINSERT INTO KHKWaehrungen (WKz) VALUES ('EUR');\n\nINSERT INTO KHKWaehrungen (WKz)\n"
+       "  VALUES ('TOOLONG');\n",
+       4},
+      {"a statement the system database cannot run", {QStringLiteral("load-system-demo")},
+       "DELETE FROM KHKLeitzahlen;\nSELEC * FROM KHKLeitzahlen;\n", 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const QString file = path(QStringLiteral("kaputt.sql"));
+    test::writeBytes(file, c.sql);
+    const ToolResult r = tool(c.command + QStringList{file});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.output.startsWith(QStringLiteral("zamo-olserver: Fehler in SQL-Datei ") + file +
+                                    QStringLiteral(", Zeile %1: ").arg(c.line)))
+        << r.output.toStdString();
+  }
+  db::Connection company = db::Connection::open(QStringLiteral("sqlite:") + path(QStringLiteral("demo/OLDemo.db")));
+  EXPECT_EQ(company.openRecordset(QStringLiteral("SELECT COUNT(*) FROM KHKWaehrungen")).value(0).toInt32(), 0);
+}
+
 TEST_F(OLServerToolTest, FailingSqlFileLeavesTheDatabaseAsItWas) {
   const QString file = path(QStringLiteral("broken.sql"));
   QFile out(file);

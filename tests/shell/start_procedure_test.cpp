@@ -145,8 +145,9 @@ TEST_F(StartProcedureTest, LoginRefusedThenMendedInTheEditorGoesOn) {
 }
 
 // Every start that ends without a run after its login says why in the error file (and so on
-// standard error), not only in the log: a missing database file or catalogue, a refused
-// password, a stop. Nobody is shown the error file box for it: the person chose the end.
+// standard error), not only in the log: a missing database file, a database the catalogue lacks
+// or a missing catalogue (both naming the catalogue file), a refused password, a stop. Nobody is
+// shown the error file box for it: the person chose the end.
 TEST_F(StartProcedureTest, AStartEndingWithoutARunSaysWhyInTheErrorFile) {
   const QString gone = path(QStringLiteral("gone.db"));
   ASSERT_TRUE(writeIniValue(erp.catalogueFile(), QStringLiteral("Databases"), QStringLiteral("Gone"),
@@ -162,10 +163,16 @@ TEST_F(StartProcedureTest, AStartEndingWithoutARunSaysWhyInTheErrorFile) {
        {QStringLiteral("Interface|OLDB=Gone")},
        {},
        login + "Gone', Mandant 1): Office Line Anmeldung: Datenbankdatei nicht gefunden: " + gone},
+      {"a database the catalogue lacks",
+       {QStringLiteral("Interface|OLDB=Anders")},
+       {},
+       login + "Anders', Mandant 1): Office Line Anmeldung: Datenbank 'Anders' nicht gefunden (nicht im Katalog " +
+           erp.catalogueFile() + ")"},
       {"a missing catalogue",
        {},
        [this] { qputenv("ZAMO_OLSERVER_INI", path(QStringLiteral("none.ini")).toUtf8()); },
-       login + "OLTest', Mandant 1): Office Line Anmeldung: Datenbank 'OLTest' nicht gefunden"},
+       login + "OLTest', Mandant 1): Office Line Anmeldung: Datenbank 'OLTest' nicht gefunden (Katalogdatei nicht "
+               "gefunden: " + path(QStringLiteral("none.ini")) + ")"},
       {"a refused password",
        {QStringLiteral("Interface|OLPassword=falsch")},
        {},
@@ -235,6 +242,43 @@ TEST_F(StartProcedureTest, UnknownSectionsAreNamedAtTheStart) {
   EXPECT_EQ(journalWith({QStringLiteral("Unbekannte Section")}),
             (QStringList{"log: WARNUNG: Unbekannte Section [CustomerExprt] in der Konfigurationsdatei wird nicht gelesen",
                          "log: WARNUNG: Unbekannte Section [SellOrderImprt] in der Konfigurationsdatei wird nicht gelesen"}));
+}
+
+// A misspelt section that holds required keys stops the start; the error file, and with it
+// standard error, names the section beside the keys it seems to lack, or the keys alone would
+// send the reader looking for settings that stand in the file.
+TEST_F(StartProcedureTest, AMisspeltRequiredSectionIsNamedBesideTheMissingKeys) {
+  const struct {
+    const char* section;
+    const char* misspelt;
+    QStringList missing;
+  } cases[] = {
+      {"[SellOrderImport]", "[SellOrderImprt]", {"XMLDir", "OLFirstDebNo"}},
+      {"[Interface]", "[Interfase]", {"OLDB", "Mandant", "OLUser"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.misspelt);
+    QFile::remove(path(QStringLiteral("ZAMO.ERR")));
+    resetFoundationState();
+    setProgramFolderOverride(dir.path());
+    writeConfiguration({});
+    test::writeBytes(iniFile, test::readBytes(iniFile).replace(c.section, c.misspelt));
+    QStringList expected;
+    for (const QString& key : c.missing) expected << QStringLiteral("INI-Parameter fehlt - ") + key + QStringLiteral(" (-2)");
+    expected << QStringLiteral("WARNUNG: Unbekannte Section ") + QLatin1String(c.misspelt) +
+                    QStringLiteral(" in der Konfigurationsdatei wird nicht gelesen (-2)");
+
+    testing::internal::CaptureStderr();
+    const ExitStatus status = runOnce();
+    const QString standardError = QString::fromLocal8Bit(testing::internal::GetCapturedStderr());
+    EXPECT_EQ(status, ExitStatus::DidNotRun);
+    EXPECT_EQ(errorFileLines(), expected);
+    for (const QString& line : expected) {
+      EXPECT_TRUE(standardError.contains(QStringLiteral(" - ") + line + u'\n')) << line.toStdString() << " in "
+                                                                                 << standardError.toStdString();
+    }
+    EXPECT_TRUE(windowCalls.isEmpty());
+  }
 }
 
 TEST_F(StartProcedureTest, FailingUpdateScriptEndsAfterALogout) {

@@ -1,7 +1,10 @@
 #include "platform/officeline/administration.h"
 
 #include <QFile>
+#include <algorithm>
+#include <vector>
 
+#include "platform/db/sql_batch.h"
 #include "platform/officeline/catalogue.h"
 #include "platform/officeline/mandant.h"
 #include "platform/officeline/ol_database.h"
@@ -65,7 +68,26 @@ std::int64_t runSqlFile(db::Connection connection, const QString& sqlFile) {
   QString sql = QString::fromUtf8(in.readAll());
   if (sql.startsWith(QChar(0xFEFF))) sql.remove(0, 1);
   db::TransactionGuard transaction(connection);
-  const std::int64_t changed = connection.execute(sql);
+  std::int64_t changed = 0;
+  // One statement after the other, as the connection runs a batch, so that a failure can name
+  // the line a person looks for in a file of many hundred statements.
+  for (const std::vector<db::sql::Token>& statement : db::sql::splitBatch(db::sql::tokenize(sql))) {
+    const auto first = std::find_if(statement.begin(), statement.end(),
+                                    [](const db::sql::Token& t) { return t.significant(); });
+    if (first == statement.end()) continue;
+    const auto significant = std::count_if(statement.begin(), statement.end(),
+                                           [](const db::sql::Token& t) { return t.significant(); });
+    if (significant == 1 && first->isWord(QLatin1StringView("GO"))) continue;
+    QString text;
+    for (const db::sql::Token& t : statement) text += t.text;
+    try {
+      changed += connection.execute(text);
+    } catch (const Error& e) {
+      const qsizetype line = QStringView(sql).left(first->start).count(u'\n') + 1;
+      throw Error(e.number(), QStringLiteral("Fehler in SQL-Datei %1, Zeile %2: %3")
+                                  .arg(sqlFile, QString::number(line), e.description()));
+    }
+  }
   transaction.commit();
   return changed;
 }
