@@ -3,7 +3,12 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "foundation/log.h"
 #include "foundation/run_state.h"
@@ -18,6 +23,25 @@ namespace {
 bool isSeparator(QChar c) { return c == u'/' || c == u'\\'; }
 
 constexpr unsigned char kBomFirstByte = 0xEF;
+
+// Appends the bytes with one open, write and close. The log calls this once per line, often
+// thousands of times a run with extended logging on: QFile's open costs twice as many system calls
+// (status reads and a seek to the end) on top of the same three. The file is created (mode 0666
+// less the umask, as QFile makes it) when missing. False, with the system's reason, when it fails.
+bool appendBytes(const QString& path, const QByteArray& bytes, QString* error) {
+  const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+  qsizetype written = 0;
+  int failure = fd < 0 ? errno : 0;
+  while (failure == 0 && written < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.constData() + written, static_cast<std::size_t>(bytes.size() - written));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) failure = n < 0 ? errno : EIO;
+    else written += n;
+  }
+  if (fd >= 0 && ::close(fd) != 0 && failure == 0 && errno != EINTR) failure = errno;
+  if (failure != 0 && error) *error = QString::fromLocal8Bit(std::strerror(failure));
+  return failure == 0;
+}
 
 }  // namespace
 
@@ -34,11 +58,12 @@ bool gbFileExists(const QString& path) {
 bool AppendLineToFile(const QString& path, const QString& line, bool append, QString* error) {
   if (path.isEmpty()) return false;
   const QString p = text::normalizePath(path);
-  QFile file(p);
-  const QIODevice::OpenMode mode =
-      (append && gbFileExists(p)) ? QIODevice::WriteOnly | QIODevice::Append : QIODevice::WriteOnly | QIODevice::Truncate;
   const QByteArray bytes = text::toWin1252(line) + QByteArrayLiteral("\r\n");
-  if (file.open(mode) && file.write(bytes) == bytes.size() && file.flush()) return true;
+  if (append) return appendBytes(p, bytes, error);
+  QFile file(p);
+  if (file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size() && file.flush()) {
+    return true;
+  }
   if (error) *error = file.errorString();
   return false;
 }

@@ -12,8 +12,8 @@ namespace zamo {
 bool gbFileExists(const QString& path);
 
 // Writes the line and CR LF in Windows-1252 (a character the code page lacks becomes "?"). With
-// append true and an existing file the line is appended; otherwise the file is created anew,
-// replacing an existing one. True when the line was written. A file that cannot be opened or
+// append true the line is appended, to a new file where none exists; otherwise the file is created
+// anew, replacing an existing one. True when the line was written. A file that cannot be opened or
 // written gets nothing: false, with the reason in *error when given (an empty path: false and no
 // reason).
 bool AppendLineToFile(const QString& path, const QString& line, bool append, QString* error = nullptr);
