@@ -118,10 +118,13 @@ FileLook lookAt(const QString& path) {
   return FileLook{true, info.size(), info.lastModified()};
 }
 
-// A pickup file left where it is for a later run, as a writer may still be at work on it.
-void traceLeft(const QString& source, const QString& why) {
+// A pickup file left where it is for a later run, as a writer may still be at work on it: the
+// reason in the extended log, and one plain line in the log, so that a run that took nothing says
+// why without the extended log.
+void leaveForLater(const QString& source, const QString& why) {
   trace(QStringLiteral("Dummy-FTP Datei wird noch nicht abgeholt, ") + why + QStringLiteral(" (wird evtl. noch geschrieben): ") +
         source);
+  log(QStringLiteral("Dummy-FTP Datei wird erst beim nächsten Lauf abgeholt (wird evtl. noch geschrieben): ") + source);
 }
 
 // Marks a copied source as taken: deleted, or renamed with the prefix.
@@ -155,7 +158,7 @@ bool copyIsWhole(const QString& source, const FileLook& before, const QString& c
   if (!QFile::remove(copy)) {
     log(QStringLiteral("FEHLER: Dummy-FTP unvollständige Kopie konnte nicht entfernt werden: ") + copy);
   } else if (after != before) {
-    traceLeft(source, QStringLiteral("sie hat sich während des Kopierens geändert, die Kopie wurde wieder entfernt"));
+    leaveForLater(source, QStringLiteral("sie hat sich während des Kopierens geändert, die Kopie wurde wieder entfernt"));
   } else {
     log(QStringLiteral("FEHLER: Dummy-FTP FileCopy fehlgeschlagen: Kopie unvollständig (") + QString::number(copied) +
         QStringLiteral(" von ") + QString::number(before.size) + QStringLiteral(" Bytes), die Datei bleibt im Abholordner: ") +
@@ -172,11 +175,11 @@ void copyOne(const QString& name, const FileLook& listed, NeverListedWarning& ne
   const FileLook before = lookAt(source);
   if (!before.exists) return;  // gone since the listing
   if (before != listed) {
-    traceLeft(source, QStringLiteral("sie hat sich seit der Auflistung geändert"));
+    leaveForLater(source, QStringLiteral("sie hat sich seit der Auflistung geändert"));
     return;
   }
   if (mayStillBeWritten(before.modified)) {
-    traceLeft(source, QStringLiteral("sie wurde vor weniger als %1 Sekunden geändert").arg(kFileSettleSeconds));
+    leaveForLater(source, QStringLiteral("sie wurde vor weniger als %1 Sekunden geändert").arg(kFileSettleSeconds));
     return;
   }
   trace(QStringLiteral("Dummy-FTP FileCopy von ") + source + QStringLiteral(" nach ") + target);

@@ -54,12 +54,13 @@ void FetchShopOrders();
 // Otherwise it takes the files present when it begins, by name, noting each one's size and last
 // change, and lets events run before each; with FTPRenamePrefix set, names that already begin with
 // the prefix (letter case counting) were taken before and are passed over. A file that a writer
-// may still be at work on stays in the pickup folder untouched for a later run, with a trace line
-// "Dummy-FTP Datei wird noch nicht abgeholt, " + why + " (wird evtl. noch geschrieben): " + source:
-// its size or last change differs from the listing ("sie hat sich seit der Auflistung geändert"),
-// or it changed less than two seconds before the program's clock ("sie wurde vor weniger als 2
-// Sekunden geändert"; transfer/ftp_client.h, mayStillBeWritten, which also tells how a change
-// ahead of the clock counts). No run waits for a file.
+// may still be at work on stays in the pickup folder untouched for a later run, with the line
+// "Dummy-FTP Datei wird erst beim nächsten Lauf abgeholt (wird evtl. noch geschrieben): " + source
+// and a trace line "Dummy-FTP Datei wird noch nicht abgeholt, " + why + " (wird evtl. noch
+// geschrieben): " + source: its size or last change differs from the listing ("sie hat sich seit
+// der Auflistung geändert"), or it changed less than two seconds before the program's clock ("sie
+// wurde vor weniger als 2 Sekunden geändert"; transfer/ftp_client.h, mayStillBeWritten, which also
+// tells how a change ahead of the clock counts). No run waits for a file.
 //
 // For each other file it traces "Dummy-FTP FileCopy von " + source + " nach " + XMLDir + "/" + name
 // and copies it into XMLDir under its own name. When a file of that name still waits in XMLDir,
@@ -67,7 +68,7 @@ void FetchShopOrders();
 // nicht kopiert, im Bestellverzeichnis wartet noch eine Datei gleichen Namens: " + name. A failed
 // copy gives "FEHLER: Dummy-FTP FileCopy fehlgeschlagen: " + why and leaves the source as it was.
 // A copy that does not hold the whole source is removed again and the source stays: when the
-// source changed during the copy, with the trace line above ("sie hat sich während des Kopierens
+// source changed during the copy, with the two lines above ("sie hat sich während des Kopierens
 // geändert, die Kopie wurde wieder entfernt"), else with "FEHLER: Dummy-FTP FileCopy
 // fehlgeschlagen: Kopie unvollständig (" + copied + " von " + size + " Bytes), die Datei bleibt im
 // Abholordner: " + source; a copy that cannot be removed gives "FEHLER: Dummy-FTP unvollständige
@@ -93,9 +94,11 @@ void setOrderFileCopier(OrderFileCopier copier);
 
 // Logs "FTP-XML-Dateien abholen" and fetches the order files from the FTP server FTPAddress into
 // FTPDir (transfer/ftp_order_download.h: FTPGetOrders with the FTP settings of [SellOrderImport],
-// FTPDir, FTPFilemask and FTPRenamePrefix), which logs its own outcome. When FTPDir is the order
-// folder, each file the download added whose name no mask of the import run matches gets the
-// warning of CopyLocalOrderFiles.
+// FTPDir, FTPFilemask and FTPRenamePrefix), which logs its own outcome and names each file it
+// leaves on the server for the next run; against a server that gives no exact file times it waits
+// two seconds once, to look at the files' sizes a second time. When FTPDir is the order folder,
+// each file the download added whose name no mask of the import run matches gets the warning of
+// CopyLocalOrderFiles.
 void downloadFtpOrders();
 
 }  // namespace zamo

@@ -1,9 +1,11 @@
 #include "transfer/ftp_client.h"
 
+#include <QHash>
 #include <QIODevice>
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 
 #include "foundation/clock.h"
 #include "foundation/file_utils.h"
@@ -122,10 +124,41 @@ std::int16_t FTPPutFile(const QString& localFile, const QString& remoteDir) {
 
 namespace {
 
-// FTPGetFile; with expectedSize not -1, a download of another length does not appear either, and
-// sets *sizeChanged (the outcome is then -1).
-std::int16_t getFile(const QString& remoteName, const QString& remoteDir, const QString& localFolder,
-                     qint64 expectedSize, bool* sizeChanged) {
+// The file's time and size as the server answers MDTM and SIZE; unknown (invalid, -1) where it
+// does not, also when the request fails.
+net::FtpFileFacts factsOf(const QString& remoteDir, const QString& name) {
+  net::FtpFileFacts facts;
+  if (!succeeds([&](net::FtpSession& s) { facts = s.fileFacts(remoteDir, name); })) return {};
+  return facts;
+}
+
+// The listed size of each file of the folder, by name; empty when the listing fails.
+QHash<QString, qint64> listedSizes(const QString& remoteDir) {
+  QList<net::FtpEntry> entries;
+  succeeds([&](net::FtpSession& s) { entries = s.list(remoteDir); });
+  QHash<QString, qint64> sizes;
+  for (const net::FtpEntry& entry : entries) {
+    if (!entry.folder) sizes.insert(entry.name, entry.size);
+  }
+  return sizes;
+}
+
+// The file's size as the server reports it at this moment: its SIZE answer, else its size in a
+// fresh listing; -1 when neither tells.
+qint64 sizeNow(const QString& remoteDir, const QString& name) {
+  const qint64 size = factsOf(remoteDir, name).size;
+  return size >= 0 ? size : listedSizes(remoteDir).value(name, -1);
+}
+
+const QString kSizeChangedSinceLook = QStringLiteral("ihre Größe hat sich seit der Auflistung geändert");
+const QString kSizeChangedWhileFetched = QStringLiteral("ihre Größe hat sich während des Abholens geändert");
+
+// FTPGetFile. With `checkSizes` (binary transfers, where a download brings exactly the server's
+// bytes) the download must bring `settledSize` bytes (when not -1), and the server must report
+// the same size as the download brought right after it, when it reports one; otherwise nothing
+// appears, *changed says why and the outcome is -1.
+std::int16_t getFile(const QString& remoteName, const QString& remoteDir, const QString& localFolder, bool checkSizes,
+                     qint64 settledSize, QString* changed) {
   if (!FTPChangeDir(remoteDir)) return kFtpDirectoryFailed;
   if (!isSafeFtpFileName(remoteName)) return kFtpFileFailed;
   const FolderWrite written = writeNewFileFrom(localFolder, remoteName, [&](QIODevice& out) {
@@ -134,19 +167,101 @@ std::int16_t getFile(const QString& remoteName, const QString& remoteDir, const 
     } catch (const Error& e) {
       return e.description();
     }
-    if (expectedSize >= 0 && out.pos() != expectedSize) {
-      *sizeChanged = true;
-      return QStringLiteral("Größe geändert");
+    if (!checkSizes) return QString();
+    if (settledSize >= 0 && out.pos() != settledSize) {
+      *changed = kSizeChangedSinceLook;
+    } else if (const qint64 size = sizeNow(remoteDir, remoteName); size >= 0 && size != out.pos()) {
+      // Written on during the download: the caller would delete the rest of the order with it.
+      *changed = kSizeChangedWhileFetched;
     }
-    return QString();
+    return *changed;
   });
   return written.ok ? kFtpDone : kFtpFileFailed;
 }
 
-void traceLeft(const QString& remoteDir, const QString& name, const QString& why) {
-  WriteLogExtended(gsLogFile, QStringLiteral("FTP, Datei '") + text::joinPath(remoteDir, name) +
-                                  QStringLiteral("' wird noch nicht abgeholt, ") + why +
-                                  QStringLiteral(" (wird evtl. noch geschrieben)"));
+// A file left on the server for a later call, since its writer may still be at work on it: the
+// reason in the extended log, one plain line in the log.
+void leaveForLater(const QString& remoteDir, const QString& name, const QString& why) {
+  const QString path = text::joinPath(remoteDir, name);
+  WriteLogExtended(gsLogFile, QStringLiteral("FTP, Datei '") + path + QStringLiteral("' wird noch nicht abgeholt, ") +
+                                  why + QStringLiteral(" (wird evtl. noch geschrieben)"));
+  WriteLog(gsLogFile, QStringLiteral("FTP, Datei '") + path +
+                          QStringLiteral("' wird erst beim nächsten Lauf abgeholt (wird evtl. noch geschrieben)"));
+}
+
+// Lets events run until the clock's steady counter reaches `deadline`.
+void waitLettingEventsRun(qint64 deadline) {
+  constexpr qint64 kStepMilliseconds = 100;
+  for (qint64 left = deadline - clock().steadyMilliseconds(); left > 0; left = deadline - clock().steadyMilliseconds()) {
+    DoEvents();
+    clock().sleep(static_cast<int>(std::min(left, kStepMilliseconds)));
+  }
+  DoEvents();
+}
+
+// A file on its way to being fetched, with its size at the last look (-1 unknown).
+struct Candidate {
+  QString name;
+  qint64 size = -1;
+  bool sizeAnswered = false;  // that size is the server's SIZE answer, else a listed size
+  bool lookAgain = false;     // no exact time tells how long it has been unchanged
+};
+
+// The files, in their order, that have stayed unchanged for at least kFileSettleSeconds, each
+// with its size; every other file is left for a later call (leaveForLater).
+//
+// A file's exact time comes from the machine listing, else from MDTM: at least kFileSettleSeconds
+// old (mayStillBeWritten), the file has settled; younger, it is left. A file without an exact
+// time is looked at a second time once kFileSettleSeconds have passed since the first look, with
+// SIZE where the server answered it, else in a second listing; it has settled when its size is
+// the same.
+QList<Candidate> settledFiles(const QString& remoteDir, const QList<FtpListEntry>& files) {
+  QList<Candidate> looked;
+  bool anyLookAgain = false;
+  for (const FtpListEntry& file : files) {
+    Candidate candidate{file.name, file.size};
+    QDateTime changed = file.modified;
+    if (!changed.isValid() && isSafeFtpFileName(file.name)) {
+      const net::FtpFileFacts facts = factsOf(remoteDir, file.name);
+      changed = facts.modified;
+      if (facts.size >= 0) {
+        candidate.size = facts.size;
+        candidate.sizeAnswered = true;
+      }
+    }
+    if (mayStillBeWritten(changed)) {
+      leaveForLater(remoteDir, file.name,
+                    QStringLiteral("sie wurde vor weniger als %1 Sekunden geändert").arg(kFileSettleSeconds));
+      continue;
+    }
+    candidate.lookAgain = !changed.isValid() && isSafeFtpFileName(file.name);
+    anyLookAgain = anyLookAgain || candidate.lookAgain;
+    looked << candidate;
+  }
+  if (!anyLookAgain) return looked;
+
+  // Counted from the end of the first looks, so that each file gets at least the whole time.
+  waitLettingEventsRun(clock().steadyMilliseconds() + kFileSettleSeconds * 1000LL);
+  std::optional<QHash<QString, qint64>> secondListing;
+  QList<Candidate> settled;
+  for (Candidate& candidate : looked) {
+    if (candidate.lookAgain) {
+      qint64 size = -1;
+      if (candidate.sizeAnswered) {
+        size = factsOf(remoteDir, candidate.name).size;
+      } else {
+        if (!secondListing) secondListing = listedSizes(remoteDir);
+        size = secondListing->value(candidate.name, -1);
+      }
+      if (size != candidate.size) {
+        leaveForLater(remoteDir, candidate.name,
+                      QStringLiteral("ihre Größe hat sich innerhalb von %1 Sekunden geändert").arg(kFileSettleSeconds));
+        continue;
+      }
+    }
+    settled << candidate;
+  }
+  return settled;
 }
 
 }  // namespace
@@ -158,8 +273,8 @@ bool mayStillBeWritten(const QDateTime& modified) {
 }
 
 std::int16_t FTPGetFile(const QString& remoteName, const QString& remoteDir, const QString& localFolder) {
-  bool sizeChanged = false;
-  return getFile(remoteName, remoteDir, localFolder, -1, &sizeChanged);
+  QString changed;
+  return getFile(remoteName, remoteDir, localFolder, false, -1, &changed);
 }
 
 std::int16_t FTPDeleteFile(const QString& remoteDir, const QString& remoteName) {
@@ -215,22 +330,18 @@ std::int16_t FTPGetFiles(const QString& remoteDir, const QString& localFolder, b
     return true;
   });
   if (files.isEmpty()) return kFtpDone;
+  // A shop's uploader may still be writing a file: fetched and deleted now, the order would be half
+  // in the local folder and the rest nowhere.
+  const QList<Candidate> settled = settledFiles(remoteDir, files);
+  const bool checkSizes = session() && session()->binary();
   std::int16_t lastFailure = kFtpDone;
   std::int16_t fetched = 0;
-  for (const FtpListEntry& file : files) {
+  for (const Candidate& file : settled) {
     DoEvents();
-    // A shop's uploader may still be writing the file: fetched and deleted now, the order would be
-    // half in the local folder and the rest nowhere.
-    if (mayStillBeWritten(file.modified)) {
-      traceLeft(remoteDir, file.name,
-                QStringLiteral("sie wurde vor weniger als %1 Sekunden geändert").arg(kFileSettleSeconds));
-      continue;
-    }
-    bool sizeChanged = false;
-    const qint64 expectedSize = session() && session()->binary() ? file.size : -1;
-    std::int16_t outcome = getFile(file.name, remoteDir, localFolder, expectedSize, &sizeChanged);
-    if (sizeChanged) {
-      traceLeft(remoteDir, file.name, QStringLiteral("ihre Größe hat sich seit der Auflistung geändert"));
+    QString changed;
+    std::int16_t outcome = getFile(file.name, remoteDir, localFolder, checkSizes, file.size, &changed);
+    if (!changed.isEmpty()) {
+      leaveForLater(remoteDir, file.name, changed);
       continue;
     }
     if (outcome == kFtpDone) {

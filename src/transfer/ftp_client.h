@@ -10,8 +10,8 @@ namespace zamo {
 // The FTP client of the order download and the data upload: one FTP conversation at a time, held
 // in this module from FTPConnect to FTPDisconnect; every other operation works on it (without one
 // they fail as a folder that cannot be entered does). Operations report through small result
-// codes and never raise. Only FTPPutFile (trace lines) and FTPGetFiles (a warning and trace lines)
-// write lines, to gsLogFile.
+// codes and never raise. Only FTPPutFile (trace lines) and FTPGetFiles (a warning, a plain line per
+// file left for later, trace lines) write lines, to gsLogFile.
 //
 // Remote folders are absolute paths ("/orders"); a relative one is entered from the login folder
 // each time. A folder that is empty or cannot be entered makes an operation fail before it sends
@@ -29,7 +29,8 @@ inline constexpr std::int16_t kFtpDeleteFailed = -4;     // a fetched file could
 inline constexpr std::int16_t kFtpRenameFailed = -8;     // a fetched file could not be renamed
 
 // One entry of the last listing, with its size and last change where the listing gives them
-// (platform/net/ftp_listing.h: sizes from every form, times only from the machine listing).
+// (platform/net/ftp_listing.h: sizes from every form, times only from the machine listing; FTPGetFiles
+// asks MDTM and SIZE for a file without a listed time).
 struct FtpListEntry {
   QString name;
   bool folder = false;
@@ -110,16 +111,27 @@ bool FTPListFiles(const QString& remoteDir, const QString& mask);
 // server untouched, with the line "WARNUNG: FTP, Datei '" + folder/name + "' wird nicht abgeholt
 // (Name beginnt mit '.', die Datei wird evtl. noch geschrieben)"; it is not counted.
 //
-// A file that may still be growing on the server is left there untouched for a later call, not
-// counted and not a failure, with a trace line: one whose listed time says it changed just now
-// (mayStillBeWritten, looked at right before its download) gets "FTP, Datei '" + folder/name +
-// "' wird noch nicht abgeholt, sie wurde vor weniger als 2 Sekunden geändert (wird evtl. noch
-// geschrieben)"; one whose download (binary transfers only) brought another number of bytes than
-// the listing gave gets "... wird noch nicht abgeholt, ihre Größe hat sich seit der Auflistung
-// geändert (wird evtl. noch geschrieben)", and nothing of it appears in the local folder. Without
-// a listed time or size that look is not made. The result: -2 when the folder cannot be entered,
-// 0 without files fetched or failed, else the outcome of the last file that failed, else the
-// number fetched.
+// A file is fetched only when it has stayed unchanged for at least kFileSettleSeconds, since a
+// shop's uploader may still be writing it:
+// - its exact last change comes from the machine listing (MLSD), else from MDTM; when that lies
+//   less than kFileSettleSeconds back (mayStillBeWritten), the file is left;
+// - a file without an exact time (a server that answers neither MLSD nor MDTM) is looked at again
+//   once kFileSettleSeconds have passed since the first look, by SIZE where the server answers it,
+//   else in a second listing; the call waits that long once for all such files, letting events
+//   run, and a file whose size differs is left;
+// - with binary transfers, a download that brings another number of bytes than the last look
+//   gave, or whose size the server reports differently right after it (by SIZE, else a fresh
+//   listing; where neither tells, the download stands), is left, and nothing of it appears in the
+//   local folder. So the source is renamed or deleted only while it holds what was fetched.
+// A file left stays on the server untouched for a later call, is not counted and is no failure;
+// it gets a trace line "FTP, Datei '" + folder/name + "' wird noch nicht abgeholt, " + why +
+// " (wird evtl. noch geschrieben)", why being "sie wurde vor weniger als 2 Sekunden geändert",
+// "ihre Größe hat sich innerhalb von 2 Sekunden geändert", "ihre Größe hat sich seit der
+// Auflistung geändert" or "ihre Größe hat sich während des Abholens geändert", and the plain line
+// "FTP, Datei '" + folder/name + "' wird erst beim nächsten Lauf abgeholt (wird evtl. noch
+// geschrieben)". A server that refuses MDTM or SIZE (500, 502) is no failure: the fact counts as
+// unknown. The result: -2 when the folder cannot be entered, 0 without files fetched or failed,
+// else the outcome of the last file that failed, else the number fetched.
 std::int16_t FTPGetFiles(const QString& remoteDir, const QString& localFolder, bool deleteAfterFetch,
                          const QString& mask, const QString& renamePrefix);
 

@@ -8,12 +8,17 @@ namespace zamo {
 // ftp_client.h): every remote file in remoteDir that the mask matches, each renamed on the server
 // to renamePrefix + name after its download, or deleted when the prefix is empty; a file whose
 // download failed stays as it was. With a prefix, files already carrying it are not fetched again.
-// A file that may still be growing on the server (listed as changed just now, or its download
-// brought another size than listed) stays there untouched for the next run, with a trace line.
-// Downloads never replace a file waiting in the local folder and appear there only when complete.
-// Connects with binary transfers, passive unless activeMode, through the proxy when one is given.
+// A file is fetched only once it has stayed unchanged for two seconds (its exact time by MLSD or
+// MDTM, else its size looked at twice two seconds apart, by SIZE or a second listing, the
+// download waiting for that once), and its source is renamed or deleted only when the server
+// reports the size the download brought; a file that may still be growing stays on the server
+// untouched for the next run (FTPGetFiles has the rules). Downloads never replace a file waiting
+// in the local folder and appear there only when complete. Connects with binary transfers,
+// passive unless activeMode, through the proxy when one is given.
 //
 // Lines (to gsLogFile and the log list):
+//   before the outcome, per file left for the next run: "FTP, Datei '" + folder/name + "' wird erst
+//     beim nächsten Lauf abgeholt (wird evtl. noch geschrieben)" (the reason in a trace line);
 //   login refused or server unreachable: "FEHLER: FTP (Bestellungen abholen), Login fehlgeschlagen",
 //     result false, nothing fetched;
 //   no file: "FTP (Bestellungen abholen), keine Bestelldateien vorhanden";

@@ -215,6 +215,11 @@ class LocalCopyTest : public test::FetchTest {
     return QStringLiteral("Dateien (Dummy-FTP) per COPY abholen (") + cfg.FTPDir + QStringLiteral("/*.xml)");
   }
   QStringList leftLines() const { return traceMessages().filter(QStringLiteral("wird noch nicht abgeholt")); }
+  // The plain line of the log that names a file left for the next run.
+  QString leftForNextRun(const QString& name) const {
+    return QStringLiteral("Dummy-FTP Datei wird erst beim nächsten Lauf abgeholt (wird evtl. noch geschrieben): ") +
+           pickupFile(name);
+  }
 };
 
 TEST_F(LocalCopyTest, DeleteModeMovesTheFilesButNeverOverAWaitingOne) {
@@ -301,7 +306,8 @@ TEST_F(LocalCopyTest, AFileStillBeingWrittenStaysInThePickupFolderForTheNextRun)
   CopyLocalOrderFiles();
   EXPECT_EQ(filesIn(cfg.XMLDir), QStringList{QStringLiteral("b.xml")});
   EXPECT_EQ(filesIn(cfg.FTPDir), (QStringList{QStringLiteral("a.xml"), QStringLiteral("c.xml")}));
-  EXPECT_EQ(logMessages(), QStringList{firstLine()});
+  // A run that took nothing says so without the extended log; nothing failed, so no warning.
+  EXPECT_EQ(logMessages(), (QStringList{firstLine(), leftForNextRun(QStringLiteral("a.xml")), leftForNextRun(QStringLiteral("c.xml"))}));
   EXPECT_EQ(leftLines(),
             (QStringList{QStringLiteral("Dummy-FTP Datei wird noch nicht abgeholt, sie hat sich seit der Auflistung geändert (wird "
                                         "evtl. noch geschrieben): ") + pickupFile(QStringLiteral("a.xml")),
@@ -324,20 +330,23 @@ TEST_F(LocalCopyTest, ACopyThatIsNotWholeIsRemovedAndTheSourceStays) {
     const char* label;
     OrderFileCopier copier;
     QString line;  // the whole line, in the log or the extended log
+    bool leftForNextRun;
   } cases[] = {
       {"the copy came out short",
        [](const QString& source, const QString& folder, const QString& name) {
          return writeNewFile(folder, name, test::readBytes(source).left(10));
        },
        QStringLiteral("FEHLER: Dummy-FTP FileCopy fehlgeschlagen: Kopie unvollständig (10 von 26 Bytes), die Datei bleibt im "
-                      "Abholordner: ") + pickupFile(QStringLiteral("a.xml"))},
+                      "Abholordner: ") + pickupFile(QStringLiteral("a.xml")),
+       false},
       {"the source changed while it was copied",
        [](const QString& source, const QString& folder, const QString& name) {
          test::growKeepingTime(source, "<!-- more -->");
          return copyToNewFile(source, folder, name);
        },
        QStringLiteral("Dummy-FTP Datei wird noch nicht abgeholt, sie hat sich während des Kopierens geändert, die Kopie wurde "
-                      "wieder entfernt (wird evtl. noch geschrieben): ") + pickupFile(QStringLiteral("a.xml"))},
+                      "wieder entfernt (wird evtl. noch geschrieben): ") + pickupFile(QStringLiteral("a.xml")),
+       true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
@@ -349,6 +358,7 @@ TEST_F(LocalCopyTest, ACopyThatIsNotWholeIsRemovedAndTheSourceStays) {
     EXPECT_TRUE(filesIn(cfg.XMLDir).isEmpty());
     EXPECT_EQ(filesIn(cfg.FTPDir), QStringList{QStringLiteral("a.xml")});
     EXPECT_TRUE((logMessages() + traceMessages()).contains(c.line)) << (logMessages() + traceMessages()).join(u'\n').toStdString();
+    EXPECT_EQ(logMessages().contains(leftForNextRun(QStringLiteral("a.xml"))), c.leftForNextRun);
   }
   // A whole copy takes the source, as ever.
   setOrderFileCopier(nullptr);

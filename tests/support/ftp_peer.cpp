@@ -30,6 +30,10 @@ bool FtpPeer::start(const FtpFaults& faults) {
   for (const QString& name : faults.failDeletes) arguments << QStringLiteral("--fail-delete") << name;
   for (const QString& name : faults.breakDownloads) arguments << QStringLiteral("--break-download") << name;
   if (faults.noMlsd) arguments << QStringLiteral("--no-mlsd");
+  if (faults.noMdtmSize) arguments << QStringLiteral("--no-mdtm-size");
+  for (const QString& name : faults.growAfterDownload) {
+    arguments << QStringLiteral("--grow-after-download") << name << QString::fromLatin1(kGrowth);
+  }
   if (!m_peer.start(QStringLiteral("ftp_server.py"), arguments)) {
     m_error = m_peer.error();
     return false;

@@ -24,6 +24,9 @@ struct FtpFaults {
   QStringList failDeletes;                 // every deletion of these names fails
   QStringList breakDownloads;              // downloads of these names stop after half the file
   bool noMlsd = false;                     // the server knows LIST only
+  bool noMdtmSize = false;                 // the server knows neither MDTM nor SIZE
+  QStringList growAfterDownload = {};      // the first complete download of these names is followed
+                                           // at once by kGrowth at the file's end, as a writer's next piece
 };
 
 // The FTP peer on 127.0.0.1, whose users all see the same root folder (a temporary folder of
@@ -34,6 +37,8 @@ struct FtpFaults {
 //   kNoRename  everything but renaming
 class FtpPeer {
  public:
+  // What the peer appends to a file of FtpFaults::growAfterDownload.
+  static constexpr const char* kGrowth = "<!-- next piece -->";
   static constexpr const char* kFull = "full";
   static constexpr const char* kReadOnly = "readonly";
   static constexpr const char* kNoDelete = "nodelete";

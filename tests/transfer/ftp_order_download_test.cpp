@@ -102,52 +102,89 @@ TEST_F(FtpOrderDownloadTest, AFileWhoseNameBeginsWithADotIsLeftOnTheServerWithAW
   EXPECT_EQ(fetched.front().argument, QStringLiteral("a..xml"));
 }
 
-// A shop's uploader may still be writing a file when the run lists the folder. Fetched and deleted
-// then, the order would arrive half and the rest would be lost. Such a file stays on the server for
-// the next run: its listed time says it changed just now (only the machine listing gives times),
-// or its download brings another size than the listing gave. Run with the machine listing and with
-// a server that knows LIST only (parameter true).
-class FtpFileStillBeingWrittenTest : public FtpOrderDownloadTest, public ::testing::WithParamInterface<bool> {};
+// A shop's uploader may still be writing a file, in pieces, when the run lists the folder. Fetched
+// and deleted then, the order would arrive half and the rest would be lost. Such a file stays on
+// the server for the next run, with a line in the log that names it. Run against three servers:
+// with the machine listing (exact times), with LIST only but MDTM and SIZE, and with neither,
+// where only a second look at the sizes two seconds later tells.
+struct Server {
+  const char* name;
+  bool noMlsd;
+  bool noMdtmSize;
+};
+
+class FtpFileStillBeingWrittenTest : public FtpOrderDownloadTest, public ::testing::WithParamInterface<Server> {};
 
 TEST_P(FtpFileStillBeingWrittenTest, IsLeftOnTheServerForTheNextRun) {
-  const bool listOnly = GetParam();
-  startPeer({{}, {}, {}, listOnly});
+  const Server server = GetParam();
+  const bool exactTimes = !server.noMlsd || !server.noMdtmSize;
+  startPeer({{}, {}, {}, server.noMlsd, server.noMdtmSize, {QStringLiteral("pieces.xml")}});
   peer.putFile(QStringLiteral("/orders/done.xml"), "<OLWebOrder>done</OLWebOrder>");
   peer.putFile(QStringLiteral("/orders/growing.xml"), "<OLWebOrder>gro");
+  peer.putFile(QStringLiteral("/orders/pieces.xml"), "<OLWebOrder>first piece");
   peer.putFile(QStringLiteral("/orders/young.xml"), "<OLWebOrder>young</OLWebOrder>");
-  test::setChangedBefore(peer.local(QStringLiteral("/orders/done.xml")), 10);
-  test::setChangedBefore(peer.local(QStringLiteral("/orders/growing.xml")), 10);
+  for (const char* name : {"done.xml", "growing.xml", "pieces.xml"}) {
+    test::setChangedBefore(peer.local(QStringLiteral("/orders/") + QLatin1String(name)), 10);
+  }
   test::setChangedBefore(peer.local(QStringLiteral("/orders/young.xml")), 1);
-  // The uploader writes on once the folder has been listed (events run before the first file).
+  // The uploader writes on at growing.xml once the folder has been looked at (events run then), and
+  // at pieces.xml right after its download, before the run would delete it.
   QTimer::singleShot(0, [&] { test::growKeepingTime(peer.local(QStringLiteral("/orders/growing.xml")), "wing</OLWebOrder>"); });
 
   EXPECT_TRUE(getOrders());
+  const auto leftWhy = [](const char* name, const QString& why) {
+    return QStringLiteral("FTP, Datei '/orders/%1' wird noch nicht abgeholt, %2 (wird evtl. noch geschrieben)")
+        .arg(QLatin1String(name), why);
+  };
+  const auto leftLine = [](const char* name) {
+    return QStringLiteral("FTP, Datei '/orders/%1' wird erst beim nächsten Lauf abgeholt (wird evtl. noch geschrieben)")
+        .arg(QLatin1String(name));
+  };
   QStringList fetched{QStringLiteral("done.xml")};
-  QStringList left{QStringLiteral("FTP, Datei '/orders/growing.xml' wird noch nicht abgeholt, ihre Größe hat sich seit der "
-                                  "Auflistung geändert (wird evtl. noch geschrieben)")};
-  if (listOnly) {
-    fetched << QStringLiteral("young.xml");  // LIST gives no time to go by
+  QStringList why;
+  QStringList lines;
+  if (exactTimes) {
+    why << leftWhy("young.xml", QStringLiteral("sie wurde vor weniger als 2 Sekunden geändert"))
+        << leftWhy("growing.xml", QStringLiteral("ihre Größe hat sich seit der Auflistung geändert"));
+    lines << leftLine("young.xml") << leftLine("growing.xml");
   } else {
-    left << QStringLiteral("FTP, Datei '/orders/young.xml' wird noch nicht abgeholt, sie wurde vor weniger als 2 Sekunden "
-                           "geändert (wird evtl. noch geschrieben)");
+    // Without a time to go by, young.xml has kept its size for two seconds and counts as complete.
+    why << leftWhy("growing.xml", QStringLiteral("ihre Größe hat sich innerhalb von 2 Sekunden geändert"));
+    lines << leftLine("growing.xml");
+    fetched << QStringLiteral("young.xml");
   }
-  EXPECT_EQ(logMessages(), QStringList{kLine + QString::number(fetched.size()) + QStringLiteral(" Bestelldateien wurden abgeholt")});
+  why << leftWhy("pieces.xml", QStringLiteral("ihre Größe hat sich während des Abholens geändert"));
+  lines << leftLine("pieces.xml") << kLine + QString::number(fetched.size()) + QStringLiteral(" Bestelldateien wurden abgeholt");
+  EXPECT_EQ(logMessages(), lines);
+  EXPECT_EQ(tracesStartingWith(QStringLiteral("FTP, Datei")), why);
   EXPECT_EQ(localFiles(), fetched);  // nothing of a file left behind, not even hidden
-  EXPECT_EQ(tracesStartingWith(QStringLiteral("FTP, Datei")), left);
-  EXPECT_EQ(peer.files(QStringLiteral("/orders")).size(), 3 - fetched.size());
+  EXPECT_EQ(peer.files(QStringLiteral("/orders")).size(), 4 - fetched.size());
   EXPECT_EQ(peer.bytes(QStringLiteral("/orders/growing.xml")), QByteArray("<OLWebOrder>growing</OLWebOrder>"));
+  EXPECT_EQ(peer.bytes(QStringLiteral("/orders/pieces.xml")), QByteArray("<OLWebOrder>first piece") + FtpPeer::kGrowth);
+  // Only the second look waits, once, and not much longer than it must.
+  if (exactTimes) {
+    EXPECT_EQ(clock.slept(), 0);
+  } else {
+    EXPECT_GE(clock.slept(), 2000);
+    EXPECT_LE(clock.slept(), 2200);
+  }
 
   // The uploader has finished: the next run takes the rest, whole.
   clock.advance(3000);
   EXPECT_TRUE(getOrders());
-  EXPECT_EQ(localFiles(), (QStringList{QStringLiteral("done.xml"), QStringLiteral("growing.xml"), QStringLiteral("young.xml")}));
+  EXPECT_EQ(localFiles(), (QStringList{QStringLiteral("done.xml"), QStringLiteral("growing.xml"), QStringLiteral("pieces.xml"),
+                                       QStringLiteral("young.xml")}));
   EXPECT_EQ(test::readBytes(localPath(QStringLiteral("growing.xml"))), QByteArray("<OLWebOrder>growing</OLWebOrder>"));
+  EXPECT_EQ(test::readBytes(localPath(QStringLiteral("pieces.xml"))), QByteArray("<OLWebOrder>first piece") + FtpPeer::kGrowth);
   EXPECT_TRUE(peer.files(QStringLiteral("/orders")).isEmpty());
-  EXPECT_EQ(gnErrorCount, 0);
+  EXPECT_EQ(logMessages().last(), kLine + QString::number(4 - fetched.size()) + QStringLiteral(" Bestelldateien wurden abgeholt"));
+  EXPECT_EQ(gnErrorCount + gnWarningCount, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Listings, FtpFileStillBeingWrittenTest, ::testing::Bool(),
-                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "ListOnly" : "MachineListing"; });
+INSTANTIATE_TEST_SUITE_P(Servers, FtpFileStillBeingWrittenTest,
+                         ::testing::Values(Server{"MachineListing", false, false}, Server{"ListWithMdtmAndSize", true, false},
+                                           Server{"ListOnly", true, true}),
+                         [](const ::testing::TestParamInfo<Server>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace zamo

@@ -169,6 +169,7 @@ FtpSession::Connection& FtpSession::prepare(const QByteArray& url) {
   curl.set(CURLOPT_LOW_SPEED_TIME, kStallSeconds);
   // What an earlier operation on this handle set goes back to its default.
   curl.set(CURLOPT_NOBODY, 0L);
+  curl.set(CURLOPT_FILETIME, 0L);
   curl.set(CURLOPT_UPLOAD, 0L);
   curl.set(CURLOPT_CUSTOMREQUEST, static_cast<const char*>(nullptr));
   curl.set(CURLOPT_POSTQUOTE, static_cast<curl_slist*>(nullptr));
@@ -246,6 +247,27 @@ void FtpSession::remove(const QString& dir, const QString& name) { runCommands(d
 
 void FtpSession::rename(const QString& dir, const QString& from, const QString& to) {
   runCommands(dir, {"RNFR " + nameBytes(from), "RNTO " + nameBytes(to)});
+}
+
+FtpFileFacts FtpSession::fileFacts(const QString& dir, const QString& name) {
+  Connection& curl = prepare(fileUrl(dir, name));
+  // Without a body libcurl asks MDTM (with the file time wanted) and SIZE, and goes on past a
+  // refusal of either, leaving its value unknown.
+  curl.set(CURLOPT_NOBODY, 1L);
+  curl.set(CURLOPT_FILETIME, 1L);
+  // Some servers refuse SIZE in ASCII mode, others count the bytes of an ASCII transfer.
+  curl.set(CURLOPT_TRANSFERTEXT, 0L);
+  curl.run();
+  FtpFileFacts facts;
+  curl_off_t size = -1;
+  if (curl_easy_getinfo(curl.easy.get(), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &size) == CURLE_OK && size >= 0) {
+    facts.size = static_cast<qint64>(size);
+  }
+  curl_off_t seconds = -1;
+  if (curl_easy_getinfo(curl.easy.get(), CURLINFO_FILETIME_T, &seconds) == CURLE_OK && seconds >= 0) {
+    facts.modified = QDateTime::fromSecsSinceEpoch(static_cast<qint64>(seconds), Qt::UTC);
+  }
+  return facts;
 }
 
 QByteArray FtpSession::fetchListing(const QString& dir, const char* command) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QHash>
 #include <QList>
 #include <QString>
@@ -46,6 +47,14 @@ struct FtpAccount {
   QString proxyPassword;
 };
 
+// What the server tells of one file beyond its listing.
+struct FtpFileFacts {
+  // Its last change (MDTM), to the second, in UTC; invalid where the server does not answer.
+  QDateTime modified;
+  // Its size in bytes as a binary download brings it (SIZE); -1 where the server does not answer.
+  qint64 size = -1;
+};
+
 class FtpSession {
  public:
   FtpSession();
@@ -73,6 +82,11 @@ class FtpSession {
   void rename(const QString& dir, const QString& from, const QString& to);
   // Every entry of the folder, by MLSD, or by LIST where the server does not know MLSD.
   QList<FtpEntry> list(const QString& dir);
+  // Asks the server for the file's last change (MDTM) and its size (SIZE, taken in binary mode
+  // whatever the session's mode). A command the server does not know or refuses (500, 502, ...)
+  // leaves that fact unknown and is no failure; a SIZE answered with "no such file" (550) raises,
+  // as a folder that cannot be entered does.
+  FtpFileFacts fileFacts(const QString& dir, const QString& name);
 
  private:
   struct Connection;  // libcurl's handles, in the source file

@@ -23,6 +23,7 @@ constexpr int kPartialFile = -18;
 constexpr int kQuoteError = -21;
 constexpr int kUploadFailed = -25;
 constexpr int kLoginDenied = -67;
+constexpr int kFileNotFound = -78;
 
 // The entries' names sorted, a folder's with "/" behind it.
 QStringList sortedNames(const QList<FtpEntry>& entries) {
@@ -204,6 +205,44 @@ TEST_F(FtpSessionTest, AServerWithoutMachineListingsIsListedByList) {
   session.list(QStringLiteral("/data"));
   EXPECT_EQ(peer.commands(QStringLiteral("MLSD")).size(), 1);  // asked once, then LIST only
   EXPECT_EQ(peer.commands(QStringLiteral("LIST")).size(), 2);
+}
+
+// MDTM and SIZE tell a file's exact time and size where the listing does not. A server that does
+// not know them leaves them unknown; that is no failure.
+TEST_F(FtpSessionTest, FileFactsAreTheServersTimeAndSizeOrUnknown) {
+  const QDateTime changed(QDate(2026, 2, 3), QTime(8, 5, 7), Qt::UTC);
+  for (const bool known : {true, false}) {
+    SCOPED_TRACE(known ? "MDTM and SIZE" : "neither");
+    FtpPeer server;
+    FtpFaults faults;
+    faults.noMlsd = true;
+    faults.noMdtmSize = !known;
+    ASSERT_TRUE(server.start(faults)) << server.error().toStdString();
+    server.putFile(QStringLiteral("/in/a.xml"), "line 1\nline 2\n");
+    {
+      QFile file(server.local(QStringLiteral("/in/a.xml")));
+      ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+      ASSERT_TRUE(file.setFileTime(changed, QFileDevice::FileModificationTime));
+    }
+    FtpSession session;
+    FtpAccount ascii = account();
+    ascii.server = server.server();
+    ascii.binary = false;  // the size is still the one of the bytes on the server
+    session.open(ascii);
+
+    const FtpFileFacts facts = session.fileFacts(QStringLiteral("/in"), QStringLiteral("a.xml"));
+    EXPECT_EQ(facts.modified, known ? changed : QDateTime());
+    EXPECT_EQ(facts.size, known ? 14 : -1);
+    if (known) {
+      EXPECT_EQ(failureOf([&] { session.fileFacts(QStringLiteral("/in"), QStringLiteral("gone.xml")); }).number(),
+                kFileNotFound);
+    }
+    // Asking in binary mode leaves the session's mode as it was for the download that follows.
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    session.get(QStringLiteral("/in"), QStringLiteral("a.xml"), buffer);
+    EXPECT_EQ(server.commands(QStringLiteral("TYPE")).last().argument, QStringLiteral("A"));
+  }
 }
 
 TEST_F(FtpSessionTest, RelativeFoldersStartFromTheLoginFolderEveryTime) {

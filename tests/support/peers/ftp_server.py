@@ -12,6 +12,10 @@ Switches (repeatable where a name is given):
                               aborts the transfer (426)
   --no-mlsd                   the machine listing MLSD is not known (500), so clients fall back
                               to LIST
+  --no-mdtm-size              the commands MDTM (a file's time) and SIZE are not known (500)
+  --grow-after-download NAME TEXT
+                              right after the first complete download (RETR) of a file named
+                              NAME, TEXT is appended to it, as a writer adds its next piece
 Names compare with the base name of the path the command names, letter case counting.
 
 Every command read becomes one record line {"user", "command", "argument"} (a password as
@@ -46,9 +50,13 @@ class HalfThenFail:
 
 def make_handler(options, recorder):
     upload_failures = {name: int(count) for name, count in options.fail_upload}
+    growth = {name: text.encode("utf-8") for name, text in options.grow_after_download}
     commands = proto_cmds.copy()
     if options.no_mlsd:
         del commands["MLSD"]
+    if options.no_mdtm_size:
+        del commands["MDTM"]
+        del commands["SIZE"]
 
     class Handler(FTPHandler):
         proto_cmds = commands
@@ -75,6 +83,14 @@ def make_handler(options, recorder):
                 return None
             return super().ftp_DELE(path)
 
+        def on_file_sent(self, file):
+            # Runs before the server reads the client's next command.
+            text = growth.pop(os.path.basename(file), None)
+            if text is not None:
+                with open(file, "ab") as out:
+                    out.write(text)
+            super().on_file_sent(file)
+
         def ftp_RETR(self, file):
             if os.path.basename(file) not in options.break_download:
                 return super().ftp_RETR(file)
@@ -97,6 +113,8 @@ def main():
     parser.add_argument("--fail-delete", action="append", default=[])
     parser.add_argument("--break-download", action="append", default=[])
     parser.add_argument("--no-mlsd", action="store_true")
+    parser.add_argument("--no-mdtm-size", action="store_true")
+    parser.add_argument("--grow-after-download", nargs=2, action="append", default=[], metavar=("NAME", "TEXT"))
     options = parser.parse_args()
 
     logging.basicConfig(level=logging.WARNING)

@@ -1,0 +1,151 @@
+#!/usr/bin/env bash
+# The order download by FTP against a shop's uploader that writes each order file in pieces under
+# its final name: sets up the demo ERP and the demo configuration in a fresh folder (as
+# scripts/demo.sh does), starts the project's FTP test peer, and while a writer puts order files
+# onto it, one after another, each in four pieces with a pause between them, runs
+# "zamo ZAMO.INI /runonce" back to back until the writer has finished and the server holds no
+# order file any more (or a few runs after that). Prints the orders written, the documents made,
+# the files in the archive's ERRORS folder, the files left on the server and the runs made.
+#
+#   bench/ftp_pieces_bench.sh [--orders N] [--pause S] [--listing KIND] [--build-dir DIR]
+#                             [--programs DIR] [--work DIR]
+#
+#   --orders N       order files to write, one order each (default 40)
+#   --pause S        seconds between two pieces of a file (default 0.3)
+#   --listing KIND   what the server answers: "mlsd" (machine listings), "list" (LIST only, with
+#                    MDTM and SIZE), "list-only" (LIST only, neither MDTM nor SIZE; the default)
+#   --build-dir DIR  a build holding src/zamo and tools/zamo-olserver (default build-bench)
+#   --programs DIR   take zamo and zamo-olserver from DIR instead
+#   --work DIR       the folder to run in, emptied first (default: a temp folder, removed at the end)
+#
+# Ends with 1 unless every order became exactly one document, nothing went to ERRORS and no order
+# file is left on the server.
+set -euo pipefail
+
+source_dir="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+. "$source_dir/scripts/demo-erp.sh"
+orders=40
+pause=0.3
+listing=list-only
+build_dir="$source_dir/build-bench"
+programs=""
+work=""
+
+while [[ $# -gt 0 ]]; do
+  case "$1" in
+    --orders) orders="$2"; shift ;;
+    --pause) pause="$2"; shift ;;
+    --listing) listing="$2"; shift ;;
+    --build-dir) build_dir="$(realpath -m "$2")"; shift ;;
+    --programs) programs="$(realpath -m "$2")"; shift ;;
+    --work) work="$(realpath -m "$2")"; shift ;;
+    *) echo "ftp_pieces_bench.sh: unknown argument $1" >&2; exit 2 ;;
+  esac
+  shift
+done
+[[ "$orders" =~ ^[1-9][0-9]*$ ]] || { echo "ftp_pieces_bench.sh: --orders takes a number" >&2; exit 2; }
+[[ "$pause" =~ ^[0-9]+(\.[0-9]+)?$ ]] || { echo "ftp_pieces_bench.sh: --pause takes seconds" >&2; exit 2; }
+case "$listing" in
+  mlsd) peer_switches=() ;;
+  list) peer_switches=(--no-mlsd) ;;
+  list-only) peer_switches=(--no-mlsd --no-mdtm-size) ;;
+  *) echo "ftp_pieces_bench.sh: --listing takes mlsd, list or list-only" >&2; exit 2 ;;
+esac
+[[ -n "$programs" ]] || programs="$build_dir"
+demo_programs "$programs"
+python=/usr/bin/python3  # Debian's own, which has pyftpdlib
+for program in "$zamo" "$olserver" "$python"; do
+  [[ -x "$program" ]] || { echo "ftp_pieces_bench.sh: $program is missing" >&2; exit 1; }
+done
+
+peer_pid=""
+writer_pid=""
+cleanup() {
+  [[ -z "$writer_pid" ]] || kill "$writer_pid" 2>/dev/null || true
+  [[ -z "$peer_pid" ]] || kill "$peer_pid" 2>/dev/null || true
+  [[ -z "$remove_work" ]] || rm -rf "$work"
+}
+remove_work=""
+if [[ -z "$work" ]]; then
+  work="$(mktemp -d)"
+  remove_work=1
+fi
+trap cleanup EXIT
+demo_erp_create "$work" "$olserver" "$source_dir" bench >/dev/null
+demo_config_write "$work" "$source_dir" "http://127.0.0.1:9"
+mkdir -p "$work/ftp/orders"
+
+# The FTP peer, on a port it picks and prints first.
+ftp_password="bench-$(od -An -N6 -tx1 /dev/urandom | tr -d ' \n')"
+"$python" "$source_dir/tests/support/peers/ftp_server.py" --record "$work/ftp-commands.jsonl" --root "$work/ftp" \
+  --user shop "$ftp_password" elradfmwMT "${peer_switches[@]}" >"$work/ftp-port.txt" 2>"$work/ftp-peer.err" &
+peer_pid=$!
+for _ in $(seq 100); do
+  [[ -s "$work/ftp-port.txt" ]] && break
+  sleep 0.1
+done
+port="$(head -n 1 "$work/ftp-port.txt")"
+[[ "$port" =~ ^[0-9]+$ ]] || { echo "ftp_pieces_bench.sh: the FTP peer did not start" >&2; cat "$work/ftp-peer.err" >&2; exit 1; }
+
+# The order download from the peer into the order folder, in place of the demo's local copy.
+sed -i -e "s|^FTPAddress=COPY$|FTPAddress=127.0.0.1:$port\nFTPUser=shop\nFTPPassword=$ftp_password\nFTPRemoteDir=/orders|" \
+  -e "s|^FTPDir=.*|FTPDir=$work/orders|" -e "s|^FTPFilemask=.*|FTPFilemask=*.xml|" "$work/ZAMO.INI"
+grep -q "^FTPAddress=127.0.0.1:$port" "$work/ZAMO.INI" || { echo "ftp_pieces_bench.sh: ZAMO.INI has no FTPAddress=COPY" >&2; exit 1; }
+
+# The writer: each order file under its final name, in four pieces, with a pause after each piece
+# but the last; the next file follows at once.
+"$python" - "$work/ftp/orders" "$orders" "$pause" <<'EOF' &
+import os, sys, time
+folder, orders, pause = sys.argv[1], int(sys.argv[2]), float(sys.argv[3])
+for n in range(1, orders + 1):
+    order = (
+        '<?xml version="1.0" encoding="UTF-8"?>\r\n<OLWebOrder><Version1.0/>'
+        '<TransactionHeader><TransactionID>P%d</TransactionID></TransactionHeader>'
+        '<OrderHeader><OrderDate>03.02.2026</OrderDate><DebNo>10000</DebNo>'
+        '<Customer><Name1>Bestand</Name1></Customer></OrderHeader>'
+        '<OrderPositions><Pos><ArticleNo>100001</ArticleNo><Quantity>%d</Quantity></Pos>'
+        '<Pos><ArticleNo>100002</ArticleNo><Quantity>1</Quantity></Pos></OrderPositions>'
+        '</OLWebOrder>\r\n' % (n, 1 + n % 7)).encode("utf-8")
+    quarter = len(order) // 4
+    pieces = [order[:quarter], order[quarter:2 * quarter], order[2 * quarter:3 * quarter], order[3 * quarter:]]
+    with open(os.path.join(folder, "order-%04d.xml" % n), "wb") as out:
+        for i, piece in enumerate(pieces):
+            out.write(piece)
+            out.flush()
+            if i < 3:
+                time.sleep(pause)
+EOF
+writer_pid=$!
+
+server_files() { find "$work/ftp/orders" -maxdepth 1 -type f -name '*.xml' | wc -l; }
+runs=0
+runs_after_writer=0
+start="$(date +%s.%N)"
+while :; do
+  writer_done=0
+  kill -0 "$writer_pid" 2>/dev/null || writer_done=1
+  if (( writer_done )); then
+    # Two seconds after the writer's last piece every file has settled: a run now takes all.
+    (( runs_after_writer == 0 )) && sleep 2
+    if [[ "$(server_files)" == 0 ]] || (( runs_after_writer >= 3 )); then break; fi
+    runs_after_writer=$((runs_after_writer + 1))
+  fi
+  QT_QPA_PLATFORM=offscreen "$zamo" "$work/ZAMO.INI" /runonce >>"$work/runs.out" 2>&1 || true
+  runs=$((runs + 1))
+done
+wait "$writer_pid" || true
+writer_pid=""
+seconds="$(awk -v s="$start" -v e="$(date +%s.%N)" 'BEGIN { printf "%.1f", e - s }')"
+
+documents="$("$olserver" documents OLDemo | grep -c ' | Shop-Bestellung DEMO-P' || true)"
+distinct="$("$olserver" documents OLDemo | { grep -o 'Shop-Bestellung DEMO-P[0-9]*' || true; } | sort -u | wc -l)"
+errors="$(find "$work/archive/ERRORS" -type f | wc -l)"
+left="$(server_files)"
+left_lines="$(find "$work/logs" -name 'ZAMO_*.LOG' ! -name '*_Extended.LOG' -exec cat {} + | iconv -f WINDOWS-1252 -t UTF-8 |
+  grep -c 'wird erst beim nächsten Lauf abgeholt' || true)"
+
+echo "FTP order download, writer in four pieces ${pause} s apart, server: $listing"
+echo "  orders written: $orders, documents made: $documents (distinct orders: $distinct)"
+echo "  files in ERRORS: $errors, order files left on the server: $left"
+echo "  runs: $runs in ${seconds} s; lines naming a file left for the next run: $left_lines"
+[[ "$documents" == "$orders" && "$distinct" == "$orders" && "$errors" == 0 && "$left" == 0 ]]
