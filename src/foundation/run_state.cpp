@@ -28,6 +28,26 @@ bool gbAbortOnClose = false;
 bool gbConfigOpen = false;
 bool gbServiceStopping = false;
 
+namespace {
+
+int g_runCourseHolds = 0;
+
+}  // namespace
+
+void holdRunCourse() {
+  ++g_runCourseHolds;
+  gbJobRunning = true;
+}
+
+void releaseRunCourse() {
+  if (g_runCourseHolds == 0) return;
+  if (--g_runCourseHolds == 0) gbJobRunning = false;
+}
+
+void endJobRunning() {
+  if (g_runCourseHolds == 0) gbJobRunning = false;
+}
+
 void resetFoundationState() {
   gsINIFile.clear();
   gsLogFile.clear();
@@ -45,6 +65,7 @@ void resetFoundationState() {
   gbAbortOnClose = false;
   gbConfigOpen = false;
   gbServiceStopping = false;
+  g_runCourseHolds = 0;
   cfg = Settings{};
   gbRepeatIntervalImportSeconds = false;
   resetUiHooks();

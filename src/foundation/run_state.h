@@ -37,6 +37,9 @@ extern bool gbProgramRunning;
 // The run flags that the windows, the scheduler loop, the service control and the runs share; each
 // is read only at the points its readers name, between the steps of a run (one thread, no locks).
 // An import run, an export run or a status feedback pass is in progress: no second run starts.
+// The runs and the passes set it at their start and end their hold at every end (endJobRunning);
+// a starter holds it over a run's whole course (holdRunCourse), so that it stays set from the
+// starter's login to its logout and the window updates after the run.
 extern bool gbJobRunning;
 // STOP was pressed; the runs clear it when they start and test it between their stages.
 extern bool gbStopRequested;
@@ -48,9 +51,30 @@ extern bool gbConfigOpen;
 // The service control asked the service to stop: the windows let the program end.
 extern bool gbServiceStopping;
 
+// A run's whole course, as the starters of a run hold it (the scheduler loop, the buttons, the
+// HTTP servers, every import with its status feedback pass): from before its login, through the
+// run and the status feedback pass that follows an import, to after its logout and the window
+// updates at its end. The window updates and the waits let pending events run, and with them
+// web requests, clicks and queued commands; a run they started there would share the course's
+// ERP login and could log it out under the run in hand. So while a course is held gbJobRunning
+// stays set, also where the runs and the passes inside it end their own hold, and every starter
+// that tests the flag refuses or waits.
+//
+// holdRunCourse sets gbJobRunning; holds nest. releaseRunCourse ends one hold and clears
+// gbJobRunning when it was the last, as the very last step of the course. A release without a
+// hold does nothing. Use them through JobRunningGuard (shell/job_running_guard.h).
+void holdRunCourse();
+void releaseRunCourse();
+
+// The end of a run's or a status feedback pass's own hold on gbJobRunning, at each of its ends
+// and after everything the end shows or logs: clears the flag unless a course is held, in which
+// case the holder clears it when the course has ended.
+void endJobRunning();
+
 // Puts every piece of program-wide foundation state back to its state at program start: the run
-// state above, the settings (cfg), the window hooks, the program-folder override, the loaded
-// replace patterns, the upload file table and the order payment data of the mask. For tests.
+// state above (no course held), the settings (cfg), the window hooks, the program-folder
+// override, the loaded replace patterns, the upload file table and the order payment data of the
+// mask. For tests.
 void resetFoundationState();
 
 }  // namespace zamo

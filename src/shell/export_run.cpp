@@ -58,7 +58,7 @@ bool ExportRun::run() {
   gbJobRunning = true;
   gbStopRequested = false;
   if (!exportValue(false, [] { return gbOLLogin(cfg.OLDB, cfg.OLMandant, cfg.OLUser, cfg.OLPassword, false); })) {
-    gbJobRunning = false;
+    endJobRunning();
     return false;
   }
   resetExportFileLists();
@@ -113,20 +113,22 @@ bool ExportRun::postCommands(ExportCommand which, bool uploaded) {
   return true;
 }
 
+// Each end lets go of gbJobRunning last: the display lets events run, and a run started from them
+// before the logout would have its login logged out under it.
 bool ExportRun::stopEnd() {
-  gbJobRunning = false;
   show(QString());
   logOut();
   exportLog(kStopLine);
+  endJobRunning();
   return false;
 }
 
 bool ExportRun::abortEnd() {
-  gbJobRunning = false;
   show(QString());
   logOut();
   exportLog(
       QStringLiteral("ABBRUCH Daten-Export wegen fehlerhafter Pre-Command Response --------------------------------"));
+  endJobRunning();
   return false;
 }
 
@@ -134,7 +136,7 @@ bool ExportRun::regularEnd(const QString& line) {
   show(QString());
   exportLog(line);
   logOut();
-  gbJobRunning = false;
+  endJobRunning();
   return true;
 }
 

@@ -7,9 +7,11 @@ namespace zamo {
 // (OLDB, OLMandant, OLUser, OLPassword, not forced: under PermanentLogin only dash lines).
 //
 // At its start it empties gsRunLog, sets gbJobRunning, clears gbStopRequested and logs in; a
-// failed login ends the run at once with false, clearing gbJobRunning and nothing else (the
-// export file lists keep the names of the run before). Then it empties the export file lists
-// (transfer/export_file_lists.h).
+// failed login ends the run at once with false, ending its hold on gbJobRunning and nothing else
+// (the export file lists keep the names of the run before). Then it empties the export file lists
+// (transfer/export_file_lists.h). Every end lets go of gbJobRunning as its last step, after its
+// display, its logout and its line (endJobRunning, foundation/run_state.h: under a starter's
+// course the flag stays set until the starter's course ends).
 //
 // Data export (stock false), in this order: "Start Export / Upload ---..."; the pre-command (an
 // HTTP pre-command that fails ends the run: "ABBRUCH Daten-Export wegen fehlerhafter Pre-Command
@@ -27,14 +29,14 @@ namespace zamo {
 //
 // Stop checkpoints (export_run_support.h: STOP, or the program asked to end) lie before the start
 // line, after the pre-command, after the pre-FTP command, in every pass of the upload stage's
-// loops and before each post-command. At one the run empties its variant's display, clears
-// gbJobRunning, logs out, writes "STOP Abbruch Daten-Export --------------------------------" and
+// loops and before each post-command. At one the run empties its variant's display, logs out,
+// writes "STOP Abbruch Daten-Export --------------------------------", lets go of gbJobRunning and
 // returns false; nothing after the checkpoint starts. The exports test gbStopRequested between
 // their profiles themselves.
 //
 // A statement that raises is logged as "FEHLER: gbExport-Function-Error:" + number + "-" +
 // description and the run goes on with the next one, so it always reaches one of its ends and
-// clears gbJobRunning. Never raises.
+// lets go of gbJobRunning. Never raises.
 bool gbExport(bool stock);
 
 }  // namespace zamo

@@ -248,14 +248,12 @@ ImportRun::FileLoopEnd ImportRun::orderFileLoop() {
 }
 
 bool ImportRun::earlyEnd() {
-  gbJobRunning = false;
   showImportState(QString());
   importLog(kEndLine);
   return false;
 }
 
 bool ImportRun::stopEnd(const QString& line) {
-  gbJobRunning = false;
   showImportState(QString());
   importLog(line);
   return false;
@@ -271,7 +269,6 @@ bool ImportRun::summary() {
   importLog(QStringLiteral(" - Neue Kunden: ") + QString::number(m_counts.newCustomers));
   importLog(kSummaryLine);
   importLog(kEndLine);
-  gbJobRunning = false;
   return true;
 }
 
@@ -288,9 +285,10 @@ bool gbImport() {
   importStatement([] { resetOrderReaderState(); });
   bool reachedSummary = false;
   // Every statement of the run catches its own failures; this is the last resort, so that the
-  // run never ends with gbJobRunning left set.
+  // run never ends with gbJobRunning left set. The run's hold ends here, after every end has shown
+  // its state: the display lets events run, and a run started from them would run inside this one.
   importStatement([&] { reachedSummary = ImportRun().run(); });
-  gbJobRunning = false;
+  endJobRunning();
   return reachedSummary;
 }
 

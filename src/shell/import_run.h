@@ -11,8 +11,9 @@ namespace zamo {
 //
 // In this order: it empties gsRunLog; under UseReweClient it logs "FEHLER: Office Line Anmeldung
 // über Rechnungswesen, Belegimport nicht möglich" and returns false before touching any flag.
-// Otherwise it sets gbJobRunning (cleared at every end), clears gbStopRequested and forgets the
-// loaded order file; checks the debtor template account and, under UseOneCustomer, the
+// Otherwise it sets gbJobRunning (and ends its hold last, after the end it made has shown its
+// state and logged its lines: endJobRunning, foundation/run_state.h), clears gbStopRequested and
+// forgets the loaded order file; checks the debtor template account and, under UseOneCustomer, the
 // one-time-customer account; takes the order folder's lock; logs "Start Beleg-Import ---...",
 // reads LastOrderID afresh from gsINIFile, runs the pre-command, fetches (order_fetch.h), runs the
 // pre-import command, the CSV stage (CSV2XMLConvert 1 to 9: conversion of "*.csv" files, or

@@ -18,14 +18,10 @@ bool runImportSequence() {
 }
 
 void runImportUnderLogin() {
-  // The import and the status pass clear gbJobRunning at their ends; the caller's guard holds it
-  // for the whole sequence.
+  // The caller's guard holds the course: the ends of the import and of the status pass leave
+  // gbJobRunning set.
   gbImport();
-  gbJobRunning = true;
-  if (!mainWindowCloseRequested()) {
-    runStatusFeedbackRule();
-    gbJobRunning = true;
-  }
+  if (!mainWindowCloseRequested()) runStatusFeedbackRule();
 }
 
 }  // namespace zamo

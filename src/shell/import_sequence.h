@@ -10,16 +10,18 @@ namespace zamo {
 // status feedback pass is left out: the program ends without starting another run. True when the
 // login succeeded. Errors of the status pass reach the caller.
 //
-// gbJobRunning is set from before the login to after the logout, also where the import and the
-// status pass have cleared it at their ends: events run during the login's retries, the pass and
-// the logout, and no second run may start from them inside this one's login. The caller starts
-// the sequence only while gbJobRunning is clear; it is clear again when the sequence returns.
+// The sequence holds the run's course (JobRunningGuard) from before the login to after the
+// logout: gbJobRunning stays set where the import and the status pass end their own hold, since
+// events run during the login's retries, the runs' displays, the pass and the logout, and no
+// second run may start from them inside this one's login. The caller starts the sequence only
+// while gbJobRunning is clear; unless the caller holds a course of its own (for the window
+// updates after the sequence), the flag is clear again when the sequence returns.
 bool runImportSequence();
 
 // The middle of that sequence, for a starter that holds an ERP login of its own (a request of the
 // HTTP requester, which logs in before and out after its function): the import run and, unless the
-// program was asked to end, the status feedback rule; no login, no logout. The caller holds
-// gbJobRunning around it (JobRunningGuard); it is set again when this returns.
+// program was asked to end, the status feedback rule; no login, no logout. The caller holds the
+// course around it (JobRunningGuard), so gbJobRunning is still set when this returns.
 void runImportUnderLogin();
 
 }  // namespace zamo

@@ -4,18 +4,18 @@
 
 namespace zamo {
 
-// Holds gbJobRunning for a whole sequence of steps around a run (login, run, status pass, logout):
-// events run during the login's retries and the logout, and no second run may start from them in
-// between. The runs themselves clear the flag at their ends, so the sequence renews it after each.
-// The flag is clear again when the guard goes.
+// Holds a run's whole course (holdRunCourse, foundation/run_state.h) for as long as it lives:
+// gbJobRunning is set from its construction, stays set where the runs and the status feedback
+// passes inside the course end their own hold, and is cleared when the last guard goes. A starter
+// takes it after its test of gbJobRunning and keeps it until after its logout and the window
+// updates at the course's end, so that no event dispatched meanwhile (a web request, a click, a
+// queued command) starts a second run. Guards nest.
 class JobRunningGuard {
  public:
-  JobRunningGuard() { gbJobRunning = true; }
-  ~JobRunningGuard() { gbJobRunning = false; }
+  JobRunningGuard() { holdRunCourse(); }
+  ~JobRunningGuard() { releaseRunCourse(); }
   JobRunningGuard(const JobRunningGuard&) = delete;
   JobRunningGuard& operator=(const JobRunningGuard&) = delete;
-
-  void renew() { gbJobRunning = true; }
 };
 
 }  // namespace zamo

@@ -16,6 +16,7 @@
 #include "shell/cleanup.h"
 #include "shell/export_run.h"
 #include "shell/import_sequence.h"
+#include "shell/job_running_guard.h"
 #include "shell/program_end.h"
 #include "shell/schedule.h"
 #include "shell/service_restart.h"
@@ -108,6 +109,8 @@ void scheduledImport(SchedulerLoopState& state) {
   gdLastImport = now();
   trace(QStringLiteral("Aktuelle Uhrzeit:") + formatDateText(now()) + QStringLiteral(" / Startzeit Import:") +
         formatDateText(gdLastImport));
+  // The course ends after the displays, which let events run.
+  JobRunningGuard course;
   runImportSequence();
   showCounts();
   shellHooks().ShowNextImportTime(formatDateText(gdLastImport.addSecs(interval)));
@@ -127,6 +130,7 @@ void scheduledExport(SchedulerLoopState& state, bool stock) {
   trace(QStringLiteral("Aktuelle Uhrzeit:") + formatDateText(now()) +
         (stock ? QStringLiteral(" / Startzeit ExportStock:") : QStringLiteral(" / Startzeit Export:")) +
         formatDateText(last));
+  JobRunningGuard course;
   gbExport(stock);
   showCounts();
   const QString next = formatDateText(last.addSecs(interval));

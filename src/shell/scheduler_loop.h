@@ -30,8 +30,10 @@ SchedulerLoopState prepareSchedulerLoop();
 // restart started; the program then ends, service_restart.h) and, unless the restart came, the
 // new log file after midnight; the counter reset; the scheduled import (login, import,
 // status feedback rule, logout), export and stock export, each when due and while the program
-// runs; the log mails; the clean-up once a minute. A requested close (program_end.h) closes the
-// main window as soon as no run is in progress, and no scheduled run starts after it.
+// runs, and each holding its run's course (job_running_guard.h) up to its counts and next-run
+// display, so that no event those let run starts a run inside it; the log mails; the clean-up
+// once a minute. A requested close (program_end.h) closes the main window as soon as no run is
+// in progress, and no scheduled run starts after it.
 //
 // A setting the pass cannot use (day flags shorter than seven characters or holding no truth
 // value, a ServiceRestartTime that is no clock time) logs one "FEHLER:" line and disables its

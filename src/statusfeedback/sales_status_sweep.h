@@ -20,12 +20,12 @@ namespace zamo {
 // - true without a line when XMLHTTPStatusChangeDelivered, XMLHTTPStatusChangeInvoiced and
 //   XMLHTTPStatusChangeOPBalanced are all empty;
 // otherwise it sets gbJobRunning, writes "HTTP-XML/PLENTY-Connector Status
-// Belegstatus-Aktualisierung wird geprüft...", runs the passes and clears gbJobRunning at every
-// end: true after "HTTP-XML/PLENTY-Connector Status Belegstatus-Aktualisierung abgeschlossen";
-// false after "STOP Abbruch HTTP-XML Status Belegstatus-Aktualisierung
-// --------------------------------" when a row found gbStopRequested set (it stays set); false
-// after "FEHLER: gbSetBelegeStatusChange <number>/<description>" when a step failed. What was
-// recorded before any end stays recorded; the rest waits for the next sweep.
+// Belegstatus-Aktualisierung wird geprüft...", runs the passes and ends its hold on gbJobRunning
+// after the line of every end (status_sweep.h): true after "HTTP-XML/PLENTY-Connector Status
+// Belegstatus-Aktualisierung abgeschlossen"; false after "STOP Abbruch HTTP-XML Status
+// Belegstatus-Aktualisierung --------------------------------" when a row found gbStopRequested
+// set (it stays set); false after "FEHLER: gbSetBelegeStatusChange <number>/<description>" when a
+// step failed. What was recorded before any end stays recorded; the rest waits for the next sweep.
 bool gbSetBelegeStatusChange();
 
 // Whether USysClassFields registers the parcel number field USER_ParcelID for "EKBeleg"

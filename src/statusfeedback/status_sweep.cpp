@@ -29,17 +29,17 @@ bool runStatusSweep(const StatusSweepTexts& texts, const std::function<bool()>& 
   logLine(texts.start);
   try {
     if (!passes()) {
-      gbJobRunning = false;
       logLine(texts.stop);
+      endJobRunning();
       return false;
     }
   } catch (const Error& e) {
-    gbJobRunning = false;
     logLine(QStringLiteral("FEHLER: %1 %2/%3").arg(texts.errorName).arg(e.number()).arg(e.description()));
+    endJobRunning();
     return false;
   }
   logLine(texts.end);
-  gbJobRunning = false;
+  endJobRunning();
   return true;
 }
 

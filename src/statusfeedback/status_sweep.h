@@ -20,10 +20,11 @@ struct StatusSweepTexts {
 // - true without a line when XMLHTTPStatusChangeDelivered, XMLHTTPStatusChangeInvoiced and
 //   XMLHTTPStatusChangeOPBalanced are all empty;
 // otherwise it sets gbJobRunning, writes the start line and calls `passes`, which returns false
-// as soon as a pass found STOP and raises zamo::Error on a failing step. gbJobRunning is cleared
-// at every end: true after the end line, false after the stop line (gbStopRequested stays set) or
-// the error line. What was recorded before any end stays recorded; the rest waits for the next
-// sweep.
+// as soon as a pass found STOP and raises zamo::Error on a failing step. Its hold on gbJobRunning
+// ends at every end, after its line (endJobRunning, foundation/run_state.h: the flag stays set
+// while the import's starter holds the course): true after the end line, false after the stop
+// line (gbStopRequested stays set) or the error line. What was recorded before any end stays
+// recorded; the rest waits for the next sweep.
 bool runStatusSweep(const StatusSweepTexts& texts, const std::function<bool()>& passes);
 
 }  // namespace zamo

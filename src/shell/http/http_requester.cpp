@@ -38,10 +38,9 @@ QString answerFunction(const QString& region) {
   }
   const bool stock = function == QLatin1String("STARTEXPORTSTOCK") || function == QLatin1String("EXPORTSTOCK");
   if (stock || function == QLatin1String("STARTEXPORT") || function == QLatin1String("EXPORT")) {
-    // The export run logs in and out itself.
+    // The export run logs in and out itself; the request's course stays held (handle).
     gbOLLogout(false, false);
     gbExport(stock);
-    gbJobRunning = true;
     return gsRunLog;
   }
   return kErrorStart + QStringLiteral("Function not supported");
@@ -65,6 +64,7 @@ HttpReply clsHTTPRequester::handle(const HttpRequest& request) {
   if (gbJobRunning) return {405, kErrorStart + QStringLiteral("an import or export is running, request refused"), {}};
   if (gbConfigOpen) return {405, kErrorStart + QStringLiteral("the configuration is open, request refused"), {}};
 
+  // The course is held until after the logout that follows the reply.
   auto busy = std::make_shared<JobRunningGuard>();
   if (!gbOLLogin(cfg.OLDB, cfg.OLMandant, cfg.OLUser, cfg.OLPassword, false)) {
     return {405, kErrorStart + QStringLiteral("OL Login failed"), {}};

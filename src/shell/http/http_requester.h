@@ -28,8 +28,9 @@ namespace zamo::http {
 // 4. ProcessRequest on the parameter region; the reply goes out with 405 when it begins with
 //    "ERROR" (letter case ignored), else 200.
 // 5. After the reply is sent: the logout, not forced, with its log lines.
-// gbJobRunning is held from the login to the logout, so that no other starter (the web interface,
-// the buttons) logs in, out or starts a run in between.
+// The request holds a run's course (shell/job_running_guard.h) from the login to the logout, also
+// past the ends of the runs it starts, so that no other starter (the web interface, the buttons,
+// the own-port queue) logs in, out or starts a run in between.
 
 // The server's name in its log lines and replies, and the name of its window for gbIsFormLoaded.
 inline constexpr char kRequesterServerName[] = "ZAMO HTTP-Requester";

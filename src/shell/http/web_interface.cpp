@@ -34,7 +34,6 @@ bool runExportSequence(bool stock) {
   if (!gbOLLogin(cfg.OLDB, cfg.OLMandant, cfg.OLUser, cfg.OLPassword, false)) return false;
   gbOLLogout(false, false);
   gbExport(stock);
-  busy.renew();
   gbOLLogout(true, false);
   return true;
 }

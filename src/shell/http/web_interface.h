@@ -16,7 +16,8 @@ namespace zamo::http {
 // - STARTIMPORT, IMPORT: the import sequence (shell/import_sequence.h: login, gbImport, status
 //   feedback rule, logout).
 // - STARTEXPORT, EXPORT and STARTEXPORTSTOCK, EXPORTSTOCK: login, logout without log lines (the
-//   export run logs in itself), gbExport, logout with logging; gbJobRunning is held throughout.
+//   export run logs in itself), gbExport, logout with logging; the run's course is held
+//   throughout (shell/job_running_guard.h), so no request that arrives meanwhile starts a run.
 //   A run page's message is "Funktion: Import", "Funktion: Export" or "Funktion: Lager-Export"
 //   followed by the run's error lines: without ExtendedLogging " - OK" when the run wrote none,
 //   else " - <n> Fehler"; with ExtendedLogging the same count when there were errors, and the run

@@ -18,6 +18,7 @@
 #include "platform/values/date_text.h"
 #include "shell/export_run.h"
 #include "shell/import_sequence.h"
+#include "shell/job_running_guard.h"
 #include "shell/shell_hooks.h"
 #include "shell/ui/dialogs.h"
 #include "shell/ui/guarded_step.h"
@@ -270,6 +271,8 @@ void frmZAMO::clearLogList() { m_model->clear(); }
 
 void frmZAMO::runButton(const char* handler, QPushButton* button, const std::function<void()>& run) {
   if (gbJobRunning) return;
+  // The whole handler is the run's course: its displays and the log mail let events run.
+  JobRunningGuard course;
   guardedStep(handler, [&] {
     setCursor(Qt::WaitCursor);
     button->setEnabled(false);

@@ -19,9 +19,10 @@ class LogListModel;
 // carries its name as object name (txtImport, cmdStop, lstLOG, ...).
 //
 // The run buttons do nothing while a run is in progress (gbJobRunning). A click runs its run
-// inside the handler; the run lets events run between its stages, so STOP, the close box and the
-// menus reach the program meanwhile. Every step of a handler is independent: a failing one is
-// logged and the next one runs.
+// inside the handler, which holds the run's course to its end (shell/job_running_guard.h), counts
+// and log mail included; the run lets events run between its stages, so STOP, the close box and
+// the menus reach the program meanwhile, and no other starter starts a run. Every step of a
+// handler is independent: a failing one is logged and the next one runs.
 class frmZAMO final : public QWidget {
  public:
   explicit frmZAMO(QWidget* parent = nullptr);
