@@ -250,7 +250,9 @@ TEST_F(RunCourseTest, CommandsArrivingDuringARunsCourseStartNothingInsideIt) {
     arriving = false;
     onDisplay = {};
     EXPECT_FALSE(gbJobRunning);
-    if ((c.from & kOwnPort) != 0) EXPECT_TRUE(queuedCommandRan()) << newLogLines().join(u'\n').toStdString();
+    if ((c.from & kOwnPort) != 0) {
+      EXPECT_TRUE(queuedCommandRan()) << newLogLines().join(u'\n').toStdString();
+    }
 
     ASSERT_FALSE(answers.isEmpty());
     for (const QString& answer : answers) {
