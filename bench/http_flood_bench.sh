@@ -7,7 +7,7 @@
 # measures a correct GETLB and a web EXPORT on the quiet program, then lets three floods come one
 # after the other, each from local addresses of its own (127.0.0.2 and up; the good caller stays on
 # 127.0.0.1), measured for the same time:
-#   1. idle connections that send nothing, from 100 addresses, each opened again once closed;
+#   1. idle connections that send nothing, each opened again at once when the program closes it;
 #   2. clients sending requests with a wrong password from one address, each the next once it has
 #      the answer to the one before; with this flood still going, one web EXPORT is timed;
 #   3. as many clients sending requests without a request line (no "http") from another address.
@@ -16,12 +16,13 @@
 # open descriptors at most, "Too many open files" in the log, the growth of its memory (RSS) and
 # of its logs. Then it ends the program (SIGTERM).
 #
-#   bench/http_flood_bench.sh [--seconds N] [--clients N] [--idle N] [--nofile N] [--build-dir DIR]
-#                             [--programs DIR] [--work DIR]
+#   bench/http_flood_bench.sh [--seconds N] [--clients N] [--idle N] [--idle-addresses N] [--nofile N]
+#                             [--build-dir DIR] [--programs DIR] [--work DIR]
 #
 #   --seconds N      how long each flood is measured (default 20)
 #   --clients N      clients of the wrong-password flood and of the bad-request flood (default 300)
 #   --idle N         idle connections (default 1100)
+#   --idle-addresses N  the addresses they come from (default 1, at most 250)
 #   --nofile N       the soft limit of open files the program starts with (default 1024; 0: as
 #                    the shell has it)
 #   --build-dir DIR  a build holding src/zamo and tools/zamo-olserver (default build-bench, as
@@ -38,6 +39,7 @@ source_dir="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 seconds=20
 clients=300
 idle=1100
+idle_sources=1
 nofile=1024
 build_dir="$source_dir/build-bench"
 programs=""
@@ -48,6 +50,7 @@ while [[ $# -gt 0 ]]; do
     --seconds) seconds="$2"; shift ;;
     --clients) clients="$2"; shift ;;
     --idle) idle="$2"; shift ;;
+    --idle-addresses) idle_sources="$2"; shift ;;
     --nofile) nofile="$2"; shift ;;
     --build-dir) build_dir="$(realpath -m "$2")"; shift ;;
     --programs) programs="$(realpath -m "$2")"; shift ;;
@@ -56,9 +59,10 @@ while [[ $# -gt 0 ]]; do
   esac
   shift
 done
-for number in "$seconds" "$clients" "$idle"; do
-  [[ "$number" =~ ^[1-9][0-9]*$ ]] || { echo "http_flood_bench.sh: --seconds, --clients and --idle take a number" >&2; exit 2; }
+for number in "$seconds" "$clients" "$idle" "$idle_sources"; do
+  [[ "$number" =~ ^[1-9][0-9]*$ ]] || { echo "http_flood_bench.sh: --seconds, --clients, --idle and --idle-addresses take a number" >&2; exit 2; }
 done
+[[ "$idle_sources" -le 250 ]] || { echo "http_flood_bench.sh: --idle-addresses takes at most 250" >&2; exit 2; }
 [[ "$nofile" =~ ^[0-9]+$ ]] || { echo "http_flood_bench.sh: --nofile takes a number" >&2; exit 2; }
 [[ -n "$programs" ]] || programs="$build_dir"
 demo_programs "$programs"
@@ -190,7 +194,7 @@ echo "  quiet:  correct GETLB: $(figures "$work/quiet.txt"); web EXPORT ${quiet_
 flood() {
   local name="$1" sources="$2" description="$3"
   shift 3
-  local rss_before log_before extended_before lines_before errors_before begin end most=0 fds pid
+  local rss_before log_before extended_before lines_before errors_before begin end most pid
   rss_before="$(rss_mb)"
   log_before="$(size_of "$log")"
   extended_before="$(size_of "$extended")"
@@ -201,13 +205,20 @@ flood() {
   /usr/bin/python3 "$clients_py" "$@" >"$work/$name-clients.json" 2>"$work/$name-clients.err" &
   pid=$!
   background_pids+=("$pid")
+  # The program's open descriptors, five times a second.
+  (
+    while kill -0 "$pid" 2>/dev/null; do
+      open_fds
+      sleep 0.2
+    done
+  ) >"$work/$name-fds.txt" &
+  local sampler=$!
+  background_pids+=("$sampler")
   sleep 1
   begin="$(now_seconds)"
   end=$(( $(date +%s) + seconds ))
   while [[ "$(date +%s)" -lt "$end" ]]; do
     good_getlb "$work/$name-good.txt" 10
-    fds="$(open_fds)"
-    [[ "$fds" -gt "$most" ]] && most="$fds"
     sleep 1
   done
   local finish rss_after log_after extended_after lines_after export_took=""
@@ -220,7 +231,9 @@ flood() {
   kill -TERM "$pid" 2>/dev/null || true
   wait "$pid" 2>/dev/null || true
   stopped="$(date +%s.%N)"
+  wait "$sampler" 2>/dev/null || true
   background_pids=()
+  most="$(sort -n "$work/$name-fds.txt" | tail -n 1)"
 
   local new_lines imports import_count gaps too_many callers
   new_lines="$(sed -n "$((lines_before + 1)),${lines_after}p" "$log" | iconv -f WINDOWS-1252 -t UTF-8 | tr -d '\r')"
@@ -230,7 +243,7 @@ flood() {
   # The log, and standard error (where a log line that cannot be written is reported).
   too_many="$(cat <(printf '%s\n' "$new_lines") <(tail -n +"$((errors_before + 1))" "$work/run.out") |
     grep -c -i 'too many open files' || true)"
-  callers="$(grep -c -E "\\(127\\.0\\.0\\.($sources)\\)|more (requests refused|connections? closed)" <<<"$new_lines" || true)"
+  callers="$(grep -c -E "\\(127\\.0\\.($sources)\\)|more (requests? refused|connections? closed)" <<<"$new_lines" || true)"
 
   echo "  $description, measured for $seconds s:"
   echo "    callers: $(/usr/bin/python3 -c '
@@ -239,7 +252,8 @@ data = json.load(open(sys.argv[1]))
 took = float(sys.argv[2])
 if "statuses" in data:
     answers = ", ".join("%s x %s" % (n, s) for s, n in sorted(data["statuses"].items(), key=lambda i: -i[1]))
-    print("%s in %.0f s (%.1f wrong passwords answered 401 a second)" % (answers, took, data["statuses"].get("401", 0) / took))
+    rate = data["statuses"].get("401", 0) / took
+    print("%s in %.0f s" % (answers, took) + (" (%.1f wrong passwords answered 401 a second)" % rate if rate else ""))
 else:
     print("%(connects)d connects, %(closed)d closed by the program, %(open)d open at the end" % data)
 ' "$work/$name-clients.json" "$(awk -v a="$started" -v b="$stopped" 'BEGIN { print b - a }')" 2>/dev/null ||
@@ -251,13 +265,13 @@ else:
   echo "    memory (RSS): $rss_before -> $rss_after MB; log $(kb $((log_after - log_before))) ($(grep -c . <<<"$new_lines" || true) lines, $callers of them about the callers), extended log $(kb $((extended_after - extended_before)))"
 }
 
-idle_sources=100
-flood idle "$(seq -s '|' 2 $((idle_sources + 1)))" "$(thousands "$idle") idle connections from $idle_sources addresses" \
+flood idle "$(seq -s '|' 2 $((idle_sources + 1)) | sed 's/[0-9]*/0\\.&/g')" \
+  "$(thousands "$idle") idle connections from $idle_sources address(es)" \
   idle "$requester_port" 127.0.0.2 "$idle_sources" "$idle" $((seconds + 2))
-flood wrong 2 "$clients clients sending wrong passwords from one address" \
-  flood "$requester_port" 127.0.0.2 "$clients" $((seconds + 180)) "$bad_request"
-flood bad 3 "$clients clients sending requests without a request line from another address" \
-  flood "$requester_port" 127.0.0.3 "$clients" $((seconds + 2)) 'hello server\r\n\r\n'
+flood wrong '1\.2' "$clients clients sending wrong passwords from one address" \
+  flood "$requester_port" 127.0.1.2 "$clients" $((seconds + 180)) "$bad_request"
+flood bad '2\.2' "$clients clients sending requests without a request line from another address" \
+  flood "$requester_port" 127.0.2.2 "$clients" $((seconds + 2)) 'hello server\r\n\r\n'
 echo "  load average: $(cut -d ' ' -f 1-3 /proc/loadavg) ($(nproc) cores)"
 
 kill -TERM "$zamo_pid"

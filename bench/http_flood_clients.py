@@ -5,7 +5,8 @@ Run with the system's python3; prints one JSON object when done.
 
   http_flood_clients.py idle PORT FIRST_SOURCE SOURCES CONNECTIONS SECONDS
       Keeps CONNECTIONS connections open that send nothing, spread over SOURCES addresses counting
-      up from FIRST_SOURCE; each one the server closes is opened again at once, for SECONDS.
+      up from FIRST_SOURCE; each one the server closes is opened again at once, for SECONDS or
+      until SIGTERM.
       Prints "connects" (connections opened), "closed" (closed by the server) and "open" (open at
       the end).
 
@@ -27,6 +28,10 @@ import threading
 import time
 
 
+# Connects under way at once in idle mode.
+CONNECTING = 256
+
+
 def idle(port, first_source, sources, connections, seconds):
     # As many sockets as the hard limit allows, whatever the soft limit the bench was started with.
     hard = resource.getrlimit(resource.RLIMIT_NOFILE)[1]
@@ -46,13 +51,14 @@ def idle(port, first_source, sources, connections, seconds):
         selector.register(sock, selectors.EVENT_READ | selectors.EVENT_WRITE, [slot, False])
         return True
 
-    waiting = []
-    for slot in range(connections):
-        if not open_one(slot):
-            waiting.append(slot)
+    # Connects are started a few at a time, as fast as they end: a burst of hundreds at once would
+    # overrun the server's accept queue, and the system would hold the rest back for seconds.
+    waiting = list(range(connections))
     end = time.monotonic() + seconds
-    while time.monotonic() < end:
-        for key, events in selector.select(timeout=0.2):
+    stop = []
+    signal.signal(signal.SIGTERM, lambda *_: stop.append(True))
+    while time.monotonic() < end and not stop:
+        for key, events in selector.select(timeout=0.01 if waiting else 0.2):
             sock, data = key.fileobj, key.data
             if not data[1]:
                 # The connect has ended.
@@ -76,8 +82,9 @@ def idle(port, first_source, sources, connections, seconds):
                 selector.unregister(sock)
                 sock.close()
                 waiting.append(data[0])
-        # Connections closed (or never opened) are opened again; a failed connect waits a pass.
-        again, waiting = waiting, []
+        # Connections closed (or not opened yet) are opened again; a failed connect waits a pass.
+        connecting = sum(1 for key in selector.get_map().values() if not key.data[1])
+        again, waiting = waiting[:max(0, CONNECTING - connecting)], waiting[max(0, CONNECTING - connecting):]
         for slot in again:
             if not open_one(slot):
                 waiting.append(slot)

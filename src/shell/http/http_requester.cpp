@@ -21,10 +21,10 @@ namespace zamo::http {
 namespace {
 
 const QString kServerName = QString::fromLatin1(kRequesterServerName);
+const QString kErrorStart = QStringLiteral("ERROR: ZAMO HTTP-Requester - ");
 // The shop calls from a handful of addresses, one request at a time; 64 connections leave it room
 // and are a small part of even the smallest limit of open files (1,024).
 constexpr int kRequesterMaxConnections = 64;
-const QString kErrorStart = QStringLiteral("ERROR: ZAMO HTTP-Requester - ");
 
 void logShown(const QString& line) { WriteLog(gsLogFile, line, true); }
 

@@ -64,6 +64,12 @@ namespace {
 // The runtime's number for an error that brings none of its own.
 constexpr int kInternalError = 51;
 
+// Connections the system takes for a server before the program accepts them: the callers of one
+// pass of the main loop (100 ms), also a crowd whose connections are closed at once. With the
+// system's usual 50, such a crowd fills the queue, and the system drops, and delays by seconds, the
+// connect of a good caller. The system may allow fewer (net.core.somaxconn).
+constexpr int kListenBacklog = 4096;
+
 // Addresses remembered for their failed logins or their refusals. Only a caller with thousands
 // of addresses fills a table; what it loses then is at most a pause cut short or a summary that
 // counts its refusals among those of "further addresses".
@@ -136,6 +142,7 @@ HttpServer::HttpServer(HttpServerProfile profile, HttpHandler handler, QObject* 
       m_loginPauses(kMaxRememberedPeers),
       m_refusals(m_limits.summaryMilliseconds, kMaxRememberedPeers, kFurtherAddressesKey) {
   m_steady.start();
+  m_server.setListenBacklogSize(kListenBacklog);
   connect(&m_server, &QTcpServer::newConnection, this, [this] { acceptConnections(); });
   connect(&m_summaryTimer, &QTimer::timeout, this, [this] {
     writeSummaries(m_refusals.takeDue(m_steady.elapsed()));
@@ -210,31 +217,23 @@ void HttpServer::stop() {
   }
 }
 
-bool HttpServer::makeRoom(const QString& peer, Connection*& replaced, QString& why) {
+QString HttpServer::whyNoRoom(const QString& peer) const {
   int open = 0;
   int fromPeer = 0;
-  Connection* oldestWithoutHead = nullptr;
-  // The list is in the order of the connects: the first without a head has waited longest.
   for (const std::unique_ptr<Connection>& connection : m_connections) {
     if (connection->state == State::Done) continue;
     ++open;
     if (connection->peerKey == peer) ++fromPeer;
-    if (connection->state == State::Reading && oldestWithoutHead == nullptr) oldestWithoutHead = connection.get();
   }
-  replaced = nullptr;
   if (fromPeer >= m_profile.maxConnectionsPerPeer) {
-    why = QString::number(fromPeer) + QStringLiteral(" connections of this address open, at most ") +
-          QString::number(m_profile.maxConnectionsPerPeer);
-    return false;
+    return QString::number(fromPeer) + QStringLiteral(" connections of this address open, at most ") +
+           QString::number(m_profile.maxConnectionsPerPeer);
   }
-  if (open < m_profile.maxConnections) return true;
-  if (oldestWithoutHead == nullptr) {
-    why = QString::number(open) + QStringLiteral(" connections open, at most ") +
-          QString::number(m_profile.maxConnections);
-    return false;
+  if (open >= m_profile.maxConnections) {
+    return QString::number(open) + QStringLiteral(" connections open, at most ") +
+           QString::number(m_profile.maxConnections);
   }
-  replaced = oldestWithoutHead;
-  return true;
+  return QString();
 }
 
 void HttpServer::acceptConnections() {
@@ -242,22 +241,14 @@ void HttpServer::acceptConnections() {
   while (QTcpSocket* socket = m_server.nextPendingConnection()) {
     const QHostAddress address = socket->peerAddress();
     const QString key = peerKey(address);
-    Connection* replaced = nullptr;
-    QString why;
-    if (!makeRoom(key, replaced, why)) {
+    const QString why = whyNoRoom(key);
+    if (!why.isEmpty()) {
       // Closed before it costs more than a moment: no reply, no connection object.
       noteRefusal(kConnectionsKey, name + QStringLiteral(", Connection from ") + peerText(address) +
                                        QStringLiteral(" closed at once: ") + why);
       socket->abort();
       delete socket;
       continue;
-    }
-    if (replaced != nullptr) {
-      noteRefusal(kConnectionsKey, name + QStringLiteral(", Connection from ") + replaced->peer +
-                                       QStringLiteral(" closed for a new one: no complete request head yet, ") +
-                                       QString::number(m_profile.maxConnections) + QStringLiteral(" connections open"));
-      finish(replaced);
-      replaced->socket->abort();
     }
     auto connection = std::make_unique<Connection>();
     socket->setParent(nullptr);

@@ -42,12 +42,11 @@ namespace zamo::http {
 //
 // Open connections: a server keeps at most maxConnections open, and at most
 // maxConnectionsPerPeer from one address (an IPv4 address reaching it as IPv6-mapped counts as
-// itself), so that callers who connect and send nothing cannot use up the program's descriptors.
-// A connection from an address that has its share open is closed at once, without a reply. One
-// beyond the total takes the place of the oldest connection that has not completed its request
-// head (a legitimate caller sends its head at once, so the one that waited longest is the likely
-// idler); when every open connection has its head, the new one is closed at once. Idle
-// connections still time out after headMilliseconds.
+// itself), so that callers who connect and send nothing cannot use up the program's descriptors,
+// and one address cannot keep others out. A connection beyond either is closed at once, without
+// a reply. Idle connections still time out after headMilliseconds. The system holds up to 4,096
+// connections for the server until it accepts them, so that a crowd whose connections are closed
+// at once does not fill the queue and delay the connect of a good caller.
 //
 // Answering one request. A caller that the server's caller filter does not let through gets 403
 // and "ERROR: <name> - Address not allowed"; a request without "http" gets 400 and "ERROR:
@@ -180,9 +179,9 @@ class HttpServer : public QObject {
   enum class State;
 
   void acceptConnections();
-  // Whether a new connection from `peer` may stay: true, with `replaced` the connection it takes
-  // the place of, or nullptr when there is room; false, with `why` it is closed at once.
-  bool makeRoom(const QString& peer, Connection*& replaced, QString& why);
+  // Why a new connection from `peer` finds no room (its address has its share open, or the server
+  // its total); empty when there is room.
+  QString whyNoRoom(const QString& peer) const;
   void readFrom(Connection* connection);
   void timedOut(Connection* connection);
   // Ends a reply that made no progress within the send limit, with its log line.

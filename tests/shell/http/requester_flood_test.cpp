@@ -87,32 +87,45 @@ class RequesterFloodTest : public test::RequesterTest {
   bool m_limitLowered = false;
 };
 
-// Several hundred connections that send nothing, from many addresses, where the process may open
-// only about a hundred more files: the requester keeps few of them, and a correct request from
-// another address is answered at once, well before any idle connection times out.
-TEST_F(RequesterFloodTest, IdleConnectionsBeyondTheCapLeaveACorrectRequestAnsweredAtOnce) {
+// Several hundred connections that send nothing, where the process may open only about a hundred
+// more files: the requester keeps a few of them, a correct request from another address is
+// answered at once, well before any idle connection times out, and nothing runs short of
+// descriptors, also when the idle connections come from many addresses.
+TEST_F(RequesterFloodTest, IdleConnectionsBeyondTheCapsUseUpNoDescriptors) {
   setClock(nullptr);
-  constexpr int kSources = 39;
-  constexpr int kPerSource = 8;
-  Crowd idle({QStringLiteral("idle"), QString::number(port), QStringLiteral("127.0.0.2"), QString::number(kSources),
-              QString::number(kPerSource)});
-  ASSERT_TRUE(idle.started());
+  Crowd oneAddress({QStringLiteral("idle"), QString::number(port), QStringLiteral("127.0.0.2"), QStringLiteral("1"),
+                    QStringLiteral("400")});
+  Crowd manyAddresses({QStringLiteral("idle"), QString::number(port), QStringLiteral("127.0.0.3"), QStringLiteral("40"),
+                       QStringLiteral("8")});
+  ASSERT_TRUE(oneAddress.started());
+  ASSERT_TRUE(manyAddresses.started());
   const std::uint64_t lostBefore = logLinesLost();
   leaveOnlyFreeDescriptors(110);
-  idle.writeLine("go");
-  const QStringList ready = idle.waitForLine("ready", 30000);
-  ASSERT_EQ(ready.size(), 2) << idle.errors().constData();
-  EXPECT_GT(ready.value(0).toInt(), 200) << "connections opened, failed: " << ready.join(u' ').toStdString();
+  const QByteArray request = getRequest("function=GETLB&Artikelnummer=100001&user=Shop&password=S3cret");
 
-  test::RawHttpClient good(port, {getRequest("function=GETLB&Artikelnummer=100001&user=Shop&password=S3cret")});
+  oneAddress.writeLine("go");
+  QStringList ready = oneAddress.waitForLine("ready", 30000);
+  ASSERT_EQ(ready.size(), 2) << oneAddress.errors().constData();
+  test::RawHttpClient good(port, {request});
   const RawExchange& answer = good.wait();
   ASSERT_TRUE(answer.closedByServer) << answer.error.toStdString();
-  EXPECT_TRUE(answer.received.startsWith("HTTP/1.1 200 OK\n")) << answer.received.constData();
-  EXPECT_EQ(test::replyBody(answer.received), QByteArray("120"));
+  EXPECT_EQ(test::replyBody(answer.received), QByteArray("120")) << answer.received.constData();
   EXPECT_LT(answer.closedAfterMs, 5000) << "the good request waited for idle connections to time out";
 
-  // The connections it could not keep were closed without a line for each.
+  // Many addresses fill every connection the requester keeps; once they leave, it answers again.
+  manyAddresses.writeLine("go");
+  ready = manyAddresses.waitForLine("ready", 30000);
+  ASSERT_EQ(ready.size(), 2) << manyAddresses.errors().constData();
+  manyAddresses.finish(30000);
+  QByteArray body;
+  for (int attempt = 0; attempt < 20 && body != "120"; ++attempt) {
+    test::RawHttpClient again(port, {request});
+    body = test::replyBody(again.wait().received);
+  }
+  EXPECT_EQ(body, QByteArray("120"));
+
   EXPECT_EQ(logLinesLost(), lostBefore) << "log lines were lost for want of descriptors";
+  // The connections it could not keep were closed without a line for each.
   EXPECT_LE(newLogLines().filter(QStringLiteral("Connection from")).size(), 1) << newLogLines().join(u'\n').toStdString();
 }
 
