@@ -1,29 +1,46 @@
 #!/usr/bin/env bash
-# The real program under a flood of wrong passwords: sets up the demo ERP and the demo configuration
-# in a fresh folder (as scripts/demo.sh does), with the HTTP requester started at the program's
-# start, the web interface on a port of its own and a scheduled import every 5 seconds. It starts
-# "zamo ZAMO.INI" (the scheduler loop, offscreen), measures a correct GETLB and a web EXPORT on
-# the quiet program, then lets several clients send requests with a wrong password for a while,
-# each client one request after the other. Meanwhile it sends a correct GETLB every second and
-# reads the scheduled imports from the log; after the measured time, with the flood still going, it
-# times one web EXPORT. Then it ends the program (SIGTERM) and prints the figures.
+# The real program under callers that do not know the password: sets up the demo ERP and the demo
+# configuration in a fresh folder (as scripts/demo.sh does), with the HTTP requester started at the
+# program's start, the web interface on a port of its own and a scheduled import every 5 seconds.
+# It starts "zamo ZAMO.INI" (the scheduler loop, offscreen) under a soft limit of open files of
+# 1,024 (prlimit; the hard limit stays as it is, and the program raises its soft limit to it),
+# measures a correct GETLB and a web EXPORT on the quiet program, then lets three floods come one
+# after the other, each from local addresses of its own (127.0.0.2 and up; the good caller stays on
+# 127.0.0.1), measured for the same time:
+#   1. idle connections that send nothing, each opened again at once when the program closes it;
+#   2. clients sending requests with a wrong password from one address, each the next once it has
+#      the answer to the one before; with this flood still going, one web EXPORT is timed;
+#   3. as many clients sending requests without a request line (no "http") from another address.
+# During each flood it asks a correct GETLB every second and reads the scheduled imports from the
+# log. It prints per flood: the callers' answers, the correct GETLBs, the imports, the program's
+# open descriptors at most, "Too many open files" in the log, the growth of its memory (RSS) and
+# of its logs. Then it ends the program (SIGTERM).
 #
-#   bench/http_flood_bench.sh [--seconds N] [--clients N] [--build-dir DIR] [--programs DIR] [--work DIR]
+#   bench/http_flood_bench.sh [--seconds N] [--clients N] [--idle N] [--idle-addresses N] [--nofile N]
+#                             [--build-dir DIR] [--programs DIR] [--work DIR]
 #
-#   --seconds N      how long the flood is measured (default 20)
-#   --clients N      clients sending wrong passwords (default 3)
+#   --seconds N      how long each flood is measured (default 20)
+#   --clients N      clients of the wrong-password flood and of the bad-request flood (default 300)
+#   --idle N         idle connections (default 1100)
+#   --idle-addresses N  the addresses they come from (default 1, at most 250)
+#   --nofile N       the soft limit of open files the program starts with (default 1024; 0: as
+#                    the shell has it)
 #   --build-dir DIR  a build holding src/zamo and tools/zamo-olserver (default build-bench, as
 #                    `make bench` builds it)
 #   --programs DIR   take zamo and zamo-olserver from DIR instead
 #   --work DIR       the folder to run in, emptied first (default: a temp folder, removed at the end)
 #
-# Ends with 1 when the program did not answer a correct request, or not with the demo's stock.
+# Ends with 1 when the program did not answer a correct request on the quiet program, or not with
+# the demo's stock.
 set -euo pipefail
 
 source_dir="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 . "$source_dir/scripts/demo-erp.sh"
 seconds=20
-clients=3
+clients=300
+idle=1100
+idle_sources=1
+nofile=1024
 build_dir="$source_dir/build-bench"
 programs=""
 work=""
@@ -32,6 +49,9 @@ while [[ $# -gt 0 ]]; do
   case "$1" in
     --seconds) seconds="$2"; shift ;;
     --clients) clients="$2"; shift ;;
+    --idle) idle="$2"; shift ;;
+    --idle-addresses) idle_sources="$2"; shift ;;
+    --nofile) nofile="$2"; shift ;;
     --build-dir) build_dir="$(realpath -m "$2")"; shift ;;
     --programs) programs="$(realpath -m "$2")"; shift ;;
     --work) work="$(realpath -m "$2")"; shift ;;
@@ -39,19 +59,23 @@ while [[ $# -gt 0 ]]; do
   esac
   shift
 done
-[[ "$seconds" =~ ^[1-9][0-9]*$ ]] || { echo "http_flood_bench.sh: --seconds takes a number" >&2; exit 2; }
-[[ "$clients" =~ ^[1-9][0-9]*$ ]] || { echo "http_flood_bench.sh: --clients takes a number" >&2; exit 2; }
+for number in "$seconds" "$clients" "$idle" "$idle_sources"; do
+  [[ "$number" =~ ^[1-9][0-9]*$ ]] || { echo "http_flood_bench.sh: --seconds, --clients, --idle and --idle-addresses take a number" >&2; exit 2; }
+done
+[[ "$idle_sources" -le 250 ]] || { echo "http_flood_bench.sh: --idle-addresses takes at most 250" >&2; exit 2; }
+[[ "$nofile" =~ ^[0-9]+$ ]] || { echo "http_flood_bench.sh: --nofile takes a number" >&2; exit 2; }
 [[ -n "$programs" ]] || programs="$build_dir"
 demo_programs "$programs"
-for program in "$zamo" "$olserver" /usr/bin/curl /usr/bin/python3; do
+clients_py="$source_dir/bench/http_flood_clients.py"
+for program in "$zamo" "$olserver" /usr/bin/curl /usr/bin/python3 /usr/bin/prlimit; do
   [[ -x "$program" ]] || { echo "http_flood_bench.sh: $program is missing" >&2; exit 1; }
 done
 
 zamo_pid=""
-flood_pids=()
+background_pids=()
 stop_all() {
   local pid
-  for pid in "${flood_pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  for pid in "${background_pids[@]}"; do kill "$pid" 2>/dev/null || true; done
   if [[ -n "$zamo_pid" ]]; then
     kill -TERM "$zamo_pid" 2>/dev/null || true
     wait "$zamo_pid" 2>/dev/null || true
@@ -78,14 +102,16 @@ password="flood-$(od -An -N6 -tx1 /dev/urandom | tr -d ' \n')"
 sed -i -e "/^\[Interface\]/a HTTPRequesterAutostart=1\nHTTPRequesterPort=$requester_port\nHTTPRequesterUser=shop\nHTTPRequesterPassword=$password\nHTTPWebservicePort=$web_port\nRepeatIntervalImport=5s" \
   "$work/ZAMO.INI"
 
-good_url="http://127.0.0.1:$requester_port/?function=GETLB&Artikelnummer=100010&AuspraegungID=2&user=shop&password=$password"
-bad_url="http://127.0.0.1:$requester_port/?function=GETLB&Artikelnummer=100010&AuspraegungID=2&user=shop&password=wrong"
+query="function=GETLB&Artikelnummer=100010&AuspraegungID=2&user=shop"
+good_url="http://127.0.0.1:$requester_port/?$query&password=$password"
 export_url="http://127.0.0.1:$web_port/?function=EXPORT"
+bad_request="GET /?$query&password=wrong HTTP/1.1\\r\\nHost: 127.0.0.1\\r\\n\\r\\n"
 
-# good_getlb FILE: one correct GETLB; appends "status seconds body" to FILE.
+# good_getlb FILE [TIMEOUT]: one correct GETLB; appends "status seconds body" to FILE (status 000:
+# no answer within TIMEOUT seconds, 120 unless given).
 good_getlb() {
   local answer
-  answer="$(curl -s -m 120 -w '\n%{http_code} %{time_total}' "$good_url" || true)"
+  answer="$(curl -s -m "${2:-120}" -w '\n%{http_code} %{time_total}' "$good_url" || true)"
   printf '%s %s\n' "$(tail -n 1 <<<"$answer")" "$(head -n 1 <<<"$answer")" >>"$1"
 }
 
@@ -109,18 +135,38 @@ web_export() {
   done
 }
 
-# seconds of the day of a log line's time stamp ("dd.mm.yyyy hh:mm:ss ...") or of `date`.
+# seconds of the day of a log line's time stamp ("dd.mm.yy hh:mm:ss ...") or of `date`.
 log_seconds() { awk '{ split($2, p, ":"); print p[1] * 3600 + p[2] * 60 + p[3] }'; }
 now_seconds() { date +'x %H:%M:%S' | log_seconds; }
 
-# figures FILE: "n, median s, max s" of the answered requests in FILE (status seconds body).
+# figures FILE: the correct GETLBs in FILE (status seconds body): how many got the demo's stock,
+# median and longest time of those.
 figures() {
-  awk '{ print $2 }' "$1" | sort -n | awk '
+  awk '$1 == 200 && $3 == 30 { print $2 }' "$1" | sort -n | awk -v all="$(wc -l <"$1")" '
     { t[NR] = $1 }
-    END { if (NR == 0) { print "none"; exit } printf "%d answered, median %.2f s, max %.2f s", NR, t[int((NR + 1) / 2)], t[NR] }'
+    END { if (NR == 0) { printf "none of %d answered", all; exit }
+          printf "%d of %d answered, median %.2f s, max %.2f s", NR, all, t[int((NR + 1) / 2)], t[NR] }'
 }
 
-QT_QPA_PLATFORM=offscreen "$zamo" "$work/ZAMO.INI" >"$work/run.out" 2>&1 &
+# The program's resident memory in MB, its open descriptors, the soft limit of open files it runs
+# with, and the size of a file in bytes (0 when missing).
+rss_mb() { awk '/^VmRSS:/ { printf "%.1f", $2 / 1024 }' "/proc/$zamo_pid/status"; }
+open_fds() { ls "/proc/$zamo_pid/fd" 2>/dev/null | wc -l; }
+soft_nofile() { awk '/^Max open files/ { print $4 }' "/proc/$zamo_pid/limits"; }
+size_of() { stat -c %s "$1" 2>/dev/null || echo 0; }
+log_file() { find "$work/logs" -name 'ZAMO_*.LOG' ! -name '*_Extended.LOG' | sort | head -n 1; }
+kb() { awk -v b="$1" 'BEGIN { printf "%+.0f KB", b / 1024 }'; }
+thousands() { awk -v n="$1" 'BEGIN { s = sprintf("%d", n); while (s ~ /[0-9][0-9][0-9][0-9]/) sub(/[0-9][0-9][0-9]($|,)/, ",&", s); print s }'; }
+
+hard="$(ulimit -Hn)"
+if [[ "$nofile" -gt 0 ]]; then
+  [[ "$hard" == unlimited || "$nofile" -le "$hard" ]] || nofile="$hard"
+  start=(/usr/bin/prlimit "--nofile=$nofile:$hard" "$zamo" "$work/ZAMO.INI")
+else
+  nofile="$(ulimit -Sn)"
+  start=("$zamo" "$work/ZAMO.INI")
+fi
+QT_QPA_PLATFORM=offscreen "${start[@]}" >"$work/run.out" 2>&1 &
 zamo_pid=$!
 for ((i = 0; i < 600; i++)); do
   code="$(curl -s -o /dev/null -m 5 -w '%{http_code}' "$good_url" || true)"
@@ -129,53 +175,107 @@ for ((i = 0; i < 600; i++)); do
   sleep 0.1
 done
 [[ "$code" == 200 ]] || { echo "http_flood_bench.sh: the requester did not answer" >&2; exit 1; }
+log="$(log_file)"
+extended="${log%.LOG}_Extended.LOG"
 
 # The quiet program.
 for ((i = 0; i < 5; i++)); do good_getlb "$work/quiet.txt"; sleep 0.2; done
 quiet_export="$(web_export)"
+quiet_rss="$(rss_mb)"
+quiet_fds="$(open_fds)"
 
-# The flood: each client sends its next request once it has the answer to the one before.
-flood_until=$(( $(date +%s) + seconds + 600 ))
-for ((c = 1; c <= clients; c++)); do
+echo "zamo on the demo ERP: HTTP requester, web interface, a scheduled import every 5 s"
+echo "  open files: started with a soft limit of $nofile (hard $hard), runs with $(soft_nofile)"
+echo "  quiet:  correct GETLB: $(figures "$work/quiet.txt"); web EXPORT ${quiet_export} s; RSS $quiet_rss MB, $quiet_fds descriptors open"
+
+# flood NAME SOURCE_PATTERN DESCRIPTION ARGUMENTS...: runs http_flood_clients.py with the
+# arguments while a correct GETLB is asked every second for the measured time, then prints the
+# figures. With NAME "wrong" it times a web EXPORT before it stops the clients.
+flood() {
+  local name="$1" sources="$2" description="$3"
+  shift 3
+  local rss_before log_before extended_before lines_before errors_before begin end most pid
+  rss_before="$(rss_mb)"
+  log_before="$(size_of "$log")"
+  extended_before="$(size_of "$extended")"
+  lines_before="$(wc -l <"$log")"
+  errors_before="$(wc -l <"$work/run.out")"
+  local started stopped
+  started="$(date +%s.%N)"
+  /usr/bin/python3 "$clients_py" "$@" >"$work/$name-clients.json" 2>"$work/$name-clients.err" &
+  pid=$!
+  background_pids+=("$pid")
+  # The program's open descriptors, five times a second.
   (
-    while [[ "$(date +%s)" -lt "$flood_until" && ! -e "$work/flood.stop" ]]; do
-      curl -s -o /dev/null -m 120 -w '%{http_code} %{time_total}\n' "$bad_url" >>"$work/flood-$c.txt" || true
+    while kill -0 "$pid" 2>/dev/null; do
+      open_fds
+      sleep 0.2
     done
-  ) &
-  flood_pids+=($!)
-done
-sleep 1
-flood_begin="$(now_seconds)"
-end=$(( $(date +%s) + seconds ))
-while [[ "$(date +%s)" -lt "$end" ]]; do
-  good_getlb "$work/flood-good.txt"
+  ) >"$work/$name-fds.txt" &
+  local sampler=$!
+  background_pids+=("$sampler")
   sleep 1
-done
-flood_end="$(now_seconds)"
-flood_export="$(web_export)"
-touch "$work/flood.stop"
-for pid in "${flood_pids[@]}"; do wait "$pid" 2>/dev/null || true; done
-flood_pids=()
+  begin="$(now_seconds)"
+  end=$(( $(date +%s) + seconds ))
+  while [[ "$(date +%s)" -lt "$end" ]]; do
+    good_getlb "$work/$name-good.txt" 10
+    sleep 1
+  done
+  local finish rss_after log_after extended_after lines_after export_took=""
+  finish="$(now_seconds)"
+  rss_after="$(rss_mb)"
+  log_after="$(size_of "$log")"
+  extended_after="$(size_of "$extended")"
+  lines_after="$(wc -l <"$log")"
+  [[ "$name" == wrong ]] && export_took="$(web_export)"
+  kill -TERM "$pid" 2>/dev/null || true
+  wait "$pid" 2>/dev/null || true
+  stopped="$(date +%s.%N)"
+  wait "$sampler" 2>/dev/null || true
+  background_pids=()
+  most="$(sort -n "$work/$name-fds.txt" | tail -n 1)"
+
+  local new_lines imports import_count gaps too_many callers
+  new_lines="$(sed -n "$((lines_before + 1)),${lines_after}p" "$log" | iconv -f WINDOWS-1252 -t UTF-8 | tr -d '\r')"
+  imports="$(grep 'Start Beleg-Import' <<<"$new_lines" | log_seconds | awk -v b="$begin" -v e="$finish" '$1 >= b && $1 <= e' || true)"
+  import_count="$(grep -c . <<<"$imports" || true)"
+  gaps="$(awk 'NR > 1 { printf "%s%d", sep, $1 - last; sep = " " } { last = $1 }' <<<"$imports")"
+  # The log, and standard error (where a log line that cannot be written is reported).
+  too_many="$(cat <(printf '%s\n' "$new_lines") <(tail -n +"$((errors_before + 1))" "$work/run.out") |
+    grep -c -i 'too many open files' || true)"
+  callers="$(grep -c -E "\\(127\\.0\\.($sources)\\)|more (requests? refused|connections? closed)" <<<"$new_lines" || true)"
+
+  echo "  $description, measured for $seconds s:"
+  echo "    callers: $(/usr/bin/python3 -c '
+import json, sys
+data = json.load(open(sys.argv[1]))
+took = float(sys.argv[2])
+if "statuses" in data:
+    answers = ", ".join("%s x %s" % (n, s) for s, n in sorted(data["statuses"].items(), key=lambda i: -i[1]))
+    rate = data["statuses"].get("401", 0) / took
+    print("%s in %.0f s" % (answers, took) + (" (%.1f wrong passwords answered 401 a second)" % rate if rate else ""))
+else:
+    print("%(connects)d connects, %(closed)d closed by the program, %(open)d open at the end" % data)
+' "$work/$name-clients.json" "$(awk -v a="$started" -v b="$stopped" 'BEGIN { print b - a }')" 2>/dev/null ||
+    echo "no figures ($(head -c 200 "$work/$name-clients.err"))")"
+  echo "    correct GETLB every second: $(figures "$work/$name-good.txt")"
+  echo "    scheduled imports started: $import_count (every 5 s: about $(( seconds / 5 ))); seconds between them: ${gaps:--}"
+  [[ -n "$export_took" ]] && echo "    web EXPORT during the flood: ${export_took} s"
+  echo "    open descriptors of the program: at most $most; \"Too many open files\" in the log and on standard error: $too_many"
+  echo "    memory (RSS): $rss_before -> $rss_after MB; log $(kb $((log_after - log_before))) ($(grep -c . <<<"$new_lines" || true) lines, $callers of them about the callers), extended log $(kb $((extended_after - extended_before)))"
+}
+
+flood idle "$(seq -s '|' 2 $((idle_sources + 1)) | sed 's/[0-9]*/0\\.&/g')" \
+  "$(thousands "$idle") idle connections from $idle_sources address(es)" \
+  idle "$requester_port" 127.0.0.2 "$idle_sources" "$idle" $((seconds + 2))
+flood wrong '1\.2' "$clients clients sending wrong passwords from one address" \
+  flood "$requester_port" 127.0.1.2 "$clients" $((seconds + 180)) "$bad_request"
+flood bad '2\.2' "$clients clients sending requests without a request line from another address" \
+  flood "$requester_port" 127.0.2.2 "$clients" $((seconds + 2)) 'hello server\r\n\r\n'
+echo "  load average: $(cut -d ' ' -f 1-3 /proc/loadavg) ($(nproc) cores)"
+
 kill -TERM "$zamo_pid"
 wait "$zamo_pid" || true
 zamo_pid=""
-
-log="$(find "$work/logs" -name 'ZAMO_*.LOG' ! -name '*_Extended.LOG' | sort | head -n 1)"
-imports="$(iconv -f WINDOWS-1252 -t UTF-8 "$log" | tr -d '\r' | grep 'Start Beleg-Import' | log_seconds |
-  awk -v b="$flood_begin" -v e="$flood_end" '$1 >= b && $1 <= e')"
-import_count="$(grep -c . <<<"$imports" || true)"
-gaps="$(awk 'NR > 1 { printf "%s%d", sep, $1 - last; sep = " " } { last = $1 }' <<<"$imports")"
-cat "$work"/flood-[0-9]*.txt >"$work/flood-bad.txt"
-bad_statuses="$(awk '{ print $1 }' "$work/flood-bad.txt" | sort | uniq -c | awk '{ printf "%s%s x %s", sep, $1, $2; sep = ", " }')"
-bad_fastest="$(awk '{ print $2 }' "$work/flood-bad.txt" | sort -n | head -n 1)"
-
-echo "zamo on the demo ERP: HTTP requester, web interface, a scheduled import every 5 s"
-echo "  quiet:  correct GETLB: $(figures "$work/quiet.txt"); web EXPORT ${quiet_export} s"
-echo "  flood of $clients clients sending wrong passwords, measured for $seconds s:"
-echo "    wrong passwords: $(wc -l <"$work/flood-bad.txt") answered ($bad_statuses), the fastest after ${bad_fastest:--} s"
-echo "    correct GETLB every second: $(figures "$work/flood-good.txt")"
-echo "    scheduled imports started: $import_count (every 5 s: about $(( seconds / 5 ))); seconds between them: ${gaps:--}"
-echo "    web EXPORT during the flood: ${flood_export} s"
-echo "  load average: $(cut -d ' ' -f 1-3 /proc/loadavg) ($(nproc) cores)"
-# Every correct request got the demo's stock of article 100010, variant 2.
-! awk '$1 != 200 || $3 != 30 { bad = 1 } END { exit !bad }' "$work/quiet.txt" "$work/flood-good.txt"
+# Every correct request on the quiet program got the demo's stock of article 100010, variant 2.
+! awk '$1 != 200 || $3 != 30 { bad = 1 } END { exit !bad }' "$work/quiet.txt"

@@ -4,8 +4,10 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <cstdio>
 #include <memory>
 
+#include "platform/service/open_files_limit.h"
 #include "platform/service/termination_signals.h"
 #include "shell/http/http_requester.h"
 #include "shell/program_end.h"
@@ -34,6 +36,12 @@ std::unique_ptr<QTemporaryDir> privateRuntimeFolder() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Before anything opens files. The program goes on with the limit it has when it cannot.
+  const zamo::service::OpenFilesLimit openFiles = zamo::service::raiseOpenFilesLimit();
+  if (!openFiles.failure.isEmpty()) {
+    std::fprintf(stderr, "ZAMO: Grenze offener Dateien nicht erhöht (bleibt %llu): %s\n",
+                 static_cast<unsigned long long>(openFiles.soft), openFiles.failure.toLocal8Bit().constData());
+  }
   QStringList arguments;
   for (int i = 1; i < argc; ++i) arguments.append(QString::fromLocal8Bit(argv[i]));
   zamo::ui::selectWindowPlatform(arguments);

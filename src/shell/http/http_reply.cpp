@@ -22,6 +22,8 @@ QString statusText(std::int16_t status) {
       return QStringLiteral(" 405 Method Not Allowed");
     case 408:
       return QStringLiteral(" 408 request timeout");
+    case 429:
+      return QStringLiteral(" 429 too many requests");
     case 431:
       return QStringLiteral(" 431 request header fields too large");
     default:

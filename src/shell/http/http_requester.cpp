@@ -22,6 +22,9 @@ namespace {
 
 const QString kServerName = QString::fromLatin1(kRequesterServerName);
 const QString kErrorStart = QStringLiteral("ERROR: ZAMO HTTP-Requester - ");
+// The shop calls from a handful of addresses, one request at a time; 64 connections leave it room
+// and are a small part of even the smallest limit of open files (1,024).
+constexpr int kRequesterMaxConnections = 64;
 
 void logShown(const QString& line) { WriteLog(gsLogFile, line, true); }
 
@@ -57,10 +60,7 @@ QString ProcessRequest(const QString& parameterRegion) {
 }
 
 HttpReply clsHTTPRequester::handle(const HttpRequest& request) {
-  if (!authenticate(request.text, m_credentials)) {
-    // A guesser waits for each answer; the server answers others meanwhile.
-    return {401, kErrorStart + QStringLiteral("access denied"), {}, m_failedLoginDelayMs};
-  }
+  // The server has checked the credentials (server()).
   if (gbJobRunning) return {405, kErrorStart + QStringLiteral("an import or export is running, request refused"), {}};
   if (gbConfigOpen) return {405, kErrorStart + QStringLiteral("the configuration is open, request refused"), {}};
 
@@ -76,11 +76,17 @@ HttpReply clsHTTPRequester::handle(const HttpRequest& request) {
 HttpServer& clsHTTPRequester::server() {
   if (m_server.isNull()) {
     // Owned by the application object, so that its sockets close before the event system goes.
-    // Every request authenticates (handle), so the Host its caller names is not looked at: the
-    // shop reaches the machine under names that the program cannot know.
-    m_server = new HttpServer({{kServerName, QStringLiteral("text/plain;charset=ISO-8859-1")}, false, false},
+    // Every request authenticates, so the Host its caller names is not looked at: the shop
+    // reaches the machine under names that the program cannot know.
+    m_server = new HttpServer({{kServerName, QStringLiteral("text/plain;charset=ISO-8859-1")},
+                               false,
+                               false,
+                               kRequesterMaxConnections,
+                               kMaxConnectionsPerPeer},
                               [this](const HttpRequest& request) { return handle(request); },
                               QCoreApplication::instance());
+    m_server->setAuthenticator([this](const HttpRequest& request) { return authenticate(request.text, m_credentials); },
+                               m_failedLoginDelayMs);
   }
   return *m_server;
 }
@@ -109,6 +115,11 @@ void clsHTTPRequester::bStart() {
 void clsHTTPRequester::bStop() {
   if (!m_server.isNull()) m_server->stop();
   m_running = false;
+}
+
+void clsHTTPRequester::setFailedLoginDelay(int milliseconds) {
+  m_failedLoginDelayMs = milliseconds;
+  if (!m_server.isNull()) m_server->setFailedLoginDelay(milliseconds);
 }
 
 quint16 clsHTTPRequester::port() const { return m_server.isNull() ? 0 : m_server->port(); }

@@ -12,15 +12,17 @@ namespace zamo::http {
 // stock figures and prices, runs an SQL statement, or starts the import, the export or the stock
 // export, by requests whose parameters stand in the request line; the replies are plain text. It
 // is the HTTP server "ZAMO HTTP-Requester" (http_server.h) on HTTPRequesterPort at
-// HTTPBindAddress, answering only the callers that HTTPRequesterAllowedAddresses lets through.
+// HTTPBindAddress, answering only the callers that HTTPRequesterAllowedAddresses lets through,
+// with at most 64 connections open (8 of one address).
 //
 // One request, in this order:
-// 1. Authentication on the whole request text (requester_auth.h), whatever Host the request
-//    names (the server does not refuse foreign Hosts for the requester: its callers may use any
-//    name of the machine, and without the credentials a request gets nothing). A failure is
-//    answered after the failed-login delay with 401 and "ERROR: ZAMO HTTP-Requester - access
-//    denied"; no login, no logout. The delay holds back only this answer: other requests, runs
-//    and the scheduler go on meanwhile.
+// 1. Authentication on the whole request text (requester_auth.h), by the server, whatever Host
+//    the request names (the server does not refuse foreign Hosts for the requester: its callers
+//    may use any name of the machine, and without the credentials a request gets nothing). A
+//    failure is answered after the failed-login delay with 401 and "ERROR: ZAMO HTTP-Requester -
+//    access denied", and for as long the server looks at no request of that address (429 at once:
+//    http_server.h); no login, no logout. The delay holds back only these answers: other callers,
+//    runs and the scheduler go on meanwhile.
 // 2. While a run is in progress (gbJobRunning) or the configuration window is open
 //    (gbConfigOpen): 405 and "ERROR: ZAMO HTTP-Requester - " with the reason; no login, no logout.
 // 3. The ERP login, not forced (under PermanentLogin only its dash line); a failure gives 405 and
@@ -72,9 +74,9 @@ class clsHTTPRequester {
   quint16 port() const;
   // The server, for tests that shorten its limits; created on first use.
   HttpServer& server();
-  // How long the answer to a failed authentication is held back; one second unless a test
-  // changes it.
-  void setFailedLoginDelay(int milliseconds) { m_failedLoginDelayMs = milliseconds; }
+  // How long the answer to a failed authentication is held back, and its address paused; one
+  // second unless a test changes it.
+  void setFailedLoginDelay(int milliseconds);
 
  private:
   HttpReply handle(const HttpRequest& request);

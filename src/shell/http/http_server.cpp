@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "erp/ol_login.h"
+#include "foundation/clock.h"
 #include "foundation/log.h"
 #include "foundation/run_state.h"
 #include "platform/net/socket_close.h"
@@ -34,6 +35,10 @@ struct HttpServer::Connection {
   // How log lines name the client: host name "(" address ")".
   QString peer;
   QHostAddress peerAddress;
+  // Under which its address is counted (peer_limits.h).
+  QString peerKey;
+  // A refusal: its reply gets no log lines of its own.
+  bool quiet = false;
   // While Closing: the bytes the client had not received at the last look.
   qint64 unsent = -1;
   // While Holding: the reply that goes out when the timer fires.
@@ -58,6 +63,22 @@ namespace {
 
 // The runtime's number for an error that brings none of its own.
 constexpr int kInternalError = 51;
+
+// Connections the system takes for a server before the program accepts them: the callers of one
+// pass of the main loop (100 ms), also a crowd whose connections are closed at once. With the
+// system's usual 50, such a crowd fills the queue, and the system drops, and delays by seconds, the
+// connect of a good caller. The system may allow fewer (net.core.somaxconn).
+constexpr int kListenBacklog = 4096;
+
+// Addresses remembered for their failed logins or their refusals. Only a caller with thousands
+// of addresses fills a table; what it loses then is at most a pause cut short or a summary that
+// counts its refusals among those of "further addresses".
+constexpr int kMaxRememberedPeers = 4096;
+
+// The summary keys that are no address: connections closed at once, and refusals of addresses
+// that found the table full.
+const QString kConnectionsKey = QStringLiteral("connections");
+const QString kFurtherAddressesKey = QStringLiteral("further addresses");
 
 const QString kCrLf = QStringLiteral("\r\n");
 
@@ -115,8 +136,18 @@ QString unknownErrorText(const QString& serverName, const std::exception& error)
 }
 
 HttpServer::HttpServer(HttpServerProfile profile, HttpHandler handler, QObject* parent)
-    : QObject(parent), m_profile(std::move(profile)), m_handler(std::move(handler)) {
+    : QObject(parent),
+      m_profile(std::move(profile)),
+      m_handler(std::move(handler)),
+      m_loginPauses(kMaxRememberedPeers),
+      m_refusals(m_limits.summaryMilliseconds, kMaxRememberedPeers, kFurtherAddressesKey) {
+  m_steady.start();
+  m_server.setListenBacklogSize(kListenBacklog);
   connect(&m_server, &QTcpServer::newConnection, this, [this] { acceptConnections(); });
+  connect(&m_summaryTimer, &QTimer::timeout, this, [this] {
+    writeSummaries(m_refusals.takeDue(m_steady.elapsed()));
+    if (m_refusals.isEmpty()) m_summaryTimer.stop();
+  });
 }
 
 HttpServer::~HttpServer() {
@@ -178,21 +209,55 @@ void HttpServer::stop() {
     connection->socket->abort();
   }
   schedulePurge();
+  m_summaryTimer.stop();
+  writeSummaries(m_refusals.takeAll());
   if (wasListening) {
     WriteLog(gsLogFile, m_profile.reply.serverName + QStringLiteral(" beendet"));
     WriteLog(gsLogFile, gsDashLine());
   }
 }
 
+QString HttpServer::whyNoRoom(const QString& peer) const {
+  int open = 0;
+  int fromPeer = 0;
+  for (const std::unique_ptr<Connection>& connection : m_connections) {
+    if (connection->state == State::Done) continue;
+    ++open;
+    if (connection->peerKey == peer) ++fromPeer;
+  }
+  if (fromPeer >= m_profile.maxConnectionsPerPeer) {
+    return QString::number(fromPeer) + QStringLiteral(" connections of this address open, at most ") +
+           QString::number(m_profile.maxConnectionsPerPeer);
+  }
+  if (open >= m_profile.maxConnections) {
+    return QString::number(open) + QStringLiteral(" connections open, at most ") +
+           QString::number(m_profile.maxConnections);
+  }
+  return QString();
+}
+
 void HttpServer::acceptConnections() {
+  const QString& name = m_profile.reply.serverName;
   while (QTcpSocket* socket = m_server.nextPendingConnection()) {
+    const QHostAddress address = socket->peerAddress();
+    const QString key = peerKey(address);
+    const QString why = whyNoRoom(key);
+    if (!why.isEmpty()) {
+      // Closed before it costs more than a moment: no reply, no connection object.
+      noteRefusal(kConnectionsKey, name + QStringLiteral(", Connection from ") + peerText(address) +
+                                       QStringLiteral(" closed at once: ") + why);
+      socket->abort();
+      delete socket;
+      continue;
+    }
     auto connection = std::make_unique<Connection>();
     socket->setParent(nullptr);
     connection->socket.reset(socket);
     // Qt buffers no more than the head may hold; the rest waits in the system until read.
     socket->setReadBufferSize(m_limits.headBytes + 1);
-    connection->peerAddress = socket->peerAddress();
-    connection->peer = peerText(connection->peerAddress);
+    connection->peerAddress = address;
+    connection->peer = peerText(address);
+    connection->peerKey = key;
     Connection* raw = connection.get();
     connect(socket, &QTcpSocket::readyRead, this, [this, raw] { readFrom(raw); });
     connect(socket, &QTcpSocket::disconnected, this, [this, raw] { peerClosed(raw); });
@@ -216,9 +281,10 @@ void HttpServer::readFrom(Connection* connection) {
   const qsizetype end = requestHeadEnd(connection->received);
   const qsizetype headSize = end < 0 ? connection->received.size() : end;
   if (headSize > m_limits.headBytes) {
-    logLine(m_profile.reply.serverName + QStringLiteral(", Request from ") + connection->peer +
-            QStringLiteral(": request head over ") + QString::number(m_limits.headBytes) +
-            QStringLiteral(" bytes refused"));
+    noteRefusal(connection->peerKey, m_profile.reply.serverName + QStringLiteral(", Request from ") + connection->peer +
+                                         QStringLiteral(": request head over ") + QString::number(m_limits.headBytes) +
+                                         QStringLiteral(" bytes refused"));
+    connection->quiet = true;
     sendReply(connection, 431, QStringLiteral("ERROR: ") + m_profile.reply.serverName +
                                    QStringLiteral(" - Request Header Too Large"));
     return;
@@ -234,9 +300,10 @@ void HttpServer::readFrom(Connection* connection) {
 void HttpServer::timedOut(Connection* connection) {
   const QString& name = m_profile.reply.serverName;
   if (connection->state == State::Reading) {
-    logLine(name + QStringLiteral(", Request from ") + connection->peer +
-            QStringLiteral(": no complete request head within ") + seconds(m_limits.headMilliseconds) +
-            QStringLiteral(" s, connection closed"));
+    noteRefusal(connection->peerKey, name + QStringLiteral(", Request from ") + connection->peer +
+                                         QStringLiteral(": no complete request head within ") +
+                                         seconds(m_limits.headMilliseconds) + QStringLiteral(" s, connection closed"));
+    connection->quiet = true;
     sendReply(connection, 408, QStringLiteral("ERROR: ") + name + QStringLiteral(" - Request Timeout"));
   } else if (connection->state == State::Holding) {
     sendReply(connection, connection->heldStatus, connection->heldBody);
@@ -304,37 +371,84 @@ void HttpServer::answer(Connection* connection) {
   m_busy = true;
   connection->state = State::Answering;
   const HttpRequest request = parseRequest(connection->received);
-  const QString end = m_profile.traceRequests ? kCrLf : QString();
-  logLine(gsDashLine());
-  logLine(name + QStringLiteral(", Request from ") + connection->peer + QStringLiteral(": ") +
-          maskRequestForLog(request.text) + end);
-  HttpReply reply;
   if (!m_callers.allows(connection->peerAddress)) {
-    reply = {403, QStringLiteral("ERROR: ") + name + QStringLiteral(" - Address not allowed"), {}};
+    refuse(connection, 403, QStringLiteral("Address not allowed"));
   } else if (request.bad) {
-    reply = {400, QStringLiteral("ERROR: ") + name + QStringLiteral(" - Bad Request"), {}};
+    refuse(connection, 400, QStringLiteral("Bad Request"));
   } else if (m_profile.refuseForeignHosts && !hostIsAllowed(request, m_allowedHosts)) {
-    reply = {403, QStringLiteral("ERROR: ") + name + QStringLiteral(" - Host not allowed"), {}};
+    refuse(connection, 403, QStringLiteral("Host not allowed"));
+  } else if (m_authenticator && !m_loginPauses.allows(connection->peerKey, m_steady.elapsed())) {
+    // Not even looked at: an answer that came at once for the right password would tell it.
+    refuse(connection, 429, QStringLiteral("too many failed logins, try again later"));
+  } else if (m_authenticator && !m_authenticator(request)) {
+    m_loginPauses.failed(connection->peerKey, m_steady.elapsed(), m_failedLoginMilliseconds);
+    refuse(connection, 401, QStringLiteral("access denied"), m_failedLoginMilliseconds);
   } else {
-    reply = handle(request);
-  }
-  std::int16_t status = reply.status;
-  if (status == 0) status = reply.body.startsWith(QStringLiteral("ERROR"), Qt::CaseInsensitive) ? 405 : 200;
-  if (reply.delayMilliseconds > 0 && !reply.afterSend) {
-    holdReply(connection, status, reply.body, reply.delayMilliseconds);
-    m_busy = false;
-    return;
-  }
-  sendReply(connection, status, reply.body);
-  if (request.bad) logLine(gsDashLine());
-  if (reply.afterSend) {
-    try {
-      reply.afterSend();
-    } catch (const std::exception& error) {
-      WriteLog(gsLogFile, QStringLiteral("FEHLER: ") + unknownErrorText(name, error));
+    const QString end = m_profile.traceRequests ? kCrLf : QString();
+    logLine(gsDashLine());
+    logLine(name + QStringLiteral(", Request from ") + connection->peer + QStringLiteral(": ") +
+            maskRequestForLog(request.text) + end);
+    const HttpReply reply = handle(request);
+    std::int16_t status = reply.status;
+    if (status == 0) status = reply.body.startsWith(QStringLiteral("ERROR"), Qt::CaseInsensitive) ? 405 : 200;
+    if (reply.delayMilliseconds > 0 && !reply.afterSend) {
+      holdReply(connection, status, reply.body, reply.delayMilliseconds);
+    } else {
+      sendReply(connection, status, reply.body);
+      if (reply.afterSend) {
+        try {
+          reply.afterSend();
+        } catch (const std::exception& error) {
+          WriteLog(gsLogFile, QStringLiteral("FEHLER: ") + unknownErrorText(name, error));
+        }
+      }
     }
   }
   m_busy = false;
+}
+
+void HttpServer::refuse(Connection* connection, std::int16_t status, const QString& reason, int holdMilliseconds) {
+  const QString& name = m_profile.reply.serverName;
+  noteRefusal(connection->peerKey, name + QStringLiteral(", Request from ") + connection->peer +
+                                       QStringLiteral(": refused with ") + QString::number(status) +
+                                       QStringLiteral(", ") + reason);
+  connection->quiet = true;
+  const QString body = QStringLiteral("ERROR: ") + name + QStringLiteral(" - ") + reason;
+  if (holdMilliseconds > 0) {
+    holdReply(connection, status, body, holdMilliseconds);
+  } else {
+    sendReply(connection, status, body);
+  }
+}
+
+void HttpServer::noteRefusal(const QString& key, const QString& line) {
+  m_refusals.setPeriod(m_limits.summaryMilliseconds);
+  if (m_refusals.note(key, m_steady.elapsed(), zamo::clock().now())) logLine(line);
+  if (!m_summaryTimer.isActive()) {
+    // Summaries come at most a twelfth of a period late.
+    m_summaryTimer.start(std::max(100, m_limits.summaryMilliseconds / 12));
+  }
+}
+
+void HttpServer::writeSummaries(const QList<RefusalSummaries::Summary>& summaries) {
+  const QString& name = m_profile.reply.serverName;
+  for (const RefusalSummaries::Summary& summary : summaries) {
+    const bool one = summary.count == 1;
+    const QString since = QStringLiteral(" since ") + summary.since.toString(QStringLiteral("HH:mm:ss"));
+    const QString requests = QString::number(summary.count) +
+                             (one ? QStringLiteral(" more request refused") : QStringLiteral(" more requests refused"));
+    if (summary.key == kConnectionsKey) {
+      const QString connections = one ? QStringLiteral(" more connection closed at once")
+                                      : QStringLiteral(" more connections closed at once");
+      logLine(name + QStringLiteral(": ") + QString::number(summary.count) + connections + since +
+              QStringLiteral(", too many open connections"));
+    } else if (summary.key == kFurtherAddressesKey) {
+      logLine(name + QStringLiteral(": ") + requests + since + QStringLiteral(" from further addresses"));
+    } else {
+      logLine(name + QStringLiteral(", Request from ") + peerText(QHostAddress(summary.key)) + QStringLiteral(": ") +
+              requests + since);
+    }
+  }
 }
 
 void HttpServer::holdReply(Connection* connection, std::int16_t status, const QString& body, int milliseconds) {
@@ -359,9 +473,11 @@ void HttpServer::sendReply(Connection* connection, std::int16_t status, const QS
   connection->state = State::Sending;
   socket.write(replyBytes(status, body, m_profile.reply));
   socket.flush();
-  logLine(m_profile.reply.serverName + QStringLiteral(", Response sent: '") + body + u'\'' +
-          (m_profile.traceRequests ? kCrLf : QString()));
-  logLine(gsDashLine());
+  if (!connection->quiet) {
+    logLine(m_profile.reply.serverName + QStringLiteral(", Response sent: '") + body + u'\'' +
+            (m_profile.traceRequests ? kCrLf : QString()));
+    logLine(gsDashLine());
+  }
   connection->timer.start(m_limits.sendMilliseconds);
   if (socket.bytesToWrite() == 0) closeAfterReply(connection);
 }

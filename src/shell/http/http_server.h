@@ -3,7 +3,9 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QElapsedTimer>
 #include <QTcpServer>
+#include <QTimer>
 #include <cstdint>
 #include <deque>
 #include <exception>
@@ -14,46 +16,74 @@
 #include "shell/http/caller_filter.h"
 #include "shell/http/http_reply.h"
 #include "shell/http/http_request.h"
+#include "shell/http/peer_limits.h"
 
 namespace zamo::http {
 
 // The connection handling that the HTTP requester and the web interface share: listen on a port,
 // read each request head within limits, answer it through the server's handler, send the reply
-// completely and close, logging every request and reply.
+// completely and close, logging every request and reply; refuse, with few log lines, what does
+// not come that far.
 //
 // Everything runs on the one user-interface thread, driven by socket events; there are no worker
 // threads. The server keeps listening while it reads and answers, so no silent client ever keeps
 // the port closed: each connection gets its own read limit of headBytes and headMilliseconds
 // (counted from the connect, not restarted by data, so a client that drips bytes is closed as well
 // as an idle one). A head over the size limit is answered with 431, one that is incomplete when
-// the time is up with 408, and the connection is closed; either gets its own log line.
+// the time is up with 408, and the connection is closed; either is a refusal (log lines below).
 //
 // One request is answered at a time. A handler may let events run (a run lets pending messages run
 // at its stage boundaries); a head completed meanwhile, on another connection, waits and is
 // answered after the one in hand, in the order the heads were completed. Data that arrives on a
 // connection after its head is read and discarded (a request body is not read). A reply that the
-// handler holds back (HttpReply::delayMilliseconds, the requester's answer to a failed login)
-// waits on its connection's own timer: the next request is taken at once, and events, runs and
+// handler holds back (HttpReply::delayMilliseconds), like the answer to a failed login, waits on
+// its connection's own timer: the next request is taken at once, and events, runs and
 // the scheduler go on meanwhile.
 //
-// Answering one request: the request text (masked: http_request.h) goes to the log behind a dash
-// line; a caller that the server's caller filter does not let through gets 403 and "ERROR:
-// <name> - Address not allowed" and nothing else happens; a request without "http" gets 400 and
-// "ERROR: <name> - Bad Request", one whose Host names another host than the server is bound to
-// gets 403 and "ERROR: <name> - Host not allowed" (a page of a foreign site that a rebound DNS
-// name points at this address) unless the profile leaves the Host to the handler; any other goes
-// to the handler. The reply is sent with the handler's status, or when that is 0 with 405 for a
-// body that begins with "ERROR" (letter case ignored) and 200 otherwise, and the reply line is
-// logged; then the reply's afterSend runs, and only then is the next request taken. The
-// connection goes on on its own: once everything is written the server ends its sending
-// direction, and the connection closes when the client closes it. A reply that makes no progress
-// for sendMilliseconds, in the server's buffer or in the system's, is cut off with a log line; a
-// client that has the whole reply and keeps the connection open sendMilliseconds longer is closed
-// without one.
+// Open connections: a server keeps at most maxConnections open, and at most
+// maxConnectionsPerPeer from one address (an IPv4 address reaching it as IPv6-mapped counts as
+// itself), so that callers who connect and send nothing cannot use up the program's descriptors,
+// and one address cannot keep others out. A connection beyond either is closed at once, without
+// a reply. Idle connections still time out after headMilliseconds. The system holds up to 4,096
+// connections for the server until it accepts them, so that a crowd whose connections are closed
+// at once does not fill the queue and delay the connect of a good caller.
+//
+// Answering one request. A caller that the server's caller filter does not let through gets 403
+// and "ERROR: <name> - Address not allowed"; a request without "http" gets 400 and "ERROR:
+// <name> - Bad Request"; one whose Host names another host than the server is bound to gets 403
+// and "ERROR: <name> - Host not allowed" (a page of a foreign site that a rebound DNS name points
+// at this address) unless the profile leaves the Host to the handler. A server with an
+// authenticator (the requester) then checks the request's credentials: a failed check is
+// answered with 401 and "ERROR: <name> - access denied", held back for the failed-login delay
+// on the connection's own timer, and starts a pause of the same length for its address; while an
+// address's pause runs, its requests are not checked at all but refused at once with 429 and
+// "ERROR: <name> - too many failed logins, try again later", however many connections it opens.
+// So an address gets about one guess per delay, and a correct password from it is not told from
+// a wrong one meanwhile; callers from other addresses are not held up. Any other request goes to
+// the handler: the request text (masked: http_request.h) goes to the log behind a dash line, the
+// reply is sent with the handler's status, or when that is 0 with 405 for a body that begins with
+// "ERROR" (letter case ignored) and 200 otherwise, and the reply line is logged; then the reply's
+// afterSend runs, and only then is the next request taken. The connection goes on on its own:
+// once everything is written the server ends its sending direction, and the connection closes
+// when the client closes it. A reply that makes no progress for sendMilliseconds, in the server's
+// buffer or in the system's, is cut off with a log line; a client that has the whole reply and
+// keeps the connection open sendMilliseconds longer is closed without one.
 //
 // Log lines: the requester writes its start, request and reply lines as log lines shown in the log
 // list; the web interface (traceRequests) writes them to the extended log. "<name> beendet" and
-// the dash line are shown log lines for both; a port that cannot be taken is a "FEHLER:" line.
+// the dash line are shown log lines for both; a port that cannot be taken is a "FEHLER:" line. A
+// refused request (any of the refusals above, a head over the size limit or not complete in time)
+// gets one line, "<name>, Request from <peer>: " and why, neither the request nor dash lines; of
+// the refusals of one address only the first in a period of summaryMilliseconds gets its line,
+// the others are counted and summed up in one line when the period is over, "<name>, Request
+// from <peer>: <n> more requests refused since <time>". Connections closed at once are summed up
+// alike, for all addresses together. The summaries still due are written when the server stops.
+
+// A browser opens up to six connections to one server at once; two more leave room for a page
+// that is reloaded while the last connections close.
+inline constexpr int kMaxConnectionsPerPeer = 8;
+// The web interface serves the browser of a person or two.
+inline constexpr int kWebMaxConnections = 16;
 
 // What distinguishes the two servers.
 struct HttpServerProfile {
@@ -63,13 +93,20 @@ struct HttpServerProfile {
   // handler authenticates every request may do without (the requester: its callers reach the
   // machine under names it cannot know, and a page without the credentials gets nothing).
   bool refuseForeignHosts = true;
+  // Open connections it keeps at most, in all and from one address (see above).
+  int maxConnections = kWebMaxConnections;
+  int maxConnectionsPerPeer = kMaxConnectionsPerPeer;
 };
 
 struct HttpLimits {
   qsizetype headBytes = 16 * 1024;  // a request head may have at most this many bytes
   int headMilliseconds = 10000;     // ... and must be complete this long after the connect
   int sendMilliseconds = 10000;     // a reply that makes no progress this long is cut off
+  int summaryMilliseconds = 60000;  // refusals are summed up once per this period (see above)
 };
+
+// Whether a request brings the credentials of a server whose every request must bring them.
+using HttpAuthenticator = std::function<bool(const HttpRequest& request)>;
 
 // What a handler answers.
 struct HttpReply {
@@ -81,13 +118,13 @@ struct HttpReply {
   // the web interface's service restart. An error it raises is logged as an error line.
   std::function<void()> afterSend;
   // More than 0: the reply goes out this many milliseconds after the handler returned, on a
-  // timer of its connection, while the server answers other requests (a brake on guessing
-  // passwords that holds up nobody else). Only for a reply without afterSend; a reply with
+  // timer of its connection, while the server answers other requests (the brake that holds up
+  // nobody else, as for a failed login). Only for a reply without afterSend; a reply with
   // afterSend goes out at once. A client that closes meanwhile gets nothing.
   int delayMilliseconds = 0;
 };
 
-// Answers one request that is neither bad nor from a foreign Host. It may raise; the server then
+// Answers one request that the server did not refuse (see above). It may raise; the server then
 // answers "ERROR: <name> - Unknown Error: " + number + "/" + description (unknownErrorText).
 using HttpHandler = std::function<HttpReply(const HttpRequest& request)>;
 
@@ -128,12 +165,23 @@ class HttpServer : public QObject {
   // The callers it answers (caller_filter.h); every caller until set. Applies to requests
   // answered from then on.
   void setCallerFilter(const CallerFilter& filter) { m_callers = filter; }
+  // Makes every request authenticate (see above), with the answer to a failed check held back
+  // for failedLoginMilliseconds and the pause of its address as long. Without an authenticator
+  // (the default) the server checks no credentials.
+  void setAuthenticator(HttpAuthenticator authenticator, int failedLoginMilliseconds) {
+    m_authenticator = std::move(authenticator);
+    m_failedLoginMilliseconds = failedLoginMilliseconds;
+  }
+  void setFailedLoginDelay(int milliseconds) { m_failedLoginMilliseconds = milliseconds; }
 
  private:
   struct Connection;
   enum class State;
 
   void acceptConnections();
+  // Why a new connection from `peer` finds no room (its address has its share open, or the server
+  // its total); empty when there is room.
+  QString whyNoRoom(const QString& peer) const;
   void readFrom(Connection* connection);
   void timedOut(Connection* connection);
   // Ends a reply that made no progress within the send limit, with its log line.
@@ -145,6 +193,12 @@ class HttpServer : public QObject {
   void answerWaiting();
   void answer(Connection* connection);
   HttpReply handle(const HttpRequest& request);
+  // Answers a request that the server refuses itself: its one log line (or its count), then the
+  // reply "ERROR: <name> - " + reason, held back for holdMilliseconds when more than 0.
+  void refuse(Connection* connection, std::int16_t status, const QString& reason, int holdMilliseconds = 0);
+  // Writes the refusal's line when it is the first of its key's period, else counts it.
+  void noteRefusal(const QString& key, const QString& line);
+  void writeSummaries(const QList<RefusalSummaries::Summary>& summaries);
   // Keeps a reply on its connection until the delay is up (timedOut sends it).
   void holdReply(Connection* connection, std::int16_t status, const QString& body, int milliseconds);
   // Writes the reply, logs it and closes the connection once everything is written.
@@ -159,6 +213,12 @@ class HttpServer : public QObject {
   HttpHandler m_handler;
   HttpLimits m_limits;
   CallerFilter m_callers;
+  HttpAuthenticator m_authenticator;
+  int m_failedLoginMilliseconds = 1000;
+  QElapsedTimer m_steady;
+  LoginPauses m_loginPauses;
+  RefusalSummaries m_refusals;
+  QTimer m_summaryTimer;
   QTcpServer m_server;
   QStringList m_allowedHosts;
   std::list<std::unique_ptr<Connection>> m_connections;

@@ -21,6 +21,11 @@ QVariant LogListModel::headerData(int section, Qt::Orientation orientation, int 
 }
 
 void LogListModel::append(const QString& time, const QString& text) {
+  if (rowCount() >= kMaxRows) {
+    beginRemoveRows(QModelIndex(), 0, kDropRows - 1);
+    m_rows.erase(m_rows.begin(), m_rows.begin() + kDropRows);
+    endRemoveRows();
+  }
   const int row = rowCount();
   beginInsertRows(QModelIndex(), row, row);
   m_rows.push_back({time, text});

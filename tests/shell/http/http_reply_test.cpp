@@ -47,6 +47,7 @@ TEST(HttpReplyTest, EachStatusHasItsText) {
       {403, " 403 forbidden"},
       {405, " 405 Method Not Allowed"},
       {408, " 408 request timeout"},
+      {429, " 429 too many requests"},
       {431, " 431 request header fields too large"},
       {404, " 500 internal server error"},
       {-1, " 500 internal server error"},

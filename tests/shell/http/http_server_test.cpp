@@ -119,7 +119,7 @@ TEST_F(HttpServerTest, ARequestThatArrivesInPiecesIsAnsweredOnceItsHeadIsComplet
 }
 
 TEST_F(HttpServerTest, IdleAndDrippingClientsAreClosedAfterTheLimitWhileOthersAreServed) {
-  server.setLimits({16 * 1024, 2000, 10000});
+  server.setLimits({16 * 1024, 2000, 10000, 3000});
   SetUp();  // the limits hold for connections accepted from now on
   RawHttpClient idle(port, {});
   RawHttpClient dripping(port, {"G", "E", "T", " ", "/", "?", "f", "u", "n", "c", "t"}, 300);
@@ -137,8 +137,13 @@ TEST_F(HttpServerTest, IdleAndDrippingClientsAreClosedAfterTheLimitWhileOthersAr
     EXPECT_LT(result.closedAfterMs, 6000);
   }
   EXPECT_EQ(calls, (QStringList{QStringLiteral("PING>"), QStringLiteral("<PING")}));
-  EXPECT_EQ(logText().count(QStringLiteral(": no complete request head within 2 s, connection closed")), 2)
+  // Both come from one address: the first gets its line, the second is counted and summed up
+  // once the period is over.
+  EXPECT_EQ(logText().count(QStringLiteral(": no complete request head within 2 s, connection closed")), 1)
       << logText().toStdString();
+  const QString summary = QStringLiteral("ZAMO HTTP-Requester, Request from localhost(127.0.0.1): 1 more request refused since ");
+  EXPECT_TRUE(test::pumpUntil([&] { return logText().contains(summary); }, 10000)) << logText().toStdString();
+  EXPECT_FALSE(logText().contains(QStringLiteral("Response sent: 'ERROR"))) << logText().toStdString();
 }
 
 TEST_F(HttpServerTest, AHeadOverSixteenKibIsRefusedAndTheServerGoesOn) {

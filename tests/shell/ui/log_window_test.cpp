@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QTableView>
 
@@ -215,6 +216,25 @@ TEST_F(LogWindowTest, LogRowsAreAddedWithoutLettingEventsRun) {
 
   ClearLogList();
   EXPECT_EQ(list.rowCount(), 0);
+}
+
+// A long day (or a flood of refused requests) does not grow the list without end: it keeps the
+// latest rows, the views follow, and the file keeps every line.
+TEST_F(LogWindowTest, TheLogListKeepsTheLatestRowsAndTheFileEveryLine) {
+  constexpr int kCap = ui::LogListModel::kMaxRows;
+  ClearLogList();
+  const int lines = kCap + 1500;
+  for (int i = 1; i <= lines; ++i) WriteLog(gsLogFile, QStringLiteral("Zeile %1").arg(i));
+  ui::LogListModel& list = logWindow().logList();
+  const int rows = list.rowCount();
+  EXPECT_LE(rows, kCap);
+  EXPECT_GE(rows, kCap * 9 / 10) << "more than the oldest rows went";
+  EXPECT_EQ(list.text(rows - 1), QStringLiteral("Zeile %1").arg(lines));
+  EXPECT_EQ(list.text(0), QStringLiteral("Zeile %1").arg(lines - rows + 1));
+  // The view was told of every row that went.
+  EXPECT_EQ(control<QTableView>("lstLOG")->verticalHeader()->count(), rows);
+  const QString file = QString::fromLatin1(test::readBytes(gsLogFile));
+  EXPECT_EQ(file.count(QStringLiteral(" - Zeile ")), lines);
 }
 
 // A double click shows the text of every selected row, one box each, in list order.
