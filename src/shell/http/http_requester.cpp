@@ -26,6 +26,9 @@ const QString kErrorStart = QStringLiteral("ERROR: ZAMO HTTP-Requester - ");
 // and are a small part of even the smallest limit of open files (1,024).
 constexpr int kRequesterMaxConnections = 64;
 
+const QString kRunRefusal = kErrorStart + QStringLiteral("an import or export is running, request refused");
+const QString kConfigRefusal = kErrorStart + QStringLiteral("the configuration is open, request refused");
+
 void logShown(const QString& line) { WriteLog(gsLogFile, line, true); }
 
 QString answerFunction(const QString& region) {
@@ -51,6 +54,13 @@ QString answerFunction(const QString& region) {
 
 }  // namespace
 
+bool isMomentaryRefusal(const QByteArray& reply) {
+  const qsizetype headEnd = reply.indexOf("\n\n");
+  if (headEnd < 0) return false;
+  const QByteArray body = reply.mid(headEnd + 2);
+  return body == kRunRefusal.toLatin1() || body == kConfigRefusal.toLatin1();
+}
+
 QString ProcessRequest(const QString& parameterRegion) {
   try {
     return answerFunction(parameterRegion);
@@ -61,8 +71,8 @@ QString ProcessRequest(const QString& parameterRegion) {
 
 HttpReply clsHTTPRequester::handle(const HttpRequest& request) {
   // The server has checked the credentials (server()).
-  if (gbJobRunning) return {405, kErrorStart + QStringLiteral("an import or export is running, request refused"), {}};
-  if (gbConfigOpen) return {405, kErrorStart + QStringLiteral("the configuration is open, request refused"), {}};
+  if (gbJobRunning) return {405, kRunRefusal, {}};
+  if (gbConfigOpen) return {405, kConfigRefusal, {}};
 
   // The course is held until after the logout that follows the reply.
   auto busy = std::make_shared<JobRunningGuard>();

@@ -50,6 +50,11 @@ inline constexpr char kRequesterWindowName[] = "frmHTTPRequester";
 // "/" + description.
 QString ProcessRequest(const QString& parameterRegion);
 
+// Whether a reply of the requester, head and body as its connection brought them, refuses the
+// request only for the moment: a run was in progress, or the configuration open, when it came.
+// The same request sent once that is over is answered.
+bool isMomentaryRefusal(const QByteArray& reply);
+
 // The controller that starts and stops the requester (the program's start with
 // HTTPRequesterAutostart, the main window's menu). One instance for the program's lifetime.
 class clsHTTPRequester {

@@ -9,6 +9,7 @@
 
 #include "foundation/log.h"
 #include "foundation/run_state.h"
+#include "shell/http/http_requester.h"
 #include "shell/own_ports.h"
 
 namespace zamo::http {
@@ -16,6 +17,8 @@ namespace {
 
 // How often a waiting queue looks whether the run has ended.
 constexpr int kPollMilliseconds = 100;
+// Of the requester's answer only so much is kept: enough for a refusal, which is all it is read for.
+constexpr qsizetype kAnswerBytes = 1024;
 
 struct OwnPost {
   QString host;
@@ -78,9 +81,12 @@ class OwnPortSender : public QObject {
     m_queue.pop_front();
     auto* socket = new QTcpSocket(this);
     m_socket = socket;
+    m_sending = post;
+    m_answer.clear();
     connect(socket, &QTcpSocket::connected, this, [socket, bytes = post.bytes] { socket->write(bytes); });
-    // The answer is the requester's business (it logs its reply); it is read only to be dropped.
-    connect(socket, &QTcpSocket::readyRead, this, [socket] { socket->readAll(); });
+    // The answer is the requester's business (it logs its reply); it is read only to see whether
+    // the request must go again.
+    connect(socket, &QTcpSocket::readyRead, this, [this, socket] { keepAnswer(socket); });
     connect(socket, &QTcpSocket::disconnected, this, [this, socket] { finish(socket); });
     connect(socket, &QTcpSocket::errorOccurred, this, [this, socket, shown = post.shownAddress](QAbstractSocket::SocketError error) {
       if (socket != m_socket) return;
@@ -93,14 +99,32 @@ class OwnPortSender : public QObject {
     socket->connectToHost(post.host, post.port);
   }
 
+  void keepAnswer(QTcpSocket* socket) {
+    const QByteArray bytes = socket->readAll();
+    if (socket == m_socket) m_answer += bytes.left(kAnswerBytes - m_answer.size());
+  }
+
   void finish(QTcpSocket* socket) {
     if (socket != m_socket) return;
+    keepAnswer(socket);
     m_socket = nullptr;
     socket->abort();
     socket->deleteLater();
+    // A run may have begun between the look at gbJobRunning and the request's arrival, a few
+    // event turns later: the requester refused it for that moment only, and the command goes
+    // again, first, once the run has ended.
+    if (isMomentaryRefusal(m_answer)) {
+      WriteLogExtended(gsLogFile, QStringLiteral("POST Befehl auf internem ZAMO-Port abgewiesen, ein Lauf war aktiv; "
+                                                 "er wird nach dem Lauf erneut gesendet: ") +
+                                      m_sending.shownAddress);
+      m_queue.push_front(m_sending);
+      if (!m_poll.isActive()) m_poll.start();
+    }
   }
 
   std::deque<OwnPost> m_queue;
+  OwnPost m_sending;     // the request of m_socket
+  QByteArray m_answer;   // the start of its answer
   QTimer m_poll;
   QTcpSocket* m_socket = nullptr;
 };

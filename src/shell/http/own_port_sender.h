@@ -9,11 +9,14 @@ namespace zamo::http {
 // A queued request is sent only while no run is in progress and the configuration window is
 // closed (gbJobRunning, gbConfigOpen), when the requester would refuse it; and one at a time: the
 // next goes out once the connection of the one before has closed (the requester has answered), so
-// a chain of commands reaches the requester in the order it was queued. The requester logs each
-// request and its reply as always. A request that cannot be delivered (nothing listens on the port
-// any more) gets the line "FEHLER: POST Befehl auf internem ZAMO-Port nicht zugestellt: " + scheme,
-// host and port of the address + " - " + the reason; path and query are left out, as they carry
-// credentials. Requests still queued when the program ends are not sent.
+// a chain of commands reaches the requester in the order it was queued. A request that arrives
+// when a run has begun meanwhile, or the configuration window was opened, is refused by the
+// requester for that moment (isMomentaryRefusal) and goes again, before the others, once the way
+// is clear; the extended log notes it. The requester logs each request and its reply as always.
+// A request that cannot be delivered (nothing listens on the port any more) gets the line
+// "FEHLER: POST Befehl auf internem ZAMO-Port nicht zugestellt: " + scheme, host and port of the
+// address + " - " + the reason; path and query are left out, as they carry credentials. Requests
+// still queued when the program ends are not sent.
 //
 // What goes out: "POST " + the address's path and query as written (characters outside printable
 // ASCII percent-encoded as UTF-8) + " HTTP/1.1", the Host of the address, "Content-Type: text/xml",

@@ -4,8 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QTimer>
+#include <memory>
+
 #include "foundation/run_state.h"
 #include "foundation/settings.h"
+#include "foundation/ui_hooks.h"
 #include "requester_fixture.h"
 #include "shell/export_run.h"
 #include "shell/import_commands.h"
@@ -109,6 +113,31 @@ TEST_F(OwnPortSenderTest, ACommandWaitsForTheRunAndReportsWhatCannotBeDelivered)
   const QString failed = QStringLiteral("FEHLER: POST Befehl auf internem ZAMO-Port nicht zugestellt: http://127.0.0.1:%1 - ")
                              .arg(port);
   EXPECT_TRUE(test::pumpUntil([&] { return lineAt(failed) >= 0; }, kArrivalMs)) << shown().toStdString();
+}
+
+// A run that begins after the sender looked, while its request is on the way, makes the requester
+// refuse the request for that moment; the command goes again once the run has ended.
+TEST_F(OwnPortSenderTest, ACommandRefusedByARunThatBeganOnItsWayGoesAgainAfterTheRun) {
+  cfg.SellOrderImport.PostCommand = command(QStringLiteral("GETLB&Artikelnummer=100001"));
+  // Shared with the hook, which outlives the test until the next one resets the hooks.
+  const auto runBegun = std::make_shared<bool>(false);
+  gbProgramRunning = true;
+  // The run begins as the requester takes the request in hand: the sender has long looked.
+  uiHooks().addLogRow = [runBegun](const QString&, const QString& message) {
+    if (*runBegun || !message.startsWith(QLatin1String("ZAMO HTTP-Requester, Request from"))) return;
+    *runBegun = true;
+    holdRunCourse();
+    QTimer::singleShot(500, [] { releaseRunCourse(); });
+  };
+  RunImportCommand(ImportCommand::Post);
+  ASSERT_TRUE(test::pumpUntil([this] { return lineAt(QStringLiteral("ZAMO HTTP-Requester, Response sent: '120'")) >= 0; },
+                              kArrivalMs))
+      << shown().toStdString();
+  EXPECT_TRUE(*runBegun);
+  EXPECT_GE(lineAt(QStringLiteral("ZAMO HTTP-Requester, Response sent: 'ERROR: ZAMO HTTP-Requester - an import or "
+                                  "export is running, request refused'")),
+            0)
+      << shown().toStdString();
 }
 
 }  // namespace
