@@ -88,19 +88,11 @@ else
   trap 'stop_all' EXIT
 fi
 
-free_port() {
-  /usr/bin/python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'
-}
-
 demo_erp_create "$work" "$olserver" "$source_dir" bench >/dev/null
 # No shop answers here; nothing in the demo ERP is delivered or invoiced, so the status sweep after
 # each import has nothing to report.
 demo_config_write "$work" "$source_dir" "http://127.0.0.1:9"
-requester_port="$(free_port)"
-web_port="$(free_port)"
-password="flood-$(od -An -N6 -tx1 /dev/urandom | tr -d ' \n')"
-sed -i -e "/^\[Interface\]/a HTTPRequesterAutostart=1\nHTTPRequesterPort=$requester_port\nHTTPRequesterUser=shop\nHTTPRequesterPassword=$password\nHTTPWebservicePort=$web_port\nRepeatIntervalImport=5s" \
-  "$work/ZAMO.INI"
+demo_config_servers "$work" flood 5s
 
 query="function=GETLB&Artikelnummer=100010&AuspraegungID=2&user=shop"
 good_url="http://127.0.0.1:$requester_port/?$query&password=$password"

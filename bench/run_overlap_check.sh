@@ -61,19 +61,11 @@ else
   trap 'stop_all' EXIT
 fi
 
-free_port() {
-  /usr/bin/python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'
-}
-
 demo_erp_create "$work" "$olserver" "$source_dir" overlap >/dev/null
 # No shop answers here; nothing in the demo ERP is delivered or invoiced, so each status sweep reads
 # the ERP's documents and has nothing to report: it completes unless its ERP session is gone.
 demo_config_write "$work" "$source_dir" "http://127.0.0.1:9"
-requester_port="$(free_port)"
-web_port="$(free_port)"
-password="overlap-$(od -An -N6 -tx1 /dev/urandom | tr -d ' \n')"
-sed -i -e "/^\[Interface\]/a HTTPRequesterAutostart=1\nHTTPRequesterPort=$requester_port\nHTTPRequesterUser=shop\nHTTPRequesterPassword=$password\nHTTPWebservicePort=$web_port\nRepeatIntervalImport=1s" \
-  "$work/ZAMO.INI"
+demo_config_servers "$work" overlap 1s
 
 web_url="http://127.0.0.1:$web_port/?function=EXPORT"
 requester_url="http://127.0.0.1:$requester_port/?function=EXPORT&user=shop&password=$password"

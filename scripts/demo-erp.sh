@@ -42,3 +42,20 @@ demo_config_write() {
   cp "$source_dir/demo/config/"*.xsl "$source_dir/demo/config/"*.cfg "$work/"
   cp -r "$source_dir/demo/images" "$work/bilder"
 }
+
+# demo_config_servers WORK PASSWORD_PREFIX IMPORT_INTERVAL
+# Adds to WORK/ZAMO.INI the HTTP requester, started with the program, for the user "shop" with a
+# password of this folder only, and the web interface, each on a free port of 127.0.0.1, and a
+# scheduled import every IMPORT_INTERVAL (as RepeatIntervalImport takes it, "5s"). Sets
+# requester_port, web_port and password.
+demo_config_servers() {
+  local work="$1" prefix="$2" interval="$3"
+  free_port() {
+    /usr/bin/python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'
+  }
+  requester_port="$(free_port)"
+  web_port="$(free_port)"
+  password="$prefix-$(od -An -N6 -tx1 /dev/urandom | tr -d ' \n')"
+  sed -i -e "/^\[Interface\]/a HTTPRequesterAutostart=1\nHTTPRequesterPort=$requester_port\nHTTPRequesterUser=shop\nHTTPRequesterPassword=$password\nHTTPWebservicePort=$web_port\nRepeatIntervalImport=$interval" \
+    "$work/ZAMO.INI"
+}
