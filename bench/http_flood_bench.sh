@@ -71,22 +71,7 @@ for program in "$zamo" "$olserver" /usr/bin/curl /usr/bin/python3 /usr/bin/prlim
   [[ -x "$program" ]] || { echo "http_flood_bench.sh: $program is missing" >&2; exit 1; }
 done
 
-zamo_pid=""
-background_pids=()
-stop_all() {
-  local pid
-  for pid in "${background_pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  if [[ -n "$zamo_pid" ]]; then
-    kill -TERM "$zamo_pid" 2>/dev/null || true
-    wait "$zamo_pid" 2>/dev/null || true
-  fi
-}
-if [[ -z "$work" ]]; then
-  work="$(mktemp -d)"
-  trap 'stop_all; rm -rf "$work"' EXIT
-else
-  trap 'stop_all' EXIT
-fi
+demo_lifetime
 
 demo_erp_create "$work" "$olserver" "$source_dir" bench >/dev/null
 # No shop answers here; nothing in the demo ERP is delivered or invoiced, so the status sweep after

@@ -44,22 +44,7 @@ for program in "$zamo" "$olserver" /usr/bin/curl /usr/bin/python3; do
   [[ -x "$program" ]] || { echo "run_overlap_check.sh: $program is missing" >&2; exit 1; }
 done
 
-zamo_pid=""
-sender_pids=()
-stop_all() {
-  local pid
-  for pid in "${sender_pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  if [[ -n "$zamo_pid" ]]; then
-    kill -TERM "$zamo_pid" 2>/dev/null || true
-    wait "$zamo_pid" 2>/dev/null || true
-  fi
-}
-if [[ -z "$work" ]]; then
-  work="$(mktemp -d)"
-  trap 'stop_all; rm -rf "$work"' EXIT
-else
-  trap 'stop_all' EXIT
-fi
+demo_lifetime
 
 demo_erp_create "$work" "$olserver" "$source_dir" overlap >/dev/null
 # No shop answers here; nothing in the demo ERP is delivered or invoiced, so each status sweep reads
@@ -103,11 +88,11 @@ send() {
   done
 }
 send web "$web_url" "$work/web.txt" &
-sender_pids+=($!)
+background_pids+=($!)
 send requester "$requester_url" "$work/requester.txt" &
-sender_pids+=($!)
-for pid in "${sender_pids[@]}"; do wait "$pid" || true; done
-sender_pids=()
+background_pids+=($!)
+for pid in "${background_pids[@]}"; do wait "$pid" || true; done
+background_pids=()
 kill -TERM "$zamo_pid"
 wait "$zamo_pid" || true
 zamo_pid=""

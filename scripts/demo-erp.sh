@@ -59,3 +59,27 @@ demo_config_servers() {
   sed -i -e "/^\[Interface\]/a HTTPRequesterAutostart=1\nHTTPRequesterPort=$requester_port\nHTTPRequesterUser=shop\nHTTPRequesterPassword=$password\nHTTPWebservicePort=$web_port\nRepeatIntervalImport=$interval" \
     "$work/ZAMO.INI"
 }
+
+# demo_lifetime
+# For a script that runs the program and helpers in the background: defines stop_all, which kills
+# the processes in background_pids and ends the program in zamo_pid with SIGTERM and waits for it;
+# makes work a fresh temporary folder when it is empty; and at exit runs stop_all, then removes
+# that temporary folder (a folder given in work stays).
+demo_lifetime() {
+  zamo_pid=""
+  background_pids=()
+  stop_all() {
+    local pid
+    for pid in "${background_pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+    if [[ -n "$zamo_pid" ]]; then
+      kill -TERM "$zamo_pid" 2>/dev/null || true
+      wait "$zamo_pid" 2>/dev/null || true
+    fi
+  }
+  if [[ -z "$work" ]]; then
+    work="$(mktemp -d)"
+    trap 'stop_all; rm -rf "$work"' EXIT
+  else
+    trap 'stop_all' EXIT
+  fi
+}
