@@ -66,7 +66,7 @@ done
 [[ "$nofile" =~ ^[0-9]+$ ]] || { echo "http_flood_bench.sh: --nofile takes a number" >&2; exit 2; }
 [[ -n "$programs" ]] || programs="$build_dir"
 demo_programs "$programs"
-clients_py="$source_dir/bench/http_flood_clients.py"
+clients_py="$source_dir/tests/support/peers/crowd_client.py"
 for program in "$zamo" "$olserver" /usr/bin/curl /usr/bin/python3 /usr/bin/prlimit; do
   [[ -x "$program" ]] || { echo "http_flood_bench.sh: $program is missing" >&2; exit 1; }
 done
@@ -165,7 +165,7 @@ echo "zamo on the demo ERP: HTTP requester, web interface, a scheduled import ev
 echo "  open files: started with a soft limit of $nofile (hard $hard), runs with $(soft_nofile)"
 echo "  quiet:  correct GETLB: $(figures "$work/quiet.txt"); web EXPORT ${quiet_export} s; RSS $quiet_rss MB, $quiet_fds descriptors open"
 
-# flood NAME SOURCE_PATTERN DESCRIPTION ARGUMENTS...: runs http_flood_clients.py with the
+# flood NAME SOURCE_PATTERN DESCRIPTION ARGUMENTS...: runs the crowd client of the tests with the
 # arguments while a correct GETLB is asked every second for the measured time, then prints the
 # figures. With NAME "wrong" it times a web EXPORT before it stops the clients.
 flood() {
@@ -244,7 +244,7 @@ else:
 
 flood idle "$(seq -s '|' 2 $((idle_sources + 1)) | sed 's/[0-9]*/0\\.&/g')" \
   "$(thousands "$idle") idle connections from $idle_sources address(es)" \
-  idle "$requester_port" 127.0.0.2 "$idle_sources" "$idle" $((seconds + 2))
+  churn "$requester_port" 127.0.0.2 "$idle_sources" "$idle" $((seconds + 2))
 flood wrong '1\.2' "$clients clients sending wrong passwords from one address" \
   flood "$requester_port" 127.0.1.2 "$clients" $((seconds + 180)) "$bad_request"
 flood bad '2\.2' "$clients clients sending requests without a request line from another address" \

@@ -1,20 +1,26 @@
-"""The callers of bench/http_flood_bench.sh: many TCP clients at once against an HTTP server on
-127.0.0.1, each from a local address of its own choosing (on Linux every 127.x.y.z address is this
-machine, so clients on 127.0.0.2 are another caller than the program's good caller on 127.0.0.1).
-Run with the system's python3; prints one JSON object when done.
+"""Many TCP clients at once against an HTTP server on 127.0.0.1, for the tests of the servers'
+limits and bench/http_flood_bench.sh. Each client connects from a local address of its own
+choosing: on Linux every 127.x.y.z address is this machine, so a client bound to 127.0.0.2 is
+another peer than one on 127.0.0.1. Run with the system's python3.
 
-  http_flood_clients.py idle PORT FIRST_SOURCE SOURCES CONNECTIONS SECONDS
+  crowd_client.py idle PORT FIRST_SOURCE SOURCES PER_SOURCE
+      Waits for a line on standard input, then opens PER_SOURCE connections from each of SOURCES
+      addresses counting up from FIRST_SOURCE (127.0.0.2, 127.0.0.3, ...) and sends nothing on
+      them. Prints "ready <opened> <failed>" once every connect has ended (at most 10 s), then
+      keeps the connections until standard input closes.
+
+  crowd_client.py churn PORT FIRST_SOURCE SOURCES CONNECTIONS SECONDS
       Keeps CONNECTIONS connections open that send nothing, spread over SOURCES addresses counting
       up from FIRST_SOURCE; each one the server closes is opened again at once, for SECONDS or
-      until SIGTERM.
-      Prints "connects" (connections opened), "closed" (closed by the server) and "open" (open at
-      the end).
+      until SIGTERM. Prints one JSON object: "connects" (connections opened), "closed" (closed by
+      the server), "failed" and "open" (open at the end).
 
-  http_flood_clients.py flood PORT SOURCE CLIENTS SECONDS REQUEST
+  crowd_client.py flood PORT SOURCE CLIENTS SECONDS REQUEST
       CLIENTS threads, each sending REQUEST ("\\r\\n" written as escapes) over a new connection
-      from SOURCE as soon as the one before has ended, for SECONDS or until SIGTERM (the
-      exchanges under way still end). Prints "statuses": how many exchanges ended with each
-      status ("none": closed without a reply, "error": no connection or no answer within 20 s).
+      from SOURCE as soon as the one before has ended, for SECONDS or until SIGTERM (the exchanges
+      under way still end). Prints one JSON object: "statuses", how many exchanges ended with each
+      status ("none" for a connection closed or reset without a reply, "error" for a failed
+      connect or no answer within 20 s), and "bodies", the body of the first reply of each status.
 """
 import errno
 import ipaddress
@@ -28,11 +34,45 @@ import threading
 import time
 
 
-# Connects under way at once in idle mode.
+# Connects under way at once in churn mode.
 CONNECTING = 256
 
 
-def idle(port, first_source, sources, connections, seconds):
+def idle(port, first_source, sources, per_source):
+    sys.stdin.readline()
+    selector = selectors.DefaultSelector()
+    pending = []
+    failed = 0
+    start = ipaddress.IPv4Address(first_source)
+    for s in range(sources):
+        for _ in range(per_source):
+            sock = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+            sock.setblocking(False)
+            sock.bind((str(start + s), 0))
+            if sock.connect_ex(("127.0.0.1", port)) not in (0, errno.EINPROGRESS):
+                failed += 1
+                sock.close()
+                continue
+            selector.register(sock, selectors.EVENT_WRITE)
+            pending.append(sock)
+    opened = []
+    deadline = time.monotonic() + 10
+    while pending and time.monotonic() < deadline:
+        for key, _ in selector.select(timeout=0.2):
+            sock = key.fileobj
+            selector.unregister(sock)
+            pending.remove(sock)
+            if sock.getsockopt(socket.SOL_SOCKET, socket.SO_ERROR) == 0:
+                opened.append(sock)
+            else:
+                failed += 1
+                sock.close()
+    failed += len(pending)
+    print("ready", len(opened), failed, flush=True)
+    sys.stdin.read()
+
+
+def churn(port, first_source, sources, connections, seconds):
     # As many sockets as the hard limit allows, whatever the soft limit the bench was started with.
     hard = resource.getrlimit(resource.RLIMIT_NOFILE)[1]
     resource.setrlimit(resource.RLIMIT_NOFILE, (hard, hard))
@@ -98,10 +138,12 @@ def flood(port, source, clients, seconds, request):
     signal.signal(signal.SIGTERM, lambda *_: stop.set())
     lock = threading.Lock()
     statuses = {}
+    bodies = {}
 
-    def record(status):
+    def record(status, body=""):
         with lock:
             statuses[status] = statuses.get(status, 0) + 1
+            bodies.setdefault(status, body)
 
     def client():
         while time.monotonic() < end and not stop.is_set():
@@ -119,7 +161,11 @@ def flood(port, source, clients, seconds, request):
             except OSError:
                 record("error")
                 continue
-            record(received.split(b" ")[1].decode("latin-1") if received.startswith(b"HTTP/") else "none")
+            if not received.startswith(b"HTTP/"):
+                record("none")
+                continue
+            head, _, body = received.partition(b"\n\n")
+            record(head.split(b" ")[1].decode("latin-1"), body.decode("latin-1"))
 
     threads = [threading.Thread(target=client, daemon=True) for _ in range(clients)]
     for thread in threads:
@@ -127,18 +173,20 @@ def flood(port, source, clients, seconds, request):
     for thread in threads:
         while thread.is_alive():
             thread.join(0.2)
-    print(json.dumps({"statuses": statuses}), flush=True)
+    print(json.dumps({"statuses": statuses, "bodies": bodies}), flush=True)
 
 
 def main():
     mode = sys.argv[1]
     if mode == "idle":
-        idle(int(sys.argv[2]), sys.argv[3], int(sys.argv[4]), int(sys.argv[5]), float(sys.argv[6]))
+        idle(int(sys.argv[2]), sys.argv[3], int(sys.argv[4]), int(sys.argv[5]))
+    elif mode == "churn":
+        churn(int(sys.argv[2]), sys.argv[3], int(sys.argv[4]), int(sys.argv[5]), float(sys.argv[6]))
     elif mode == "flood":
         request = sys.argv[6].encode("latin-1").decode("unicode_escape").encode("latin-1")
         flood(int(sys.argv[2]), sys.argv[3], int(sys.argv[4]), float(sys.argv[5]), request)
     else:
-        sys.exit("http_flood_clients.py: unknown mode " + mode)
+        sys.exit("crowd_client.py: unknown mode " + mode)
 
 
 if __name__ == "__main__":
