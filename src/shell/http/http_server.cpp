@@ -422,7 +422,6 @@ void HttpServer::refuse(Connection* connection, std::int16_t status, const QStri
 }
 
 void HttpServer::noteRefusal(const QString& key, const QString& line) {
-  m_refusals.setPeriod(m_limits.summaryMilliseconds);
   if (m_refusals.note(key, m_steady.elapsed(), zamo::clock().now())) logLine(line);
   if (!m_summaryTimer.isActive()) {
     // Summaries come at most a twelfth of a period late.

@@ -161,7 +161,10 @@ class HttpServer : public QObject {
   const QStringList& allowedHosts() const { return m_allowedHosts; }
 
   // Tests shorten the limits; the defaults hold otherwise.
-  void setLimits(const HttpLimits& limits) { m_limits = limits; }
+  void setLimits(const HttpLimits& limits) {
+    m_limits = limits;
+    m_refusals.setPeriod(limits.summaryMilliseconds);
+  }
   // The callers it answers (caller_filter.h); every caller until set. Applies to requests
   // answered from then on.
   void setCallerFilter(const CallerFilter& filter) { m_callers = filter; }

@@ -73,7 +73,6 @@ class RefusalSummaries {
 
   bool isEmpty() const { return m_entries.isEmpty(); }
   void setPeriod(qint64 periodMs) { m_periodMs = periodMs; }
-  qint64 period() const { return m_periodMs; }
 
  private:
   struct Entry {
