@@ -143,10 +143,11 @@ QHash<QString, qint64> listedSizes(const QString& remoteDir) {
   return sizes;
 }
 
-// The file's size as the server reports it at this moment: its SIZE answer, else its size in a
-// fresh listing; -1 when neither tells.
-qint64 sizeNow(const QString& remoteDir, const QString& name) {
-  const qint64 size = factsOf(remoteDir, name).size;
+// The file's size as the server reports it at this moment: its SIZE answer (not asked with
+// askSize false, where the server did not answer SIZE before), else its size in a fresh listing;
+// -1 when neither tells.
+qint64 sizeNow(const QString& remoteDir, const QString& name, bool askSize) {
+  const qint64 size = askSize ? factsOf(remoteDir, name).size : -1;
   return size >= 0 ? size : listedSizes(remoteDir).value(name, -1);
 }
 
@@ -155,10 +156,10 @@ const QString kSizeChangedWhileFetched = QStringLiteral("ihre Größe hat sich w
 
 // FTPGetFile. With `checkSizes` (binary transfers, where a download brings exactly the server's
 // bytes) the download must bring `settledSize` bytes (when not -1), and the server must report
-// the same size as the download brought right after it, when it reports one; otherwise nothing
-// appears, *changed says why and the outcome is -1.
+// the same size as the download brought right after it, when it reports one (sizeNow, with
+// askSize); otherwise nothing appears, *changed says why and the outcome is -1.
 std::int16_t getFile(const QString& remoteName, const QString& remoteDir, const QString& localFolder, bool checkSizes,
-                     qint64 settledSize, QString* changed) {
+                     qint64 settledSize, bool askSize, QString* changed) {
   if (!FTPChangeDir(remoteDir)) return kFtpDirectoryFailed;
   if (!isSafeFtpFileName(remoteName)) return kFtpFileFailed;
   const FolderWrite written = writeNewFileFrom(localFolder, remoteName, [&](QIODevice& out) {
@@ -170,7 +171,7 @@ std::int16_t getFile(const QString& remoteName, const QString& remoteDir, const 
     if (!checkSizes) return QString();
     if (settledSize >= 0 && out.pos() != settledSize) {
       *changed = kSizeChangedSinceLook;
-    } else if (const qint64 size = sizeNow(remoteDir, remoteName); size >= 0 && size != out.pos()) {
+    } else if (const qint64 size = sizeNow(remoteDir, remoteName, askSize); size >= 0 && size != out.pos()) {
       // Written on during the download: the caller would delete the rest of the order with it.
       *changed = kSizeChangedWhileFetched;
     }
@@ -204,6 +205,7 @@ struct Candidate {
   QString name;
   qint64 size = -1;
   bool sizeAnswered = false;  // that size is the server's SIZE answer, else a listed size
+  bool sizeRefused = false;   // the server was asked SIZE for it and gave no size
   bool lookAgain = false;     // no exact time tells how long it has been unchanged
 };
 
@@ -227,6 +229,8 @@ QList<Candidate> settledFiles(const QString& remoteDir, const QList<FtpListEntry
       if (facts.size >= 0) {
         candidate.size = facts.size;
         candidate.sizeAnswered = true;
+      } else {
+        candidate.sizeRefused = true;
       }
     }
     if (mayStillBeWritten(changed)) {
@@ -274,7 +278,7 @@ bool mayStillBeWritten(const QDateTime& modified) {
 
 std::int16_t FTPGetFile(const QString& remoteName, const QString& remoteDir, const QString& localFolder) {
   QString changed;
-  return getFile(remoteName, remoteDir, localFolder, false, -1, &changed);
+  return getFile(remoteName, remoteDir, localFolder, false, -1, false, &changed);
 }
 
 std::int16_t FTPDeleteFile(const QString& remoteDir, const QString& remoteName) {
@@ -339,7 +343,7 @@ std::int16_t FTPGetFiles(const QString& remoteDir, const QString& localFolder, b
   for (const Candidate& file : settled) {
     DoEvents();
     QString changed;
-    std::int16_t outcome = getFile(file.name, remoteDir, localFolder, checkSizes, file.size, &changed);
+    std::int16_t outcome = getFile(file.name, remoteDir, localFolder, checkSizes, file.size, !file.sizeRefused, &changed);
     if (!changed.isEmpty()) {
       leaveForLater(remoteDir, file.name, changed);
       continue;
