@@ -236,6 +236,35 @@ TEST_F(OLServerToolTest, FaultySqlFileNamesTheFileAndTheLine) {
   EXPECT_EQ(company.openRecordset(QStringLiteral("SELECT COUNT(*) FROM KHKWaehrungen")).value(0).toInt32(), 0);
 }
 
+// A demo data file writes a long statement over many lines, as a person does; it ends at its ";"
+// wherever the lines break, also behind WITH, and never at a ";" inside a text or a comment.
+TEST_F(OLServerToolTest, AStatementOverSeveralLinesEndsAtItsSemicolon) {
+  ASSERT_TRUE(QDir().mkpath(path(QStringLiteral("demo"))));
+  ASSERT_EQ(tool({QStringLiteral("create-database"), QStringLiteral("OLDemo")}).exitCode, 0);
+  const QString file = path(QStringLiteral("mehrzeilig.sql"));
+  test::writeBytes(file,
+                   "-- W1 bis W3; danach wird W1 umbenannt\n"
+                   "WITH neu (WKz) AS (\n"
+                   "  SELECT 'W1' UNION ALL SELECT 'W2' UNION ALL SELECT 'W3'\n"
+                   ")\n"
+                   "INSERT INTO KHKWaehrungen (WKz)\n"
+                   "SELECT WKz FROM neu;\n"
+                   "GO\n"
+                   "WITH alt AS (SELECT 'ZZZ' AS WKz)\n"
+                   "UPDATE KHKWaehrungen\n"
+                   "SET WKz = (SELECT WKz FROM alt)\n"
+                   "WHERE WKz = 'W1';\n"
+                   "INSERT INTO KHKWaehrungen (WKz)\n"
+                   "VALUES ('a;b');\n");
+  const ToolResult r = tool({QStringLiteral("load-demo"), QStringLiteral("OLDemo"), file});
+  ASSERT_EQ(r.exitCode, 0) << r.output.toStdString();
+  db::Connection company = db::Connection::open(QStringLiteral("sqlite:") + path(QStringLiteral("demo/OLDemo.db")));
+  db::Recordset rs = company.openRecordset(QStringLiteral("SELECT WKz FROM KHKWaehrungen ORDER BY WKz"));
+  QStringList codes;
+  for (; !rs.isEOF(); rs.moveNext()) codes << rs.value(0).toText();
+  EXPECT_EQ(codes, (QStringList{QStringLiteral("a;b"), QStringLiteral("W2"), QStringLiteral("W3"), QStringLiteral("ZZZ")}));
+}
+
 TEST_F(OLServerToolTest, FailingSqlFileLeavesTheDatabaseAsItWas) {
   const QString file = path(QStringLiteral("broken.sql"));
   QFile out(file);

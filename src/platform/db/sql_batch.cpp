@@ -21,9 +21,13 @@ struct SplitState {
   bool updateHasSet = false;
   bool insertHasSource = false;
   bool mainStatementSeen = false;  // after WITH name AS (...)
+  QString main;                    // the statement's own word: the first, or the one behind WITH ...
 
   void see(const Token& t) {
-    if (!any) first = t.kind == TokenKind::Word ? t.text.toUpper() : QString();
+    if (!any) {
+      first = t.kind == TokenKind::Word ? t.text.toUpper() : QString();
+      if (first != QLatin1String("WITH")) main = first;
+    }
     any = true;
     if (t.kind == TokenKind::Word && words < 4) {
       ++words;
@@ -41,12 +45,13 @@ struct SplitState {
           triggerBody = false;
         }
       }
-      if (first == QLatin1String("UPDATE") && t.isWord(QLatin1StringView("SET"))) updateHasSet = true;
-      if (first == QLatin1String("INSERT") && t.isWordIn({"VALUES", "SELECT", "EXEC", "EXECUTE", "DEFAULT"})) {
+      if (main == QLatin1String("UPDATE") && t.isWord(QLatin1StringView("SET"))) updateHasSet = true;
+      if (main == QLatin1String("INSERT") && t.isWordIn({"VALUES", "SELECT", "EXEC", "EXECUTE", "DEFAULT"})) {
         insertHasSource = true;
       }
-      if (first == QLatin1String("WITH") && t.isWordIn({"SELECT", "INSERT", "UPDATE", "DELETE"})) {
+      if (first == QLatin1String("WITH") && !mainStatementSeen && t.isWordIn({"SELECT", "INSERT", "UPDATE", "DELETE"})) {
         mainStatementSeen = true;
+        main = t.text.toUpper();
       }
     }
     last = &t;
@@ -66,8 +71,9 @@ struct SplitState {
         next.isWordIn({"SELECT", "INSERT", "UPDATE", "DELETE"})) {
       return true;
     }
-    if (next.isWord(QLatin1StringView("SELECT")) && first == QLatin1String("INSERT") && !insertHasSource) return true;
-    if (next.isWord(QLatin1StringView("SET")) && first == QLatin1String("UPDATE") && !updateHasSet) return true;
+    // WITH ... INSERT INTO t (a) and WITH ... UPDATE t go on like the statement behind WITH.
+    if (next.isWord(QLatin1StringView("SELECT")) && main == QLatin1String("INSERT") && !insertHasSource) return true;
+    if (next.isWord(QLatin1StringView("SET")) && main == QLatin1String("UPDATE") && !updateHasSet) return true;
     return false;
   }
 };
@@ -147,14 +153,30 @@ class OneStatementScan {
 
 }  // namespace
 
-std::vector<std::vector<Token>> splitBatch(const std::vector<Token>& tokens) {
+namespace {
+
+// Whether tokens[j] is a GO that stands alone on its line (blanks and comments aside).
+bool goStandsAlone(const std::vector<Token>& tokens, std::size_t j) {
+  if (!tokens[j].isWord(QLatin1StringView("GO"))) return false;
+  for (std::size_t k = j + 1; k < tokens.size(); ++k) {
+    if (tokens[k].hasLineBreak()) return true;
+    if (tokens[k].significant()) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::vector<std::vector<Token>> splitBatch(const std::vector<Token>& tokens, StatementEnds ends) {
   std::vector<std::vector<Token>> out;
   std::vector<Token> current;
   SplitState state;
+  bool goLine = false;  // the statement in hand is a GO alone on its line
   auto finish = [&] {
     out.push_back(std::move(current));
     current.clear();
     state = SplitState{};
+    goLine = false;
   };
   for (std::size_t i = 0; i < tokens.size(); ++i) {
     const Token& t = tokens[i];
@@ -165,12 +187,17 @@ std::vector<std::vector<Token>> splitBatch(const std::vector<Token>& tokens) {
     if (t.hasLineBreak() && t.depth == 0 && state.any && !state.triggerBody) {
       std::size_t j = i + 1;
       while (j < tokens.size() && !tokens[j].significant()) ++j;
-      if (j < tokens.size() && isStatementStart(tokens[j]) && !state.continuesWith(tokens[j])) {
+      const bool more = j < tokens.size();
+      const bool lineEnds = ends == StatementEnds::SemicolonOrNewLine
+                                ? more && isStatementStart(tokens[j]) && !state.continuesWith(tokens[j])
+                                : goLine || (more && goStandsAlone(tokens, j));
+      if (lineEnds) {
         current.push_back(t);
         finish();
         continue;
       }
     }
+    if (t.significant() && !state.any) goLine = goStandsAlone(tokens, i);
     current.push_back(t);
     if (t.significant()) state.see(t);
   }

@@ -8,15 +8,24 @@
 
 namespace zamo::db::sql {
 
+// Where the statements of a batch end besides ";".
+enum class StatementEnds {
+  // Also at a line break after which a new statement begins (a line that starts with SELECT,
+  // INSERT, UPDATE, DELETE, CREATE, ALTER, DROP, SET, ... and cannot continue the statement
+  // before it), as the system's own update scripts join their statements with CR LF.
+  SemicolonOrNewLine,
+  // Only at ";" and around a line holding only GO, wherever else the line breaks fall: a script
+  // file whose every statement ends with ";".
+  Semicolon,
+};
+
 // Splits the tokens of a batch into its statements, as T-SQL runs them one after the other.
-//
-// Statements end at ";" and at a line break after which a new statement begins (a line that
-// starts with SELECT, INSERT, UPDATE, DELETE, CREATE, ALTER, DROP, SET, ... and cannot continue
-// the statement before it), as the system's own update scripts join their statements with CR LF.
-// A line holding only GO ends a statement too. The body of a trigger (BEGIN ... END) stays with
-// its CREATE TRIGGER. Every token goes into a statement but the separating ";"; a statement may
-// hold only blanks and comments.
-std::vector<std::vector<Token>> splitBatch(const std::vector<Token>& tokens);
+// Statements end at ";" (outside literals, comments and brackets) and as `ends` says; a line
+// holding only GO is a statement of its own. The body of a trigger (BEGIN ... END) stays with its
+// CREATE TRIGGER. Every token goes into a statement but the separating ";"; a statement may hold
+// only blanks and comments.
+std::vector<std::vector<Token>> splitBatch(const std::vector<Token>& tokens,
+                                           StatementEnds ends = StatementEnds::SemicolonOrNewLine);
 
 // Why the SQL text is not exactly one statement; empty when it is one. SQL that users write and
 // that must run as one statement (the HTTP requester's SQL function, ...) is checked with it

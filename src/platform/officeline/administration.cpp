@@ -69,9 +69,11 @@ std::int64_t runSqlFile(db::Connection connection, const QString& sqlFile) {
   if (sql.startsWith(QChar(0xFEFF))) sql.remove(0, 1);
   db::TransactionGuard transaction(connection);
   std::int64_t changed = 0;
-  // One statement after the other, as the connection runs a batch, so that a failure can name
-  // the line a person looks for in a file of many hundred statements.
-  for (const std::vector<db::sql::Token>& statement : db::sql::splitBatch(db::sql::tokenize(sql))) {
+  // One statement after the other, so that a failure can name the line a person looks for in a
+  // file of many hundred statements. Every statement of such a file ends with ";": a statement
+  // written over several lines stays whole wherever its lines break.
+  const auto statements = db::sql::splitBatch(db::sql::tokenize(sql), db::sql::StatementEnds::Semicolon);
+  for (const std::vector<db::sql::Token>& statement : statements) {
     const auto first = std::find_if(statement.begin(), statement.end(),
                                     [](const db::sql::Token& t) { return t.significant(); });
     if (first == statement.end()) continue;

@@ -31,11 +31,11 @@ void setUser(const QString& catalogueFile, const QString& user, const QString& p
 void setMandant(const QString& catalogueFile, const QString& databaseName, std::int16_t mandant, const QString& name);
 
 // Runs an SQL file (UTF-8, T-SQL or SQLite statements ending with ";") against a company
-// database of the catalogue in one transaction, one statement after the other (split as the
-// connection splits a batch; a line holding only GO separates). A failing statement leaves the
-// database as it was and raises zamo::Error with the database's number and "Fehler in SQL-Datei
-// <file>, Zeile <n>: " + its message, n the line where the statement begins. Returns the rows the
-// statements changed.
+// database of the catalogue in one transaction, one statement after the other (a statement ends
+// at ";" outside literals and comments, wherever its lines break; a line holding only GO
+// separates too). A failing statement leaves the database as it was and raises zamo::Error with
+// the database's number and "Fehler in SQL-Datei <file>, Zeile <n>: " + its message, n the line
+// where the statement begins. Returns the rows the statements changed.
 std::int64_t loadSqlFile(const QString& catalogueFile, const QString& databaseName, const QString& sqlFile);
 
 // The same for the catalogue's system database (its shared directories, such as the bank

@@ -35,8 +35,36 @@ TEST(SqlBatch, ABatchSplitsWhereANewStatementBeginsOnANewLine) {
        {"INSERT INTO t VALUES ('a;\nSELECT')", "GO", "SELECT 1", "SELECT 2"}},
       {"CREATE TRIGGER tr AFTER UPDATE ON t BEGIN UPDATE t SET a = 1; UPDATE t SET b = 2; END;\nSELECT 1",
        {"CREATE TRIGGER tr AFTER UPDATE ON t BEGIN UPDATE t SET a = 1; UPDATE t SET b = 2; END", "SELECT 1"}},
+      // The statement behind WITH goes on over its lines as it would without WITH.
+      {"WITH x (a) AS (SELECT 1)\nINSERT INTO t (a)\nSELECT a FROM x\nSELECT 2",
+       {"WITH x (a) AS (SELECT 1)\nINSERT INTO t (a)\nSELECT a FROM x", "SELECT 2"}},
+      {"WITH x AS (SELECT 1 AS a)\nUPDATE t\nSET b = (SELECT a FROM x)\nSET NOCOUNT ON",
+       {"WITH x AS (SELECT 1 AS a)\nUPDATE t\nSET b = (SELECT a FROM x)", "SET NOCOUNT ON"}},
   };
   for (const Case& c : cases) EXPECT_EQ(statementsOf(QString::fromUtf8(c.batch)), c.statements) << c.batch;
+}
+
+// A script whose every statement ends with ";" is split there only, wherever its lines break.
+TEST(SqlBatch, AScriptSplitsOnlyAtItsSemicolonsAndGoLines) {
+  struct Case {
+    const char* script;
+    QStringList statements;
+  } cases[] = {
+      {"UPDATE t\nSET a = 1\nDELETE FROM u;\nSELECT 1;", {"UPDATE t\nSET a = 1\nDELETE FROM u", "SELECT 1"}},
+      {"INSERT INTO t VALUES ('a;\nSELECT') -- b; c\n;SELECT 2", {"INSERT INTO t VALUES ('a;\nSELECT') -- b; c", "SELECT 2"}},
+      {"SELECT 1\nGO\nSELECT 2\nGO -- Ende\nSELECT go FROM t;", {"SELECT 1", "GO", "SELECT 2", "GO -- Ende", "SELECT go FROM t"}},
+      {"CREATE TRIGGER tr AFTER UPDATE ON t BEGIN\nUPDATE t SET a = 1;\nEND;\nSELECT 1;",
+       {"CREATE TRIGGER tr AFTER UPDATE ON t BEGIN\nUPDATE t SET a = 1;\nEND", "SELECT 1"}},
+  };
+  for (const Case& c : cases) {
+    QStringList out;
+    for (const auto& statement : sql::splitBatch(sql::tokenize(QString::fromUtf8(c.script)), sql::StatementEnds::Semicolon)) {
+      QString text;
+      for (const sql::Token& t : statement) text += t.text;
+      if (!text.trimmed().isEmpty()) out << text.trimmed();
+    }
+    EXPECT_EQ(out, c.statements) << c.script;
+  }
 }
 
 // SQL Server runs "SELECT 1 DELETE FROM t" as two statements: one-statement mode looks beyond
