@@ -183,7 +183,11 @@ left_lines="$(find "$work/logs" -name 'ZAMO_*.LOG' ! -name '*_Extended.LOG' -exe
 taken_early="$(wc -l <"$work/taken-early.txt")"
 
 offset_text=""
-[[ "$clock_offset" == 0 ]] || offset_text=", its clock ${clock_offset} s off the program's"
+case "$clock_offset" in
+  0 | 0.0) ;;
+  -*) offset_text=", its clock ${clock_offset#-} s behind the program's" ;;
+  *) offset_text=", its clock ${clock_offset} s ahead of the program's" ;;
+esac
 echo "Order intake, writer in four pieces ${pause} s apart, from the $where$offset_text"
 echo "  orders written: $orders, documents made: $documents (distinct orders: $distinct)"
 echo "  files in ERRORS: $errors, order files left: $left, sources taken before their last piece: $taken_early"
