@@ -151,8 +151,10 @@ void markTaken(const QString& name) {
 
 enum class Copy { Whole, SourceChanged, Failed };
 
-// Whether the copy holds the whole source, which has not changed since `before`. Otherwise the copy
-// is removed again and the source stays for a later run: only a complete copy may cost the source.
+// Whole when the copy holds the whole source, which has not changed since `before`. Otherwise the
+// copy is removed again and the source stays for a later run, since only a complete copy may cost
+// the source: SourceChanged when the source changed meanwhile (a line names it as left), else
+// Failed (an error line).
 Copy copyIsWhole(const QString& source, const FileLook& before, const QString& copy) {
   const qint64 copied = QFileInfo(copy).size();
   const FileLook after = lookAt(source);
