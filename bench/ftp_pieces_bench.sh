@@ -1,25 +1,32 @@
 #!/usr/bin/env bash
-# The order download by FTP against a shop's uploader that writes each order file in pieces under
-# its final name: sets up the demo ERP and the demo configuration in a fresh folder (as
-# scripts/demo.sh does), starts the project's FTP test peer, and while a writer puts order files
-# onto it, one after another, each in four pieces with a pause between them, runs
-# "zamo ZAMO.INI /runonce" back to back until the writer has finished and the server holds no
-# order file any more (or a few runs after that). Prints the orders written, the documents made,
-# the files in the archive's ERRORS folder, the files left on the server and the runs made.
+# The order intake against a shop's uploader that writes each order file in pieces under its final
+# name: sets up the demo ERP and the demo configuration in a fresh folder (as scripts/demo.sh
+# does), starts the project's FTP test peer (or, with --pickup, uses the demo's pickup folder), and
+# while a writer puts order files there, one after another, each in four pieces with a pause
+# between them, runs "zamo ZAMO.INI /runonce" back to back until the writer has finished and no
+# order file is left (or a few runs after that). Prints the orders written, the documents made, the
+# files in the archive's ERRORS folder, the files left, the sources the program took before their
+# last piece and the runs made.
 #
-#   bench/ftp_pieces_bench.sh [--orders N] [--pause S] [--listing KIND] [--build-dir DIR]
-#                             [--programs DIR] [--work DIR]
+#   bench/ftp_pieces_bench.sh [--orders N] [--pause S] [--listing KIND | --pickup] [--clock-offset S]
+#                             [--build-dir DIR] [--programs DIR] [--work DIR]
 #
-#   --orders N       order files to write, one order each (default 40)
-#   --pause S        seconds between two pieces of a file (default 0.3)
-#   --listing KIND   what the server answers: "mlsd" (machine listings), "list" (LIST only, with
-#                    MDTM and SIZE), "list-only" (LIST only, neither MDTM nor SIZE; the default)
-#   --build-dir DIR  a build holding src/zamo and tools/zamo-olserver (default build-bench)
-#   --programs DIR   take zamo and zamo-olserver from DIR instead
-#   --work DIR       the folder to run in, emptied first (default: a temp folder, removed at the end)
+#   --orders N        order files to write, one order each (default 40)
+#   --pause S         seconds between two pieces of a file (default 0.3)
+#   --listing KIND    what the server answers: "mlsd" (machine listings), "list" (LIST only, with
+#                     MDTM and SIZE), "list-only" (LIST only, neither MDTM nor SIZE; the default)
+#   --pickup          no FTP server: the writer writes into the pickup folder, which the demo
+#                     configuration copies from (FTPAddress=COPY)
+#   --clock-offset S  seconds the clock of the files' side runs ahead of the program's (negative:
+#                     behind; default 0): the FTP server reports every time moved so (the peer's
+#                     --time-offset), or, with --pickup, the writer gives the file that time after
+#                     each piece, as a mounted share with a wrong clock does
+#   --build-dir DIR   a build holding src/zamo and tools/zamo-olserver (default build-bench)
+#   --programs DIR    take zamo and zamo-olserver from DIR instead
+#   --work DIR        the folder to run in, emptied first (default: a temp folder, removed at the end)
 #
-# Ends with 1 unless every order became exactly one document, nothing went to ERRORS and no order
-# file is left on the server.
+# Ends with 1 unless every order became exactly one document, nothing went to ERRORS, no order
+# file is left and no source was taken before its last piece.
 set -euo pipefail
 
 source_dir="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -27,6 +34,8 @@ source_dir="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 orders=40
 pause=0.3
 listing=list-only
+pickup=0
+clock_offset=0
 build_dir="$source_dir/build-bench"
 programs=""
 work=""
@@ -36,6 +45,8 @@ while [[ $# -gt 0 ]]; do
     --orders) orders="$2"; shift ;;
     --pause) pause="$2"; shift ;;
     --listing) listing="$2"; shift ;;
+    --pickup) pickup=1 ;;
+    --clock-offset) clock_offset="$2"; shift ;;
     --build-dir) build_dir="$(realpath -m "$2")"; shift ;;
     --programs) programs="$(realpath -m "$2")"; shift ;;
     --work) work="$(realpath -m "$2")"; shift ;;
@@ -45,6 +56,7 @@ while [[ $# -gt 0 ]]; do
 done
 [[ "$orders" =~ ^[1-9][0-9]*$ ]] || { echo "ftp_pieces_bench.sh: --orders takes a number" >&2; exit 2; }
 [[ "$pause" =~ ^[0-9]+(\.[0-9]+)?$ ]] || { echo "ftp_pieces_bench.sh: --pause takes seconds" >&2; exit 2; }
+[[ "$clock_offset" =~ ^-?[0-9]+(\.[0-9]+)?$ ]] || { echo "ftp_pieces_bench.sh: --clock-offset takes seconds" >&2; exit 2; }
 case "$listing" in
   mlsd) peer_switches=() ;;
   list) peer_switches=(--no-mlsd) ;;
@@ -75,28 +87,45 @@ demo_erp_create "$work" "$olserver" "$source_dir" bench >/dev/null
 demo_config_write "$work" "$source_dir" "http://127.0.0.1:9"
 mkdir -p "$work/ftp/orders"
 
-# The FTP peer, on a port it picks and prints first.
-ftp_password="bench-$(od -An -N6 -tx1 /dev/urandom | tr -d ' \n')"
-"$python" "$source_dir/tests/support/peers/ftp_server.py" --record "$work/ftp-commands.jsonl" --root "$work/ftp" \
-  --user shop "$ftp_password" elradfmwMT "${peer_switches[@]}" >"$work/ftp-port.txt" 2>"$work/ftp-peer.err" &
-peer_pid=$!
-for _ in $(seq 100); do
-  [[ -s "$work/ftp-port.txt" ]] && break
-  sleep 0.1
-done
-port="$(head -n 1 "$work/ftp-port.txt")"
-[[ "$port" =~ ^[0-9]+$ ]] || { echo "ftp_pieces_bench.sh: the FTP peer did not start" >&2; cat "$work/ftp-peer.err" >&2; exit 1; }
+if (( pickup )); then
+  # The demo configuration copies from its pickup folder (FTPAddress=COPY) with the mask *.*.
+  grep -q "^FTPAddress=COPY$" "$work/ZAMO.INI" || { echo "ftp_pieces_bench.sh: ZAMO.INI has no FTPAddress=COPY" >&2; exit 1; }
+  source_folder="$work/pickup"
+  mkdir -p "$source_folder"
+  writer_offset="$clock_offset"
+  where="pickup folder"
+else
+  # The FTP peer, on a port it picks and prints first.
+  ftp_password="bench-$(od -An -N6 -tx1 /dev/urandom | tr -d ' \n')"
+  "$python" "$source_dir/tests/support/peers/ftp_server.py" --record "$work/ftp-commands.jsonl" --root "$work/ftp" \
+    --user shop "$ftp_password" elradfmwMT "${peer_switches[@]}" --time-offset "$clock_offset" \
+    >"$work/ftp-port.txt" 2>"$work/ftp-peer.err" &
+  peer_pid=$!
+  for _ in $(seq 100); do
+    [[ -s "$work/ftp-port.txt" ]] && break
+    sleep 0.1
+  done
+  port="$(head -n 1 "$work/ftp-port.txt")"
+  [[ "$port" =~ ^[0-9]+$ ]] || { echo "ftp_pieces_bench.sh: the FTP peer did not start" >&2; cat "$work/ftp-peer.err" >&2; exit 1; }
 
-# The order download from the peer into the order folder, in place of the demo's local copy.
-sed -i -e "s|^FTPAddress=COPY$|FTPAddress=127.0.0.1:$port\nFTPUser=shop\nFTPPassword=$ftp_password\nFTPRemoteDir=/orders|" \
-  -e "s|^FTPDir=.*|FTPDir=$work/orders|" -e "s|^FTPFilemask=.*|FTPFilemask=*.xml|" "$work/ZAMO.INI"
-grep -q "^FTPAddress=127.0.0.1:$port" "$work/ZAMO.INI" || { echo "ftp_pieces_bench.sh: ZAMO.INI has no FTPAddress=COPY" >&2; exit 1; }
+  # The order download from the peer into the order folder, in place of the demo's local copy.
+  sed -i -e "s|^FTPAddress=COPY$|FTPAddress=127.0.0.1:$port\nFTPUser=shop\nFTPPassword=$ftp_password\nFTPRemoteDir=/orders|" \
+    -e "s|^FTPDir=.*|FTPDir=$work/orders|" -e "s|^FTPFilemask=.*|FTPFilemask=*.xml|" "$work/ZAMO.INI"
+  grep -q "^FTPAddress=127.0.0.1:$port" "$work/ZAMO.INI" || { echo "ftp_pieces_bench.sh: ZAMO.INI has no FTPAddress=COPY" >&2; exit 1; }
+  source_folder="$work/ftp/orders"
+  writer_offset=""
+  where="FTP server ($listing)"
+fi
 
 # The writer: each order file under its final name, in four pieces, with a pause after each piece
-# but the last; the next file follows at once.
-"$python" - "$work/ftp/orders" "$orders" "$pause" <<'EOF' &
+# but the last; the next file follows at once. With a clock offset of its own (the pickup folder)
+# it gives the file the time of its clock after each piece. Before each further piece it looks
+# whether the program took the file meanwhile (it still holds the file open, but the folder no
+# longer has it) and writes the names of such files to taken-early.txt at its end.
+"$python" - "$source_folder" "$orders" "$pause" "$writer_offset" "$work/taken-early.txt" <<'EOF' &
 import os, sys, time
-folder, orders, pause = sys.argv[1], int(sys.argv[2]), float(sys.argv[3])
+folder, orders, pause, offset, report = sys.argv[1], int(sys.argv[2]), float(sys.argv[3]), sys.argv[4], sys.argv[5]
+taken_early = []
 for n in range(1, orders + 1):
     order = (
         '<?xml version="1.0" encoding="UTF-8"?>\r\n<OLWebOrder><Version1.0/>'
@@ -108,16 +137,24 @@ for n in range(1, orders + 1):
         '</OLWebOrder>\r\n' % (n, 1 + n % 7)).encode("utf-8")
     quarter = len(order) // 4
     pieces = [order[:quarter], order[quarter:2 * quarter], order[2 * quarter:3 * quarter], order[3 * quarter:]]
-    with open(os.path.join(folder, "order-%04d.xml" % n), "wb") as out:
+    name = "order-%04d.xml" % n
+    with open(os.path.join(folder, name), "wb") as out:
         for i, piece in enumerate(pieces):
+            if i > 0 and os.fstat(out.fileno()).st_nlink == 0 and name not in taken_early:
+                taken_early.append(name)
             out.write(piece)
             out.flush()
+            if offset and os.fstat(out.fileno()).st_nlink > 0:
+                stamp = time.time() + float(offset)
+                os.utime(out.fileno(), (stamp, stamp))
             if i < 3:
                 time.sleep(pause)
+with open(report, "w") as out:
+    out.write("".join(name + "\n" for name in taken_early))
 EOF
 writer_pid=$!
 
-server_files() { find "$work/ftp/orders" -maxdepth 1 -type f -name '*.xml' | wc -l; }
+source_files() { find "$source_folder" -maxdepth 1 -type f -name '*.xml' | wc -l; }
 runs=0
 runs_after_writer=0
 start="$(date +%s.%N)"
@@ -125,9 +162,9 @@ while :; do
   writer_done=0
   kill -0 "$writer_pid" 2>/dev/null || writer_done=1
   if (( writer_done )); then
-    # Two seconds after the writer's last piece every file has settled: a run now takes all.
+    # The writer has finished: two seconds on, a run finds every file unchanged at its second look.
     (( runs_after_writer == 0 )) && sleep 2
-    if [[ "$(server_files)" == 0 ]] || (( runs_after_writer >= 3 )); then break; fi
+    if [[ "$(source_files)" == 0 ]] || (( runs_after_writer >= 3 )); then break; fi
     runs_after_writer=$((runs_after_writer + 1))
   fi
   QT_QPA_PLATFORM=offscreen "$zamo" "$work/ZAMO.INI" /runonce >>"$work/runs.out" 2>&1 || true
@@ -140,12 +177,19 @@ seconds="$(awk -v s="$start" -v e="$(date +%s.%N)" 'BEGIN { printf "%.1f", e - s
 documents="$("$olserver" documents OLDemo | grep -c ' | Shop-Bestellung DEMO-P' || true)"
 distinct="$("$olserver" documents OLDemo | { grep -o 'Shop-Bestellung DEMO-P[0-9]*' || true; } | sort -u | wc -l)"
 errors="$(find "$work/archive/ERRORS" -type f | wc -l)"
-left="$(server_files)"
+left="$(source_files)"
 left_lines="$(find "$work/logs" -name 'ZAMO_*.LOG' ! -name '*_Extended.LOG' -exec cat {} + | iconv -f WINDOWS-1252 -t UTF-8 |
-  grep -c 'wird erst beim nächsten Lauf abgeholt' || true)"
+  grep -c 'wird erst beim nächsten Lauf abgeholt (wird evtl' || true)"
+taken_early="$(wc -l <"$work/taken-early.txt")"
 
-echo "FTP order download, writer in four pieces ${pause} s apart, server: $listing"
+offset_text=""
+case "$clock_offset" in
+  0 | 0.0) ;;
+  -*) offset_text=", its clock ${clock_offset#-} s behind the program's" ;;
+  *) offset_text=", its clock ${clock_offset} s ahead of the program's" ;;
+esac
+echo "Order intake, writer in four pieces ${pause} s apart, from the $where$offset_text"
 echo "  orders written: $orders, documents made: $documents (distinct orders: $distinct)"
-echo "  files in ERRORS: $errors, order files left on the server: $left"
+echo "  files in ERRORS: $errors, order files left: $left, sources taken before their last piece: $taken_early"
 echo "  runs: $runs in ${seconds} s; lines naming a file left for the next run: $left_lines"
-[[ "$documents" == "$orders" && "$distinct" == "$orders" && "$errors" == 0 && "$left" == 0 ]]
+[[ "$documents" == "$orders" && "$distinct" == "$orders" && "$errors" == 0 && "$left" == 0 && "$taken_early" == 0 ]]

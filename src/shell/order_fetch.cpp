@@ -149,54 +149,78 @@ void markTaken(const QString& name) {
   trace(QStringLiteral("Dummy-FTP Datei nach Copy unbenannt von ") + source + QStringLiteral(" nach ") + renamed);
 }
 
-// Whether the copy holds the whole source, which has not changed since `before`. Otherwise the copy
-// is removed again and the source stays for a later run: only a complete copy may cost the source.
-bool copyIsWhole(const QString& source, const FileLook& before, const QString& copy) {
+enum class Copy { Whole, SourceChanged, Failed };
+
+// Whole when the copy holds the whole source, which has not changed since `before`. Otherwise the
+// copy is removed again and the source stays for a later run, since only a complete copy may cost
+// the source: SourceChanged when the source changed meanwhile (a line names it as left), else
+// Failed (an error line).
+Copy copyIsWhole(const QString& source, const FileLook& before, const QString& copy) {
   const qint64 copied = QFileInfo(copy).size();
   const FileLook after = lookAt(source);
-  if (after == before && copied == before.size) return true;
+  if (after == before && copied == before.size) return Copy::Whole;
   if (!QFile::remove(copy)) {
     log(QStringLiteral("FEHLER: Dummy-FTP unvollständige Kopie konnte nicht entfernt werden: ") + copy);
-  } else if (after != before) {
-    leaveForLater(source, QStringLiteral("sie hat sich während des Kopierens geändert, die Kopie wurde wieder entfernt"));
-  } else {
-    log(QStringLiteral("FEHLER: Dummy-FTP FileCopy fehlgeschlagen: Kopie unvollständig (") + QString::number(copied) +
-        QStringLiteral(" von ") + QString::number(before.size) + QStringLiteral(" Bytes), die Datei bleibt im Abholordner: ") +
-        source);
+    return Copy::Failed;
   }
-  return false;
+  if (after != before) {
+    leaveForLater(source, QStringLiteral("sie hat sich während des Kopierens geändert, die Kopie wurde wieder entfernt"));
+    return Copy::SourceChanged;
+  }
+  log(QStringLiteral("FEHLER: Dummy-FTP FileCopy fehlgeschlagen: Kopie unvollständig (") + QString::number(copied) +
+      QStringLiteral(" von ") + QString::number(before.size) + QStringLiteral(" Bytes), die Datei bleibt im Abholordner: ") +
+      source);
+  return Copy::Failed;
 }
 
-void copyOne(const QString& name, const FileLook& listed, NeverListedWarning& neverListed) {
+// What became of a pickup file in this run.
+enum class CopyOutcome {
+  Gone,     // it was no longer there
+  Left,     // left for a later run, since its writer may still be at work on it
+  Handled,  // copied, or not copied for another reason, which a line says
+};
+
+// Copies the file when this second look finds it as the first look did (`first`, taken at least
+// kFileSettleSeconds before). The file system's time is compared only with its own earlier
+// reading, never with the program's clock: a share's clock may be wrong, its times coarse.
+CopyOutcome copyOne(const QString& name, const FileLook& first, NeverListedWarning& neverListed) {
   const QString source = text::joinPath(cfg.FTPDir, name);
   const QString target = text::joinPath(cfg.XMLDir, name);
   // A shop's program may still be writing the file: copied now, half an order would go on to the
   // import and the rest would be deleted with the source.
   const FileLook before = lookAt(source);
-  if (!before.exists) return;  // gone since the listing
-  if (before != listed) {
-    leaveForLater(source, QStringLiteral("sie hat sich seit der Auflistung geändert"));
-    return;
+  if (!before.exists) return CopyOutcome::Gone;
+  if (before.size != first.size) {
+    leaveForLater(source, QStringLiteral("ihre Größe hat sich innerhalb von %1 Sekunden geändert").arg(kFileSettleSeconds));
+    return CopyOutcome::Left;
   }
-  if (mayStillBeWritten(before.modified)) {
-    leaveForLater(source, QStringLiteral("sie wurde vor weniger als %1 Sekunden geändert").arg(kFileSettleSeconds));
-    return;
+  if (before.modified != first.modified) {
+    leaveForLater(source, QStringLiteral("ihre Änderungszeit hat sich innerhalb von %1 Sekunden geändert").arg(kFileSettleSeconds));
+    return CopyOutcome::Left;
   }
   trace(QStringLiteral("Dummy-FTP FileCopy von ") + source + QStringLiteral(" nach ") + target);
   if (QFileInfo::exists(target)) {
     log(QStringLiteral("WARNUNG: Dummy-FTP Datei nicht kopiert, im Bestellverzeichnis wartet noch eine Datei gleichen "
                        "Namens: ") +
         name);
-    return;
+    return CopyOutcome::Handled;
   }
   const FolderWrite copy = orderFileCopier()(source, cfg.XMLDir, name);
   if (!copy.ok) {
     log(QStringLiteral("FEHLER: Dummy-FTP FileCopy fehlgeschlagen: ") + copy.error);
-    return;
+    return CopyOutcome::Handled;
   }
-  if (!copyIsWhole(source, before, copy.path)) return;
+  switch (copyIsWhole(source, before, copy.path)) {
+    case Copy::Whole:
+      break;
+    case Copy::SourceChanged:
+      return CopyOutcome::Left;
+    case Copy::Failed:
+      return CopyOutcome::Handled;
+  }
   markTaken(name);
   neverListed.check(copy.path);
+  return CopyOutcome::Handled;
 }
 
 }  // namespace
@@ -251,16 +275,35 @@ void CopyLocalOrderFiles() {
     log(QStringLiteral("WARNUNG: Dummy-FTP: FTPDir ist das Bestellverzeichnis XMLDir, es werden keine Dateien kopiert"));
     return;
   }
-  // Each file as listed, to see whether it still changes by the time it is copied.
-  QList<std::pair<QString, FileLook>> listed;
+  // The first look at each file; copyOne's look, after the one wait for all of them, is the second.
+  QList<std::pair<QString, FileLook>> looked;
   for (const QString& name : listFilesByMask(cfg.FTPDir, cfg.FTPFilemask)) {
-    listed.append({name, lookAt(text::joinPath(cfg.FTPDir, name))});
-  }
-  NeverListedWarning neverListed;
-  for (const auto& [name, look] : listed) {
-    DoEvents();
     if (!cfg.FTPRenamePrefix.isEmpty() && name.startsWith(cfg.FTPRenamePrefix)) continue;
-    copyOne(name, look, neverListed);
+    const FileLook look = lookAt(text::joinPath(cfg.FTPDir, name));
+    if (look.exists) looked.append({name, look});
+  }
+  if (looked.isEmpty()) return;
+  waitForSecondLook();
+  NeverListedWarning neverListed;
+  int left = 0;
+  bool handled = false;
+  for (const auto& [name, look] : looked) {
+    DoEvents();
+    switch (copyOne(name, look, neverListed)) {
+      case CopyOutcome::Gone:
+        break;
+      case CopyOutcome::Left:
+        ++left;
+        break;
+      case CopyOutcome::Handled:
+        handled = true;
+        break;
+    }
+  }
+  // A run that took nothing says so in one line, beside the lines that name each file it left.
+  if (left > 0 && !handled) {
+    log(left == 1 ? QStringLiteral("Dummy-FTP: keine Datei abholbereit, 1 Datei wird erst beim nächsten Lauf abgeholt")
+                  : QStringLiteral("Dummy-FTP: keine Datei abholbereit, %1 Dateien werden erst beim nächsten Lauf abgeholt").arg(left));
   }
 }
 

@@ -51,16 +51,25 @@ void FetchShopOrders();
 // "WARNUNG: Dummy-FTP: FTPDir ist das Bestellverzeichnis XMLDir, es werden keine Dateien kopiert",
 // and moves nothing.
 //
-// Otherwise it takes the files present when it begins, by name, noting each one's size and last
-// change, and lets events run before each; with FTPRenamePrefix set, names that already begin with
-// the prefix (letter case counting) were taken before and are passed over. A file that a writer
-// may still be at work on stays in the pickup folder untouched for a later run, with the line
-// "Dummy-FTP Datei wird erst beim nächsten Lauf abgeholt (wird evtl. noch geschrieben): " + source
-// and a trace line "Dummy-FTP Datei wird noch nicht abgeholt, " + why + " (wird evtl. noch
-// geschrieben): " + source: its size or last change differs from the listing ("sie hat sich seit
-// der Auflistung geändert"), or it changed less than two seconds before the program's clock ("sie
-// wurde vor weniger als 2 Sekunden geändert"; transfer/ftp_client.h, mayStillBeWritten, which also
-// tells how a change ahead of the clock counts). No run waits for a file.
+// Otherwise it looks at the files present when it begins, by name, noting each one's size and last
+// change; with FTPRenamePrefix set, names that already begin with the prefix (letter case counting)
+// were taken before and are passed over. When there is a file, it waits once, for all files
+// together, until kFileSettleSeconds (two) have passed on the program's steady clock, letting events
+// run (transfer/ftp_client.h, waitForSecondLook), and then looks at each file a second time, in
+// name order, letting events run before each. A file is taken only when the second look finds the
+// size and last change of the first: the file system's time is compared only with its own earlier
+// reading, never with the program's clock (a mounted share's clock may be behind or ahead, and its
+// times coarse). A writer that pauses longer than two seconds between two pieces must write under a
+// name FTPFilemask does not match and rename the file when it is whole. A file gone by the second
+// look is passed over; one that appeared after the first is left to the next run without a line. A
+// file that changed stays in the pickup folder untouched for a later run, with the line "Dummy-FTP
+// Datei wird erst beim nächsten Lauf abgeholt (wird evtl. noch geschrieben): " + source and a trace
+// line "Dummy-FTP Datei wird noch nicht abgeholt, " + why + " (wird evtl. noch geschrieben): " +
+// source, why being "ihre Größe hat sich innerhalb von 2 Sekunden geändert" or "ihre
+// Änderungszeit hat sich innerhalb von 2 Sekunden geändert". When every file the run still found
+// was left so (or changed while copied, below), the run ends with "Dummy-FTP: keine Datei
+// abholbereit, " + n + " Dateien werden erst beim nächsten Lauf abgeholt" ("1 Datei wird ..." for
+// one).
 //
 // For each other file it traces "Dummy-FTP FileCopy von " + source + " nach " + XMLDir + "/" + name
 // and copies it into XMLDir under its own name. When a file of that name still waits in XMLDir,
@@ -95,9 +104,9 @@ void setOrderFileCopier(OrderFileCopier copier);
 // Logs "FTP-XML-Dateien abholen" and fetches the order files from the FTP server FTPAddress into
 // FTPDir (transfer/ftp_order_download.h: FTPGetOrders with the FTP settings of [SellOrderImport],
 // FTPDir, FTPFilemask and FTPRenamePrefix), which logs its own outcome and names each file it
-// leaves on the server for the next run; against a server that gives no exact file times it waits
-// two seconds once, to look at the files' sizes a second time. When FTPDir is the order folder,
-// each file the download added whose name no mask of the import run matches gets the warning of
+// leaves on the server for the next run; when there is a file it waits two seconds once, to look
+// at the files a second time (FTPGetFiles). When FTPDir is the order folder, each file the
+// download added whose name no mask of the import run matches gets the warning of
 // CopyLocalOrderFiles.
 void downloadFtpOrders();
 

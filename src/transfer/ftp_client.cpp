@@ -17,7 +17,6 @@
 #include "platform/net/ftp_session.h"
 #include "platform/text/paths.h"
 #include "platform/text/wildcard.h"
-#include "platform/values/date_text.h"
 #include "platform/values/error.h"
 
 namespace zamo {
@@ -132,15 +131,15 @@ net::FtpFileFacts factsOf(const QString& remoteDir, const QString& name) {
   return facts;
 }
 
-// The listed size of each file of the folder, by name; empty when the listing fails.
-QHash<QString, qint64> listedSizes(const QString& remoteDir) {
+// The files of a fresh listing of the folder, by name; nullopt when the server refused the listing.
+std::optional<QHash<QString, net::FtpEntry>> listedFiles(const QString& remoteDir) {
   QList<net::FtpEntry> entries;
-  succeeds([&](net::FtpSession& s) { entries = s.list(remoteDir); });
-  QHash<QString, qint64> sizes;
+  if (!succeeds([&](net::FtpSession& s) { entries = s.list(remoteDir); })) return std::nullopt;
+  QHash<QString, net::FtpEntry> files;
   for (const net::FtpEntry& entry : entries) {
-    if (!entry.folder) sizes.insert(entry.name, entry.size);
+    if (!entry.folder) files.insert(entry.name, entry);
   }
-  return sizes;
+  return files;
 }
 
 // The file's size as the server reports it at this moment: its SIZE answer (not asked with
@@ -148,10 +147,12 @@ QHash<QString, qint64> listedSizes(const QString& remoteDir) {
 // -1 when neither tells.
 qint64 sizeNow(const QString& remoteDir, const QString& name, bool askSize) {
   const qint64 size = askSize ? factsOf(remoteDir, name).size : -1;
-  return size >= 0 ? size : listedSizes(remoteDir).value(name, -1);
+  if (size >= 0) return size;
+  const std::optional<QHash<QString, net::FtpEntry>> listed = listedFiles(remoteDir);
+  return listed ? listed->value(name).size : -1;
 }
 
-const QString kSizeChangedSinceLook = QStringLiteral("ihre Größe hat sich seit der Auflistung geändert");
+const QString kSizeChangedSinceLook = QStringLiteral("ihre Größe hat sich seit der letzten Prüfung geändert");
 const QString kSizeChangedWhileFetched = QStringLiteral("ihre Größe hat sich während des Abholens geändert");
 
 // FTPGetFile. With `checkSizes` (binary transfers, where a download brings exactly the server's
@@ -180,6 +181,12 @@ std::int16_t getFile(const QString& remoteName, const QString& remoteDir, const 
   return written.ok ? kFtpDone : kFtpFileFailed;
 }
 
+// How many files the last FTPGetFiles left for a later call.
+int& filesLeft() {
+  static int count = 0;
+  return count;
+}
+
 // A file left on the server for a later call, since its writer may still be at work on it: the
 // reason in the extended log, one plain line in the log.
 void leaveForLater(const QString& remoteDir, const QString& name, const QString& why) {
@@ -188,6 +195,7 @@ void leaveForLater(const QString& remoteDir, const QString& name, const QString&
                                   why + QStringLiteral(" (wird evtl. noch geschrieben)"));
   WriteLog(gsLogFile, QStringLiteral("FTP, Datei '") + path +
                           QStringLiteral("' wird erst beim nächsten Lauf abgeholt (wird evtl. noch geschrieben)"));
+  ++filesLeft();
 }
 
 // Lets events run until the clock's steady counter reaches `deadline`.
@@ -200,69 +208,103 @@ void waitLettingEventsRun(qint64 deadline) {
   DoEvents();
 }
 
-// A file on its way to being fetched, with its size at the last look (-1 unknown).
-struct Candidate {
-  QString name;
-  qint64 size = -1;
-  bool sizeAnswered = false;  // that size is the server's SIZE answer, else a listed size
-  bool sizeRefused = false;   // the server was asked SIZE for it and gave no size
-  bool lookAgain = false;     // no exact time tells how long it has been unchanged
+// What one look at a file saw: its size and time as listed, and the server's SIZE and MDTM
+// answers where they were asked. A fact not given stays unknown (-1, invalid); unknown equals
+// unknown, so a fact the server gives at neither look is not compared.
+struct FileLook {
+  qint64 listedSize = -1;
+  QDateTime listedTime;
+  qint64 answeredSize = -1;
+  QDateTime answeredTime;
+
+  bool sameSize(const FileLook& other) const { return listedSize == other.listedSize && answeredSize == other.answeredSize; }
+  bool sameTime(const FileLook& other) const { return listedTime == other.listedTime && answeredTime == other.answeredTime; }
+  // SIZE's answer, else the listed size; -1 when neither tells.
+  qint64 size() const { return answeredSize >= 0 ? answeredSize : listedSize; }
 };
 
-// The files, in their order, that have stayed unchanged for at least kFileSettleSeconds, each
-// with its size; every other file is left for a later call (leaveForLater).
-//
-// A file's exact time comes from the machine listing, else from MDTM: at least kFileSettleSeconds
-// old (mayStillBeWritten), the file has settled; younger, it is left. A file without an exact
-// time is looked at a second time once kFileSettleSeconds have passed since the first look, with
-// SIZE where the server answered it, else in a second listing; it has settled when its size is
-// the same.
+// A file on its way to being fetched.
+struct Candidate {
+  QString name;
+  bool looked = false;       // its name may be sent, so it was looked at (a refused name fails later)
+  FileLook first;
+  bool askFacts = false;     // its first look got an answer to MDTM or SIZE: the second asks again
+  bool sizeRefused = false;  // the server was asked SIZE for it and gave no size
+  qint64 size = -1;          // at the second look; -1 unknown
+};
+
+FileLook listedLook(qint64 size, const QDateTime& modified) {
+  FileLook look;
+  look.listedSize = size;
+  look.listedTime = modified;
+  return look;
+}
+
+// Adds the server's MDTM and SIZE answers to the look.
+void addFacts(const QString& remoteDir, const QString& name, FileLook& look) {
+  const net::FtpFileFacts facts = factsOf(remoteDir, name);
+  look.answeredSize = facts.size;
+  look.answeredTime = facts.modified;
+}
+
+const QString kSizeChangedBetweenLooks =
+    QStringLiteral("ihre Größe hat sich innerhalb von %1 Sekunden geändert").arg(kFileSettleSeconds);
+const QString kTimeChangedBetweenLooks =
+    QStringLiteral("ihre Änderungszeit hat sich innerhalb von %1 Sekunden geändert").arg(kFileSettleSeconds);
+
+// The files, in their order, that two looks kFileSettleSeconds apart found unchanged, each with
+// its size at the second look, and the files whose names are refused (they fail when fetched);
+// every other file is left for a later call (leaveForLater), or passed over when it is gone.
 QList<Candidate> settledFiles(const QString& remoteDir, const QList<FtpListEntry>& files) {
-  QList<Candidate> looked;
-  bool anyLookAgain = false;
+  QList<Candidate> candidates;
+  bool anyLooked = false;
   for (const FtpListEntry& file : files) {
-    Candidate candidate{file.name, file.size};
-    QDateTime changed = file.modified;
-    if (!changed.isValid() && isSafeFtpFileName(file.name)) {
-      const net::FtpFileFacts facts = factsOf(remoteDir, file.name);
-      changed = facts.modified;
-      if (facts.size >= 0) {
-        candidate.size = facts.size;
-        candidate.sizeAnswered = true;
-      } else {
-        candidate.sizeRefused = true;
+    Candidate candidate;
+    candidate.name = file.name;
+    if (isSafeFtpFileName(file.name)) {
+      candidate.looked = anyLooked = true;
+      candidate.first = listedLook(file.size, file.modified);
+      if (!file.modified.isValid()) {
+        addFacts(remoteDir, file.name, candidate.first);
+        candidate.askFacts = candidate.first.answeredSize >= 0 || candidate.first.answeredTime.isValid();
+        candidate.sizeRefused = candidate.first.answeredSize < 0;
       }
     }
-    if (mayStillBeWritten(changed)) {
-      leaveForLater(remoteDir, file.name,
-                    QStringLiteral("sie wurde vor weniger als %1 Sekunden geändert").arg(kFileSettleSeconds));
-      continue;
-    }
-    candidate.lookAgain = !changed.isValid() && isSafeFtpFileName(file.name);
-    anyLookAgain = anyLookAgain || candidate.lookAgain;
-    looked << candidate;
+    candidates << candidate;
   }
-  if (!anyLookAgain) return looked;
+  if (!anyLooked) return candidates;
 
   // Counted from the end of the first looks, so that each file gets at least the whole time.
-  waitLettingEventsRun(clock().steadyMilliseconds() + kFileSettleSeconds * 1000LL);
-  std::optional<QHash<QString, qint64>> secondListing;
+  waitForSecondLook();
+  const std::optional<QHash<QString, net::FtpEntry>> listed = listedFiles(remoteDir);
   QList<Candidate> settled;
-  for (Candidate& candidate : looked) {
-    if (candidate.lookAgain) {
-      qint64 size = -1;
-      if (candidate.sizeAnswered) {
-        size = factsOf(remoteDir, candidate.name).size;
-      } else {
-        if (!secondListing) secondListing = listedSizes(remoteDir);
-        size = secondListing->value(candidate.name, -1);
-      }
-      if (size != candidate.size) {
-        leaveForLater(remoteDir, candidate.name,
-                      QStringLiteral("ihre Größe hat sich innerhalb von %1 Sekunden geändert").arg(kFileSettleSeconds));
-        continue;
-      }
+  for (Candidate& candidate : candidates) {
+    if (!candidate.looked) {
+      settled << candidate;
+      continue;
     }
+    if (!listed) {
+      leaveForLater(remoteDir, candidate.name, QStringLiteral("die zweite Auflistung des Ordners ist fehlgeschlagen"));
+      continue;
+    }
+    const auto entry = listed->constFind(candidate.name);
+    if (entry == listed->cend()) {
+      // Taken by someone else, or renamed by its writer: nothing is left to fetch.
+      WriteLogExtended(gsLogFile, QStringLiteral("FTP, Datei '") + text::joinPath(remoteDir, candidate.name) +
+                                      QStringLiteral("' wird nicht abgeholt, sie ist nicht mehr vorhanden"));
+      continue;
+    }
+    FileLook second = listedLook(entry->size, entry->modified);
+    if (candidate.askFacts) addFacts(remoteDir, candidate.name, second);
+    if (!candidate.first.sameSize(second)) {
+      leaveForLater(remoteDir, candidate.name, kSizeChangedBetweenLooks);
+      continue;
+    }
+    if (!candidate.first.sameTime(second)) {
+      leaveForLater(remoteDir, candidate.name, kTimeChangedBetweenLooks);
+      continue;
+    }
+    candidate.size = second.size();
     settled << candidate;
   }
   return settled;
@@ -270,11 +312,9 @@ QList<Candidate> settledFiles(const QString& remoteDir, const QList<FtpListEntry
 
 }  // namespace
 
-bool mayStillBeWritten(const QDateTime& modified) {
-  if (!modified.isValid()) return false;
-  const qint64 age = toNaive(modified.toLocalTime()).msecsTo(clock().now());
-  return age < kFileSettleSeconds * 1000LL && age >= -kFileClockAheadSeconds * 1000LL;
-}
+void waitForSecondLook() { waitLettingEventsRun(clock().steadyMilliseconds() + kFileSettleSeconds * 1000LL); }
+
+int ftpFilesLeftForLater() { return filesLeft(); }
 
 std::int16_t FTPGetFile(const QString& remoteName, const QString& remoteDir, const QString& localFolder) {
   QString changed;
@@ -317,6 +357,7 @@ bool FTPListFiles(const QString& remoteDir, const QString& mask) {
 
 std::int16_t FTPGetFiles(const QString& remoteDir, const QString& localFolder, bool deleteAfterFetch,
                          const QString& mask, const QString& renamePrefix) {
+  filesLeft() = 0;
   if (!FTPListFiles(remoteDir, mask)) return kFtpDirectoryFailed;
   QList<FtpListEntry> files = sortListing();
   // A file renamed with the prefix was fetched by an earlier run; fetching it again would import
@@ -364,6 +405,7 @@ std::int16_t FTPGetFiles(const QString& remoteDir, const QString& localFolder, b
 void resetFtpClientState() {
   FTPDisconnect();
   gaFTPListing.clear();
+  filesLeft() = 0;
 }
 
 }  // namespace zamo

@@ -38,17 +38,15 @@ struct FtpListEntry {
   QDateTime modified;  // UTC; invalid when not listed
 };
 
-// How long a file must have been left unchanged before it is taken as complete.
+// How far apart, at least, on the steady counter of the program's clock (clock.h), two looks at a
+// file must be that both find it unchanged before it is taken as complete. A peer's time (a
+// listing's, MDTM's, a file system's) is compared only with the same peer's time at the other look,
+// never with the program's clock: peers' clocks are coarse (whole seconds, two on FAT) or wrong.
 inline constexpr int kFileSettleSeconds = 2;
-// How far a listed change may lie ahead of the program's clock and still count as "just now"
-// (the other side's clock runs a little ahead). A time further ahead tells nothing: that clock is
-// wrong (or gives its local time as UTC), and trusting it would hold every file back for as long.
-inline constexpr int kFileClockAheadSeconds = 60;
 
-// Whether a file whose last change lies at `modified` (any time spec) may still be being written:
-// it changed less than kFileSettleSeconds before the program's clock (clock.h), or at most
-// kFileClockAheadSeconds after it. False for an invalid time.
-bool mayStillBeWritten(const QDateTime& modified);
+// The pause between the two looks: lets events run (DoEvents) until kFileSettleSeconds have passed
+// on the clock's steady counter, counted from the call.
+void waitForSecondLook();
 
 // The entries of the last FTPListFiles, reordered by FTPGetFiles (folders first, then the files in
 // its order).
@@ -111,29 +109,40 @@ bool FTPListFiles(const QString& remoteDir, const QString& mask);
 // server untouched, with the line "WARNUNG: FTP, Datei '" + folder/name + "' wird nicht abgeholt
 // (Name beginnt mit '.', die Datei wird evtl. noch geschrieben)"; it is not counted.
 //
-// A file is fetched only when it has stayed unchanged for at least kFileSettleSeconds, since a
-// shop's uploader may still be writing it:
-// - its exact last change comes from the machine listing (MLSD), else from MDTM; when that lies
-//   less than kFileSettleSeconds back (mayStillBeWritten), the file is left;
-// - a file without an exact time (a server that answers neither MLSD nor MDTM) is looked at again
-//   once kFileSettleSeconds have passed since the first look, by SIZE where the server answers it,
-//   else in a second listing; the call waits that long once for all such files, letting events
-//   run, and a file whose size differs is left;
-// - with binary transfers, a download that brings another number of bytes than the last look
+// A shop's uploader may still be writing a file, so a file is fetched only when two looks at it,
+// at least kFileSettleSeconds apart on the program's steady clock, find it unchanged:
+// - the first look is the listing (size, and with the machine listing MLSD its time); a file
+//   without a listed time is also asked MDTM and SIZE. The call then waits once for all files
+//   together (waitForSecondLook, events run), and only when there is a file to look at;
+// - the second look is a fresh listing, plus MDTM and SIZE for a file whose first look got an
+//   answer to them. Each fact is compared with the same fact of the first look, never with the
+//   program's clock, and a fact the server gives at neither look is not compared (a plain LIST
+//   gives sizes only). A file whose size or time changed is left; one missing from the second
+//   listing is gone and passed over with a trace line "FTP, Datei '" + folder/name + "' wird
+//   nicht abgeholt, sie ist nicht mehr vorhanden"; one that appeared after the first listing is
+//   not looked at by this call; when the second listing fails every file is left;
+// - with binary transfers, a download that brings another number of bytes than the second look
 //   gave, or whose size the server reports differently right after it (by SIZE, else a fresh
 //   listing; where neither tells, the download stands), is left, and nothing of it appears in the
 //   local folder. So the source is renamed or deleted only while it holds what was fetched.
-// A file left stays on the server untouched for a later call, is not counted and is no failure;
-// it gets a trace line "FTP, Datei '" + folder/name + "' wird noch nicht abgeholt, " + why +
-// " (wird evtl. noch geschrieben)", why being "sie wurde vor weniger als 2 Sekunden geändert",
-// "ihre Größe hat sich innerhalb von 2 Sekunden geändert", "ihre Größe hat sich seit der
-// Auflistung geändert" or "ihre Größe hat sich während des Abholens geändert", and the plain line
-// "FTP, Datei '" + folder/name + "' wird erst beim nächsten Lauf abgeholt (wird evtl. noch
-// geschrieben)". A server that refuses MDTM or SIZE (500, 502) is no failure: the fact counts as
-// unknown. The result: -2 when the folder cannot be entered, 0 without files fetched or failed,
-// else the outcome of the last file that failed, else the number fetched.
+// An uploader that pauses longer than kFileSettleSeconds between two pieces looks finished to both
+// looks: it must write under a name the mask does not match and rename the file when it is whole.
+// A file unchanged at the second look is fetched by the same call. A file left stays on the
+// server untouched for a later call, is not counted (ftpFilesLeftForLater counts it) and is no
+// failure; it gets a trace line "FTP, Datei '" + folder/name + "' wird noch nicht abgeholt, " +
+// why + " (wird evtl. noch geschrieben)", why being "ihre Größe hat sich innerhalb von 2 Sekunden
+// geändert", "ihre Änderungszeit hat sich innerhalb von 2 Sekunden geändert", "die zweite
+// Auflistung des Ordners ist fehlgeschlagen", "ihre Größe hat sich seit der letzten Prüfung
+// geändert" or "ihre Größe hat sich während des Abholens geändert", and the plain line "FTP, Datei
+// '" + folder/name + "' wird erst beim nächsten Lauf abgeholt (wird evtl. noch geschrieben)". A
+// server that refuses MDTM or SIZE (500, 502) is no failure: the fact counts as unknown. The
+// result: -2 when the folder cannot be entered, 0 without files fetched or failed, else the
+// outcome of the last file that failed, else the number fetched.
 std::int16_t FTPGetFiles(const QString& remoteDir, const QString& localFolder, bool deleteAfterFetch,
                          const QString& mask, const QString& renamePrefix);
+
+// How many files the last FTPGetFiles left on the server for a later call; 0 before the first.
+int ftpFilesLeftForLater();
 
 // Ends the conversation and empties the listing (tests).
 void resetFtpClientState();

@@ -11,8 +11,19 @@ const QString kPrefix = QStringLiteral("FTP (Bestellungen abholen), ");
 
 QString outcomeLine(std::int16_t result) {
   switch (result) {
-    case kFtpDone:
+    case kFtpDone: {
+      // Files were there, but none was ready: "none there" would contradict the lines naming them.
+      const int left = ftpFilesLeftForLater();
+      if (left == 1) {
+        return kPrefix + QStringLiteral("keine Bestelldatei abholbereit, 1 Bestelldatei wird erst beim nächsten Lauf abgeholt");
+      }
+      if (left > 1) {
+        return kPrefix + QStringLiteral("keine Bestelldatei abholbereit, %1 Bestelldateien werden erst beim nächsten Lauf "
+                                        "abgeholt")
+                             .arg(left);
+      }
       return kPrefix + QStringLiteral("keine Bestelldateien vorhanden");
+    }
     case kFtpFileFailed:
       return QStringLiteral("FEHLER: ") + kPrefix + QStringLiteral("Datei-Fehler");
     case kFtpDirectoryFailed:

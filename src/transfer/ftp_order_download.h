@@ -8,13 +8,17 @@ namespace zamo {
 // ftp_client.h): every remote file in remoteDir that the mask matches, each renamed on the server
 // to renamePrefix + name after its download, or deleted when the prefix is empty; a file whose
 // download failed stays as it was. With a prefix, files already carrying it are not fetched again.
-// A file is fetched only once it has stayed unchanged for two seconds (its exact time by MLSD or
-// MDTM, else its size looked at twice two seconds apart, by SIZE or a second listing, the
-// download waiting for that once), and its source is renamed or deleted only when the server
-// reports the size the download brought; a file that may still be growing stays on the server
-// untouched for the next run (FTPGetFiles has the rules). Downloads never replace a file waiting
-// in the local folder and appear there only when complete. Connects with binary transfers,
-// passive unless activeMode, through the proxy when one is given.
+// A file is fetched only when two looks at it, at least two seconds apart on the program's own
+// clock, find its size and (where the server gives one) its time unchanged; the server's times
+// are compared only with its own times, never with the program's clock. The download waits two
+// seconds for that once per run, for all files together, and takes a file found unchanged in the
+// same run. An uploader that pauses longer than two seconds between two pieces must write under a
+// name the mask does not match and rename the file when it is whole.
+// A source is renamed or deleted only when the server reports the size the download brought; a
+// file that may still be growing stays on the server untouched for the next run (FTPGetFiles has
+// the rules). Downloads never replace a file waiting in the local folder and appear there only
+// when complete. Connects with binary transfers, passive unless activeMode, through the proxy
+// when one is given.
 //
 // Lines (to gsLogFile and the log list):
 //   before the outcome, per file left for the next run: "FTP, Datei '" + folder/name + "' wird erst
@@ -22,6 +26,9 @@ namespace zamo {
 //   login refused or server unreachable: "FEHLER: FTP (Bestellungen abholen), Login fehlgeschlagen",
 //     result false, nothing fetched;
 //   no file: "FTP (Bestellungen abholen), keine Bestelldateien vorhanden";
+//   none fetched, but n files left for the next run: "FTP (Bestellungen abholen), keine
+//     Bestelldatei abholbereit, " + n + " Bestelldateien werden erst beim nächsten Lauf abgeholt"
+//     (for one: "1 Bestelldatei wird erst beim nächsten Lauf abgeholt");
 //   n files: "FTP (Bestellungen abholen), " + n + " Bestelldateien wurden abgeholt";
 //   the last failure of a file: "FEHLER: FTP (Bestellungen abholen), Datei-Fehler" (-1),
 //     "... Directory-Fehler" (-2, also for a missing remote folder), "... Delete-Fehler (eine oder

@@ -295,34 +295,88 @@ TEST_F(LocalCopyTest, ASourceStaysWhenItCannotBeCopied) {
 
 // A shop's program may still be writing a file into the pickup folder. Copied then, half an order
 // would go to the import and the rest would be deleted with the source. Such a file stays where it
-// is for the next run: it changed less than two seconds ago, or it changed after the listing.
+// is for the next run: a second look, two seconds after the first, found its size or its time
+// changed. A file changed just before the run, but not since, is taken.
 TEST_F(LocalCopyTest, AFileStillBeingWrittenStaysInThePickupFolderForTheNextRun) {
   put(pickupFile(QStringLiteral("a.xml")), "<OLWebOrder>gro");
   put(pickupFile(QStringLiteral("b.xml")), "<OLWebOrder>b</OLWebOrder>");
-  put(pickupFile(QStringLiteral("c.xml")), "<OLWebOrder>c</OLWebOrder>", 1);
-  // The writer goes on with a.xml once the folder has been listed (events run before each file).
-  QTimer::singleShot(0, [&] { test::growKeepingTime(pickupFile(QStringLiteral("a.xml")), "wing</OLWebOrder>"); });
+  put(pickupFile(QStringLiteral("c.xml")), "<OLWebOrder>c</OLWebOrder>", 0.5);
+  put(pickupFile(QStringLiteral("d.xml")), "<OLWebOrder>d</OLWebOrder>");
+  // Once the folder has been looked at (events run in the wait), the writer goes on with a.xml and
+  // touches d.xml without changing its size.
+  QTimer::singleShot(0, [&] {
+    test::growKeepingTime(pickupFile(QStringLiteral("a.xml")), "wing</OLWebOrder>");
+    test::setChangedBefore(pickupFile(QStringLiteral("d.xml")), 0);
+  });
 
   CopyLocalOrderFiles();
-  EXPECT_EQ(filesIn(cfg.XMLDir), QStringList{QStringLiteral("b.xml")});
-  EXPECT_EQ(filesIn(cfg.FTPDir), (QStringList{QStringLiteral("a.xml"), QStringLiteral("c.xml")}));
-  // A run that took nothing says so without the extended log; nothing failed, so no warning.
-  EXPECT_EQ(logMessages(), (QStringList{firstLine(), leftForNextRun(QStringLiteral("a.xml")), leftForNextRun(QStringLiteral("c.xml"))}));
+  EXPECT_EQ(filesIn(cfg.XMLDir), (QStringList{QStringLiteral("b.xml"), QStringLiteral("c.xml")}));
+  EXPECT_EQ(filesIn(cfg.FTPDir), (QStringList{QStringLiteral("a.xml"), QStringLiteral("d.xml")}));
+  // A run that took nothing of a.xml says so without the extended log; nothing failed, so no warning.
+  EXPECT_EQ(logMessages(), (QStringList{firstLine(), leftForNextRun(QStringLiteral("a.xml")), leftForNextRun(QStringLiteral("d.xml"))}));
   EXPECT_EQ(leftLines(),
-            (QStringList{QStringLiteral("Dummy-FTP Datei wird noch nicht abgeholt, sie hat sich seit der Auflistung geändert (wird "
-                                        "evtl. noch geschrieben): ") + pickupFile(QStringLiteral("a.xml")),
-                         QStringLiteral("Dummy-FTP Datei wird noch nicht abgeholt, sie wurde vor weniger als 2 Sekunden geändert "
-                                        "(wird evtl. noch geschrieben): ") + pickupFile(QStringLiteral("c.xml"))}));
+            (QStringList{QStringLiteral("Dummy-FTP Datei wird noch nicht abgeholt, ihre Größe hat sich innerhalb von 2 Sekunden "
+                                        "geändert (wird evtl. noch geschrieben): ") + pickupFile(QStringLiteral("a.xml")),
+                         QStringLiteral("Dummy-FTP Datei wird noch nicht abgeholt, ihre Änderungszeit hat sich innerhalb von 2 "
+                                        "Sekunden geändert (wird evtl. noch geschrieben): ") + pickupFile(QStringLiteral("d.xml"))}));
+  // One wait for all files, not much longer than it must be.
+  EXPECT_GE(clock.slept(), 2000);
+  EXPECT_LE(clock.slept(), 2200);
 
-  // Two seconds later the writer has finished: the next run takes both, whole.
-  clock.advance(2000);
+  // The writer has finished: the next run takes both, whole.
   CopyLocalOrderFiles();
-  EXPECT_EQ(filesIn(cfg.XMLDir), (QStringList{QStringLiteral("a.xml"), QStringLiteral("b.xml"), QStringLiteral("c.xml")}));
+  EXPECT_EQ(filesIn(cfg.XMLDir), (QStringList{QStringLiteral("a.xml"), QStringLiteral("b.xml"), QStringLiteral("c.xml"),
+                                              QStringLiteral("d.xml")}));
   EXPECT_EQ(test::readBytes(orderFile(QStringLiteral("a.xml"))), QByteArray("<OLWebOrder>growing</OLWebOrder>"));
   EXPECT_TRUE(filesIn(cfg.FTPDir).isEmpty());
   EXPECT_EQ(leftLines().size(), 2);
   EXPECT_EQ(gnErrorCount + gnWarningCount, 0);
 }
+
+// The pickup folder's clock, as a mounted share tells the files' times.
+struct ShareClock {
+  const char* name;
+  qint64 offsetMs;  // ahead of the program's clock; negative: behind
+  qint64 stepMs;    // how coarse its times are
+};
+
+class LocalCopyWriterInPiecesTest : public LocalCopyTest, public ::testing::WithParamInterface<ShareClock> {};
+
+// The shop's program writes three orders under their final names, each in four pieces 1.5 s apart,
+// while runs follow each other. Whatever the share's clock says, every order arrives once and
+// whole, no source is deleted before its last piece, and a run that took nothing says so in its
+// last line.
+TEST_P(LocalCopyWriterInPiecesTest, EveryOrderArrivesOnceAndWhole) {
+  const ShareClock share = GetParam();
+  test::PieceWriter writer(cfg.FTPDir, 3, 4, 1500, share.offsetMs, share.stepMs);
+
+  for (int run = 0; run < 40 && !(writer.finished() && filesIn(cfg.FTPDir).isEmpty()); ++run) {
+    CopyLocalOrderFiles();
+    if (run == 0) {
+      QStringList lines{firstLine()};
+      for (int k = 1; k <= 3; ++k) lines << leftForNextRun(QStringLiteral("order-%1.xml").arg(k));
+      lines << QStringLiteral("Dummy-FTP: keine Datei abholbereit, 3 Dateien werden erst beim nächsten Lauf abgeholt");
+      EXPECT_EQ(logMessages(), lines);
+    }
+    clock.advance(300);  // from the end of one run to the start of the next
+    writer.writeDue();
+  }
+  EXPECT_TRUE(writer.finished());
+  EXPECT_TRUE(writer.lost().isEmpty()) << "taken before their last piece: " << writer.lost().join(u' ').toStdString();
+  QStringList names;
+  for (const auto& [name, bytes] : writer.orders()) {
+    names << name;
+    EXPECT_EQ(test::readBytes(orderFile(name)), bytes) << name.toStdString();
+  }
+  EXPECT_EQ(filesIn(cfg.XMLDir), names);
+  EXPECT_TRUE(filesIn(cfg.FTPDir).isEmpty());
+  EXPECT_EQ(gnErrorCount + gnWarningCount, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(ShareClocks, LocalCopyWriterInPiecesTest,
+                         ::testing::Values(ShareClock{"Behind5s", -5000, 1}, ShareClock{"Ahead120s", 120000, 1},
+                                           ShareClock{"RightInTwoSecondSteps", 0, 2000}),
+                         [](const ::testing::TestParamInfo<ShareClock>& info) { return std::string(info.param.name); });
 
 // Only a copy that holds the whole source, unchanged since it was looked at, may cost the source.
 TEST_F(LocalCopyTest, ACopyThatIsNotWholeIsRemovedAndTheSourceStays) {

@@ -34,6 +34,7 @@ bool FtpPeer::start(const FtpFaults& faults) {
   for (const QString& name : faults.growAfterDownload) {
     arguments << QStringLiteral("--grow-after-download") << name << QString::fromLatin1(kGrowth);
   }
+  if (faults.timeOffsetSeconds != 0) arguments << QStringLiteral("--time-offset") << QString::number(faults.timeOffsetSeconds);
   if (!m_peer.start(QStringLiteral("ftp_server.py"), arguments)) {
     m_error = m_peer.error();
     return false;

@@ -27,6 +27,8 @@ struct FtpFaults {
   bool noMdtmSize = false;                 // the server knows neither MDTM nor SIZE
   QStringList growAfterDownload = {};      // the first complete download of these names is followed
                                            // at once by kGrowth at the file's end, as a writer's next piece
+  double timeOffsetSeconds = 0;            // every time the server reports is the file's time plus this
+                                           // (negative: behind), as a server whose clock is wrong reports it
 };
 
 // The FTP peer on 127.0.0.1, whose users all see the same root folder (a temporary folder of

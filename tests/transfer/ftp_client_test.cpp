@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QTimer>
+
 #include "support/qt_printers.h"
 #include "transfer/ftp_fixture.h"
 
@@ -173,10 +175,12 @@ TEST_F(FtpClientTest, NamesThatCouldLeaveTheFolderOrInjectCommandsAreRefused) {
   EXPECT_EQ(peer.files(QStringLiteral("/in")), QStringList{QStringLiteral("back\\slash.xml")});
   EXPECT_EQ(arguments(peer.commands(QStringLiteral("RETR"))), (QStringList{QStringLiteral("ok.xml"), QStringLiteral("up..xml")}));
 
+  // Refused without an attempt, so without a wait for another.
+  const qint64 slept = clock.slept();
   EXPECT_EQ(FTPPutFile(lineBreak, QStringLiteral("/in")), kFtpFileFailed);
   EXPECT_EQ(FTPPutFile(path(QStringLiteral("sub/")), QStringLiteral("/in")), kFtpFileFailed);  // no file name
   EXPECT_TRUE(peer.commands(QStringLiteral("STOR")).isEmpty());
-  EXPECT_EQ(clock.slept(), 0);
+  EXPECT_EQ(clock.slept(), slept);
 }
 
 TEST_F(FtpClientTest, DeletingByMaskGoesOnPastAFailedFirstFileButStopsAtALaterOne) {
@@ -210,23 +214,93 @@ TEST_F(FtpClientTest, ConnectingAndDisconnecting) {
   EXPECT_EQ(peer.commands(QStringLiteral("QUIT")).size(), 1);
 }
 
-// A file changed just now may still be being written; a clock far behind the other side's says
-// nothing, and must not hold every file back for as long.
-TEST_F(FtpClientTest, AFileChangedWithinTwoSecondsOfTheClockMayStillBeWritten) {
-  const QDateTime now = clock.now();
-  const QDateTime local(now.date(), now.time());
+// Whether a file may still be written is told by two looks at it on the program's own clock, not
+// by its time: a server's clock may be far behind or ahead of the program's. Every file gets the
+// one wait, taken for all together, and only when there is a file to look at.
+TEST_F(FtpClientTest, FilesAreTakenAfterOneWaitWhateverTheirTimesSay) {
+  startPeer();
   const struct {
-    double secondsBefore;
-    bool mayStillBeWritten;
-  } cases[] = {{0, true}, {1.999, true}, {2, false}, {3600, false}, {-59, true}, {-61, false}, {-7200, false}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.secondsBefore);
-    const QDateTime changed = local.addMSecs(-std::llround(c.secondsBefore * 1000));
-    EXPECT_EQ(mayStillBeWritten(changed), c.mayStillBeWritten);
-    EXPECT_EQ(mayStillBeWritten(changed.toUTC()), c.mayStillBeWritten);  // a listed time in UTC
+    const char* name;
+    double secondsBefore;  // its time before the program's clock; negative: after it
+  } files[] = {{"day-old.xml", 86400}, {"just-now.xml", 0.2}, {"now.xml", 0}, {"ahead-90s.xml", -90}, {"ahead-2h.xml", -7200}};
+  for (const auto& file : files) {
+    const QString remote = QStringLiteral("/in/") + QLatin1String(file.name);
+    peer.putFile(remote, file.name);
+    test::setChangedBefore(peer.local(remote), file.secondsBefore);
   }
-  EXPECT_FALSE(mayStillBeWritten(QDateTime()));
+  ASSERT_EQ(connect(), kFtpDone);
+
+  EXPECT_EQ(FTPGetFiles(QStringLiteral("/in"), localDir(), true, QStringLiteral("*.xml"), QString()), 5);
+  EXPECT_EQ(localFiles().size(), 5);
+  EXPECT_TRUE(peer.files(QStringLiteral("/in")).isEmpty());
+  EXPECT_GE(clock.slept(), 2000);
+  EXPECT_LE(clock.slept(), 2200);
+  EXPECT_TRUE(logMessages().isEmpty());
+
+  // Nothing to look at (none there, taken before, or still under a dot name): no wait.
+  peer.putFile(QStringLiteral("/in/done_a.xml"), "a");
+  peer.putFile(QStringLiteral("/in/.b.xml"), "b");
+  const qint64 slept = clock.slept();
+  EXPECT_EQ(FTPGetFiles(QStringLiteral("/in"), localDir(), true, QStringLiteral("*.none"), QString()), 0);
+  EXPECT_EQ(FTPGetFiles(QStringLiteral("/in"), localDir(), true, QStringLiteral("*.xml"), QStringLiteral("done_")), 0);
+  EXPECT_EQ(clock.slept(), slept);
 }
+
+// Between the two looks the folder changes: a file is taken away, another one comes, a third gets
+// a new time at the same size. The one gone is no failure; the one that came was not looked at
+// twice and waits for the next call; the one touched is left where the server gives times.
+struct Server {
+  const char* name;
+  bool noMlsd;
+  bool noMdtmSize;
+  bool givesTimes;
+};
+
+class FtpFolderChangingBetweenTheLooksTest : public FtpClientTest, public ::testing::WithParamInterface<Server> {};
+
+TEST_P(FtpFolderChangingBetweenTheLooksTest, OnlyFilesFoundUnchangedAreTaken) {
+  const Server server = GetParam();
+  startPeer({{}, {}, {}, server.noMlsd, server.noMdtmSize});
+  for (const char* name : {"gone.xml", "stays.xml", "touched.xml"}) {
+    const QString remote = QStringLiteral("/in/") + QLatin1String(name);
+    peer.putFile(remote, name);
+    test::setChangedBefore(peer.local(remote), 10);
+  }
+  QTimer::singleShot(0, [&] {
+    QFile::remove(peer.local(QStringLiteral("/in/gone.xml")));
+    peer.putFile(QStringLiteral("/in/came.xml"), "came.xml");
+    test::setChangedBefore(peer.local(QStringLiteral("/in/touched.xml")), 5);
+  });
+  ASSERT_EQ(connect(), kFtpDone);
+
+  QStringList taken{QStringLiteral("stays.xml")};
+  QStringList remoteAfter{QStringLiteral("came.xml")};
+  QStringList lines;
+  if (server.givesTimes) {
+    remoteAfter << QStringLiteral("touched.xml");
+    lines << QStringLiteral("FTP, Datei '/in/touched.xml' wird erst beim nächsten Lauf abgeholt (wird evtl. noch geschrieben)");
+  } else {
+    taken << QStringLiteral("touched.xml");
+  }
+  EXPECT_EQ(FTPGetFiles(QStringLiteral("/in"), localDir(), true, QStringLiteral("*.xml"), QString()), taken.size());
+  EXPECT_EQ(localFiles(), taken);
+  EXPECT_EQ(peer.files(QStringLiteral("/in")), remoteAfter);
+  EXPECT_EQ(logMessages(), lines);
+  EXPECT_TRUE(traceMessages().contains(QStringLiteral("FTP, Datei '/in/gone.xml' wird nicht abgeholt, sie ist nicht mehr vorhanden")));
+  if (server.givesTimes) {
+    EXPECT_TRUE(traceMessages().contains(QStringLiteral("FTP, Datei '/in/touched.xml' wird noch nicht abgeholt, ihre "
+                                                        "Änderungszeit hat sich innerhalb von 2 Sekunden geändert (wird "
+                                                        "evtl. noch geschrieben)")));
+  }
+  const QStringList fetched = arguments(peer.commands(QStringLiteral("RETR")));
+  EXPECT_EQ(fetched, taken);
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, FtpFolderChangingBetweenTheLooksTest,
+                         ::testing::Values(Server{"MachineListing", false, false, true},
+                                           Server{"ListWithMdtmAndSize", true, false, true},
+                                           Server{"ListOnly", true, true, false}),
+                         [](const ::testing::TestParamInfo<Server>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace zamo

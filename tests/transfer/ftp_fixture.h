@@ -7,8 +7,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
+#include <QTimer>
 
 #include <cmath>
+#include <vector>
 
 #include "foundation/clock.h"
 #include "support/ftp_peer.h"
@@ -36,6 +38,94 @@ inline void growKeepingTime(const QString& file, const QByteArray& bytes) {
   ASSERT_TRUE(handle.flush());
   ASSERT_TRUE(handle.setFileTime(changed, QFileDevice::FileModificationTime));
 }
+
+// A shop's program that writes order files in pieces under their final names, as the program's
+// clock (clock.h) runs: file k's first piece is due kStagger * (k - count + 1) ms after the writer
+// was made (so every file has begun by then), each further piece `pauseMs` later. A piece due is
+// written when the program lets events run (a timer), or when writeDue is called; the file then
+// gets the piece's due time on the writer's own clock, which runs `clockOffsetMs` ahead of the
+// program's (behind when negative) and tells time in steps of `stepMs` (1 ms exact, 2000 as a
+// FAT-formatted share). A file found missing before its last piece was taken too early: the rest of
+// its order is lost, as its real writer's would be.
+class PieceWriter {
+ public:
+  static constexpr qint64 kStagger = 400;
+
+  PieceWriter(const QString& folder, int files, int pieces, qint64 pauseMs, qint64 clockOffsetMs = 0, qint64 stepMs = 1)
+      : m_folder(folder), m_pieces(pieces), m_pauseMs(pauseMs), m_offsetMs(clockOffsetMs), m_stepMs(stepMs),
+        m_startSteady(clock().steadyMilliseconds()), m_startWall(QDateTime(clock().now().date(), clock().now().time())) {
+    for (int k = 0; k < files; ++k) {
+      const QString name = QStringLiteral("order-%1.xml").arg(k + 1);
+      m_files.push_back({name, QStringLiteral("<OLWebOrder><TransactionID>%1</TransactionID>%2</OLWebOrder>")
+                                   .arg(name, QString(40 + 7 * k, u'x'))
+                                   .toUtf8(),
+                         kStagger * (k - files + 1), 0});
+    }
+    QObject::connect(&m_timer, &QTimer::timeout, [this] { writeDue(); });
+    m_timer.start(0);
+    writeDue();
+  }
+
+  void writeDue() {
+    const qint64 now = clock().steadyMilliseconds() - m_startSteady;
+    for (File& file : m_files) {
+      while (file.written < m_pieces && file.firstDue + file.written * m_pauseMs <= now) {
+        const qint64 due = file.firstDue + file.written * m_pauseMs;
+        const QString path = QDir(m_folder).filePath(file.name);
+        if (file.written > 0 && !QFileInfo::exists(path)) {
+          m_lost << file.name;
+          file.written = m_pieces;
+          break;
+        }
+        QFile out(path);
+        const qsizetype size = file.bytes.size();
+        const QByteArray piece = file.bytes.mid(size * file.written / m_pieces, size * (file.written + 1) / m_pieces -
+                                                                                     size * file.written / m_pieces);
+        if (!out.open(QIODevice::Append) || out.write(piece) != piece.size() || !out.flush()) {
+          ADD_FAILURE() << "cannot write " << path.toStdString();
+          return;
+        }
+        const qint64 stamp = m_startWall.addMSecs(due + m_offsetMs).toMSecsSinceEpoch();
+        out.setFileTime(QDateTime::fromMSecsSinceEpoch(stamp - stamp % m_stepMs), QFileDevice::FileModificationTime);
+        ++file.written;
+      }
+    }
+  }
+
+  bool finished() const {
+    for (const File& file : m_files) {
+      if (file.written < m_pieces) return false;
+    }
+    return true;
+  }
+  // Each file's name with the whole order it writes, sorted by name.
+  QList<QPair<QString, QByteArray>> orders() const {
+    QList<QPair<QString, QByteArray>> result;
+    for (const File& file : m_files) result.append({file.name, file.bytes});
+    return result;
+  }
+  // The files taken before their last piece.
+  const QStringList& lost() const { return m_lost; }
+
+ private:
+  struct File {
+    QString name;
+    QByteArray bytes;
+    qint64 firstDue;  // ms after the start, on the steady counter
+    int written;      // pieces written
+  };
+
+  QString m_folder;
+  int m_pieces;
+  qint64 m_pauseMs;
+  qint64 m_offsetMs;
+  qint64 m_stepMs;
+  qint64 m_startSteady;
+  QDateTime m_startWall;
+  std::vector<File> m_files;
+  QStringList m_lost;
+  QTimer m_timer;
+};
 
 // The log and extended log of OrderReaderTest (its fake clock included), a fresh FTP client, an FTP
 // peer started by each test, and a local folder "local" in the temp folder.

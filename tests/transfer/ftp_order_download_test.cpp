@@ -106,18 +106,21 @@ TEST_F(FtpOrderDownloadTest, AFileWhoseNameBeginsWithADotIsLeftOnTheServerWithAW
 // and deleted then, the order would arrive half and the rest would be lost. Such a file stays on
 // the server for the next run, with a line in the log that names it. Run against three servers:
 // with the machine listing (exact times), with LIST only but MDTM and SIZE, and with neither,
-// where only a second look at the sizes two seconds later tells.
+// where only the sizes tell.
 struct Server {
   const char* name;
   bool noMlsd;
   bool noMdtmSize;
 };
 
+const Server kServers[] = {{"MachineListing", false, false}, {"ListWithMdtmAndSize", true, false}, {"ListOnly", true, true}};
+
+std::string serverName(const ::testing::TestParamInfo<Server>& info) { return info.param.name; }
+
 class FtpFileStillBeingWrittenTest : public FtpOrderDownloadTest, public ::testing::WithParamInterface<Server> {};
 
 TEST_P(FtpFileStillBeingWrittenTest, IsLeftOnTheServerForTheNextRun) {
   const Server server = GetParam();
-  const bool exactTimes = !server.noMlsd || !server.noMdtmSize;
   startPeer({{}, {}, {}, server.noMlsd, server.noMdtmSize, {QStringLiteral("pieces.xml")}});
   peer.putFile(QStringLiteral("/orders/done.xml"), "<OLWebOrder>done</OLWebOrder>");
   peer.putFile(QStringLiteral("/orders/growing.xml"), "<OLWebOrder>gro");
@@ -126,7 +129,8 @@ TEST_P(FtpFileStillBeingWrittenTest, IsLeftOnTheServerForTheNextRun) {
   for (const char* name : {"done.xml", "growing.xml", "pieces.xml"}) {
     test::setChangedBefore(peer.local(QStringLiteral("/orders/") + QLatin1String(name)), 10);
   }
-  test::setChangedBefore(peer.local(QStringLiteral("/orders/young.xml")), 1);
+  // Changed just before the run, but not after: the run takes it.
+  test::setChangedBefore(peer.local(QStringLiteral("/orders/young.xml")), 0.5);
   // The uploader writes on at growing.xml once the folder has been looked at (events run then), and
   // at pieces.xml right after its download, before the run would delete it.
   QTimer::singleShot(0, [&] { test::growKeepingTime(peer.local(QStringLiteral("/orders/growing.xml")), "wing</OLWebOrder>"); });
@@ -140,34 +144,19 @@ TEST_P(FtpFileStillBeingWrittenTest, IsLeftOnTheServerForTheNextRun) {
     return QStringLiteral("FTP, Datei '/orders/%1' wird erst beim nächsten Lauf abgeholt (wird evtl. noch geschrieben)")
         .arg(QLatin1String(name));
   };
-  QStringList fetched{QStringLiteral("done.xml")};
-  QStringList why;
-  QStringList lines;
-  if (exactTimes) {
-    why << leftWhy("young.xml", QStringLiteral("sie wurde vor weniger als 2 Sekunden geändert"))
-        << leftWhy("growing.xml", QStringLiteral("ihre Größe hat sich seit der Auflistung geändert"));
-    lines << leftLine("young.xml") << leftLine("growing.xml");
-  } else {
-    // Without a time to go by, young.xml has kept its size for two seconds and counts as complete.
-    why << leftWhy("growing.xml", QStringLiteral("ihre Größe hat sich innerhalb von 2 Sekunden geändert"));
-    lines << leftLine("growing.xml");
-    fetched << QStringLiteral("young.xml");
-  }
-  why << leftWhy("pieces.xml", QStringLiteral("ihre Größe hat sich während des Abholens geändert"));
-  lines << leftLine("pieces.xml") << kLine + QString::number(fetched.size()) + QStringLiteral(" Bestelldateien wurden abgeholt");
-  EXPECT_EQ(logMessages(), lines);
-  EXPECT_EQ(tracesStartingWith(QStringLiteral("FTP, Datei")), why);
-  EXPECT_EQ(localFiles(), fetched);  // nothing of a file left behind, not even hidden
-  EXPECT_EQ(peer.files(QStringLiteral("/orders")).size(), 4 - fetched.size());
+  EXPECT_EQ(logMessages(), (QStringList{leftLine("growing.xml"), leftLine("pieces.xml"),
+                                        kLine + QStringLiteral("2 Bestelldateien wurden abgeholt")}));
+  EXPECT_EQ(tracesStartingWith(QStringLiteral("FTP, Datei")),
+            (QStringList{leftWhy("growing.xml", QStringLiteral("ihre Größe hat sich innerhalb von 2 Sekunden geändert")),
+                         leftWhy("pieces.xml", QStringLiteral("ihre Größe hat sich während des Abholens geändert"))}));
+  // Nothing of a file left behind, not even hidden.
+  EXPECT_EQ(localFiles(), (QStringList{QStringLiteral("done.xml"), QStringLiteral("young.xml")}));
+  EXPECT_EQ(peer.files(QStringLiteral("/orders")), (QStringList{QStringLiteral("growing.xml"), QStringLiteral("pieces.xml")}));
   EXPECT_EQ(peer.bytes(QStringLiteral("/orders/growing.xml")), QByteArray("<OLWebOrder>growing</OLWebOrder>"));
   EXPECT_EQ(peer.bytes(QStringLiteral("/orders/pieces.xml")), QByteArray("<OLWebOrder>first piece") + FtpPeer::kGrowth);
-  // Only the second look waits, once, and not much longer than it must.
-  if (exactTimes) {
-    EXPECT_EQ(clock.slept(), 0);
-  } else {
-    EXPECT_GE(clock.slept(), 2000);
-    EXPECT_LE(clock.slept(), 2200);
-  }
+  // One wait between the two looks, for all files together, and not much longer than it must.
+  EXPECT_GE(clock.slept(), 2000);
+  EXPECT_LE(clock.slept(), 2200);
 
   // The uploader has finished: the next run takes the rest, whole.
   clock.advance(3000);
@@ -177,14 +166,70 @@ TEST_P(FtpFileStillBeingWrittenTest, IsLeftOnTheServerForTheNextRun) {
   EXPECT_EQ(test::readBytes(localPath(QStringLiteral("growing.xml"))), QByteArray("<OLWebOrder>growing</OLWebOrder>"));
   EXPECT_EQ(test::readBytes(localPath(QStringLiteral("pieces.xml"))), QByteArray("<OLWebOrder>first piece") + FtpPeer::kGrowth);
   EXPECT_TRUE(peer.files(QStringLiteral("/orders")).isEmpty());
-  EXPECT_EQ(logMessages().last(), kLine + QString::number(4 - fetched.size()) + QStringLiteral(" Bestelldateien wurden abgeholt"));
+  EXPECT_EQ(logMessages().last(), kLine + QStringLiteral("2 Bestelldateien wurden abgeholt"));
   EXPECT_EQ(gnErrorCount + gnWarningCount, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Servers, FtpFileStillBeingWrittenTest,
-                         ::testing::Values(Server{"MachineListing", false, false}, Server{"ListWithMdtmAndSize", true, false},
-                                           Server{"ListOnly", true, true}),
-                         [](const ::testing::TestParamInfo<Server>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Servers, FtpFileStillBeingWrittenTest, ::testing::ValuesIn(kServers), serverName);
+
+// The server's clock, as its listing and MDTM tell the files' times (in whole seconds).
+struct ServerClock {
+  const char* name;
+  double offsetSeconds;
+};
+
+class FtpWriterInPiecesTest : public FtpOrderDownloadTest,
+                              public ::testing::WithParamInterface<std::tuple<Server, ServerClock>> {};
+
+// The uploader writes three orders under their final names, each in four pieces 1.5 s apart,
+// while the download runs back to back. Whatever the server's clock says (behind the program's,
+// far ahead, or right but in whole seconds), every order arrives once and whole, no source is
+// deleted before its last piece, and a run that took nothing says so in its last line.
+TEST_P(FtpWriterInPiecesTest, EveryOrderArrivesOnceAndWhole) {
+  const auto& [server, serverClock] = GetParam();
+  FtpFaults faults;
+  faults.noMlsd = server.noMlsd;
+  faults.noMdtmSize = server.noMdtmSize;
+  faults.timeOffsetSeconds = serverClock.offsetSeconds;
+  startPeer(faults);
+  peer.makeFolder(QStringLiteral("/orders"));
+  test::PieceWriter writer(peer.local(QStringLiteral("/orders")), 3, 4, 1500);
+
+  for (int run = 0; run < 40 && !(writer.finished() && peer.files(QStringLiteral("/orders")).isEmpty()); ++run) {
+    EXPECT_TRUE(getOrders());
+    if (run == 0) {
+      // Every file grew between the two looks.
+      QStringList lines;
+      for (int k = 1; k <= 3; ++k) {
+        lines << QStringLiteral("FTP, Datei '/orders/order-%1.xml' wird erst beim nächsten Lauf abgeholt (wird evtl. noch "
+                                "geschrieben)")
+                     .arg(k);
+      }
+      lines << kLine + QStringLiteral("keine Bestelldatei abholbereit, 3 Bestelldateien werden erst beim nächsten Lauf abgeholt");
+      EXPECT_EQ(logMessages(), lines);
+    }
+    clock.advance(300);  // from the end of one run to the start of the next
+    writer.writeDue();
+  }
+  EXPECT_TRUE(writer.finished());
+  EXPECT_TRUE(writer.lost().isEmpty()) << "taken before their last piece: " << writer.lost().join(u' ').toStdString();
+  QStringList names;
+  for (const auto& [name, bytes] : writer.orders()) {
+    names << name;
+    EXPECT_EQ(test::readBytes(localPath(name)), bytes) << name.toStdString();
+  }
+  EXPECT_EQ(localFiles(), names);
+  EXPECT_TRUE(peer.files(QStringLiteral("/orders")).isEmpty());
+  EXPECT_EQ(gnErrorCount + gnWarningCount, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(ServersAndClocks, FtpWriterInPiecesTest,
+                         ::testing::Combine(::testing::ValuesIn(kServers),
+                                            ::testing::Values(ServerClock{"Behind5s", -5}, ServerClock{"Ahead120s", 120},
+                                                              ServerClock{"Right", 0})),
+                         [](const ::testing::TestParamInfo<std::tuple<Server, ServerClock>>& info) {
+                           return std::string(std::get<0>(info.param).name) + std::get<1>(info.param).name;
+                         });
 
 }  // namespace
 }  // namespace zamo

@@ -16,6 +16,9 @@ Switches (repeatable where a name is given):
   --grow-after-download NAME TEXT
                               right after the first complete download (RETR) of a file named
                               NAME, TEXT is appended to it, as a writer adds its next piece
+  --time-offset SECONDS       every time the server reports (MLSD, LIST, MDTM) is the file's
+                              time plus SECONDS (negative: behind), as a server whose clock is
+                              wrong, or that gives its local time as UTC, reports it
 Names compare with the base name of the path the command names, letter case counting.
 
 Every command read becomes one record line {"user", "command", "argument"} (a password as
@@ -26,6 +29,7 @@ import logging
 import os
 
 from pyftpdlib.authorizers import DummyAuthorizer
+from pyftpdlib.filesystems import AbstractedFS
 from pyftpdlib.handlers import FTPHandler, proto_cmds
 from pyftpdlib.servers import FTPServer
 
@@ -48,6 +52,33 @@ class HalfThenFail:
         raise OSError(5, "simulated read failure")
 
 
+class ShiftedStat:
+    """A stat result whose st_mtime is moved by an offset; every other field as it is."""
+
+    def __init__(self, result, offset):
+        self._result = result
+        self.st_mtime = result.st_mtime + offset
+
+    def __getattr__(self, name):
+        return getattr(self._result, name)
+
+
+def make_filesystem(offset):
+    """The server library's file system with every reported time moved by `offset` seconds."""
+
+    class ShiftedFS(AbstractedFS):
+        def stat(self, path):
+            return ShiftedStat(super().stat(path), offset)
+
+        def lstat(self, path):
+            return ShiftedStat(super().lstat(path), offset)
+
+        def getmtime(self, path):
+            return super().getmtime(path) + offset
+
+    return ShiftedFS
+
+
 def make_handler(options, recorder):
     upload_failures = {name: int(count) for name, count in options.fail_upload}
     growth = {name: text.encode("utf-8") for name, text in options.grow_after_download}
@@ -60,6 +91,7 @@ def make_handler(options, recorder):
 
     class Handler(FTPHandler):
         proto_cmds = commands
+        abstracted_fs = make_filesystem(options.time_offset)
 
         def pre_process_command(self, line, cmd, arg):
             recorder.write({
@@ -115,6 +147,7 @@ def main():
     parser.add_argument("--no-mlsd", action="store_true")
     parser.add_argument("--no-mdtm-size", action="store_true")
     parser.add_argument("--grow-after-download", nargs=2, action="append", default=[], metavar=("NAME", "TEXT"))
+    parser.add_argument("--time-offset", type=float, default=0.0, metavar="SECONDS")
     options = parser.parse_args()
 
     logging.basicConfig(level=logging.WARNING)
