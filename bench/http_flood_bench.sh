@@ -210,10 +210,16 @@ flood() {
   sleep 1
   begin="$(now_seconds)"
   end=$(( $(date +%s) + seconds ))
+  # One correct GETLB every second, each on its own, whether or not the one before has ended.
+  local asked=0 getlbs=()
   while [[ "$(date +%s)" -lt "$end" ]]; do
-    good_getlb "$work/$name-good.txt" 10
+    good_getlb "$work/$name-good-$asked.txt" 10 &
+    getlbs+=($!)
+    asked=$((asked + 1))
     sleep 1
   done
+  wait "${getlbs[@]}" 2>/dev/null || true
+  for ((i = 0; i < asked; i++)); do cat "$work/$name-good-$i.txt"; done >"$work/$name-good.txt"
   local finish rss_after log_after extended_after lines_after export_took=""
   finish="$(now_seconds)"
   rss_after="$(rss_mb)"
