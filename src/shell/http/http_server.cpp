@@ -45,6 +45,8 @@ struct HttpServer::Connection {
   quint64 batch = 0;
   // It waited for a place of its address, which it has now: it is looked at without waiting again.
   bool released = false;
+  // While Holding: the reply is the answer to a failed login, whose place stays taken until due.
+  bool wrongAnswer = false;
   // A refusal: its reply gets no log lines of its own.
   bool quiet = false;
   // While Closing: the bytes the client had not received at the last look.
@@ -94,6 +96,7 @@ constexpr int kAcceptRetryMilliseconds = 100;
 // their own.
 const QString kConnectionsKey = QStringLiteral("connections");
 const QString kDisplacedKey = QStringLiteral("displaced");
+const QString kDisplacedLoginsKey = QStringLiteral("displaced logins");
 const QString kAcceptKey = QStringLiteral("accept");
 const QString kFurtherAddressesKey = QStringLiteral("further addresses");
 
@@ -172,7 +175,7 @@ HttpServer::HttpServer(HttpServerProfile profile, HttpHandler handler, QObject* 
       m_handler(std::move(handler)),
       m_wrongAnswers(kMaxRememberedPeers, m_profile.maxConnectionsPerPeer),
       m_refusals(m_limits.summaryMilliseconds, kAddressesWithOwnLines, kFurtherAddressesKey,
-                 {kConnectionsKey, kDisplacedKey, kAcceptKey}) {
+                 {kConnectionsKey, kDisplacedKey, kDisplacedLoginsKey, kAcceptKey}) {
   m_steady.start();
   m_server.setListenBacklogSize(kListenBacklog);
   // Qt takes connections from the system until one waits here untaken: a full batch stops it.
@@ -287,6 +290,15 @@ HttpServer::Connection* HttpServer::longestWithoutHead() const {
   return nullptr;
 }
 
+HttpServer::Connection* HttpServer::longestHeldForFailedLogins() const {
+  for (const std::unique_ptr<Connection>& connection : m_connections) {
+    if (connection->state == State::Held || (connection->state == State::Holding && connection->wrongAnswer)) {
+      return connection.get();
+    }
+  }
+  return nullptr;
+}
+
 void HttpServer::admit(QTcpSocket* socket) {
   const QString& name = m_profile.reply.serverName;
   const QHostAddress address = socket->peerAddress();
@@ -306,6 +318,17 @@ void HttpServer::admit(QTcpSocket* socket) {
                                      QStringLiteral(" connections open"));
       finish(oldest);
       oldest->socket->abort();
+    } else if (Connection* held = longestHeldForFailedLogins()) {
+      // Wrong passwords from many addresses would otherwise fill the server with requests that
+      // wait only for their address's budget. Closing one changes no budget: a wrong answer keeps
+      // its place until it is due, and a request not yet looked at was never counted.
+      noteRefusal(kDisplacedLoginsKey,
+                  name + QStringLiteral(", Connection from ") + held->peer + QStringLiteral(" closed for a new one: ") +
+                      (held->state == State::Held ? QStringLiteral("request waiting behind the failed logins of its address")
+                                                  : QStringLiteral("answer to a failed login held back")) +
+                      QStringLiteral(", ") + QString::number(m_open) + QStringLiteral(" connections open"));
+      finish(held);
+      held->socket->abort();
     } else {
       why = QString::number(m_open) + QStringLiteral(" connections open, at most ") +
             QString::number(m_maxConnections);
@@ -518,6 +541,7 @@ void HttpServer::answer(Connection* connection) {
   } else if (m_authenticator && !m_authenticator(request)) {
     const qint64 now = m_steady.elapsed();
     const qint64 due = m_wrongAnswers.take(connection->peerKey, now, m_failedLoginMilliseconds);
+    connection->wrongAnswer = true;
     refuse(connection, 401, QStringLiteral("access denied"), static_cast<int>(due - now));
   } else {
     const QString end = m_profile.traceRequests ? kCrLf : QString();
@@ -584,6 +608,11 @@ void HttpServer::writeSummaries(const QList<RefusalSummaries::Summary>& summarie
                                       : QStringLiteral(" more connections closed for new ones");
       logLine(name + QStringLiteral(": ") + QString::number(summary.count) + connections + since +
               QStringLiteral(", no complete request head"));
+    } else if (summary.key == kDisplacedLoginsKey) {
+      const QString connections = one ? QStringLiteral(" more connection closed for a new one")
+                                      : QStringLiteral(" more connections closed for new ones");
+      logLine(name + QStringLiteral(": ") + QString::number(summary.count) + connections + since +
+              QStringLiteral(", held back for the failed logins of their address"));
     } else if (summary.key == kAcceptKey) {
       logLine(name + QStringLiteral(": ") + QString::number(summary.count) +
               (one ? QStringLiteral(" more time") : QStringLiteral(" more times")) +

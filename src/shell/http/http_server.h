@@ -48,14 +48,18 @@ namespace zamo::http {
 // that callers who connect and send nothing cannot use up the program's descriptors. A connection
 // from an address that has its share open is closed at once, without a reply. When the server
 // has its total open, a new connection takes the place of the connection that has waited longest
-// without a complete request head, which is closed without a reply; a connection whose head is
-// complete (waiting for its turn or for a place of its address, answered, holding or sending its
-// reply, closing) is never displaced. So a crowd of idle connections, however many addresses it
-// comes from, cannot keep out a caller who sends its request. Connections are taken from the
+// without a complete request head, which is closed without a reply. When every connection has its
+// head, the one that has waited longest among those held back only for the failed logins of their
+// address gives way instead: a wrong answer waiting for its time (its place stays taken until it
+// is due, so no budget changes) or a request waiting for a place of its address. Any other
+// connection whose head is complete (waiting for its turn, answered, holding or sending its reply,
+// closing) is never displaced. So neither a crowd of idle connections nor one sending wrong
+// passwords, however many addresses it comes from, can keep out a caller who sends its request
+// with the right credentials from an address of its own. Connections are taken from the
 // system in batches of at most a quarter of the total, with the events in between: a connection
 // is not displaced by the connects of its own batch, so its head, which a real caller sends with
-// the connect, is read before the crowd that comes behind it can push it out. When every open
-// connection has its head or came in the batch in hand, the new one is closed at once. Idle
+// the connect, is read before the crowd that comes behind it can push it out. When no open
+// connection may give way (the others came in the batch in hand), the new one is closed at once. Idle
 // connections still time out after headMilliseconds. The system holds up to 4,096 connections for
 // the server until it takes them, so that a crowd does not fill the queue and delay the connect
 // of a good caller; when the system refuses a connection for a moment (no descriptor left), the
@@ -235,6 +239,9 @@ class HttpServer : public QObject {
   // the server is full, or closes it at once.
   void admit(QTcpSocket* socket);
   Connection* longestWithoutHead() const;
+  // The connection that has waited longest among those held back only for the failed logins of
+  // their address: a wrong answer waiting for its time, or a request waiting for a place.
+  Connection* longestHeldForFailedLogins() const;
   // Qt stops taking connections after the system refused one; the server tries again shortly.
   void acceptFailed(QAbstractSocket::SocketError error);
   void readFrom(Connection* connection);

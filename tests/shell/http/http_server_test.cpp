@@ -411,6 +411,50 @@ TEST_F(HttpServerTest, AnAddressGetsAboutOneGuessLookedAtPerDelayHoweverItCalls)
   EXPECT_EQ(right.out, QByteArray("PONG")) << right.err.constData();
 }
 
+// Wrong passwords from a few addresses, each client waiting for its answer, fill a small server
+// with connections whose heads are complete. A caller with the right password from an address of
+// its own still gets in: a connection held back only for the failed logins of its address gives
+// way, and the budget of that address stays as it was.
+TEST_F(HttpServerTest, WrongPasswordsFromSeveralAddressesKeepOutNoCorrectCaller) {
+  constexpr int kDelayMs = 2000;
+  int looks = 0;
+  HttpServer small({{QStringLiteral("ZAMO HTTP-Requester"), QStringLiteral("text/plain;charset=ISO-8859-1")}, false, true, 16, 8},
+                   [this](const HttpRequest& request) { return answer(request); });
+  small.setAuthenticator(
+      [&looks](const HttpRequest& request) {
+        ++looks;
+        return request.text.contains(QStringLiteral("password=right"));
+      },
+      kDelayMs);
+  ASSERT_TRUE(small.start(0, QString())) << logText().toStdString();
+  const QString wrong = test::escapedRequest(request("?function=PING&password=wrong"));
+  const auto flood = [&](const char* source) {
+    return QStringList{QStringLiteral("flood"), QString::number(small.port()), QLatin1String(source), QStringLiteral("8"),
+                       QStringLiteral("6"), wrong};
+  };
+  Crowd first(flood("127.0.0.5"));
+  Crowd second(flood("127.0.0.6"));
+  ASSERT_TRUE(first.started());
+  ASSERT_TRUE(second.started());
+  // Every place of both addresses taken: the server holds 16 wrong answers.
+  ASSERT_TRUE(test::pumpUntil([&looks] { return looks >= 16; }, 20000)) << looks;
+  QElapsedTimer since;
+  since.start();
+
+  const CurlResult right = runCurl({QStringLiteral("--interface"), QStringLiteral("127.0.0.7"),
+                                    QStringLiteral("http://127.0.0.1:%1/?function=PING&password=right").arg(small.port())});
+  EXPECT_EQ(right.out, QByteArray("PONG")) << right.err.constData() << logText().toStdString();
+  // Not a place that came free with time: the first wrong answers are not due yet.
+  EXPECT_LT(since.elapsed(), kDelayMs);
+  EXPECT_TRUE(logText().contains(QStringLiteral(" closed for a new one: answer to a failed login held back, 16 connections open")))
+      << logText().toStdString();
+
+  // The addresses keep their budgets while their clients call again at once: about one guess
+  // looked at per delay each.
+  test::pumpUntil([] { return false; }, 4000);
+  EXPECT_LE(looks, 16 + 2 * (static_cast<int>(since.elapsed()) / kDelayMs + 2)) << since.elapsed();
+}
+
 // A moment without a free descriptor: the system cannot give the server a connection, and Qt
 // stops taking them; the server takes them again once descriptors are free.
 TEST_F(HttpServerTest, AServerTakesConnectionsAgainAfterAMomentWithoutDescriptors) {
