@@ -4,31 +4,37 @@
 # program's start, the web interface on a port of its own and a scheduled import every 5 seconds.
 # It starts "zamo ZAMO.INI" (the scheduler loop, offscreen) under a soft limit of open files of
 # 1,024 (prlimit; the hard limit stays as it is, and the program raises its soft limit to it),
-# measures a correct GETLB and a web EXPORT on the quiet program, then lets three floods come one
-# after the other, each from local addresses of its own (127.0.0.2 and up; the good caller stays on
-# 127.0.0.1), measured for the same time:
-#   1. idle connections that send nothing, each opened again at once when the program closes it;
-#   2. clients sending requests with a wrong password from one address, each the next once it has
-#      the answer to the one before; with this flood still going, one web EXPORT is timed;
-#   3. as many clients sending requests without a request line (no "http") from another address.
+# measures a correct GETLB and a web EXPORT on the quiet program, then lets four floods come one
+# after the other, each measured for its time, while the good caller asks from 127.0.0.1:
+#   1. idle connections that send nothing, 8 from each of 256 addresses (127.0.0.2 and up), each
+#      opened again at once when the program closes it (25 s);
+#   2. 6 clients sending requests with a wrong password from the good caller's own address
+#      (127.0.0.1), each the next once it has the answer to the one before (20 s);
+#   3. 300 such clients from one address of their own (127.1.0.2); with this flood still going,
+#      one web EXPORT is timed (20 s);
+#   4. 300 clients sending requests without a request line (no "http") from another (127.2.0.2).
 # During each flood it asks a correct GETLB every second and reads the scheduled imports from the
-# log. It prints per flood: the callers' answers, the correct GETLBs, the imports, the program's
-# open descriptors at most, "Too many open files" in the log, the growth of its memory (RSS) and
-# of its logs. Then it ends the program (SIGTERM).
+# log. It prints per flood: the callers' answers, each correct GETLB's status and time, the imports
+# and the seconds between them, the program's open descriptors at most, "Too many open files" in
+# the log and on standard error, the growth of its memory (RSS) and of its logs. Then it ends the
+# program (SIGTERM).
 #
-#   bench/http_flood_bench.sh [--seconds N] [--clients N] [--idle N] [--idle-addresses N] [--nofile N]
+#   bench/http_flood_bench.sh [--seconds N] [--idle-seconds N] [--clients N] [--shared-clients N]
+#                             [--idle N] [--idle-addresses N] [--nofile N]
 #                             [--build-dir DIR] [--programs DIR] [--work DIR]
 #
-#   --seconds N      how long each flood is measured (default 20)
-#   --clients N      clients of the wrong-password flood and of the bad-request flood (default 300)
-#   --idle N         idle connections (default 1100)
-#   --idle-addresses N  the addresses they come from (default 1, at most 250)
-#   --nofile N       the soft limit of open files the program starts with (default 1024; 0: as
-#                    the shell has it)
-#   --build-dir DIR  a build holding src/zamo and tools/zamo-olserver (default build-bench, as
-#                    `make bench` builds it)
-#   --programs DIR   take zamo and zamo-olserver from DIR instead
-#   --work DIR       the folder to run in, emptied first (default: a temp folder, removed at the end)
+#   --seconds N         how long floods 2 to 4 are measured (default 20)
+#   --idle-seconds N    how long the idle connections are measured (default 25)
+#   --clients N         clients of the wrong-password flood and of the bad-request flood (default 300)
+#   --shared-clients N  wrong-password clients on the good caller's address (default 6)
+#   --idle N            idle connections (default 2048)
+#   --idle-addresses N  the addresses they come from (default 256, at most 60000)
+#   --nofile N          the soft limit of open files the program starts with (default 1024; 0: as
+#                       the shell has it)
+#   --build-dir DIR     a build holding src/zamo and tools/zamo-olserver (default build-bench, as
+#                       `make bench` builds it)
+#   --programs DIR      take zamo and zamo-olserver from DIR instead
+#   --work DIR          the folder to run in, emptied first (default: a temp folder, removed at the end)
 #
 # Ends with 1 when the program did not answer a correct request on the quiet program, or not with
 # the demo's stock.
@@ -37,9 +43,11 @@ set -euo pipefail
 source_dir="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 . "$source_dir/scripts/demo-erp.sh"
 seconds=20
+idle_seconds=25
 clients=300
-idle=1100
-idle_sources=1
+shared_clients=6
+idle=2048
+idle_sources=256
 nofile=1024
 build_dir="$source_dir/build-bench"
 programs=""
@@ -48,7 +56,9 @@ work=""
 while [[ $# -gt 0 ]]; do
   case "$1" in
     --seconds) seconds="$2"; shift ;;
+    --idle-seconds) idle_seconds="$2"; shift ;;
     --clients) clients="$2"; shift ;;
+    --shared-clients) shared_clients="$2"; shift ;;
     --idle) idle="$2"; shift ;;
     --idle-addresses) idle_sources="$2"; shift ;;
     --nofile) nofile="$2"; shift ;;
@@ -59,10 +69,10 @@ while [[ $# -gt 0 ]]; do
   esac
   shift
 done
-for number in "$seconds" "$clients" "$idle" "$idle_sources"; do
-  [[ "$number" =~ ^[1-9][0-9]*$ ]] || { echo "http_flood_bench.sh: --seconds, --clients, --idle and --idle-addresses take a number" >&2; exit 2; }
+for number in "$seconds" "$idle_seconds" "$clients" "$shared_clients" "$idle" "$idle_sources"; do
+  [[ "$number" =~ ^[1-9][0-9]*$ ]] || { echo "http_flood_bench.sh: --seconds, --idle-seconds, --clients, --shared-clients, --idle and --idle-addresses take a number" >&2; exit 2; }
 done
-[[ "$idle_sources" -le 250 ]] || { echo "http_flood_bench.sh: --idle-addresses takes at most 250" >&2; exit 2; }
+[[ "$idle_sources" -le 60000 ]] || { echo "http_flood_bench.sh: --idle-addresses takes at most 60000" >&2; exit 2; }
 [[ "$nofile" =~ ^[0-9]+$ ]] || { echo "http_flood_bench.sh: --nofile takes a number" >&2; exit 2; }
 [[ -n "$programs" ]] || programs="$build_dir"
 demo_programs "$programs"
@@ -125,6 +135,12 @@ figures() {
           printf "%d of %d answered, median %.2f s, max %.2f s", NR, all, t[int((NR + 1) / 2)], t[NR] }'
 }
 
+# each_request FILE: every correct GETLB in FILE in the order asked, as its seconds, behind its
+# status when that is not 200 with the demo's stock ("405:" a run was in progress, "000:" no answer).
+each_request() {
+  awk '{ printf "%s%s%.2f", sep, ($1 == 200 && $3 == 30) ? "" : $1 ":", $2; sep = " " }' "$1"
+}
+
 # The program's resident memory in MB, its open descriptors, the soft limit of open files it runs
 # with, and the size of a file in bytes (0 when missing).
 rss_mb() { awk '/^VmRSS:/ { printf "%.1f", $2 / 1024 }' "/proc/$zamo_pid/status"; }
@@ -165,12 +181,12 @@ echo "zamo on the demo ERP: HTTP requester, web interface, a scheduled import ev
 echo "  open files: started with a soft limit of $nofile (hard $hard), runs with $(soft_nofile)"
 echo "  quiet:  correct GETLB: $(figures "$work/quiet.txt"); web EXPORT ${quiet_export} s; RSS $quiet_rss MB, $quiet_fds descriptors open"
 
-# flood NAME SOURCE_PATTERN DESCRIPTION ARGUMENTS...: runs the crowd client of the tests with the
-# arguments while a correct GETLB is asked every second for the measured time, then prints the
+# flood NAME SECONDS SOURCE_PATTERN DESCRIPTION ARGUMENTS...: runs the crowd client of the tests
+# with the arguments while a correct GETLB is asked every second for SECONDS, then prints the
 # figures. With NAME "wrong" it times a web EXPORT before it stops the clients.
 flood() {
-  local name="$1" sources="$2" description="$3"
-  shift 3
+  local name="$1" seconds="$2" sources="$3" description="$4"
+  shift 4
   local rss_before log_before extended_before lines_before errors_before begin end most pid
   rss_before="$(rss_mb)"
   log_before="$(size_of "$log")"
@@ -194,10 +210,16 @@ flood() {
   sleep 1
   begin="$(now_seconds)"
   end=$(( $(date +%s) + seconds ))
+  # One correct GETLB every second, each on its own, whether or not the one before has ended.
+  local asked=0 getlbs=()
   while [[ "$(date +%s)" -lt "$end" ]]; do
-    good_getlb "$work/$name-good.txt" 10
+    good_getlb "$work/$name-good-$asked.txt" 10 &
+    getlbs+=($!)
+    asked=$((asked + 1))
     sleep 1
   done
+  wait "${getlbs[@]}" 2>/dev/null || true
+  for ((i = 0; i < asked; i++)); do cat "$work/$name-good-$i.txt"; done >"$work/$name-good.txt"
   local finish rss_after log_after extended_after lines_after export_took=""
   finish="$(now_seconds)"
   rss_after="$(rss_mb)"
@@ -220,7 +242,9 @@ flood() {
   # The log, and standard error (where a log line that cannot be written is reported).
   too_many="$(cat <(printf '%s\n' "$new_lines") <(tail -n +"$((errors_before + 1))" "$work/run.out") |
     grep -c -i 'too many open files' || true)"
-  callers="$(grep -c -E "\\(127\\.0\\.($sources)\\)|more (requests? refused|connections? closed)" <<<"$new_lines" || true)"
+  # Lines about the callers: their refusals, their connections closed and the summaries; not the
+  # good caller's requests.
+  callers="$(grep -v ': GET /' <<<"$new_lines" | grep -c -E "\\(127\\.($sources)\\)|more (requests? refused|connections? closed)" || true)"
 
   echo "  $description, measured for $seconds s:"
   echo "    callers: $(/usr/bin/python3 -c '
@@ -236,19 +260,22 @@ else:
 ' "$work/$name-clients.json" "$(awk -v a="$started" -v b="$stopped" 'BEGIN { print b - a }')" 2>/dev/null ||
     echo "no figures ($(head -c 200 "$work/$name-clients.err"))")"
   echo "    correct GETLB every second: $(figures "$work/$name-good.txt")"
+  echo "      each, in seconds: $(each_request "$work/$name-good.txt")"
   echo "    scheduled imports started: $import_count (every 5 s: about $(( seconds / 5 ))); seconds between them: ${gaps:--}"
   [[ -n "$export_took" ]] && echo "    web EXPORT during the flood: ${export_took} s"
   echo "    open descriptors of the program: at most $most; \"Too many open files\" in the log and on standard error: $too_many"
   echo "    memory (RSS): $rss_before -> $rss_after MB; log $(kb $((log_after - log_before))) ($(grep -c . <<<"$new_lines" || true) lines, $callers of them about the callers), extended log $(kb $((extended_after - extended_before)))"
 }
 
-flood idle "$(seq -s '|' 2 $((idle_sources + 1)) | sed 's/[0-9]*/0\\.&/g')" \
+flood idle "$idle_seconds" "$(seq -s '|' 2 $((idle_sources + 1)) | awk -F '|' '{ for (i = 1; i <= NF; i++) printf "%s0\\.%d\\.%d", (i > 1 ? "|" : ""), int($i / 256), $i % 256 }')" \
   "$(thousands "$idle") idle connections from $idle_sources address(es)" \
-  churn "$requester_port" 127.0.0.2 "$idle_sources" "$idle" $((seconds + 2))
-flood wrong '1\.2' "$clients clients sending wrong passwords from one address" \
-  flood "$requester_port" 127.0.1.2 "$clients" $((seconds + 180)) "$bad_request"
-flood bad '2\.2' "$clients clients sending requests without a request line from another address" \
-  flood "$requester_port" 127.0.2.2 "$clients" $((seconds + 2)) 'hello server\r\n\r\n'
+  churn "$requester_port" 127.0.0.2 "$idle_sources" "$idle" $((idle_seconds + 2))
+flood shared "$seconds" '0\.0\.1' "$shared_clients clients sending wrong passwords from the good caller's address" \
+  flood "$requester_port" 127.0.0.1 "$shared_clients" $((seconds + 2)) "$bad_request"
+flood wrong "$seconds" '1\.0\.2' "$clients clients sending wrong passwords from one address" \
+  flood "$requester_port" 127.1.0.2 "$clients" $((seconds + 180)) "$bad_request"
+flood bad "$seconds" '2\.0\.2' "$clients clients sending requests without a request line from another address" \
+  flood "$requester_port" 127.2.0.2 "$clients" $((seconds + 2)) 'hello server\r\n\r\n'
 echo "  load average: $(cut -d ' ' -f 1-3 /proc/loadavg) ($(nproc) cores)"
 
 kill -TERM "$zamo_pid"

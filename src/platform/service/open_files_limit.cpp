@@ -39,4 +39,10 @@ OpenFilesLimit raiseOpenFilesLimit() {
   return result;
 }
 
+std::uint64_t openFilesSoftLimit() {
+  rlimit limit{};
+  if (getrlimit(RLIMIT_NOFILE, &limit) != 0) return 0;
+  return limit.rlim_cur == RLIM_INFINITY ? UINT64_MAX : static_cast<std::uint64_t>(limit.rlim_cur);
+}
+
 }  // namespace zamo::service

@@ -21,4 +21,8 @@ struct OpenFilesLimit {
 // as it was and says why.
 OpenFilesLimit raiseOpenFilesLimit();
 
+// This process's soft limit of open files as it is now; 0 when it cannot be read, the largest
+// number for an unlimited one.
+std::uint64_t openFilesSoftLimit();
+
 }  // namespace zamo::service

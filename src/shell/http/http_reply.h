@@ -20,9 +20,9 @@ struct ReplyStyle {
 // The status line's text after "HTTP/1.1" for a status number: " 200 OK" for 200 and 0,
 // " 400 bad request", " 401 unauthorized", " 403 forbidden" (a foreign Host, a caller outside
 // the caller filter), " 405 Method Not Allowed", " 408 request timeout" (no complete head in
-// time), " 429 too many requests" (an address whose failed login pauses it), " 431 request header
-// fields too large" (a head over the size limit), and " 500 internal server error" for any other
-// number.
+// time), " 429 too many requests" (a handler's status; the servers refuse no request with it),
+// " 431 request header fields too large" (a head over the size limit), and " 500 internal server
+// error" for any other number.
 QString statusText(std::int16_t status);
 
 // The reply head, each line ended by LF alone: the status line, the Date line (IMF-fixdate, GMT),

@@ -22,9 +22,6 @@ namespace {
 
 const QString kServerName = QString::fromLatin1(kRequesterServerName);
 const QString kErrorStart = QStringLiteral("ERROR: ZAMO HTTP-Requester - ");
-// The shop calls from a handful of addresses, one request at a time; 64 connections leave it room
-// and are a small part of even the smallest limit of open files (1,024).
-constexpr int kRequesterMaxConnections = 64;
 
 const QString kRunRefusal = kErrorStart + QStringLiteral("an import or export is running, request refused");
 const QString kConfigRefusal = kErrorStart + QStringLiteral("the configuration is open, request refused");
@@ -91,8 +88,9 @@ HttpServer& clsHTTPRequester::server() {
     m_server = new HttpServer({{kServerName, QStringLiteral("text/plain;charset=ISO-8859-1")},
                                false,
                                false,
-                               kRequesterMaxConnections,
-                               kMaxConnectionsPerPeer},
+                               0,
+                               kMaxConnectionsPerPeer,
+                               kRequesterConnections},
                               [this](const HttpRequest& request) { return handle(request); },
                               QCoreApplication::instance());
     m_server->setAuthenticator([this](const HttpRequest& request) { return authenticate(request.text, m_credentials); },

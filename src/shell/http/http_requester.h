@@ -13,16 +13,19 @@ namespace zamo::http {
 // export, by requests whose parameters stand in the request line; the replies are plain text. It
 // is the HTTP server "ZAMO HTTP-Requester" (http_server.h) on HTTPRequesterPort at
 // HTTPBindAddress, answering only the callers that HTTPRequesterAllowedAddresses lets through,
-// with at most 64 connections open (8 of one address).
+// keeping its share of connections open (kRequesterConnections: 384 under a limit of 1,024 open
+// files, up to 1,024; 8 of one address).
 //
 // One request, in this order:
 // 1. Authentication on the whole request text (requester_auth.h), by the server, whatever Host
 //    the request names (the server does not refuse foreign Hosts for the requester: its callers
 //    may use any name of the machine, and without the credentials a request gets nothing). A
-//    failure is answered after the failed-login delay with 401 and "ERROR: ZAMO HTTP-Requester -
-//    access denied", and for as long the server looks at no request of that address (429 at once:
-//    http_server.h); no login, no logout. The delay holds back only these answers: other callers,
-//    runs and the scheduler go on meanwhile.
+//    failure is answered with 401 and "ERROR: ZAMO HTTP-Requester - access denied" after the
+//    failed-login delay, the wrong answers of one address one after another, a delay apart; a
+//    request of an address whose places for wrong answers are all taken waits unread for one
+//    (http_server.h); no login, no logout. The right credentials are answered at once, whatever
+//    the address's failures. The delay holds back only the wrong answers: other callers, runs and
+//    the scheduler go on meanwhile.
 // 2. While a run is in progress (gbJobRunning) or the configuration window is open
 //    (gbConfigOpen): 405 and "ERROR: ZAMO HTTP-Requester - " with the reason; no login, no logout.
 // 3. The ERP login, not forced (under PermanentLogin only its dash line); a failure gives 405 and
@@ -79,8 +82,8 @@ class clsHTTPRequester {
   quint16 port() const;
   // The server, for tests that shorten its limits; created on first use.
   HttpServer& server();
-  // How long the answer to a failed authentication is held back, and its address paused; one
-  // second unless a test changes it.
+  // How long the answer to a failed authentication is held back, and how far apart the wrong
+  // answers of one address go out; one second unless a test changes it.
   void setFailedLoginDelay(int milliseconds);
 
  private:

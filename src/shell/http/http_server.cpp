@@ -1,6 +1,7 @@
 #include "shell/http/http_server.h"
 
 #include <QHostAddress>
+#include <QMetaEnum>
 #include <QHostInfo>
 #include <QNetworkInterface>
 #include <QTcpSocket>
@@ -12,6 +13,7 @@
 #include "foundation/log.h"
 #include "foundation/run_state.h"
 #include "platform/net/socket_close.h"
+#include "platform/service/open_files_limit.h"
 #include "platform/values/error.h"
 #include "shell/own_ports.h"
 
@@ -20,6 +22,7 @@ namespace zamo::http {
 enum class HttpServer::State {
   Reading,    // the head is not complete yet
   Waiting,    // the head is complete; its turn has not come
+  Held,       // the head is complete; it waits for a place of its address for a wrong answer
   Answering,  // the handler or afterSend runs
   Holding,    // the reply waits for its delay
   Sending,    // the reply is being written
@@ -37,6 +40,13 @@ struct HttpServer::Connection {
   QHostAddress peerAddress;
   // Under which its address is counted (peer_limits.h).
   QString peerKey;
+  // When it was taken (the server's steady milliseconds), and in which batch.
+  qint64 acceptedAt = 0;
+  quint64 batch = 0;
+  // It waited for a place of its address, which it has now: it is looked at without waiting again.
+  bool released = false;
+  // While Holding: the reply is the answer to a failed login, whose place stays taken until due.
+  bool wrongAnswer = false;
   // A refusal: its reply gets no log lines of its own.
   bool quiet = false;
   // While Closing: the bytes the client had not received at the last look.
@@ -70,14 +80,24 @@ constexpr int kInternalError = 51;
 // connect of a good caller. The system may allow fewer (net.core.somaxconn).
 constexpr int kListenBacklog = 4096;
 
-// Addresses remembered for their failed logins or their refusals. Only a caller with thousands
-// of addresses fills a table; what it loses then is at most a pause cut short or a summary that
-// counts its refusals among those of "further addresses".
+// Addresses remembered for their wrong answers. Only a caller with thousands of addresses fills
+// the table; what it loses then is a budget forgotten early.
 constexpr int kMaxRememberedPeers = 4096;
 
-// The summary keys that are no address: connections closed at once, and refusals of addresses
-// that found the table full.
+// Addresses whose refusals get lines of their own in a period; the refusals of further addresses
+// are summed up together, so that a caller rotating its addresses does not swell the log.
+constexpr int kAddressesWithOwnLines = 16;
+
+// How soon the server takes connections again after the system refused it one.
+constexpr int kAcceptRetryMilliseconds = 100;
+
+// The summary keys that are no address: connections closed at once, connections closed for new
+// ones, connections the system refused, and refusals of addresses beyond those with lines of
+// their own.
 const QString kConnectionsKey = QStringLiteral("connections");
+const QString kDisplacedKey = QStringLiteral("displaced");
+const QString kDisplacedLoginsKey = QStringLiteral("displaced logins");
+const QString kAcceptKey = QStringLiteral("accept");
 const QString kFurtherAddressesKey = QStringLiteral("further addresses");
 
 const QString kCrLf = QStringLiteral("\r\n");
@@ -93,6 +113,12 @@ QString peerText(const QHostAddress& peer) {
 }
 
 QString seconds(int milliseconds) { return QString::number((milliseconds + 999) / 1000); }
+
+// A summary's key as its line names it: an address as log lines name peers, a /64 as it is.
+QString keyText(const QString& key) {
+  const QHostAddress address(key);
+  return address.isNull() ? key : peerText(address);
+}
 
 bool isAnyAddress(const QHostAddress& address) {
   return address == QHostAddress(QHostAddress::AnyIPv4) || address == QHostAddress(QHostAddress::AnyIPv6) ||
@@ -127,6 +153,14 @@ QHostAddress bindAddressFor(const QString& configured) {
 
 }  // namespace
 
+int connectionCap(std::uint64_t openFilesLimit, const ConnectionShare& share) {
+  const std::uint64_t beyondReserve =
+      openFilesLimit > static_cast<std::uint64_t>(kReservedDescriptors) ? openFilesLimit - kReservedDescriptors : 0;
+  const std::uint64_t part = beyondReserve / static_cast<std::uint64_t>(std::max(1, share.divisor));
+  return static_cast<int>(std::clamp<std::uint64_t>(part, static_cast<std::uint64_t>(share.least),
+                                                    static_cast<std::uint64_t>(std::max(share.least, share.most))));
+}
+
 QString unknownErrorText(const QString& serverName, const std::exception& error) {
   const auto* known = dynamic_cast<const Error*>(&error);
   const QString reason = known != nullptr ? QString::number(known->number()) + u'/' + known->description()
@@ -139,11 +173,19 @@ HttpServer::HttpServer(HttpServerProfile profile, HttpHandler handler, QObject* 
     : QObject(parent),
       m_profile(std::move(profile)),
       m_handler(std::move(handler)),
-      m_loginPauses(kMaxRememberedPeers),
-      m_refusals(m_limits.summaryMilliseconds, kMaxRememberedPeers, kFurtherAddressesKey) {
+      m_wrongAnswers(kMaxRememberedPeers, m_profile.maxConnectionsPerPeer),
+      m_refusals(m_limits.summaryMilliseconds, kAddressesWithOwnLines, kFurtherAddressesKey,
+                 {kConnectionsKey, kDisplacedKey, kDisplacedLoginsKey, kAcceptKey}) {
   m_steady.start();
   m_server.setListenBacklogSize(kListenBacklog);
+  // Qt takes connections from the system until one waits here untaken: a full batch stops it.
+  m_server.setMaxPendingConnections(1);
   connect(&m_server, &QTcpServer::newConnection, this, [this] { acceptConnections(); });
+  connect(&m_server, &QTcpServer::acceptError, this, [this](QAbstractSocket::SocketError error) { acceptFailed(error); });
+  m_releaseTimer.setSingleShot(true);
+  // A coarse timer may fire up to 5 % early, before the place it waits for is free.
+  m_releaseTimer.setTimerType(Qt::PreciseTimer);
+  connect(&m_releaseTimer, &QTimer::timeout, this, [this] { releaseHeld(); });
   connect(&m_summaryTimer, &QTimer::timeout, this, [this] {
     writeSummaries(m_refusals.takeDue(m_steady.elapsed()));
     if (m_refusals.isEmpty()) m_summaryTimer.stop();
@@ -154,6 +196,8 @@ HttpServer::~HttpServer() {
   if (m_server.isListening()) unregisterOwnPort(m_server.serverPort());
   m_server.close();
   m_waiting.clear();
+  m_held.clear();
+  m_released.clear();
   m_connections.clear();
 }
 
@@ -189,6 +233,9 @@ bool HttpServer::start(std::int32_t port, const QString& bindAddress) {
     return false;
   }
   m_allowedHosts = namesFor(configured, address);
+  m_maxConnections = m_profile.maxConnections > 0 ? m_profile.maxConnections
+                                                  : connectionCap(service::openFilesSoftLimit(), m_profile.share);
+  m_batchSize = std::max(1, m_maxConnections / 4);
   registerOwnPort(m_server.serverPort(), m_allowedHosts);
   const QString started =
       name + QStringLiteral(" gestartet, warte auf HTTP-Anfragen an Port:") + QString::number(m_server.serverPort());
@@ -202,10 +249,12 @@ void HttpServer::stop() {
   if (wasListening) unregisterOwnPort(m_server.serverPort());
   m_server.close();
   m_waiting.clear();
+  m_held.clear();
+  m_released.clear();
+  m_releaseTimer.stop();
   for (const std::unique_ptr<Connection>& connection : m_connections) {
     if (connection->state == State::Answering || connection->state == State::Done) continue;
-    connection->state = State::Done;
-    connection->timer.stop();
+    finish(connection.get());
     connection->socket->abort();
   }
   schedulePurge();
@@ -217,61 +266,117 @@ void HttpServer::stop() {
   }
 }
 
-QString HttpServer::whyNoRoom(const QString& peer) const {
-  int open = 0;
-  int fromPeer = 0;
-  for (const std::unique_ptr<Connection>& connection : m_connections) {
-    if (connection->state == State::Done) continue;
-    ++open;
-    if (connection->peerKey == peer) ++fromPeer;
+void HttpServer::acceptConnections() {
+  while (m_takenInBatch < m_batchSize) {
+    QTcpSocket* socket = m_server.nextPendingConnection();
+    if (socket == nullptr) return;
+    if (m_takenInBatch++ == 0) {
+      QMetaObject::invokeMethod(this, [this] { endBatch(); }, Qt::QueuedConnection);
+    }
+    admit(socket);
   }
-  if (fromPeer >= m_profile.maxConnectionsPerPeer) {
-    return QString::number(fromPeer) + QStringLiteral(" connections of this address open, at most ") +
-           QString::number(m_profile.maxConnectionsPerPeer);
-  }
-  if (open >= m_profile.maxConnections) {
-    return QString::number(open) + QStringLiteral(" connections open, at most ") +
-           QString::number(m_profile.maxConnections);
-  }
-  return QString();
 }
 
-void HttpServer::acceptConnections() {
-  const QString& name = m_profile.reply.serverName;
-  while (QTcpSocket* socket = m_server.nextPendingConnection()) {
-    const QHostAddress address = socket->peerAddress();
-    const QString key = peerKey(address);
-    const QString why = whyNoRoom(key);
-    if (!why.isEmpty()) {
-      // Closed before it costs more than a moment: no reply, no connection object.
-      noteRefusal(kConnectionsKey, name + QStringLiteral(", Connection from ") + peerText(address) +
-                                       QStringLiteral(" closed at once: ") + why);
-      socket->abort();
-      delete socket;
-      continue;
-    }
-    auto connection = std::make_unique<Connection>();
-    socket->setParent(nullptr);
-    connection->socket.reset(socket);
-    // Qt buffers no more than the head may hold; the rest waits in the system until read.
-    socket->setReadBufferSize(m_limits.headBytes + 1);
-    connection->peerAddress = address;
-    connection->peer = peerText(address);
-    connection->peerKey = key;
-    Connection* raw = connection.get();
-    connect(socket, &QTcpSocket::readyRead, this, [this, raw] { readFrom(raw); });
-    connect(socket, &QTcpSocket::disconnected, this, [this, raw] { peerClosed(raw); });
-    connect(socket, &QTcpSocket::bytesWritten, this, [this, raw] {
-      if (raw->state != State::Sending) return;
-      raw->timer.start(m_limits.sendMilliseconds);
-      if (raw->socket->bytesToWrite() == 0) closeAfterReply(raw);
-    });
-    raw->timer.setSingleShot(true);
-    connect(&raw->timer, &QTimer::timeout, this, [this, raw] { timedOut(raw); });
-    raw->timer.start(m_limits.headMilliseconds);
-    m_connections.push_back(std::move(connection));
-    if (socket->bytesAvailable() > 0) readFrom(raw);
+void HttpServer::endBatch() {
+  m_takenInBatch = 0;
+  ++m_batch;
+  acceptConnections();
+}
+
+HttpServer::Connection* HttpServer::longestWithoutHead() const {
+  for (const std::unique_ptr<Connection>& connection : m_connections) {
+    if (connection->state == State::Reading && connection->batch != m_batch) return connection.get();
   }
+  return nullptr;
+}
+
+HttpServer::Connection* HttpServer::longestHeldForFailedLogins() const {
+  for (const std::unique_ptr<Connection>& connection : m_connections) {
+    if (connection->state == State::Held || (connection->state == State::Holding && connection->wrongAnswer)) {
+      return connection.get();
+    }
+  }
+  return nullptr;
+}
+
+void HttpServer::admit(QTcpSocket* socket) {
+  const QString& name = m_profile.reply.serverName;
+  const QHostAddress address = socket->peerAddress();
+  const QString key = peerKey(address);
+  QString why;
+  const int fromPeer = m_openFrom.value(key);
+  if (fromPeer >= m_profile.maxConnectionsPerPeer) {
+    why = QString::number(fromPeer) + QStringLiteral(" connections of this address open, at most ") +
+          QString::number(m_profile.maxConnectionsPerPeer);
+  } else if (m_open >= m_maxConnections) {
+    if (Connection* oldest = longestWithoutHead()) {
+      const qint64 waited = m_steady.elapsed() - oldest->acceptedAt;
+      noteRefusal(kDisplacedKey, name + QStringLiteral(", Connection from ") + oldest->peer +
+                                     QStringLiteral(" closed for a new one: no complete request head after ") +
+                                     QString::number(static_cast<double>(waited) / 1000.0, 'f', 1) +
+                                     QStringLiteral(" s, ") + QString::number(m_open) +
+                                     QStringLiteral(" connections open"));
+      finish(oldest);
+      oldest->socket->abort();
+    } else if (Connection* held = longestHeldForFailedLogins()) {
+      // Wrong passwords from many addresses would otherwise fill the server with requests that
+      // wait only for their address's budget. Closing one changes no budget: a wrong answer keeps
+      // its place until it is due, and a request not yet looked at was never counted.
+      noteRefusal(kDisplacedLoginsKey,
+                  name + QStringLiteral(", Connection from ") + held->peer + QStringLiteral(" closed for a new one: ") +
+                      (held->state == State::Held ? QStringLiteral("request waiting behind the failed logins of its address")
+                                                  : QStringLiteral("answer to a failed login held back")) +
+                      QStringLiteral(", ") + QString::number(m_open) + QStringLiteral(" connections open"));
+      finish(held);
+      held->socket->abort();
+    } else {
+      why = QString::number(m_open) + QStringLiteral(" connections open, at most ") +
+            QString::number(m_maxConnections);
+    }
+  }
+  if (!why.isEmpty()) {
+    // Closed before it costs more than a moment: no reply, no connection object.
+    noteRefusal(kConnectionsKey, name + QStringLiteral(", Connection from ") + peerText(address) +
+                                     QStringLiteral(" closed at once: ") + why);
+    socket->abort();
+    delete socket;
+    return;
+  }
+  auto connection = std::make_unique<Connection>();
+  socket->setParent(nullptr);
+  connection->socket.reset(socket);
+  // Qt buffers no more than the head may hold; the rest waits in the system until read.
+  socket->setReadBufferSize(m_limits.headBytes + 1);
+  connection->peerAddress = address;
+  connection->peer = peerText(address);
+  connection->peerKey = key;
+  connection->acceptedAt = m_steady.elapsed();
+  connection->batch = m_batch;
+  ++m_open;
+  ++m_openFrom[key];
+  Connection* raw = connection.get();
+  connect(socket, &QTcpSocket::readyRead, this, [this, raw] { readFrom(raw); });
+  connect(socket, &QTcpSocket::disconnected, this, [this, raw] { peerClosed(raw); });
+  connect(socket, &QTcpSocket::bytesWritten, this, [this, raw] {
+    if (raw->state != State::Sending) return;
+    raw->timer.start(m_limits.sendMilliseconds);
+    if (raw->socket->bytesToWrite() == 0) closeAfterReply(raw);
+  });
+  raw->timer.setSingleShot(true);
+  connect(&raw->timer, &QTimer::timeout, this, [this, raw] { timedOut(raw); });
+  raw->timer.start(m_limits.headMilliseconds);
+  m_connections.push_back(std::move(connection));
+  if (socket->bytesAvailable() > 0) readFrom(raw);
+}
+
+void HttpServer::acceptFailed(QAbstractSocket::SocketError error) {
+  noteRefusal(kAcceptKey, m_profile.reply.serverName + QStringLiteral(": connections cannot be taken (") +
+                              QString::fromLatin1(QMetaEnum::fromType<QAbstractSocket::SocketError>().valueToKey(error)) +
+                              QStringLiteral("), trying again after ") + QString::number(kAcceptRetryMilliseconds) +
+                              QStringLiteral(" ms"));
+  QTimer::singleShot(kAcceptRetryMilliseconds, this, [this] {
+    if (m_server.isListening()) m_server.resumeAccepting();
+  });
 }
 
 void HttpServer::readFrom(Connection* connection) {
@@ -351,10 +456,62 @@ void HttpServer::scheduleAnswers() {
 }
 
 void HttpServer::answerWaiting() {
-  while (!m_busy && !m_waiting.empty()) {
-    Connection* connection = m_waiting.front();
-    m_waiting.pop_front();
+  while (!m_busy) {
+    // A request that waited for a place of its address came before every one still waiting.
+    std::deque<Connection*>& queue = m_released.empty() ? m_waiting : m_released;
+    if (queue.empty()) return;
+    Connection* connection = queue.front();
+    queue.pop_front();
     if (connection->state == State::Waiting) answer(connection);
+  }
+}
+
+bool HttpServer::mustWaitForPlace(const QString& peer) {
+  const auto samePeer = [&peer](const Connection* other) { return other->peerKey == peer; };
+  if (std::any_of(m_held.begin(), m_held.end(), samePeer) || std::any_of(m_released.begin(), m_released.end(), samePeer)) {
+    return true;
+  }
+  return m_wrongAnswers.freePlaces(peer, m_steady.elapsed()) <= 0;
+}
+
+void HttpServer::hold(Connection* connection) {
+  connection->state = State::Held;
+  m_held.push_back(connection);
+  releaseHeld();
+}
+
+void HttpServer::releaseHeld() {
+  const qint64 now = m_steady.elapsed();
+  // The places of each address that are free in this pass: those not yet given to a request.
+  QHash<QString, int> free;
+  qint64 nextDue = -1;
+  for (auto it = m_held.begin(); it != m_held.end();) {
+    Connection* connection = *it;
+    auto places = free.find(connection->peerKey);
+    if (places == free.end()) {
+      const auto samePeer = [connection](const Connection* other) { return other->peerKey == connection->peerKey; };
+      const int given = static_cast<int>(std::count_if(m_released.begin(), m_released.end(), samePeer));
+      places = free.insert(connection->peerKey, m_wrongAnswers.freePlaces(connection->peerKey, now) - given);
+    }
+    if (places.value() > 0) {
+      --places.value();
+      it = m_held.erase(it);
+      connection->state = State::Waiting;
+      connection->released = true;
+      m_released.push_back(connection);
+      continue;
+    }
+    // A place that a request has been given frees again, if at all, when it is looked at; an
+    // outstanding answer frees its place when it is due.
+    const qint64 due = m_wrongAnswers.nextDue(connection->peerKey, now);
+    if (due >= 0 && (nextDue < 0 || due < nextDue)) nextDue = due;
+    ++it;
+  }
+  if (!m_released.empty()) scheduleAnswers();
+  if (nextDue < 0) {
+    m_releaseTimer.stop();
+  } else {
+    m_releaseTimer.start(static_cast<int>(std::max<qint64>(0, nextDue - now)));
   }
 }
 
@@ -377,12 +534,15 @@ void HttpServer::answer(Connection* connection) {
     refuse(connection, 400, QStringLiteral("Bad Request"));
   } else if (m_profile.refuseForeignHosts && !hostIsAllowed(request, m_allowedHosts)) {
     refuse(connection, 403, QStringLiteral("Host not allowed"));
-  } else if (m_authenticator && !m_loginPauses.allows(connection->peerKey, m_steady.elapsed())) {
-    // Not even looked at: an answer that came at once for the right password would tell it.
-    refuse(connection, 429, QStringLiteral("too many failed logins, try again later"));
+  } else if (m_authenticator && !connection->released && mustWaitForPlace(connection->peerKey)) {
+    // Not looked at before its address has a place: a guess would be tried sooner than the
+    // budget allows, the right password told by its quick answer.
+    hold(connection);
   } else if (m_authenticator && !m_authenticator(request)) {
-    m_loginPauses.failed(connection->peerKey, m_steady.elapsed(), m_failedLoginMilliseconds);
-    refuse(connection, 401, QStringLiteral("access denied"), m_failedLoginMilliseconds);
+    const qint64 now = m_steady.elapsed();
+    const qint64 due = m_wrongAnswers.take(connection->peerKey, now, m_failedLoginMilliseconds);
+    connection->wrongAnswer = true;
+    refuse(connection, 401, QStringLiteral("access denied"), static_cast<int>(due - now));
   } else {
     const QString end = m_profile.traceRequests ? kCrLf : QString();
     logLine(gsDashLine());
@@ -405,6 +565,8 @@ void HttpServer::answer(Connection* connection) {
     }
   }
   m_busy = false;
+  // A request that had a place and did not take it leaves it to the next one of its address.
+  if (connection->released && !m_held.empty()) releaseHeld();
 }
 
 void HttpServer::refuse(Connection* connection, std::int16_t status, const QString& reason, int holdMilliseconds) {
@@ -441,11 +603,24 @@ void HttpServer::writeSummaries(const QList<RefusalSummaries::Summary>& summarie
                                       : QStringLiteral(" more connections closed at once");
       logLine(name + QStringLiteral(": ") + QString::number(summary.count) + connections + since +
               QStringLiteral(", too many open connections"));
+    } else if (summary.key == kDisplacedKey) {
+      const QString connections = one ? QStringLiteral(" more connection closed for a new one")
+                                      : QStringLiteral(" more connections closed for new ones");
+      logLine(name + QStringLiteral(": ") + QString::number(summary.count) + connections + since +
+              QStringLiteral(", no complete request head"));
+    } else if (summary.key == kDisplacedLoginsKey) {
+      const QString connections = one ? QStringLiteral(" more connection closed for a new one")
+                                      : QStringLiteral(" more connections closed for new ones");
+      logLine(name + QStringLiteral(": ") + QString::number(summary.count) + connections + since +
+              QStringLiteral(", held back for the failed logins of their address"));
+    } else if (summary.key == kAcceptKey) {
+      logLine(name + QStringLiteral(": ") + QString::number(summary.count) +
+              (one ? QStringLiteral(" more time") : QStringLiteral(" more times")) +
+              QStringLiteral(" connections could not be taken") + since);
     } else if (summary.key == kFurtherAddressesKey) {
       logLine(name + QStringLiteral(": ") + requests + since + QStringLiteral(" from further addresses"));
     } else {
-      logLine(name + QStringLiteral(", Request from ") + peerText(QHostAddress(summary.key)) + QStringLiteral(": ") +
-              requests + since);
+      logLine(name + QStringLiteral(", Request from ") + keyText(summary.key) + QStringLiteral(": ") + requests + since);
     }
   }
 }
@@ -494,9 +669,20 @@ void HttpServer::closeAfterReply(Connection* connection) {
 }
 
 void HttpServer::finish(Connection* connection) {
+  if (connection->state == State::Done) return;
   connection->state = State::Done;
   connection->timer.stop();
+  --m_open;
+  const auto from = m_openFrom.find(connection->peerKey);
+  if (from != m_openFrom.end() && --from.value() <= 0) m_openFrom.erase(from);
   m_waiting.erase(std::remove(m_waiting.begin(), m_waiting.end(), connection), m_waiting.end());
+  m_held.erase(std::remove(m_held.begin(), m_held.end(), connection), m_held.end());
+  const auto released = std::find(m_released.begin(), m_released.end(), connection);
+  if (released != m_released.end()) {
+    // Its place goes to the next request of its address.
+    m_released.erase(released);
+    if (!m_held.empty()) releaseHeld();
+  }
   schedulePurge();
 }
 

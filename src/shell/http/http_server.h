@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QAbstractSocket>
+#include <QHash>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -40,26 +42,48 @@ namespace zamo::http {
 // its connection's own timer: the next request is taken at once, and events, runs and
 // the scheduler go on meanwhile.
 //
-// Open connections: a server keeps at most maxConnections open, and at most
-// maxConnectionsPerPeer from one address (an IPv4 address reaching it as IPv6-mapped counts as
-// itself), so that callers who connect and send nothing cannot use up the program's descriptors,
-// and one address cannot keep others out. A connection beyond either is closed at once, without
-// a reply. Idle connections still time out after headMilliseconds. The system holds up to 4,096
-// connections for the server until it accepts them, so that a crowd whose connections are closed
-// at once does not fill the queue and delay the connect of a good caller.
+// Open connections: a server keeps at most maxConnections open (its share of the limit of open
+// files, see ConnectionShare), and at most maxConnectionsPerPeer from one address (peer_limits.h:
+// an IPv4 address as itself, also when it arrives IPv6-mapped; an IPv6 address by its /64), so
+// that callers who connect and send nothing cannot use up the program's descriptors. A connection
+// from an address that has its share open is closed at once, without a reply. When the server
+// has its total open, a new connection takes the place of the connection that has waited longest
+// without a complete request head, which is closed without a reply. When every connection has its
+// head, the one that has waited longest among those held back only for the failed logins of their
+// address gives way instead: a wrong answer waiting for its time (its place stays taken until it
+// is due, so no budget changes) or a request waiting for a place of its address. Any other
+// connection whose head is complete (waiting for its turn, answered, holding or sending its reply,
+// closing) is never displaced. So neither a crowd of idle connections nor one sending wrong
+// passwords, however many addresses it comes from, can keep out a caller who sends its request
+// with the right credentials from an address of its own. Connections are taken from the
+// system in batches of at most a quarter of the total, with the events in between: a connection
+// is not displaced by the connects of its own batch, so its head, which a real caller sends with
+// the connect, is read before the crowd that comes behind it can push it out. When no open
+// connection may give way (the others came in the batch in hand), the new one is closed at once. Idle
+// connections still time out after headMilliseconds. The system holds up to 4,096 connections for
+// the server until it takes them, so that a crowd does not fill the queue and delay the connect
+// of a good caller; when the system refuses a connection for a moment (no descriptor left), the
+// server takes connections again a little later.
 //
 // Answering one request. A caller that the server's caller filter does not let through gets 403
 // and "ERROR: <name> - Address not allowed"; a request without "http" gets 400 and "ERROR:
 // <name> - Bad Request"; one whose Host names another host than the server is bound to gets 403
 // and "ERROR: <name> - Host not allowed" (a page of a foreign site that a rebound DNS name points
 // at this address) unless the profile leaves the Host to the handler. A server with an
-// authenticator (the requester) then checks the request's credentials: a failed check is
-// answered with 401 and "ERROR: <name> - access denied", held back for the failed-login delay
-// on the connection's own timer, and starts a pause of the same length for its address; while an
-// address's pause runs, its requests are not checked at all but refused at once with 429 and
-// "ERROR: <name> - too many failed logins, try again later", however many connections it opens.
-// So an address gets about one guess per delay, and a correct password from it is not told from
-// a wrong one meanwhile; callers from other addresses are not held up. Any other request goes to
+// authenticator (the requester) then checks the request's credentials, rationing the wrong
+// answers, never the right ones: a failed check is answered with 401 and "ERROR: <name> - access
+// denied", held back on the connection's own timer for the failed-login delay after the check
+// and at least that delay after the address's wrong answer before (WrongAnswers, peer_limits.h).
+// An address has as many places for wrong answers as it may have connections; a wrong answer
+// takes one from its check until it is due to go out, whether or not its caller still waits. A
+// request of an address with a free place is looked at at once, and with the right credentials
+// answered at once, whatever the address's earlier failures. A request that finds every place of
+// its address taken, or requests of its address already waiting for one, is held with its head
+// read and its credentials not looked at, without a time limit and without holding up the
+// requests of other addresses, until a place frees; then the held requests of the address are
+// looked at in the order they came. No request is refused unread. So an address gets about one
+// guess looked at per delay, however many connections it opens and whether or not its callers
+// hang up, and the quick right answer tells it nothing sooner. Any other request goes to
 // the handler: the request text (masked: http_request.h) goes to the log behind a dash line, the
 // reply is sent with the handler's status, or when that is 0 with 405 for a body that begins with
 // "ERROR" (letter case ignored) and 200 otherwise, and the reply line is logged; then the reply's
@@ -76,14 +100,36 @@ namespace zamo::http {
 // gets one line, "<name>, Request from <peer>: " and why, neither the request nor dash lines; of
 // the refusals of one address only the first in a period of summaryMilliseconds gets its line,
 // the others are counted and summed up in one line when the period is over, "<name>, Request
-// from <peer>: <n> more requests refused since <time>". Connections closed at once are summed up
-// alike, for all addresses together. The summaries still due are written when the server stops.
+// from <peer>: <n> more requests refused since <time>" (a /64 is named as such). At most 16
+// addresses have lines of their own at a time; the refusals of further addresses are summed up
+// together ("... from further addresses"), after one line for the first of them. Connections
+// closed at once, and connections closed for new ones, are summed up alike, for all addresses
+// together. The summaries still due are written when the server stops.
 
 // A browser opens up to six connections to one server at once; two more leave room for a page
 // that is reloaded while the last connections close.
 inline constexpr int kMaxConnectionsPerPeer = 8;
-// The web interface serves the browser of a person or two.
-inline constexpr int kWebMaxConnections = 16;
+
+// How many connections a server keeps open when its profile names no number: its part of the
+// descriptors that the soft limit of open files leaves beside kReservedDescriptors for the
+// program's other work (databases, logs, runs, the commands' children, mail and transfers), within
+// bounds. The shares of both servers together leave that reserve untouched.
+struct ConnectionShare {
+  int divisor = 8;  // the server takes 1/divisor of the descriptors beyond the reserve
+  int least = 16;
+  int most = 256;
+};
+inline constexpr int kReservedDescriptors = 256;
+// The requester faces the shop, perhaps across the internet beside strangers: many connections,
+// so that a crowd waits in the server, not in the system's queue before it (1,024 open files give
+// it 384).
+inline constexpr ConnectionShare kRequesterConnections{2, 64, 1024};
+// The web interface serves the browser of a person or two, with room beside a crowd (96 of 1,024
+// open files).
+inline constexpr ConnectionShare kWebConnections{8, 16, 256};
+
+// The connections a share allows under a soft limit of open files (0: unknown, the least).
+int connectionCap(std::uint64_t openFilesLimit, const ConnectionShare& share);
 
 // What distinguishes the two servers.
 struct HttpServerProfile {
@@ -93,9 +139,11 @@ struct HttpServerProfile {
   // handler authenticates every request may do without (the requester: its callers reach the
   // machine under names it cannot know, and a page without the credentials gets nothing).
   bool refuseForeignHosts = true;
-  // Open connections it keeps at most, in all and from one address (see above).
-  int maxConnections = kWebMaxConnections;
+  // Open connections it keeps at most, in all and from one address (see above). maxConnections 0:
+  // its share of the limit of open files when it starts.
+  int maxConnections = 0;
   int maxConnectionsPerPeer = kMaxConnectionsPerPeer;
+  ConnectionShare share = kWebConnections;
 };
 
 struct HttpLimits {
@@ -155,6 +203,8 @@ class HttpServer : public QObject {
   quint16 port() const { return m_server.isListening() ? m_server.serverPort() : 0; }
   // A request is being answered (the handler or afterSend is running).
   bool isBusy() const { return m_busy; }
+  // The open connections it keeps at most since it started.
+  int maxConnections() const { return m_maxConnections; }
   // The Host names it answers to, in lower case: the bind address as configured and as an address;
   // for a loopback address also "localhost"; for the any-address every address of the machine, its
   // host name and "localhost".
@@ -168,9 +218,9 @@ class HttpServer : public QObject {
   // The callers it answers (caller_filter.h); every caller until set. Applies to requests
   // answered from then on.
   void setCallerFilter(const CallerFilter& filter) { m_callers = filter; }
-  // Makes every request authenticate (see above), with the answer to a failed check held back
-  // for failedLoginMilliseconds and the pause of its address as long. Without an authenticator
-  // (the default) the server checks no credentials.
+  // Makes every request authenticate (see above), with the wrong answers of an address held back
+  // and spaced by failedLoginMilliseconds. Without an authenticator (the default) the server
+  // checks no credentials.
   void setAuthenticator(HttpAuthenticator authenticator, int failedLoginMilliseconds) {
     m_authenticator = std::move(authenticator);
     m_failedLoginMilliseconds = failedLoginMilliseconds;
@@ -181,10 +231,19 @@ class HttpServer : public QObject {
   struct Connection;
   enum class State;
 
+  // Takes the connections the system holds, up to the end of the batch (see above); the batch
+  // ends through the event queue, once the events of its connections could run.
   void acceptConnections();
-  // Why a new connection from `peer` finds no room (its address has its share open, or the server
-  // its total); empty when there is room.
-  QString whyNoRoom(const QString& peer) const;
+  void endBatch();
+  // Gives a new connection its place, displacing one that has waited longest without a head when
+  // the server is full, or closes it at once.
+  void admit(QTcpSocket* socket);
+  Connection* longestWithoutHead() const;
+  // The connection that has waited longest among those held back only for the failed logins of
+  // their address: a wrong answer waiting for its time, or a request waiting for a place.
+  Connection* longestHeldForFailedLogins() const;
+  // Qt stops taking connections after the system refused one; the server tries again shortly.
+  void acceptFailed(QAbstractSocket::SocketError error);
   void readFrom(Connection* connection);
   void timedOut(Connection* connection);
   // Ends a reply that made no progress within the send limit, with its log line.
@@ -195,6 +254,14 @@ class HttpServer : public QObject {
   void scheduleAnswers();
   void answerWaiting();
   void answer(Connection* connection);
+  // Whether a request of the address must wait for a place for a wrong answer: none is free, or
+  // requests of the address wait for one already.
+  bool mustWaitForPlace(const QString& peer);
+  // Holds a request until a place of its address frees.
+  void hold(Connection* connection);
+  // Moves the held requests whose addresses have a free place, in the order they came, to the
+  // head of the requests to answer, and sets the timer for the next place that frees.
+  void releaseHeld();
   HttpReply handle(const HttpRequest& request);
   // Answers a request that the server refuses itself: its one log line (or its count), then the
   // reply "ERROR: <name> - " + reason, held back for holdMilliseconds when more than 0.
@@ -219,13 +286,27 @@ class HttpServer : public QObject {
   HttpAuthenticator m_authenticator;
   int m_failedLoginMilliseconds = 1000;
   QElapsedTimer m_steady;
-  LoginPauses m_loginPauses;
+  WrongAnswers m_wrongAnswers;
   RefusalSummaries m_refusals;
   QTimer m_summaryTimer;
   QTcpServer m_server;
   QStringList m_allowedHosts;
+  int m_maxConnections = 0;
+  int m_batchSize = 1;
+  // The batch of connections being taken (see above), and how many it has taken.
+  quint64 m_batch = 0;
+  int m_takenInBatch = 0;
+  // Connections not Done, in all and by address key.
+  int m_open = 0;
+  QHash<QString, int> m_openFrom;
+  // In the order the connects came: the first one without a head has waited longest.
   std::list<std::unique_ptr<Connection>> m_connections;
   std::deque<Connection*> m_waiting;
+  // Requests waiting for a place of their address, and those that have one and are answered
+  // before m_waiting, each in the order they came.
+  std::deque<Connection*> m_held;
+  std::deque<Connection*> m_released;
+  QTimer m_releaseTimer;
   bool m_busy = false;
   bool m_answersScheduled = false;
   bool m_purgeScheduled = false;

@@ -5,45 +5,75 @@
 namespace zamo::http {
 
 QString peerKey(const QHostAddress& address) {
-  bool mapped = false;
-  const quint32 v4 = address.toIPv4Address(&mapped);
-  return mapped ? QHostAddress(v4).toString() : address.toString();
+  bool isIPv4 = false;
+  const quint32 v4 = address.toIPv4Address(&isIPv4);
+  if (isIPv4) return QHostAddress(v4).toString();
+  if (address.protocol() != QAbstractSocket::IPv6Protocol) return address.toString();
+  Q_IPV6ADDR network = address.toIPv6Address();
+  for (int i = 8; i < 16; ++i) network[i] = 0;
+  return QHostAddress(network).toString() + QStringLiteral("/64");
 }
 
-bool LoginPauses::allows(const QString& peer, qint64 nowMs) {
-  const auto found = m_pauseEnds.find(peer);
-  if (found == m_pauseEnds.end()) return true;
-  if (nowMs < found.value()) return false;
-  m_pauseEnds.erase(found);
-  return true;
+bool WrongAnswers::prune(QHash<QString, QList<qint64>>::iterator found, qint64 nowMs) {
+  QList<qint64>& due = found.value();
+  qsizetype given = 0;
+  while (given < due.size() && due.at(given) <= nowMs) ++given;
+  due.remove(0, given);
+  if (!due.isEmpty()) return true;
+  m_dueAt.erase(found);
+  return false;
 }
 
-void LoginPauses::failed(const QString& peer, qint64 nowMs, qint64 pauseMs) {
-  const qint64 end = nowMs + pauseMs;
-  const auto found = m_pauseEnds.find(peer);
-  if (found != m_pauseEnds.end()) {
-    found.value() = std::max(found.value(), end);
-    return;
+int WrongAnswers::freePlaces(const QString& peer, qint64 nowMs) {
+  const auto found = m_dueAt.find(peer);
+  if (found == m_dueAt.end() || !prune(found, nowMs)) return m_places;
+  return m_places - static_cast<int>(found.value().size());
+}
+
+qint64 WrongAnswers::take(const QString& peer, qint64 nowMs, qint64 delayMs) {
+  auto found = m_dueAt.find(peer);
+  if (found != m_dueAt.end() && !prune(found, nowMs)) found = m_dueAt.end();
+  if (found == m_dueAt.end()) {
+    if (m_dueAt.size() >= m_maxPeers) {
+      // Only a caller with thousands of addresses gets here; the addresses whose answers are all
+      // given go first.
+      m_dueAt.removeIf([nowMs](const QHash<QString, QList<qint64>>::iterator& it) { return it.value().last() <= nowMs; });
+    }
+    if (m_dueAt.size() >= m_maxPeers) {
+      const auto first = std::min_element(m_dueAt.begin(), m_dueAt.end(),
+                                          [](const QList<qint64>& a, const QList<qint64>& b) { return a.last() < b.last(); });
+      m_dueAt.erase(first);
+    }
+    found = m_dueAt.insert(peer, {});
   }
-  if (m_pauseEnds.size() >= m_maxPeers) {
-    // Only a caller with thousands of addresses gets here; the pauses that are over go first.
-    m_pauseEnds.removeIf([nowMs](const QHash<QString, qint64>::iterator& it) { return it.value() <= nowMs; });
-  }
-  if (m_pauseEnds.size() >= m_maxPeers) {
-    const auto first = std::min_element(m_pauseEnds.begin(), m_pauseEnds.end());
-    m_pauseEnds.erase(first);
-  }
-  m_pauseEnds.insert(peer, end);
+  // An address without outstanding answers had its last one given by nowMs at the latest.
+  QList<qint64>& due = found.value();
+  const qint64 at = (due.isEmpty() ? nowMs : std::max(nowMs, due.last())) + delayMs;
+  due.append(at);
+  return at;
+}
+
+qint64 WrongAnswers::nextDue(const QString& peer, qint64 nowMs) {
+  const auto found = m_dueAt.find(peer);
+  if (found == m_dueAt.end() || !prune(found, nowMs)) return -1;
+  return found.value().first();
+}
+
+qsizetype RefusalSummaries::addressEntries() const {
+  qsizetype own = 0;
+  for (const QString& key : m_ownKeys) own += m_entries.contains(key) ? 1 : 0;
+  return m_entries.size() - own;
 }
 
 bool RefusalSummaries::note(const QString& key, qint64 nowMs, const QDateTime& wallNow) {
   auto found = m_entries.find(key);
   if (found == m_entries.end()) {
-    const qsizetype keys = m_entries.size() - (m_entries.contains(m_overflowKey) ? 1 : 0);
-    // A full table counts the refusal under the overflow key, which always has room.
-    if (keys >= m_maxKeys) found = m_entries.find(m_overflowKey);
+    // An address that finds the entries taken is counted under the overflow key, which always has
+    // room.
+    const QString counted = !m_ownKeys.contains(key) && addressEntries() >= m_maxKeys ? m_overflowKey : key;
+    found = m_entries.find(counted);
     if (found == m_entries.end()) {
-      m_entries.insert(keys >= m_maxKeys ? m_overflowKey : key, Entry{nowMs, 0, QDateTime()});
+      m_entries.insert(counted, Entry{nowMs, 0, QDateTime()});
       return true;
     }
   }

@@ -1,10 +1,12 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDeadlineTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
 #include <QStringList>
+#include <string>
 
 #include "support/http_client.h"
 
@@ -31,23 +33,38 @@ class Crowd {
   bool started() { return m_process.waitForStarted(10000); }
 
   void writeLine(const QByteArray& line) { m_process.write(line + '\n'); }
+  // Writes the line to the script before it returns, without letting events run: the server
+  // under test takes no connection meanwhile.
+  void writeLineNow(const QByteArray& line) {
+    m_process.write(line + '\n');
+    m_process.waitForBytesWritten(10000);
+  }
 
   // Lets events run until the script has printed a line beginning with the prefix (at most
-  // milliseconds); the words behind the prefix, empty when no such line came.
-  QStringList waitForLine(const QByteArray& prefix, int milliseconds) {
+  // milliseconds); the words behind the prefix, empty when no such line came. Without
+  // letEvents the wait lets no event run: the server under test takes no connection meanwhile,
+  // and the system holds the script's connects.
+  QStringList waitForLine(const QByteArray& prefix, int milliseconds, bool letEvents = true) {
     QByteArray line;
-    pumpUntil(
-        [&] {
-          m_output += m_process.readAllStandardOutput();
-          for (const QByteArray& candidate : m_output.split('\n')) {
-            if (candidate.startsWith(prefix + ' ')) {
-              line = candidate;
-              return true;
-            }
-          }
-          return false;
-        },
-        milliseconds);
+    const auto arrived = [&] {
+      m_output += m_process.readAllStandardOutput();
+      // Only whole lines: a line may arrive in pieces.
+      QList<QByteArray> lines = m_output.split('\n');
+      lines.removeLast();
+      for (const QByteArray& candidate : lines) {
+        if (candidate.startsWith(prefix + ' ')) {
+          line = candidate;
+          return true;
+        }
+      }
+      return false;
+    };
+    if (letEvents) {
+      pumpUntil(arrived, milliseconds);
+    } else {
+      QDeadlineTimer deadline(milliseconds);
+      while (!arrived() && !deadline.hasExpired()) m_process.waitForReadyRead(100);
+    }
     return QString::fromLatin1(line.mid(prefix.size())).split(u' ', Qt::SkipEmptyParts);
   }
 
@@ -67,5 +84,26 @@ class Crowd {
   QProcess m_process;
   QByteArray m_output;
 };
+
+// A request as crowd_client.py takes it on its command line: CR and LF written as escapes.
+inline QString escapedRequest(const QByteArray& request) {
+  QString text = QString::fromLatin1(request);
+  return text.replace(QStringLiteral("\r"), QStringLiteral("\\r")).replace(QStringLiteral("\n"), QStringLiteral("\\n"));
+}
+
+// How many exchanges of a crowd's result ended with the status ("401", "none", ...).
+inline int statusCount(const QJsonObject& result, const char* status) {
+  return result.value(QStringLiteral("statuses")).toObject().value(QLatin1String(status)).toInt();
+}
+
+// The statuses of a crowd's result as "401: 3, none: 120".
+inline std::string statusSummary(const QJsonObject& result) {
+  QStringList parts;
+  const QJsonObject statuses = result.value(QStringLiteral("statuses")).toObject();
+  for (auto it = statuses.begin(); it != statuses.end(); ++it) {
+    parts.append(it.key() + QStringLiteral(": ") + QString::number(it->toInt()));
+  }
+  return parts.join(QStringLiteral(", ")).toStdString();
+}
 
 }  // namespace zamo::test

@@ -2,12 +2,19 @@
 // processes and raw socket clients on threads of their own.
 #include "shell/http/http_server.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QJsonObject>
 #include <QTcpServer>
+#include <QThread>
 
+#include "crowd.h"
 #include "foundation/log.h"
 #include "foundation/run_state.h"
 #include "foundation/settings.h"
@@ -19,6 +26,7 @@
 namespace zamo::http {
 namespace {
 
+using test::Crowd;
 using test::CurlResult;
 using test::RawExchange;
 using test::RawHttpClient;
@@ -284,6 +292,222 @@ TEST_F(HttpServerTest, ASlowReaderGetsTheWholeReplyAndAStalledOneIsCutOff) {
     EXPECT_FALSE(stalled.finished());
     EXPECT_EQ(runCurl({url(QStringLiteral("?function=PING"))}).out, QByteArray("PONG"));
   }
+}
+
+TEST(ConnectionCapTest, EachServerTakesItsShareOfTheOpenFilesBeyondTheReserve) {
+  const struct {
+    std::uint64_t limit;
+    int requester;
+    int web;
+  } cases[] = {
+      {1024, 384, 96},
+      {4096, 1024, 256},
+      {1048576, 1024, 256},
+      {UINT64_MAX, 1024, 256},
+      // Small limits: at least a few, as before the share.
+      {300, 64, 16},
+      {0, 64, 16},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(connectionCap(c.limit, kRequesterConnections), c.requester) << c.limit;
+    EXPECT_EQ(connectionCap(c.limit, kWebConnections), c.web) << c.limit;
+  }
+}
+
+// A full server gives a new connection the place of the one that has waited longest without a
+// complete head, which is closed without a reply; a connection whose head is complete keeps its
+// place. A good caller's connect that the system holds between two bursts of idle connects, each
+// larger than the server, is not pushed out by the burst behind it before its head is read.
+TEST_F(HttpServerTest, AFullServerMakesRoomByClosingTheConnectionThatWaitedLongestWithoutAHead) {
+  HttpServer small({{QStringLiteral("ZAMO HTTP-Requester"), QStringLiteral("text/plain;charset=ISO-8859-1")}, false, true, 16, 8},
+                   [this](const HttpRequest& request) { return answer(request); });
+  small.setLimits({16 * 1024, 10000, 10000, 2000});
+  ASSERT_TRUE(small.start(0, QString())) << logText().toStdString();
+  const QString smallPort = QString::number(small.port());
+  // Its head is complete: the answer is held back.
+  RawHttpClient denied(small.port(), {request("?function=DENY")});
+  ASSERT_TRUE(test::pumpUntil([this] { return calls.contains(QStringLiteral("<DENY")); }, 10000));
+
+  // No event runs from here until every connect below waits in the system's queue.
+  Crowd before({QStringLiteral("idle"), smallPort, QStringLiteral("127.0.0.2"), QStringLiteral("10"), QStringLiteral("4")});
+  Crowd behind({QStringLiteral("idle"), smallPort, QStringLiteral("127.0.1.2"), QStringLiteral("10"), QStringLiteral("4")});
+  ASSERT_TRUE(before.started());
+  ASSERT_TRUE(behind.started());
+  before.writeLineNow("go");
+  ASSERT_EQ(before.waitForLine("ready", 30000, false), (QStringList{QStringLiteral("40"), QStringLiteral("0")}))
+      << before.errors().constData();
+  RawHttpClient good(small.port(), {request("?function=PING")});
+  // Time for its connect and its head, also on a slow machine.
+  QThread::msleep(1000);
+  behind.writeLineNow("go");
+  ASSERT_EQ(behind.waitForLine("ready", 30000, false), (QStringList{QStringLiteral("40"), QStringLiteral("0")}))
+      << behind.errors().constData();
+
+  const RawExchange& result = good.wait();
+  EXPECT_TRUE(result.closedByServer) << result.error.toStdString();
+  EXPECT_EQ(test::replyBody(result.received), QByteArray("PONG")) << result.received.constData();
+  const RawExchange& held = denied.wait();
+  EXPECT_TRUE(held.received.startsWith("HTTP/1.1 401 ")) << held.received.constData();
+  // Each connection that gave way is one of many: one line for the first, then a summary.
+  const QString line = QStringLiteral("ZAMO HTTP-Requester, Connection from localhost(127.0.");
+  const QString why = QStringLiteral(" closed for a new one: no complete request head after ");
+  EXPECT_EQ(logText().count(why), 1) << logText().toStdString();
+  EXPECT_TRUE(logText().contains(line)) << logText().toStdString();
+  EXPECT_TRUE(test::pumpUntil(
+      [&] { return logText().contains(QStringLiteral(" more connections closed for new ones since ")); }, 10000))
+      << logText().toStdString();
+  EXPECT_FALSE(logText().contains(QStringLiteral("closed at once"))) << logText().toStdString();
+  EXPECT_EQ(calls.count(QStringLiteral("PING>")), 1);
+}
+
+// Wrong passwords from one address, from many clients at once or from one client that hangs up
+// after each guess and calls again: about one guess is looked at per delay (after the first few,
+// one for each place of the address), none is refused unread and none is answered at once.
+TEST_F(HttpServerTest, AnAddressGetsAboutOneGuessLookedAtPerDelayHoweverItCalls) {
+  constexpr int kDelayMs = 500;
+  constexpr int kSeconds = 5;
+  QElapsedTimer since;
+  QList<qint64> looks;
+  server.setAuthenticator(
+      [&](const HttpRequest& request) {
+        looks.append(since.elapsed());
+        return request.text.contains(QStringLiteral("password=right"));
+      },
+      kDelayMs);
+  const QString wrong = test::escapedRequest(request("?function=PING&password=wrong"));
+  const struct {
+    const char* name;
+    QStringList arguments;
+    // The statuses its callers may see: a 401 late, or nothing within a moment.
+    QStringList allowed;
+  } cases[] = {
+      {"forty clients",
+       {QStringLiteral("flood"), QString::number(port), QStringLiteral("127.0.0.3"), QStringLiteral("40"),
+        QString::number(kSeconds), wrong},
+       {QStringLiteral("401"), QStringLiteral("none")}},
+      {"a client that hangs up",
+       {QStringLiteral("hangup"), QString::number(port), QStringLiteral("127.0.0.4"), QString::number(kSeconds), wrong},
+       {QStringLiteral("quiet"), QStringLiteral("none")}},
+  };
+  for (const auto& c : cases) {
+    looks.clear();
+    since.start();
+    Crowd crowd(c.arguments);
+    ASSERT_TRUE(crowd.started()) << c.name;
+    const QJsonObject result = crowd.finish(60000);
+    ASSERT_FALSE(result.isEmpty()) << c.name << crowd.errors().constData();
+    for (const QString& status : result.value(QStringLiteral("statuses")).toObject().keys()) {
+      EXPECT_TRUE(c.allowed.contains(status)) << c.name << ": " << test::statusSummary(result);
+    }
+    // Eight places, then one a delay; slack for a slow machine, and well below what a place
+    // freed by a hang-up would give.
+    const int most = 8 + (kSeconds * 1000 / kDelayMs) + 4;
+    EXPECT_LE(looks.size(), most) << c.name << ": " << test::statusSummary(result);
+    EXPECT_GE(looks.size(), kSeconds * 1000 / kDelayMs / 2) << c.name << ": " << test::statusSummary(result);
+  }
+  // The right password from one of those addresses is answered at once.
+  const CurlResult right = runCurl({QStringLiteral("--interface"), QStringLiteral("127.0.0.4"),
+                                    url(QStringLiteral("?function=PING&password=right"))});
+  EXPECT_EQ(right.out, QByteArray("PONG")) << right.err.constData();
+}
+
+// Wrong passwords from a few addresses, each client waiting for its answer, fill a small server
+// with connections whose heads are complete. A caller with the right password from an address of
+// its own still gets in: a connection held back only for the failed logins of its address gives
+// way, and the budget of that address stays as it was.
+TEST_F(HttpServerTest, WrongPasswordsFromSeveralAddressesKeepOutNoCorrectCaller) {
+  constexpr int kDelayMs = 2000;
+  int looks = 0;
+  HttpServer small({{QStringLiteral("ZAMO HTTP-Requester"), QStringLiteral("text/plain;charset=ISO-8859-1")}, false, true, 16, 8},
+                   [this](const HttpRequest& request) { return answer(request); });
+  small.setAuthenticator(
+      [&looks](const HttpRequest& request) {
+        ++looks;
+        return request.text.contains(QStringLiteral("password=right"));
+      },
+      kDelayMs);
+  ASSERT_TRUE(small.start(0, QString())) << logText().toStdString();
+  const QString wrong = test::escapedRequest(request("?function=PING&password=wrong"));
+  const auto flood = [&](const char* source) {
+    return QStringList{QStringLiteral("flood"), QString::number(small.port()), QLatin1String(source), QStringLiteral("8"),
+                       QStringLiteral("6"), wrong};
+  };
+  Crowd first(flood("127.0.0.5"));
+  Crowd second(flood("127.0.0.6"));
+  ASSERT_TRUE(first.started());
+  ASSERT_TRUE(second.started());
+  // Every place of both addresses taken: the server holds 16 wrong answers.
+  ASSERT_TRUE(test::pumpUntil([&looks] { return looks >= 16; }, 20000)) << looks;
+  QElapsedTimer since;
+  since.start();
+
+  const CurlResult right = runCurl({QStringLiteral("--interface"), QStringLiteral("127.0.0.7"),
+                                    QStringLiteral("http://127.0.0.1:%1/?function=PING&password=right").arg(small.port())});
+  EXPECT_EQ(right.out, QByteArray("PONG")) << right.err.constData() << logText().toStdString();
+  // Not a place that came free with time: the first wrong answers are not due yet.
+  EXPECT_LT(since.elapsed(), kDelayMs);
+  EXPECT_TRUE(logText().contains(QStringLiteral(" closed for a new one: answer to a failed login held back, 16 connections open")))
+      << logText().toStdString();
+
+  // The addresses keep their budgets while their clients call again at once: about one guess
+  // looked at per delay each.
+  test::pumpUntil([] { return false; }, 4000);
+  EXPECT_LE(looks, 16 + 2 * (static_cast<int>(since.elapsed()) / kDelayMs + 2)) << since.elapsed();
+}
+
+// A moment without a free descriptor: the system cannot give the server a connection, and Qt
+// stops taking them; the server takes them again once descriptors are free.
+TEST_F(HttpServerTest, AServerTakesConnectionsAgainAfterAMomentWithoutDescriptors) {
+  server.setLimits({16 * 1024, 10000, 10000, 2000});
+  RawHttpClient client(port, {request("?function=PING")});
+  // Connected: it waits in the system's queue until the server takes it.
+  QThread::msleep(300);
+  // Every number below the limit taken: the holes among the open descriptors are filled, and the
+  // limit set behind the highest (the event loop's poll needs one at least as high as the
+  // descriptors it watches).
+  int highest = 0;
+  for (const QString& name : QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System)) {
+    highest = std::max(highest, name.toInt());
+  }
+  QList<int> fillers;
+  for (int fd = ::open("/dev/null", O_RDONLY); fd >= 0; fd = ::open("/dev/null", O_RDONLY)) {
+    if (fd > highest) {
+      ::close(fd);
+      break;
+    }
+    fillers.append(fd);
+  }
+  rlimit saved{};
+  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
+  rlimit none = saved;
+  none.rlim_cur = static_cast<rlim_t>(highest + 1);
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &none), 0);
+  test::pumpUntil([] { return false; }, 500);
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &saved), 0);
+  for (int fd : fillers) ::close(fd);
+
+  const RawExchange& result = client.wait();
+  EXPECT_TRUE(result.closedByServer) << result.error.toStdString();
+  EXPECT_EQ(test::replyBody(result.received), QByteArray("PONG")) << result.received.constData();
+  // The first failure's line could not be written for want of a descriptor; the others are summed.
+  EXPECT_TRUE(test::pumpUntil(
+      [&] { return logText().contains(QStringLiteral(" connections could not be taken since ")); }, 10000))
+      << logText().toStdString();
+}
+
+// Refusals from many addresses: sixteen get lines of their own, the others one line for the
+// first and one summary, so that a caller rotating its addresses does not swell the log.
+TEST_F(HttpServerTest, SixteenAddressesGetLinesOfTheirOwnTheOthersOneSummary) {
+  server.setLimits({16 * 1024, 10000, 10000, 2000});
+  Crowd crowd({QStringLiteral("each"), QString::number(port), QStringLiteral("127.0.2.1"), QStringLiteral("40"),
+               test::escapedRequest("hello server\r\n\r\n")});
+  ASSERT_TRUE(crowd.started());
+  const QJsonObject result = crowd.finish(60000);
+  ASSERT_EQ(test::statusCount(result, "400"), 40) << test::statusSummary(result) << crowd.errors().constData();
+  EXPECT_EQ(logText().count(QStringLiteral(": refused with 400, Bad Request")), 17) << logText().toStdString();
+  const QString summary = QStringLiteral("ZAMO HTTP-Requester: 23 more requests refused since ");
+  EXPECT_TRUE(test::pumpUntil([&] { return logText().contains(summary); }, 10000)) << logText().toStdString();
+  EXPECT_TRUE(logText().contains(QStringLiteral(" from further addresses"))) << logText().toStdString();
 }
 
 }  // namespace

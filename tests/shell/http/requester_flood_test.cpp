@@ -7,7 +7,10 @@
 #include <QDir>
 #include <algorithm>
 #include <QElapsedTimer>
+#include <QJsonDocument>
 #include <QJsonObject>
+#include <memory>
+#include <vector>
 
 #include "crowd.h"
 #include "foundation/log.h"
@@ -29,24 +32,17 @@ QByteArray getRequest(const QByteArray& query) {
   return "GET /?" + query + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
 }
 
-// The request as crowd_client.py takes it on its command line.
-QString escaped(const QByteArray& request) {
-  QString text = QString::fromLatin1(request);
-  return text.replace(QStringLiteral("\r"), QStringLiteral("\\r")).replace(QStringLiteral("\n"), QStringLiteral("\\n"));
-}
+using test::escapedRequest;
+using test::statusCount;
+using test::statusSummary;
 
-// The statuses of a flood's exchanges as "401: 3, 429: 120".
-std::string statusText(const QJsonObject& flood) {
-  QStringList parts;
-  const QJsonObject statuses = flood.value(QStringLiteral("statuses")).toObject();
-  for (auto it = statuses.begin(); it != statuses.end(); ++it) {
-    parts.append(it.key() + QStringLiteral(": ") + QString::number(it->toInt()));
-  }
-  return parts.join(QStringLiteral(", ")).toStdString();
-}
+const QByteArray kWrongPassword = "function=GETLB&Artikelnummer=100001&user=Shop&password=wrong";
+const QByteArray kRightPassword = "function=GETLB&Artikelnummer=100001&user=Shop&password=S3cret";
+const QByteArray kRunRefusal = "ERROR: ZAMO HTTP-Requester - an import or export is running, request refused";
 
-int countOf(const QJsonObject& flood, const char* status) {
-  return flood.value(QStringLiteral("statuses")).toObject().value(QLatin1String(status)).toInt();
+// The status of a raw exchange's reply; 0 when there was none.
+int statusOf(const RawExchange& exchange) {
+  return exchange.received.startsWith("HTTP/") ? exchange.received.split(' ').value(1).toInt() : 0;
 }
 
 int total(const QJsonObject& flood) {
@@ -60,6 +56,21 @@ class RequesterFloodTest : public test::RequesterTest {
   void TearDown() override {
     if (m_limitLowered) setrlimit(RLIMIT_NOFILE, &m_savedLimit);
     RequesterTest::TearDown();
+  }
+
+  // Imports scheduled every second from now on, as runSchedulerPass starts them; importsAt gets
+  // the milliseconds on `since` at which each began.
+  static SchedulerLoopState scheduleImportsEverySecond(const QElapsedTimer& since, QList<qint64>& importsAt) {
+    cfg.RepeatIntervalImport = 1;
+    gbRepeatIntervalImportSeconds = true;
+    gbProgramRunning = true;
+    shellHooks().ShowNextImportTime = [&since, &importsAt](const QString& text) {
+      if (text == kImportRunning) importsAt.append(since.elapsed());
+    };
+    InitSchedule();
+    SchedulerLoopState state;
+    state.nextCleanup = zamo::clock().now().addSecs(300);
+    return state;
   }
 
   // Lowers the soft limit of open files so that only `free` more descriptors can be opened, as on
@@ -89,10 +100,14 @@ class RequesterFloodTest : public test::RequesterTest {
 
 // Several hundred connections that send nothing, where the process may open only about a hundred
 // more files: the requester keeps a few of them, a correct request from another address is
-// answered at once, well before any idle connection times out, and nothing runs short of
-// descriptors, also when the idle connections come from many addresses.
+// answered at once, well before any idle connection times out, also while the idle connections
+// from many addresses fill every place, and nothing runs short of descriptors.
 TEST_F(RequesterFloodTest, IdleConnectionsBeyondTheCapsUseUpNoDescriptors) {
   setClock(nullptr);
+  leaveOnlyFreeDescriptors(110);
+  // The requester takes its share of the limit when it starts.
+  restart();
+  EXPECT_LE(oHTTPRequester().server().maxConnections(), 64);
   Crowd oneAddress({QStringLiteral("idle"), QString::number(port), QStringLiteral("127.0.0.2"), QStringLiteral("1"),
                     QStringLiteral("400")});
   Crowd manyAddresses({QStringLiteral("idle"), QString::number(port), QStringLiteral("127.0.0.3"), QStringLiteral("40"),
@@ -100,38 +115,116 @@ TEST_F(RequesterFloodTest, IdleConnectionsBeyondTheCapsUseUpNoDescriptors) {
   ASSERT_TRUE(oneAddress.started());
   ASSERT_TRUE(manyAddresses.started());
   const std::uint64_t lostBefore = logLinesLost();
-  leaveOnlyFreeDescriptors(110);
-  const QByteArray request = getRequest("function=GETLB&Artikelnummer=100001&user=Shop&password=S3cret");
+  const QByteArray request = getRequest(kRightPassword);
 
-  oneAddress.writeLine("go");
-  QStringList ready = oneAddress.waitForLine("ready", 30000);
-  ASSERT_EQ(ready.size(), 2) << oneAddress.errors().constData();
-  test::RawHttpClient good(port, {request});
-  const RawExchange& answer = good.wait();
-  ASSERT_TRUE(answer.closedByServer) << answer.error.toStdString();
-  EXPECT_EQ(test::replyBody(answer.received), QByteArray("120")) << answer.received.constData();
-  EXPECT_LT(answer.closedAfterMs, 5000) << "the good request waited for idle connections to time out";
-
-  // Many addresses fill every connection the requester keeps; once they leave, it answers again.
-  manyAddresses.writeLine("go");
-  ready = manyAddresses.waitForLine("ready", 30000);
-  ASSERT_EQ(ready.size(), 2) << manyAddresses.errors().constData();
-  manyAddresses.finish(30000);
-  QByteArray body;
-  for (int attempt = 0; attempt < 20 && body != "120"; ++attempt) {
-    test::RawHttpClient again(port, {request});
-    body = test::replyBody(again.wait().received);
+  for (Crowd* crowd : {&oneAddress, &manyAddresses}) {
+    crowd->writeLine("go");
+    const QStringList ready = crowd->waitForLine("ready", 30000);
+    ASSERT_EQ(ready.size(), 2) << crowd->errors().constData();
+    // The crowd keeps its connections open meanwhile.
+    test::RawHttpClient good(port, {request});
+    const RawExchange& answer = good.wait();
+    ASSERT_TRUE(answer.closedByServer) << answer.error.toStdString();
+    EXPECT_EQ(test::replyBody(answer.received), QByteArray("120")) << answer.received.constData();
+    EXPECT_LT(answer.closedAfterMs, 5000) << "the good request waited for idle connections to time out";
   }
-  EXPECT_EQ(body, QByteArray("120"));
 
   EXPECT_EQ(logLinesLost(), lostBefore) << "log lines were lost for want of descriptors";
-  // The connections it could not keep were closed without a line for each.
-  EXPECT_LE(newLogLines().filter(QStringLiteral("Connection from")).size(), 1) << newLogLines().join(u'\n').toStdString();
+  // The connections it could not keep, or keep longer, were closed without a line for each.
+  const QStringList lines = newLogLines();
+  EXPECT_EQ(lines.filter(QStringLiteral("closed at once")).size(), 1) << lines.join(u'\n').toStdString();
+  EXPECT_EQ(lines.filter(QStringLiteral("closed for a new one")).size(), 1) << lines.join(u'\n').toStdString();
+}
+
+// Idle connections from 256 addresses, as many from each as the requester keeps, each opened again
+// as soon as it is closed, for twenty seconds: a correct request from another address every second
+// is answered within about a second (with the stock, or, while a run is in progress, with that
+// refusal), and the imports scheduled every second start meanwhile.
+TEST_F(RequesterFloodTest, ACrowdOfIdleConnectionsFromManyAddressesKeepsOutNoCorrectRequest) {
+  setClock(nullptr);
+  constexpr int kSeconds = 20;
+  QElapsedTimer since;
+  since.start();
+  Crowd crowd({QStringLiteral("churn"), QString::number(port), QStringLiteral("127.0.0.2"), QStringLiteral("256"),
+               QString::number(256 * kMaxConnectionsPerPeer), QString::number(kSeconds + 4)});
+  ASSERT_TRUE(crowd.started());
+  const std::uint64_t lostBefore = logLinesLost();
+  QList<qint64> importsAt;
+  SchedulerLoopState state = scheduleImportsEverySecond(since, importsAt);
+  // The crowd fills the requester first.
+  while (since.elapsed() < 2000) runSchedulerPass(state);
+  const qint64 from = since.elapsed();
+  std::vector<std::unique_ptr<test::RawHttpClient>> good;
+  while (since.elapsed() < from + kSeconds * 1000) {
+    if (since.elapsed() >= from + static_cast<qint64>(good.size()) * 1000) {
+      good.push_back(std::make_unique<test::RawHttpClient>(port, QList<QByteArray>{getRequest(kRightPassword)}));
+    }
+    runSchedulerPass(state);
+  }
+  const qint64 to = since.elapsed();
+  int stock = 0;
+  for (std::size_t i = 0; i < good.size(); ++i) {
+    const RawExchange& answer = good[i]->wait();
+    const QByteArray body = test::replyBody(answer.received);
+    ASSERT_TRUE(answer.closedByServer) << "request " << i << ": " << answer.error.toStdString();
+    EXPECT_TRUE((statusOf(answer) == 200 && body == "120") || (statusOf(answer) == 405 && body == kRunRefusal))
+        << "request " << i << ": " << answer.received.constData();
+    // About a second, with slack for a slow machine; the idle connections time out after ten.
+    EXPECT_LT(answer.closedAfterMs, 3000) << "request " << i;
+    if (body == "120") ++stock;
+  }
+  EXPECT_GE(stock, static_cast<int>(good.size()) / 2);
+  const QJsonObject result = crowd.finish(30000);
+  // The requester was full: the crowd's connections were closed for others, many times over.
+  EXPECT_GT(result.value(QStringLiteral("closed")).toInt(), 256 * kMaxConnectionsPerPeer)
+      << QJsonDocument(result).toJson().constData() << crowd.errors().constData();
+
+  QStringList during;
+  for (qint64 at : importsAt) {
+    if (at >= from && at < to) during.append(QString::number(at));
+  }
+  // Ideally one a second; a slow machine may lose some, a stalled scheduler loses them all.
+  EXPECT_GE(during.size(), kSeconds / 2) << "imports at ms " << during.join(u' ').toStdString();
+  EXPECT_EQ(logLinesLost(), lostBefore);
+  EXPECT_LE(newLogLines().filter(QStringLiteral("Connection from")).size(), 2) << newLogLines().join(u'\n').toStdString();
+}
+
+// Several clients sending wrong passwords from the address the shop calls from (a proxy on the same
+// host, a shared address): the shop's correct requests from that address are answered at once.
+TEST_F(RequesterFloodTest, WrongPasswordsFromTheShopsAddressKeepOutNoCorrectRequest) {
+  setClock(nullptr);
+  oHTTPRequester().setFailedLoginDelay(1000);
+  constexpr int kSeconds = 8;
+  Crowd wrong({QStringLiteral("flood"), QString::number(port), QStringLiteral("127.0.0.1"), QStringLiteral("6"),
+               QString::number(kSeconds), escapedRequest(getRequest(kWrongPassword))});
+  ASSERT_TRUE(wrong.started());
+  QElapsedTimer since;
+  since.start();
+  // The wrong passwords come first.
+  test::pumpUntil([] { return false; }, 1500);
+  for (int i = 0; since.elapsed() < (kSeconds - 1) * 1000; ++i) {
+    const qint64 at = since.elapsed();
+    test::RawHttpClient good(port, {getRequest(kRightPassword)});
+    const RawExchange& answer = good.wait();
+    ASSERT_TRUE(answer.closedByServer) << "request " << i << ": " << answer.error.toStdString();
+    EXPECT_EQ(statusOf(answer), 200) << "request " << i << ": " << answer.received.constData();
+    EXPECT_EQ(test::replyBody(answer.received), QByteArray("120")) << "request " << i;
+    // About a second, with slack for a slow machine.
+    EXPECT_LT(answer.closedAfterMs, 2500) << "request " << i;
+    test::pumpUntil([&] { return since.elapsed() >= at + 1000; }, 2000);
+  }
+  const QJsonObject result = wrong.finish(60000);
+  ASSERT_FALSE(result.isEmpty()) << wrong.errors().constData();
+  // One wrong answer a second for the address, and slack for a slow machine.
+  EXPECT_LE(statusCount(result, "401"), kSeconds + 6 + 2) << statusSummary(result);
+  EXPECT_GE(statusCount(result, "401"), kSeconds / 2) << statusSummary(result);
+  EXPECT_EQ(statusCount(result, "401"), total(result)) << statusSummary(result);
 }
 
 // Many parallel connections from one address sending wrong credentials: the requester looks at
-// about one of them a second and refuses the others at once, in user and in hash mode, while a
-// caller with the right credentials from another address is answered at once.
+// about one of them a second, after one for each place of the address, and refuses none unread,
+// in user and in hash mode, while a caller with the right credentials from another address is
+// answered at once.
 TEST_F(RequesterFloodTest, WrongCredentialsFromOneAddressGetAboutOneAnswerASecond) {
   setClock(nullptr);
   oHTTPRequester().setFailedLoginDelay(1000);
@@ -151,7 +244,7 @@ TEST_F(RequesterFloodTest, WrongCredentialsFromOneAddressGetAboutOneAnswerASecon
     cfg.HTTPRequesterUser = QString::fromLatin1(mode.user);
     restart();
     Crowd flood({QStringLiteral("flood"), QString::number(port), QStringLiteral("127.0.0.2"), QStringLiteral("40"),
-                 QString::number(kFloodSeconds), escaped(getRequest(mode.wrong))});
+                 QString::number(kFloodSeconds), escapedRequest(getRequest(mode.wrong))});
     ASSERT_TRUE(flood.started());
     test::RawHttpClient good(port, {"", getRequest(mode.right)}, 1000);
     const RawExchange& answer = good.wait();
@@ -162,12 +255,13 @@ TEST_F(RequesterFloodTest, WrongCredentialsFromOneAddressGetAboutOneAnswerASecon
 
     const QJsonObject result = flood.finish(60000);
     ASSERT_FALSE(result.isEmpty()) << mode.user << flood.errors().constData();
-    // One a second, and a second's slack for a slow machine.
-    EXPECT_GE(countOf(result, "401"), 1) << mode.user << ": " << statusText(result);
-    EXPECT_LE(countOf(result, "401"), kFloodSeconds + 2) << mode.user << ": " << statusText(result);
-    EXPECT_GT(countOf(result, "429"), 0) << mode.user << ": " << statusText(result);
-    EXPECT_EQ(countOf(result, "401") + countOf(result, "429") + countOf(result, "none"), total(result))
-        << mode.user << ": " << statusText(result);
+    // Eight at once, then one a second, and a second's slack for a slow machine; the address's
+    // other connections are closed at once.
+    EXPECT_GE(statusCount(result, "401"), 1) << mode.user << ": " << statusSummary(result);
+    EXPECT_LE(statusCount(result, "401"), kMaxConnectionsPerPeer + kFloodSeconds + 2) << mode.user << ": "
+                                                                                      << statusSummary(result);
+    EXPECT_EQ(statusCount(result, "401") + statusCount(result, "none"), total(result))
+        << mode.user << ": " << statusSummary(result);
     EXPECT_EQ(result.value(QStringLiteral("bodies")).toObject().value(QStringLiteral("401")).toString(),
               QStringLiteral("ERROR: ZAMO HTTP-Requester - access denied"));
   }
@@ -183,19 +277,11 @@ TEST_F(RequesterFloodTest, WrongPasswordsHoldUpNoScheduledImport) {
   since.start();
   Crowd flood({QStringLiteral("flood"), QString::number(port), QStringLiteral("127.0.0.2"), QStringLiteral("10"),
                QString::number(kFloodMs / 1000),
-               escaped(getRequest("function=GETLB&Artikelnummer=100001&user=Shop&password=wrong"))});
+               escapedRequest(getRequest("function=GETLB&Artikelnummer=100001&user=Shop&password=wrong"))});
   ASSERT_TRUE(flood.started());
 
-  cfg.RepeatIntervalImport = 1;
-  gbRepeatIntervalImportSeconds = true;
-  gbProgramRunning = true;
   QList<qint64> importsAt;
-  shellHooks().ShowNextImportTime = [&](const QString& text) {
-    if (text == kImportRunning) importsAt.append(since.elapsed());
-  };
-  InitSchedule();
-  SchedulerLoopState state;
-  state.nextCleanup = zamo::clock().now().addSecs(50);
+  SchedulerLoopState state = scheduleImportsEverySecond(since, importsAt);
   const qint64 scheduleFrom = since.elapsed();
   while (since.elapsed() < kFloodMs) runSchedulerPass(state);
   QStringList during;
@@ -206,7 +292,7 @@ TEST_F(RequesterFloodTest, WrongPasswordsHoldUpNoScheduledImport) {
   EXPECT_GE(during.size(), 3) << "imports at ms " << during.join(u' ').toStdString() << ", passes from ms "
                               << scheduleFrom;
   const QJsonObject result = flood.finish(60000);
-  EXPECT_GE(countOf(result, "401"), 1) << statusText(result);
+  EXPECT_GE(statusCount(result, "401"), 1) << statusSummary(result);
 }
 
 // Refused requests in their thousands, wrong passwords from one address and bad requests from
@@ -215,17 +301,17 @@ TEST_F(RequesterFloodTest, WrongPasswordsHoldUpNoScheduledImport) {
 TEST_F(RequesterFloodTest, AFloodOfRefusedRequestsWritesAFewLinesNotOneForEach) {
   setClock(nullptr);
   Crowd wrong({QStringLiteral("flood"), QString::number(port), QStringLiteral("127.0.0.2"), QStringLiteral("10"),
-               QStringLiteral("2"), escaped(getRequest("function=GETLB&Artikelnummer=100001&user=Shop&password=wrong"))});
+               QStringLiteral("2"), escapedRequest(getRequest("function=GETLB&Artikelnummer=100001&user=Shop&password=wrong"))});
   Crowd bad({QStringLiteral("flood"), QString::number(port), QStringLiteral("127.0.0.3"), QStringLiteral("10"),
-             QStringLiteral("2"), escaped("hello server\r\n\r\n")});
+             QStringLiteral("2"), escapedRequest("hello server\r\n\r\n")});
   ASSERT_TRUE(wrong.started());
   ASSERT_TRUE(bad.started());
   const QJsonObject wrongResult = wrong.finish(60000);
   const QJsonObject badResult = bad.finish(60000);
   // Enough answers that a few lines for each would show; a busy machine answers fewer.
-  ASSERT_GE(countOf(wrongResult, "401") + countOf(wrongResult, "429"), 5)
-      << statusText(wrongResult) << wrong.errors().constData();
-  ASSERT_GE(countOf(badResult, "400"), 5) << statusText(badResult) << bad.errors().constData();
+  ASSERT_GE(statusCount(wrongResult, "401"), 5)
+      << statusSummary(wrongResult) << wrong.errors().constData();
+  ASSERT_GE(statusCount(badResult, "400"), 5) << statusSummary(badResult) << bad.errors().constData();
 
   const QStringList lines = newLogLines();
   const QStringList fromWrong = lines.filter(QStringLiteral("Request from localhost(127.0.0.2)"));

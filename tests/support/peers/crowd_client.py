@@ -21,6 +21,17 @@ another peer than one on 127.0.0.1. Run with the system's python3.
       under way still end). Prints one JSON object: "statuses", how many exchanges ended with each
       status ("none" for a connection closed or reset without a reply, "error" for a failed
       connect or no answer within 20 s), and "bodies", the body of the first reply of each status.
+
+  crowd_client.py hangup PORT SOURCE SECONDS REQUEST
+      One client sending REQUEST over a new connection from SOURCE, waiting a moment (50 ms) for
+      an answer and closing the connection, then again at once, for SECONDS or until SIGTERM.
+      Prints one JSON object: "sent" (requests sent) and "statuses", how many exchanges ended
+      with each status within the moment ("quiet" when nothing came, "none" for a connection
+      closed or reset without a reply, "error" for a failed connect).
+
+  crowd_client.py each PORT FIRST_SOURCE SOURCES REQUEST
+      Sends REQUEST once from each of SOURCES addresses counting up from FIRST_SOURCE, one after
+      another, each waiting for its reply (at most 20 s). Prints one JSON object as flood does.
 """
 import errno
 import ipaddress
@@ -38,7 +49,14 @@ import time
 CONNECTING = 256
 
 
+def raise_open_files_limit():
+    # As many sockets as the hard limit allows, whatever soft limit the caller has.
+    hard = resource.getrlimit(resource.RLIMIT_NOFILE)[1]
+    resource.setrlimit(resource.RLIMIT_NOFILE, (hard, hard))
+
+
 def idle(port, first_source, sources, per_source):
+    raise_open_files_limit()
     sys.stdin.readline()
     selector = selectors.DefaultSelector()
     pending = []
@@ -73,9 +91,7 @@ def idle(port, first_source, sources, per_source):
 
 
 def churn(port, first_source, sources, connections, seconds):
-    # As many sockets as the hard limit allows, whatever the soft limit the bench was started with.
-    hard = resource.getrlimit(resource.RLIMIT_NOFILE)[1]
-    resource.setrlimit(resource.RLIMIT_NOFILE, (hard, hard))
+    raise_open_files_limit()
     selector = selectors.DefaultSelector()
     first = ipaddress.IPv4Address(first_source)
     counts = {"connects": 0, "closed": 0, "failed": 0}
@@ -176,6 +192,70 @@ def flood(port, source, clients, seconds, request):
     print(json.dumps({"statuses": statuses, "bodies": bodies}), flush=True)
 
 
+def exchange(port, source, request, timeout):
+    """Sends the request from the source address and reads until the server closes the
+    connection; the status of the reply ("none" when there was none) and its body."""
+    received = b""
+    with socket.create_connection(("127.0.0.1", port), timeout=timeout, source_address=(source, 0)) as sock:
+        sock.sendall(request)
+        try:
+            while True:
+                chunk = sock.recv(65536)
+                if not chunk:
+                    break
+                received += chunk
+        except ConnectionError:
+            pass
+    if not received.startswith(b"HTTP/"):
+        return "none", ""
+    head, _, body = received.partition(b"\n\n")
+    return head.split(b" ")[1].decode("latin-1"), body.decode("latin-1")
+
+
+def hangup(port, source, seconds, request):
+    end = time.monotonic() + seconds
+    stop = []
+    signal.signal(signal.SIGTERM, lambda *_: stop.append(True))
+    statuses = {}
+    sent = 0
+    while time.monotonic() < end and not stop:
+        status = "quiet"
+        try:
+            with socket.create_connection(("127.0.0.1", port), timeout=5, source_address=(source, 0)) as sock:
+                sock.sendall(request)
+                sent += 1
+                sock.settimeout(0.05)
+                try:
+                    received = sock.recv(65536)
+                    status = received.split(b" ")[1].decode("latin-1") if received.startswith(b"HTTP/") else "none"
+                except socket.timeout:
+                    pass
+                except ConnectionError:
+                    status = "none"
+        except OSError:
+            status = "error"
+        statuses[status] = statuses.get(status, 0) + 1
+    print(json.dumps({"sent": sent, "statuses": statuses}), flush=True)
+
+
+def each(port, first_source, sources, request):
+    statuses = {}
+    bodies = {}
+    first = ipaddress.IPv4Address(first_source)
+    for s in range(sources):
+        try:
+            status, body = exchange(port, str(first + s), request, 20)
+        except OSError:
+            status, body = "error", ""
+        statuses[status] = statuses.get(status, 0) + 1
+        bodies.setdefault(status, body)
+    print(json.dumps({"statuses": statuses, "bodies": bodies}), flush=True)
+
+
+def unescaped(text):
+    return text.encode("latin-1").decode("unicode_escape").encode("latin-1")
+
+
 def main():
     mode = sys.argv[1]
     if mode == "idle":
@@ -183,8 +263,11 @@ def main():
     elif mode == "churn":
         churn(int(sys.argv[2]), sys.argv[3], int(sys.argv[4]), int(sys.argv[5]), float(sys.argv[6]))
     elif mode == "flood":
-        request = sys.argv[6].encode("latin-1").decode("unicode_escape").encode("latin-1")
-        flood(int(sys.argv[2]), sys.argv[3], int(sys.argv[4]), float(sys.argv[5]), request)
+        flood(int(sys.argv[2]), sys.argv[3], int(sys.argv[4]), float(sys.argv[5]), unescaped(sys.argv[6]))
+    elif mode == "hangup":
+        hangup(int(sys.argv[2]), sys.argv[3], float(sys.argv[4]), unescaped(sys.argv[5]))
+    elif mode == "each":
+        each(int(sys.argv[2]), sys.argv[3], int(sys.argv[4]), unescaped(sys.argv[5]))
     else:
         sys.exit("crowd_client.py: unknown mode " + mode)
 
