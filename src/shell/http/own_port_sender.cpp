@@ -93,7 +93,7 @@ Verdict judge(const QByteArray& answer, const QString& password) {
   const int status = parts.value(1).toInt(&number);
   if (!statusLine.startsWith(QLatin1String("HTTP/")) || !number || status < 100 || status > 999) {
     return {Outcome::Refused, QStringLiteral("unverständliche Antwort: ") +
-                                  maskPassword(statusLine.left(kShownBodyCharacters), password)};
+                                  maskPassword(statusLine, password).left(kShownBodyCharacters)};
   }
   if (status >= 200 && status < 300) return {Outcome::Delivered, QString()};
 
@@ -109,9 +109,10 @@ Verdict judge(const QByteArray& answer, const QString& password) {
   QString body = bodyStart < 0 ? QString() : text::fromWin1252(answer.mid(bodyStart));
   const qsizetype bodyLineEnd = body.indexOf(u'\n');
   if (bodyLineEnd >= 0) body.truncate(bodyLineEnd);
-  body = maskPassword(body.trimmed().left(kShownBodyCharacters), password);
+  // Masked before it is cut, so that no piece of the password is left.
+  body = maskPassword(body.trimmed(), password).left(kShownBodyCharacters);
   QString shown = QString::number(status);
-  const QString reason = parts.mid(2).join(u' ');
+  const QString reason = maskPassword(parts.mid(2).join(u' '), password);
   if (!reason.isEmpty()) shown += u' ' + reason;
   if (!body.isEmpty()) shown += QStringLiteral(": ") + body;
 

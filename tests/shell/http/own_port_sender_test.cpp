@@ -216,7 +216,7 @@ TEST_F(OwnPortSenderTest, EveryCommandBesideAWrongPasswordCallerReachesTheReques
 // command, to a second peer, follows each: it goes out only once the first has its outcome.
 TEST_F(OwnPortSenderTest, EachAnswerIsDeliveredTriedAgainOrReported) {
   setOwnPortRetryWaits({50, 50, 50});
-  const auto answer = [](int status, const char* reason, const char* body) {
+  const auto answer = [](int status, const char* reason, const QByteArray& body) {
     test::ShopStep step;
     step.status = status;
     step.reason = QString::fromLatin1(reason);
@@ -236,9 +236,9 @@ TEST_F(OwnPortSenderTest, EachAnswerIsDeliveredTriedAgainOrReported) {
     const char* what;
     QList<test::ShopStep> steps;
     int sends;
-    const char* line;  // behind "FEHLER: POST Befehl auf internem ZAMO-Port ", %1 the command; none: nullptr
+    QString line;  // behind "FEHLER: POST Befehl auf internem ZAMO-Port ", %1 the command; empty: none
   } cases[] = {
-      {"success", {ok}, 1, nullptr},
+      {"success", {ok}, 1, {}},
       {"wrong credentials",
        {answer(401, "unauthorized", "ERROR: ZAMO HTTP-Requester - access denied")},
        1,
@@ -251,11 +251,15 @@ TEST_F(OwnPortSenderTest, EachAnswerIsDeliveredTriedAgainOrReported) {
        {answer(500, "internal server error", "no handler for /function=GETLB&password=S3cret")},
        1,
        "abgewiesen: %1 - 500 internal server error: no handler for /function=GETLB&password=********"},
-      {"a paused address, then success", {paused, ok}, 2, nullptr},
+      {"a long answer with the password where it is cut",
+       {answer(500, "internal server error", QByteArray(196, 'x') + " S3cret")},
+       1,
+       "abgewiesen: %1 - 500 internal server error: " + QString(196, u'x') + " ***"},
+      {"a paused address, then success", {paused, ok}, 2, {}},
       {"closed, reset, busy, then success",
        {unanswered, closing(test::ShopStep::Close::Abort), answer(503, "Service Unavailable", ""), ok},
        4,
-       nullptr},
+       {}},
       {"paused until the tries are used up",
        {paused},
        4,
@@ -287,9 +291,9 @@ TEST_F(OwnPortSenderTest, EachAnswerIsDeliveredTriedAgainOrReported) {
     }
     const QStringList errors = newLogLines().mid(linesBefore).filter(QStringLiteral("FEHLER"));
     const QString command = QStringLiteral("http://127.0.0.1:%1, function=GETLB").arg(peer.port());
-    EXPECT_EQ(errors, c.line == nullptr ? QStringList()
-                                        : QStringList{QStringLiteral("FEHLER: POST Befehl auf internem ZAMO-Port ") +
-                                                      QString::fromUtf8(c.line).arg(command)});
+    EXPECT_EQ(errors, c.line.isEmpty() ? QStringList()
+                                       : QStringList{QStringLiteral("FEHLER: POST Befehl auf internem ZAMO-Port ") +
+                                                     c.line.arg(command)});
   }
 }
 
