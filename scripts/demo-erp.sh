@@ -60,6 +60,14 @@ demo_config_servers() {
     "$work/ZAMO.INI"
 }
 
+# demo_config_import_precommand WORK COMMAND
+# Makes COMMAND (as PreCommand takes it, "POST:http://...") the pre-command of every import in
+# WORK/ZAMO.INI.
+demo_config_import_precommand() {
+  local work="$1" command="$2"
+  sed -i -e "/^\[SellOrderImport\]/a PreCommand=${command//\\/\\\\}" "$work/ZAMO.INI"
+}
+
 # demo_lifetime
 # For a script that runs the program and helpers in the background: defines stop_all, which kills
 # the processes in background_pids and ends the program in zamo_pid with SIGTERM and waits for it;

@@ -53,8 +53,9 @@ void setOwnPortPostSender(OwnPortPostSender sender);
 
 // Hands a POST for the program's own requester (a URL for which isOwnRequesterPost holds, split at
 // its first "?" as XMLHTTPSend splits it) to the installed sender. When the sender took it, writes
-// the shown line "POST Befehl auf internem ZAMO-Port OK" and gives true: the request counts as
-// sent, and reaches the requester once no run is in progress. Without a sender, or when it refused
+// the shown line "POST Befehl auf internem ZAMO-Port OK" and gives true: the request is taken and
+// counts as sent for the run; the sender sends it once no run is in progress and writes the error
+// line of any failure later (shell/http/own_port_sender.h). Without a sender, or when it refused
 // the request, writes nothing and gives false.
 bool postToOwnRequester(const QString& url);
 
