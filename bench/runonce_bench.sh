@@ -85,9 +85,6 @@ for ((n = 1; n <= orders; n++)); do
   fi
 done
 
-# Finished before the run, as a shop leaves them: a file changed in the last two seconds would be
-# left for a later run as one still being written.
-touch -d '1 minute ago' "$work"/pickup/*
 load_before="$(cut -d ' ' -f 1-3 /proc/loadavg)"
 set +e
 QT_QPA_PLATFORM=offscreen /usr/bin/time -v -o "$work/time.txt" "$zamo" "$work/ZAMO.INI" /runonce >"$work/run.out" 2>&1

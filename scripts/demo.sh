@@ -119,9 +119,6 @@ run_once() {
   if [[ $orders == orders ]]; then
     heading "$title: the orders in the pickup folder"
     cp "$source_dir"/demo/orders/* "$work/pickup/"
-    # As a shop leaves them, finished before the run: the program leaves a file that changed in the
-    # last two seconds for a later run, since its writer may still be at work on it.
-    touch -d '1 minute ago' "$work/pickup"/*
     ls -1 "$work/pickup" | sed 's/^/  /'
   fi
   before=$(( $(log_count) + 1 ))

@@ -3,7 +3,6 @@
 // systemd units that come with the docs pass systemd-analyze.
 #include <gtest/gtest.h>
 
-#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -136,12 +135,6 @@ TEST_F(InstalledDemoTest, TheInstalledTreeRunsAnOrderOnItsOwn) {
             0);
   const QString order = work + QStringLiteral("/pickup/order-known-customer.xml");
   ASSERT_TRUE(QFile::copy(demo + QStringLiteral("/orders/order-known-customer.xml"), order));
-  {
-    // Finished a minute before the run: a file changed in the last two seconds is left for a later run.
-    QFile orderFile(order);
-    ASSERT_TRUE(orderFile.open(QIODevice::ReadWrite));
-    ASSERT_TRUE(orderFile.setFileTime(QDateTime::currentDateTime().addSecs(-60), QFileDevice::FileModificationTime));
-  }
 
   const Run once = run(QStringLiteral("zamo"), {work + QStringLiteral("/ZAMO.INI"), QStringLiteral("/runonce")});
   EXPECT_EQ(once.exitCode, 0) << once.err.toStdString();

@@ -1,27 +1,13 @@
 #include "kill_orders.h"
 
-#include <QDateTime>
 #include <QDir>
-#include <QFile>
 
 #include "kill_support.h"
-#include "platform/values/error.h"
 
 namespace zamo::killtest {
 namespace {
 
 constexpr int kOrdersPerList = 5;
-// How long before the run a shop finished its files. The program leaves a file that changed in
-// the last two seconds for a later run, as one a writer may still be at work on.
-constexpr int kFinishedSecondsBefore = 60;
-
-void finishedAWhileAgo(const QString& path) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadWrite) ||
-      !file.setFileTime(QDateTime::currentDateTime().addSecs(-kFinishedSecondsBefore), QFileDevice::FileModificationTime)) {
-    throw Error(1, QStringLiteral("cannot set the time of ") + path);
-  }
-}
 
 QString orderXml(int number) {
   QString customer;
@@ -64,7 +50,6 @@ QStringList OrderFiles::write(const QString& folder, int first, int last) {
     }
     const QString path = QDir(folder).filePath(name);
     writeFile(path, "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r\n" + xml.toLatin1());
-    finishedAWhileAgo(path);
     names.append(name);
   }
   return names;
