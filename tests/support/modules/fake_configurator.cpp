@@ -94,8 +94,8 @@ __attribute__((visibility("default"))) int zamo_pk_run_configurator(
   for (int n = 1; n < ZAMO_PK_PARAMETER_COUNT; ++n) {
     if (values[n][0] == '\0') continue;
     if (std::strcmp(names[n], "Artikelnummer") == 0) articleNo = values[n];
-    parameters += (parameters.empty() ? "" : ",") + std::to_string(n) + ":" + names[n] + ":" + type_codes[n] + ":" +
-                  values[n];
+    if (!parameters.empty()) parameters += ',';
+    parameters += std::to_string(n) + ":" + names[n] + ":" + type_codes[n] + ":" + values[n];
   }
   const std::string what = function;
   if (what == "Ausnahme") {
