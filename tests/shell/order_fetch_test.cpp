@@ -361,14 +361,7 @@ TEST_P(LocalCopyWriterInPiecesTest, EveryOrderArrivesOnceAndWhole) {
     clock.advance(300);  // from the end of one run to the start of the next
     writer.writeDue();
   }
-  EXPECT_TRUE(writer.finished());
-  EXPECT_TRUE(writer.lost().isEmpty()) << "taken before their last piece: " << writer.lost().join(u' ').toStdString();
-  QStringList names;
-  for (const auto& [name, bytes] : writer.orders()) {
-    names << name;
-    EXPECT_EQ(test::readBytes(orderFile(name)), bytes) << name.toStdString();
-  }
-  EXPECT_EQ(filesIn(cfg.XMLDir), names);
+  writer.expectEveryOrderWholeIn(cfg.XMLDir);
   EXPECT_TRUE(filesIn(cfg.FTPDir).isEmpty());
   EXPECT_EQ(gnErrorCount + gnWarningCount, 0);
 }

@@ -98,14 +98,18 @@ class PieceWriter {
     }
     return true;
   }
-  // Each file's name with the whole order it writes, sorted by name.
-  QList<QPair<QString, QByteArray>> orders() const {
-    QList<QPair<QString, QByteArray>> result;
-    for (const File& file : m_files) result.append({file.name, file.bytes});
-    return result;
+  // Expects the writer done, no file taken before its last piece (its order would be lost), and
+  // each order whole under its name in `folder`, beside nothing else.
+  void expectEveryOrderWholeIn(const QString& folder) const {
+    EXPECT_TRUE(finished());
+    EXPECT_TRUE(m_lost.isEmpty()) << "taken before their last piece: " << m_lost.join(u' ').toStdString();
+    QStringList names;
+    for (const File& file : m_files) {
+      names << file.name;
+      EXPECT_EQ(readBytes(QDir(folder).filePath(file.name)), file.bytes) << file.name.toStdString();
+    }
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name), names);
   }
-  // The files taken before their last piece.
-  const QStringList& lost() const { return m_lost; }
 
  private:
   struct File {

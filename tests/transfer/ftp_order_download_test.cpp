@@ -211,14 +211,7 @@ TEST_P(FtpWriterInPiecesTest, EveryOrderArrivesOnceAndWhole) {
     clock.advance(300);  // from the end of one run to the start of the next
     writer.writeDue();
   }
-  EXPECT_TRUE(writer.finished());
-  EXPECT_TRUE(writer.lost().isEmpty()) << "taken before their last piece: " << writer.lost().join(u' ').toStdString();
-  QStringList names;
-  for (const auto& [name, bytes] : writer.orders()) {
-    names << name;
-    EXPECT_EQ(test::readBytes(localPath(name)), bytes) << name.toStdString();
-  }
-  EXPECT_EQ(localFiles(), names);
+  writer.expectEveryOrderWholeIn(localDir());
   EXPECT_TRUE(peer.files(QStringLiteral("/orders")).isEmpty());
   EXPECT_EQ(gnErrorCount + gnWarningCount, 0);
 }

@@ -163,25 +163,14 @@ def flood(port, source, clients, seconds, request):
 
     def client():
         while time.monotonic() < end and not stop.is_set():
-            received = b""
             try:
-                with socket.create_connection(("127.0.0.1", port), timeout=20, source_address=(source, 0)) as sock:
-                    sock.sendall(request)
-                    while True:
-                        chunk = sock.recv(65536)
-                        if not chunk:
-                            break
-                        received += chunk
+                status, body = exchange(port, source, request, 20)
             except ConnectionError:
-                pass
+                status, body = "none", ""
             except OSError:
                 record("error")
                 continue
-            if not received.startswith(b"HTTP/"):
-                record("none")
-                continue
-            head, _, body = received.partition(b"\n\n")
-            record(head.split(b" ")[1].decode("latin-1"), body.decode("latin-1"))
+            record(status, body)
 
     threads = [threading.Thread(target=client, daemon=True) for _ in range(clients)]
     for thread in threads:
