@@ -66,9 +66,7 @@ esac
 [[ -n "$programs" ]] || programs="$build_dir"
 demo_programs "$programs"
 python=/usr/bin/python3  # Debian's own, which has pyftpdlib
-for program in "$zamo" "$olserver" "$python"; do
-  [[ -x "$program" ]] || { echo "ftp_pieces_bench.sh: $program is missing" >&2; exit 1; }
-done
+demo_require ftp_pieces_bench.sh "$zamo" "$olserver" "$python"
 
 peer_pid=""
 writer_pid=""

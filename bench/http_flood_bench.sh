@@ -77,9 +77,7 @@ done
 [[ -n "$programs" ]] || programs="$build_dir"
 demo_programs "$programs"
 clients_py="$source_dir/tests/support/peers/crowd_client.py"
-for program in "$zamo" "$olserver" /usr/bin/curl /usr/bin/python3 /usr/bin/prlimit; do
-  [[ -x "$program" ]] || { echo "http_flood_bench.sh: $program is missing" >&2; exit 1; }
-done
+demo_require http_flood_bench.sh "$zamo" "$olserver" /usr/bin/curl /usr/bin/python3 /usr/bin/prlimit
 
 demo_lifetime
 

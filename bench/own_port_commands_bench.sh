@@ -53,9 +53,7 @@ done
   { echo "own_port_commands_bench.sh: --seconds, --callers and --grace take a number" >&2; exit 2; }
 [[ -n "$programs" ]] || programs="$build_dir"
 demo_programs "$programs"
-for program in "$zamo" "$olserver" /usr/bin/curl /usr/bin/python3; do
-  [[ -x "$program" ]] || { echo "own_port_commands_bench.sh: $program is missing" >&2; exit 1; }
-done
+demo_require own_port_commands_bench.sh "$zamo" "$olserver" /usr/bin/curl /usr/bin/python3
 
 demo_lifetime
 

@@ -40,9 +40,7 @@ done
 [[ "$seconds" =~ ^[1-9][0-9]*$ ]] || { echo "run_overlap_check.sh: --seconds takes a number" >&2; exit 2; }
 [[ -n "$programs" ]] || programs="$build_dir"
 demo_programs "$programs"
-for program in "$zamo" "$olserver" /usr/bin/curl /usr/bin/python3; do
-  [[ -x "$program" ]] || { echo "run_overlap_check.sh: $program is missing" >&2; exit 1; }
-done
+demo_require run_overlap_check.sh "$zamo" "$olserver" /usr/bin/curl /usr/bin/python3
 
 demo_lifetime
 

@@ -38,9 +38,7 @@ done
 [[ "$orders" =~ ^[1-9][0-9]*$ ]] || { echo "runonce_bench.sh: --orders takes a number" >&2; exit 2; }
 [[ -n "$programs" ]] || programs="$build_dir"
 demo_programs "$programs"
-for program in "$zamo" "$olserver" /usr/bin/time; do
-  [[ -x "$program" ]] || { echo "runonce_bench.sh: $program is missing" >&2; exit 1; }
-done
+demo_require runonce_bench.sh "$zamo" "$olserver" /usr/bin/time
 
 if [[ -z "$work" ]]; then
   work="$(mktemp -d)"

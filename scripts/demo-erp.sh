@@ -10,6 +10,16 @@ demo_programs() {
   [[ -x "$olserver" ]] || olserver="$1/tools/zamo-olserver"
 }
 
+# demo_require NAME PROGRAM...
+# Ends the script NAME with status 1, saying which, when a program is not there to run.
+demo_require() {
+  local name="$1" program
+  shift
+  for program in "$@"; do
+    [[ -x "$program" ]] || { echo "$name: $program is missing" >&2; exit 1; }
+  done
+}
+
 # demo_erp_create WORK OLSERVER SOURCE_DIR PASSWORD_PREFIX
 # Empties WORK, makes its folders and the demo ERP in it, and exports what the stand-in ERP and
 # the program look for: ZAMO_ROOT, ZAMO_OLSERVER_INI and a password of this folder only

@@ -12,6 +12,7 @@
 #include "foundation/password_mask.h"
 #include "foundation/run_state.h"
 #include "platform/text/win1252.h"
+#include "shell/http/http_request.h"
 #include "shell/http/http_requester.h"
 #include "shell/own_ports.h"
 
@@ -38,13 +39,17 @@ struct OwnPost {
   int runRefusals = 0;   // sends refused because a run was in progress or the configuration open
 };
 
-// The path and query of an address as the request line carries them.
-QByteArray requestTarget(const QString& address) {
+// The path and query of an address as written; "/" when it has none.
+QString pathOf(const QString& address) {
   const qsizetype scheme = address.indexOf(QLatin1String("://"));
   const qsizetype start = address.indexOf(u'/', scheme < 0 ? 0 : scheme + 3);
-  const QByteArray target = start < 0 ? QByteArray("/") : address.mid(start).toUtf8();
+  return start < 0 ? QStringLiteral("/") : address.mid(start);
+}
+
+// The path and query as the request line carries them.
+QByteArray requestTarget(const QString& path) {
   QByteArray encoded;
-  for (const char c : target) {
+  for (const char c : path.toUtf8()) {
     const auto byte = static_cast<unsigned char>(c);
     if (byte > 0x20 && byte < 0x7F) {
       encoded += c;
@@ -53,27 +58,6 @@ QByteArray requestTarget(const QString& address) {
     }
   }
   return encoded;
-}
-
-// The value of the parameter `name` in the address's path (the requester's parameters stand in the
-// request line), as written; empty when it has none.
-QString pathParameter(const QString& address, const QString& name) {
-  const qsizetype scheme = address.indexOf(QLatin1String("://"));
-  const qsizetype path = address.indexOf(u'/', scheme < 0 ? 0 : scheme + 3);
-  if (path < 0) return QString();
-  const QString key = name + u'=';
-  qsizetype at = path;
-  while ((at = address.indexOf(key, at, Qt::CaseInsensitive)) >= 0) {
-    const QChar before = address.at(at - 1);
-    if (before == u'/' || before == u'&' || before == u'?') {
-      const qsizetype start = at + key.size();
-      qsizetype end = start;
-      while (end < address.size() && !QStringLiteral("&?/").contains(address.at(end))) ++end;
-      return address.mid(start, end - start);
-    }
-    at += key.size();
-  }
-  return QString();
 }
 
 enum class Outcome { Delivered, RunRefusal, Busy, Refused };
@@ -154,10 +138,12 @@ class OwnPortSender : public QObject {
     QString host = url.host(QUrl::FullyEncoded);
     if (host.contains(u':')) host = u'[' + host + u']';
     if (url.port() >= 0) host += u':' + QString::number(url.port());
+    // The parameters as the requester reads them from the request line.
+    const QString path = pathOf(address);
     post.shownCommand = url.scheme() + QStringLiteral("://") + host + QStringLiteral(", function=") +
-                        pathParameter(address, QStringLiteral("function"));
-    post.password = pathParameter(address, QStringLiteral("password"));
-    post.bytes = "POST " + requestTarget(address) + " HTTP/1.1\r\nHost: " + host.toUtf8() +
+                        GetQueryParam(path, QStringLiteral("function"));
+    post.password = GetQueryParam(path, QStringLiteral("password"));
+    post.bytes = "POST " + requestTarget(path) + " HTTP/1.1\r\nHost: " + host.toUtf8() +
                  "\r\nContent-Type: text/xml\r\nContent-Length: " + QByteArray::number(body.size()) +
                  "\r\nConnection: close\r\n\r\n" + body;
     m_queue.push_back(post);
