@@ -155,6 +155,34 @@ class OneStatementScan {
 
 namespace {
 
+std::size_t nextSignificant(const std::vector<Token>& tokens, std::size_t j) {
+  while (j < tokens.size() && !tokens[j].significant()) ++j;
+  return j;
+}
+
+// Whether tokens[j] is a WITH that begins a statement: a common table expression (name, its
+// columns in brackets if any, AS and the bracketed query) or XMLNAMESPACES. Any other WITH is a
+// table hint or an option of the statement it stands in (WITH (NOLOCK), WITH ROLLUP, WITH CHECK,
+// WITH SCHEMABINDING, WITH EXECUTE AS ...).
+bool beginsCommonTableExpression(const std::vector<Token>& tokens, std::size_t j) {
+  if (!tokens[j].isWord(QLatin1StringView("WITH"))) return false;
+  std::size_t k = nextSignificant(tokens, j + 1);
+  if (k == tokens.size()) return false;
+  if (tokens[k].isWord(QLatin1StringView("XMLNAMESPACES"))) return true;
+  if (!tokens[k].isName()) return false;
+  k = nextSignificant(tokens, k + 1);
+  if (k < tokens.size() && tokens[k].isPunct('(')) {
+    const int depth = tokens[k].depth;
+    do {
+      ++k;
+    } while (k < tokens.size() && !(tokens[k].isPunct(')') && tokens[k].depth == depth));
+    k = nextSignificant(tokens, k + 1);
+  }
+  if (k >= tokens.size() || !tokens[k].isWord(QLatin1StringView("AS"))) return false;
+  k = nextSignificant(tokens, k + 1);
+  return k < tokens.size() && tokens[k].isPunct('(');
+}
+
 // Whether tokens[j] is a GO that stands alone on its line (blanks and comments aside).
 bool goStandsAlone(const std::vector<Token>& tokens, std::size_t j) {
   if (!tokens[j].isWord(QLatin1StringView("GO"))) return false;
@@ -185,12 +213,13 @@ std::vector<std::vector<Token>> splitBatch(const std::vector<Token>& tokens, Sta
       continue;
     }
     if (t.hasLineBreak() && t.depth == 0 && state.any && !state.triggerBody) {
-      std::size_t j = i + 1;
-      while (j < tokens.size() && !tokens[j].significant()) ++j;
+      const std::size_t j = nextSignificant(tokens, i + 1);
       const bool more = j < tokens.size();
-      const bool lineEnds = ends == StatementEnds::SemicolonOrNewLine
-                                ? more && isStatementStart(tokens[j]) && !state.continuesWith(tokens[j])
-                                : goLine || (more && goStandsAlone(tokens, j));
+      // A GO line stands alone whatever the statement before it looks like, in either way.
+      bool lineEnds = goLine || (more && goStandsAlone(tokens, j));
+      if (!lineEnds && ends == StatementEnds::SemicolonOrNewLine && more) {
+        lineEnds = (isStatementStart(tokens[j]) || beginsCommonTableExpression(tokens, j)) && !state.continuesWith(tokens[j]);
+      }
       if (lineEnds) {
         current.push_back(t);
         finish();

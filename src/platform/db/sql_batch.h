@@ -11,8 +11,9 @@ namespace zamo::db::sql {
 // Where the statements of a batch end besides ";".
 enum class StatementEnds {
   // Also at a line break after which a new statement begins (a line that starts with SELECT,
-  // INSERT, UPDATE, DELETE, CREATE, ALTER, DROP, SET, ... and cannot continue the statement
-  // before it), as the system's own update scripts join their statements with CR LF.
+  // INSERT, UPDATE, DELETE, CREATE, ALTER, DROP, SET, ..., or with WITH and a common table
+  // expression, and cannot continue the statement before it), as the system's own update scripts
+  // join their statements with CR LF.
   SemicolonOrNewLine,
   // Only at ";" and around a line holding only GO, wherever else the line breaks fall: a script
   // file whose every statement ends with ";".
@@ -20,8 +21,8 @@ enum class StatementEnds {
 };
 
 // Splits the tokens of a batch into its statements, as T-SQL runs them one after the other.
-// Statements end at ";" (outside literals, comments and brackets) and as `ends` says; a line
-// holding only GO is a statement of its own. The body of a trigger (BEGIN ... END) stays with its
+// Statements end at ";" (outside literals, comments and brackets) and as `ends` says; in either
+// way a line holding only GO is a statement of its own, ending the one before it. The body of a trigger (BEGIN ... END) stays with its
 // CREATE TRIGGER. Every token goes into a statement but the separating ";"; a statement may hold
 // only blanks and comments.
 std::vector<std::vector<Token>> splitBatch(const std::vector<Token>& tokens,

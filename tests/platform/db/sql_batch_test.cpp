@@ -2,6 +2,7 @@
 #include "platform/db/sql_batch.h"
 
 #include <QStringList>
+#include <utility>
 
 #include "db_test_support.h"
 #include "platform/db/db_errors.h"
@@ -9,9 +10,9 @@
 namespace zamo::db::test {
 namespace {
 
-QStringList statementsOf(const QString& batch) {
+QStringList statementsOf(const QString& batch, sql::StatementEnds ends = sql::StatementEnds::SemicolonOrNewLine) {
   QStringList out;
-  for (const std::vector<sql::Token>& statement : sql::splitBatch(sql::tokenize(batch))) {
+  for (const std::vector<sql::Token>& statement : sql::splitBatch(sql::tokenize(batch), ends)) {
     QString text;
     for (const sql::Token& t : statement) text += t.text;
     if (!text.trimmed().isEmpty()) out << text.trimmed();
@@ -44,6 +45,51 @@ TEST(SqlBatch, ABatchSplitsWhereANewStatementBeginsOnANewLine) {
   for (const Case& c : cases) EXPECT_EQ(statementsOf(QString::fromUtf8(c.batch)), c.statements) << c.batch;
 }
 
+// A line holding only GO ends the statement before it whatever that statement's last word, and the
+// line after it begins a new one. WITH begins a statement when a common table expression follows,
+// and is a table hint or an option of the statement before it otherwise.
+TEST(SqlBatch, GoLinesAndCommonTableExpressionsBeginStatementsOnTheirLines) {
+  // What each way of ending statements makes of the batch; a script that ends its statements with
+  // ";" has none here, so only its GO lines split it.
+  struct Case {
+    const char* batch;
+    QStringList byLines;
+    QStringList bySemicolons;
+  } cases[] = {
+      {"SELECT 1\nGO\nWITH x AS (SELECT 1 AS a)\nSELECT a FROM x",
+       {"SELECT 1", "GO", "WITH x AS (SELECT 1 AS a)\nSELECT a FROM x"},
+       {"SELECT 1", "GO", "WITH x AS (SELECT 1 AS a)\nSELECT a FROM x"}},
+      {"WITH x (a) AS (SELECT 1)\nINSERT INTO t (a)\nSELECT a FROM x\nWITH y AS (SELECT 2 AS b)\nSELECT b FROM y",
+       {"WITH x (a) AS (SELECT 1)\nINSERT INTO t (a)\nSELECT a FROM x", "WITH y AS (SELECT 2 AS b)\nSELECT b FROM y"},
+       {"WITH x (a) AS (SELECT 1)\nINSERT INTO t (a)\nSELECT a FROM x\nWITH y AS (SELECT 2 AS b)\nSELECT b FROM y"}},
+      {"UPDATE t SET a = 1\nWITH [x y]\n(a)\nAS\n(SELECT 1)\nDELETE FROM t WHERE a IN (SELECT a FROM [x y])",
+       {"UPDATE t SET a = 1", "WITH [x y]\n(a)\nAS\n(SELECT 1)\nDELETE FROM t WHERE a IN (SELECT a FROM [x y])"},
+       {"UPDATE t SET a = 1\nWITH [x y]\n(a)\nAS\n(SELECT 1)\nDELETE FROM t WHERE a IN (SELECT a FROM [x y])"}},
+      {"SELECT 1\nGO\nIF 1 = 1 PRINT 'x'", {"SELECT 1", "GO", "IF 1 = 1 PRINT 'x'"}, {"SELECT 1", "GO", "IF 1 = 1 PRINT 'x'"}},
+      {"SELECT a FROM t UNION\nGO\nSELECT 2", {"SELECT a FROM t UNION", "GO", "SELECT 2"},
+       {"SELECT a FROM t UNION", "GO", "SELECT 2"}},
+      // WITH as a table hint or an option of the statement before it.
+      {"SELECT a FROM t\nWITH (NOLOCK)\nWHERE a = 1", {"SELECT a FROM t\nWITH (NOLOCK)\nWHERE a = 1"},
+       {"SELECT a FROM t\nWITH (NOLOCK)\nWHERE a = 1"}},
+      {"SELECT a, count(*) FROM t GROUP BY a\nWITH ROLLUP", {"SELECT a, count(*) FROM t GROUP BY a\nWITH ROLLUP"},
+       {"SELECT a, count(*) FROM t GROUP BY a\nWITH ROLLUP"}},
+      {"CREATE INDEX i ON t (a)\nWITH (FILLFACTOR = 80)", {"CREATE INDEX i ON t (a)\nWITH (FILLFACTOR = 80)"},
+       {"CREATE INDEX i ON t (a)\nWITH (FILLFACTOR = 80)"}},
+      {"ALTER TABLE t\nWITH CHECK ADD CONSTRAINT c CHECK (a > 0)", {"ALTER TABLE t\nWITH CHECK ADD CONSTRAINT c CHECK (a > 0)"},
+       {"ALTER TABLE t\nWITH CHECK ADD CONSTRAINT c CHECK (a > 0)"}},
+      {"CREATE VIEW v\nWITH SCHEMABINDING\nAS SELECT a FROM t", {"CREATE VIEW v\nWITH SCHEMABINDING\nAS SELECT a FROM t"},
+       {"CREATE VIEW v\nWITH SCHEMABINDING\nAS SELECT a FROM t"}},
+      {"CREATE PROCEDURE p\nWITH EXECUTE AS CALLER\nAS SELECT 1", {"CREATE PROCEDURE p\nWITH EXECUTE AS CALLER\nAS SELECT 1"},
+       {"CREATE PROCEDURE p\nWITH EXECUTE AS CALLER\nAS SELECT 1"}},
+  };
+  for (const Case& c : cases) {
+    for (const auto& [ends, expected] : {std::pair{sql::StatementEnds::SemicolonOrNewLine, c.byLines},
+                                         std::pair{sql::StatementEnds::Semicolon, c.bySemicolons}}) {
+      EXPECT_EQ(statementsOf(QString::fromUtf8(c.batch), ends), expected) << c.batch << (ends == sql::StatementEnds::Semicolon ? " (semicolons)" : " (lines)");
+    }
+  }
+}
+
 // A script whose every statement ends with ";" is split there only, wherever its lines break.
 TEST(SqlBatch, AScriptSplitsOnlyAtItsSemicolonsAndGoLines) {
   struct Case {
@@ -57,13 +103,7 @@ TEST(SqlBatch, AScriptSplitsOnlyAtItsSemicolonsAndGoLines) {
        {"CREATE TRIGGER tr AFTER UPDATE ON t BEGIN\nUPDATE t SET a = 1;\nEND", "SELECT 1"}},
   };
   for (const Case& c : cases) {
-    QStringList out;
-    for (const auto& statement : sql::splitBatch(sql::tokenize(QString::fromUtf8(c.script)), sql::StatementEnds::Semicolon)) {
-      QString text;
-      for (const sql::Token& t : statement) text += t.text;
-      if (!text.trimmed().isEmpty()) out << text.trimmed();
-    }
-    EXPECT_EQ(out, c.statements) << c.script;
+    EXPECT_EQ(statementsOf(QString::fromUtf8(c.script), sql::StatementEnds::Semicolon), c.statements) << c.script;
   }
 }
 
