@@ -181,21 +181,17 @@ enum class CopyOutcome {
 };
 
 // Copies the file when this second look finds it as the first look did (`first`, taken at least
-// kFileSettleSeconds before). The file system's time is compared only with its own earlier
-// reading, never with the program's clock: a share's clock may be wrong, its times coarse.
-CopyOutcome copyOne(const QString& name, const FileLook& first, NeverListedWarning& neverListed) {
+// `seconds` before). The file system's time is compared only with its own earlier reading, never
+// with the program's clock: a share's clock may be wrong.
+CopyOutcome copyOne(const QString& name, const FileLook& first, int seconds, NeverListedWarning& neverListed) {
   const QString source = text::joinPath(cfg.FTPDir, name);
   const QString target = text::joinPath(cfg.XMLDir, name);
   // A shop's program may still be writing the file: copied now, half an order would go on to the
   // import and the rest would be deleted with the source.
   const FileLook before = lookAt(source);
   if (!before.exists) return CopyOutcome::Gone;
-  if (before.size != first.size) {
-    leaveForLater(source, QStringLiteral("ihre Größe hat sich innerhalb von %1 Sekunden geändert").arg(kFileSettleSeconds));
-    return CopyOutcome::Left;
-  }
-  if (before.modified != first.modified) {
-    leaveForLater(source, QStringLiteral("ihre Änderungszeit hat sich innerhalb von %1 Sekunden geändert").arg(kFileSettleSeconds));
+  if (before.size != first.size || before.modified != first.modified) {
+    leaveForLater(source, changedBetweenLooks(before.size != first.size, seconds));
     return CopyOutcome::Left;
   }
   trace(QStringLiteral("Dummy-FTP FileCopy von ") + source + QStringLiteral(" nach ") + target);
@@ -277,19 +273,23 @@ void CopyLocalOrderFiles() {
   }
   // The first look at each file; copyOne's look, after the one wait for all of them, is the second.
   QList<std::pair<QString, FileLook>> looked;
+  QList<QDateTime> times;
   for (const QString& name : listFilesByMask(cfg.FTPDir, cfg.FTPFilemask)) {
     if (!cfg.FTPRenamePrefix.isEmpty() && name.startsWith(cfg.FTPRenamePrefix)) continue;
     const FileLook look = lookAt(text::joinPath(cfg.FTPDir, name));
-    if (look.exists) looked.append({name, look});
+    if (!look.exists) continue;
+    looked.append({name, look});
+    times << look.modified;
   }
   if (looked.isEmpty()) return;
-  waitForSecondLook();
+  const int seconds = secondLookSeconds(times);
+  waitForSecondLook(seconds);
   NeverListedWarning neverListed;
   int left = 0;
   bool handled = false;
   for (const auto& [name, look] : looked) {
     DoEvents();
-    switch (copyOne(name, look, neverListed)) {
+    switch (copyOne(name, look, seconds, neverListed)) {
       case CopyOutcome::Gone:
         break;
       case CopyOutcome::Left:

@@ -54,22 +54,24 @@ void FetchShopOrders();
 // Otherwise it looks at the files present when it begins, by name, noting each one's size and last
 // change; with FTPRenamePrefix set, names that already begin with the prefix (letter case counting)
 // were taken before and are passed over. When there is a file, it waits once, for all files
-// together, until kFileSettleSeconds (two) have passed on the program's steady clock, letting events
-// run (transfer/ftp_client.h, waitForSecondLook), and then looks at each file a second time, in
-// name order, letting events run before each. A file is taken only when the second look finds the
-// size and last change of the first: the file system's time is compared only with its own earlier
-// reading, never with the program's clock (a mounted share's clock may be behind or ahead, and its
-// times coarse). A writer that pauses longer than two seconds between two pieces must write under a
-// name FTPFilemask does not match and rename the file when it is whole. A file gone by the second
-// look is passed over; one that appeared after the first is left to the next run without a line. A
-// file that changed stays in the pickup folder untouched for a later run, with the line "Dummy-FTP
-// Datei wird erst beim nächsten Lauf abgeholt (wird evtl. noch geschrieben): " + source and a trace
-// line "Dummy-FTP Datei wird noch nicht abgeholt, " + why + " (wird evtl. noch geschrieben): " +
-// source, why being "ihre Größe hat sich innerhalb von 2 Sekunden geändert" or "ihre
-// Änderungszeit hat sich innerhalb von 2 Sekunden geändert". When every file the run still found
-// was left so (or changed while copied, below), the run ends with "Dummy-FTP: keine Datei
-// abholbereit, " + n + " Dateien werden erst beim nächsten Lauf abgeholt" ("1 Datei wird ..." for
-// one).
+// together, letting events run (transfer/ftp_client.h, waitForSecondLook): two seconds on the
+// program's steady clock plus the step of the file system's times, as the first look's times show
+// it (secondLookSeconds: three for whole seconds, four for a FAT-formatted share's two-second
+// times, two for finer ones), since a change within the step of the first look leaves the time as
+// it was. It then looks at each file a second time, in name order, letting events run before each.
+// A file is taken only when the second look finds the size and last change of the first: the file
+// system's time is compared only with its own earlier reading, never with the program's clock (a
+// mounted share's clock may be behind or ahead). A writer that pauses longer than two seconds
+// between two pieces must write under a name FTPFilemask does not match and rename the file when
+// it is whole. A file gone by the second look is passed over; one that appeared after the first is
+// left to the next run without a line. A file that changed stays in the pickup folder untouched
+// for a later run, with the line "Dummy-FTP Datei wird erst beim nächsten Lauf abgeholt (wird evtl.
+// noch geschrieben): " + source and a trace line "Dummy-FTP Datei wird noch nicht abgeholt, " + why
+// + " (wird evtl. noch geschrieben): " + source, why being "ihre Größe hat sich innerhalb von " +
+// the seconds of the wait + " Sekunden geändert" or "ihre Änderungszeit hat sich innerhalb von " +
+// the seconds + " Sekunden geändert". When every file the run still found was left so (or changed
+// while copied, below), the run ends with "Dummy-FTP: keine Datei abholbereit, " + n + " Dateien
+// werden erst beim nächsten Lauf abgeholt" ("1 Datei wird ..." for one).
 //
 // For each other file it traces "Dummy-FTP FileCopy von " + source + " nach " + XMLDir + "/" + name
 // and copies it into XMLDir under its own name. When a file of that name still waits in XMLDir,
@@ -104,8 +106,8 @@ void setOrderFileCopier(OrderFileCopier copier);
 // Logs "FTP-XML-Dateien abholen" and fetches the order files from the FTP server FTPAddress into
 // FTPDir (transfer/ftp_order_download.h: FTPGetOrders with the FTP settings of [SellOrderImport],
 // FTPDir, FTPFilemask and FTPRenamePrefix), which logs its own outcome and names each file it
-// leaves on the server for the next run; when there is a file it waits two seconds once, to look
-// at the files a second time (FTPGetFiles). When FTPDir is the order folder, each file the
+// leaves on the server for the next run; when there is a file it waits once, to look at the files a
+// second time (FTPGetFiles). When FTPDir is the order folder, each file the
 // download added whose name no mask of the import run matches gets the warning of
 // CopyLocalOrderFiles.
 void downloadFtpOrders();

@@ -247,16 +247,12 @@ void addFacts(const QString& remoteDir, const QString& name, FileLook& look) {
   look.answeredTime = facts.modified;
 }
 
-const QString kSizeChangedBetweenLooks =
-    QStringLiteral("ihre Größe hat sich innerhalb von %1 Sekunden geändert").arg(kFileSettleSeconds);
-const QString kTimeChangedBetweenLooks =
-    QStringLiteral("ihre Änderungszeit hat sich innerhalb von %1 Sekunden geändert").arg(kFileSettleSeconds);
-
-// The files, in their order, that two looks kFileSettleSeconds apart found unchanged, each with
+// The files, in their order, that two looks secondLookSeconds apart found unchanged, each with
 // its size at the second look, and the files whose names are refused (they fail when fetched);
 // every other file is left for a later call (leaveForLater), or passed over when it is gone.
 QList<Candidate> settledFiles(const QString& remoteDir, const QList<FtpListEntry>& files) {
   QList<Candidate> candidates;
+  QList<QDateTime> times;
   bool anyLooked = false;
   for (const FtpListEntry& file : files) {
     Candidate candidate;
@@ -269,13 +265,15 @@ QList<Candidate> settledFiles(const QString& remoteDir, const QList<FtpListEntry
         candidate.askFacts = candidate.first.answeredSize >= 0 || candidate.first.answeredTime.isValid();
         candidate.sizeRefused = candidate.first.answeredSize < 0;
       }
+      times << candidate.first.listedTime << candidate.first.answeredTime;
     }
     candidates << candidate;
   }
   if (!anyLooked) return candidates;
 
   // Counted from the end of the first looks, so that each file gets at least the whole time.
-  waitForSecondLook();
+  const int seconds = secondLookSeconds(times);
+  waitForSecondLook(seconds);
   const std::optional<QHash<QString, net::FtpEntry>> listed = listedFiles(remoteDir);
   QList<Candidate> settled;
   for (Candidate& candidate : candidates) {
@@ -297,11 +295,11 @@ QList<Candidate> settledFiles(const QString& remoteDir, const QList<FtpListEntry
     FileLook second = listedLook(entry->size, entry->modified);
     if (candidate.askFacts) addFacts(remoteDir, candidate.name, second);
     if (!candidate.first.sameSize(second)) {
-      leaveForLater(remoteDir, candidate.name, kSizeChangedBetweenLooks);
+      leaveForLater(remoteDir, candidate.name, changedBetweenLooks(true, seconds));
       continue;
     }
     if (!candidate.first.sameTime(second)) {
-      leaveForLater(remoteDir, candidate.name, kTimeChangedBetweenLooks);
+      leaveForLater(remoteDir, candidate.name, changedBetweenLooks(false, seconds));
       continue;
     }
     candidate.size = second.size();
@@ -312,7 +310,27 @@ QList<Candidate> settledFiles(const QString& remoteDir, const QList<FtpListEntry
 
 }  // namespace
 
-void waitForSecondLook() { waitLettingEventsRun(clock().steadyMilliseconds() + kFileSettleSeconds * 1000LL); }
+int secondLookSeconds(const QList<QDateTime>& firstLookTimes) {
+  bool anyTime = false;
+  bool anyOdd = false;
+  for (const QDateTime& time : firstLookTimes) {
+    if (!time.isValid()) continue;
+    const qint64 milliseconds = time.toMSecsSinceEpoch();
+    if (milliseconds % 1000 != 0) return kFileSettleSeconds;
+    anyTime = true;
+    anyOdd = anyOdd || (milliseconds / 1000) % 2 != 0;
+  }
+  if (!anyTime) return kFileSettleSeconds;
+  return kFileSettleSeconds + (anyOdd ? 1 : 2);
+}
+
+QString changedBetweenLooks(bool sizeChanged, int seconds) {
+  return (sizeChanged ? QStringLiteral("ihre Größe hat sich innerhalb von %1 Sekunden geändert")
+                      : QStringLiteral("ihre Änderungszeit hat sich innerhalb von %1 Sekunden geändert"))
+      .arg(seconds);
+}
+
+void waitForSecondLook(int seconds) { waitLettingEventsRun(clock().steadyMilliseconds() + seconds * 1000LL); }
 
 int ftpFilesLeftForLater() { return filesLeft(); }
 

@@ -8,12 +8,14 @@ namespace zamo {
 // ftp_client.h): every remote file in remoteDir that the mask matches, each renamed on the server
 // to renamePrefix + name after its download, or deleted when the prefix is empty; a file whose
 // download failed stays as it was. With a prefix, files already carrying it are not fetched again.
-// A file is fetched only when two looks at it, at least two seconds apart on the program's own
-// clock, find its size and (where the server gives one) its time unchanged; the server's times
-// are compared only with its own times, never with the program's clock. The download waits two
-// seconds for that once per run, for all files together, and takes a file found unchanged in the
-// same run. An uploader that pauses longer than two seconds between two pieces must write under a
-// name the mask does not match and rename the file when it is whole.
+// A file is fetched only when two looks at it, apart on the program's own clock by two seconds plus
+// the step in which the server tells times (three for whole seconds, four when they are all even,
+// two with fractions or no times; FTPGetFiles), find its size and (where the server gives one)
+// its time unchanged; the server's times are compared only with its own times, never with the
+// program's clock. Of a server that tells no time (LIST without MDTM) only sizes are compared. The
+// download waits for that once per run, for all files together, and takes a file found unchanged
+// in the same run. An uploader that pauses longer than two seconds between two pieces must write
+// under a name the mask does not match and rename the file when it is whole.
 // A source is renamed or deleted only when the server reports the size the download brought; a
 // file that may still be growing stays on the server untouched for the next run (FTPGetFiles has
 // the rules). Downloads never replace a file waiting in the local folder and appear there only

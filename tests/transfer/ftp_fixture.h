@@ -131,6 +131,63 @@ class PieceWriter {
   QTimer m_timer;
 };
 
+// A shop's program that reserves a file's space before it writes it, as the program's clock
+// (clock.h) runs from the moment the writer was made, which must be a whole second: 50 ms on it
+// writes the file at its final size in blanks, at 500 ms the first half of the content over them
+// and at 2,400 ms the rest. A look at the file right after the blanks shares its second with the
+// first half, and the rest comes more than two seconds after that look. Each write gives the file
+// its due time, in steps of `stepMs` (1 ms exact, 2000 as a FAT-formatted share); a write due is
+// made when the program lets events run (a timer), or when writeDue is called. A file found
+// missing before the last write was taken too early: the rest of its order is lost.
+class InPlaceWriter {
+ public:
+  InPlaceWriter(const QString& path, const QByteArray& content, qint64 stepMs = 1)
+      : m_path(path), m_content(content), m_stepMs(stepMs), m_startSteady(clock().steadyMilliseconds()),
+        m_startWall(QDateTime(clock().now().date(), clock().now().time())) {
+    EXPECT_EQ(m_startWall.time().msec(), 0) << "the writer's times must begin on a whole second";
+    QObject::connect(&m_timer, &QTimer::timeout, [this] { writeDue(); });
+    m_timer.start(0);
+  }
+
+  void writeDue() {
+    static constexpr qint64 kDue[] = {50, 500, 2400};
+    const qint64 now = clock().steadyMilliseconds() - m_startSteady;
+    for (; m_written < 3 && kDue[m_written] <= now; ++m_written) {
+      if (m_written > 0 && !QFileInfo::exists(m_path)) {
+        m_takenEarly = true;
+        m_written = 3;
+        return;
+      }
+      QFile out(m_path);
+      const qsizetype half = m_content.size() / 2;
+      const bool written =
+          m_written == 0 ? out.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+                               out.write(QByteArray(m_content.size(), ' ')) == m_content.size()
+                         : out.open(QIODevice::ReadWrite) && out.seek(m_written == 1 ? 0 : half) &&
+                               out.write(m_written == 1 ? m_content.left(half) : m_content.mid(half)) > 0;
+      if (!written || !out.flush()) {
+        ADD_FAILURE() << "cannot write " << m_path.toStdString();
+        return;
+      }
+      const qint64 stamp = m_startWall.addMSecs(kDue[m_written]).toMSecsSinceEpoch();
+      out.setFileTime(QDateTime::fromMSecsSinceEpoch(stamp - stamp % m_stepMs), QFileDevice::FileModificationTime);
+    }
+  }
+
+  bool finished() const { return m_written == 3; }
+  bool takenEarly() const { return m_takenEarly; }
+
+ private:
+  QString m_path;
+  QByteArray m_content;
+  qint64 m_stepMs;
+  qint64 m_startSteady;
+  QDateTime m_startWall;
+  int m_written = 0;
+  bool m_takenEarly = false;
+  QTimer m_timer;
+};
+
 // The log and extended log of OrderReaderTest (its fake clock included), a fresh FTP client, an FTP
 // peer started by each test, and a local folder "local" in the temp folder.
 class FtpTest : public OrderReaderTest {
