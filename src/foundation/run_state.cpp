@@ -34,6 +34,10 @@ int g_runCourseHolds = 0;
 
 }  // namespace
 
+bool programEnding() { return gbAbortOnClose || gbServiceStopping; }
+
+bool runStopRequested() { return gbStopRequested || programEnding(); }
+
 void holdRunCourse() {
   ++g_runCourseHolds;
   gbJobRunning = true;

@@ -176,7 +176,7 @@ bool ImportRun::csvConversion() {
   QStringList files = orderFolderFiles(QStringLiteral("*.csv"));
   if (files.isEmpty()) files = orderFolderFiles(QStringLiteral("*.txt"));
   for (const QString& name : files) {
-    if (gbAbortOnClose) break;
+    if (programEnding()) break;
     importStatement([] { DoEvents(); });
     if (gbStopRequested) return stopEnd(kStopCsvLine);
     const QString fullPath = orderFolderPath(name);
@@ -197,7 +197,7 @@ bool ImportRun::csvSqlImport() {
     const QString mask = importValue(QString(), [&] { return csvSqlImportMask(section); });
     // An empty mask lists no file (folder_files.h): such a section takes up nothing.
     for (const QString& name : orderFolderFiles(mask)) {
-      if (gbAbortOnClose) break;
+      if (programEnding()) break;
       importStatement([] { DoEvents(); });
       if (gbStopRequested) return stopEnd(kStopCsvLine);
       const QString fullPath = orderFolderPath(name);
@@ -219,7 +219,7 @@ ImportRun::FileLoopEnd ImportRun::orderFileLoop() {
   const QStringList files = orderFolderFiles(cfg.XMLFiles);
   if (files.isEmpty()) return FileLoopEnd::NoFiles;
   for (const QString& name : files) {
-    if (gbAbortOnClose) break;
+    if (programEnding()) break;
     importStatement([] { DoEvents(); });
     const std::uint64_t errorsBefore = errorLinesLogged();
     if (gbStopRequested) {

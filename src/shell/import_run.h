@@ -39,9 +39,11 @@ namespace zamo {
 //
 // Ends: STOP (gbStopRequested, tested before each CSV file, each order file, each order and after
 // the last file) ends at once with its "STOP Abbruch ..." line, without post-command and summary,
-// and leaves the order file in hand in the folder; closing (gbAbortOnClose, tested before each
-// CSV file and order file) ends the file loops and goes on to post-command and summary; an empty
-// order folder ends with "Beleg-Import XML - Keine Dateien zur Verarbeitung vorhanden". A failing
+// and leaves the order file in hand in the folder; the program's end (programEnding: the main
+// window closing, the service stopping; tested before each CSV file and order file) ends the file
+// loops and goes on to post-command and summary. A stop during the fetch leaves every file not yet
+// taken at its source, so nothing is imported after it. An empty order folder ends with
+// "Beleg-Import XML - Keine Dateien zur Verarbeitung vorhanden". A failing
 // statement of the run is logged as "FEHLER: gbImport-Function-Error:" + number + "-" + text and
 // the run goes on with the next; the file in hand counts as a file with errors. Never raises.
 bool gbImport();

@@ -219,12 +219,21 @@ CopyOutcome copyOne(const QString& name, const FileLook& first, int seconds, Nev
   return CopyOutcome::Handled;
 }
 
+// The pickup files not taken since a stop came: they stay for the next run.
+void logStopped(qsizetype left) {
+  log(QStringLiteral("Dummy-FTP: Abholen abgebrochen (Programmende oder STOP), ") +
+      (left == 1 ? QStringLiteral("1 Datei wird") : QStringLiteral("%1 Dateien werden").arg(left)) +
+      QStringLiteral(" erst beim nächsten Lauf abgeholt"));
+}
+
 }  // namespace
 
 void fetchOrders() {
+  if (runStopRequested()) return;
   if (!cfg.SellOrderImport.XMLHTTPAddress.isEmpty()) FetchShopOrders();
   const QString& ftpAddress = cfg.SellOrderImport.FTPAddress;
-  if (ftpAddress.isEmpty()) return;
+  // The shop's answer may have taken long; a stop given meanwhile fetches nothing more.
+  if (ftpAddress.isEmpty() || runStopRequested()) return;
   if (ftpAddress.compare(QLatin1String("COPY"), Qt::CaseInsensitive) == 0) {
     CopyLocalOrderFiles();
   } else {
@@ -283,12 +292,20 @@ void CopyLocalOrderFiles() {
   }
   if (looked.isEmpty()) return;
   const int seconds = secondLookSeconds(times);
-  waitForSecondLook(seconds);
+  if (!waitForSecondLook(seconds)) {
+    logStopped(looked.size());
+    return;
+  }
   NeverListedWarning neverListed;
   int left = 0;
   bool handled = false;
-  for (const auto& [name, look] : looked) {
+  for (qsizetype i = 0; i < looked.size(); ++i) {
+    const auto& [name, look] = looked[i];
     DoEvents();
+    if (runStopRequested()) {
+      logStopped(looked.size() - i);
+      return;
+    }
     switch (copyOne(name, look, seconds, neverListed)) {
       case CopyOutcome::Gone:
         break;

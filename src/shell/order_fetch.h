@@ -9,13 +9,16 @@ namespace zamo {
 
 // Fetching new order files into the order folder XMLDir, the stage of the import run between its
 // pre-command and its pre-import command. Everything is reported through the log; nothing here
-// raises or ends the run, and nothing tests the stop flags.
+// raises or ends the run. A stop (runStopRequested, foundation/run_state.h: STOP, the program's
+// end, the service's stop) ends the fetch after the file in hand; what was not taken stays at its
+// source for the next run.
 //
 // Whatever lands in XMLDir is written under a hidden name and appears only when complete, and
 // never replaces a file that still waits there (foundation/folder_files.h).
 
 // The whole fetch stage: FetchShopOrders when XMLHTTPAddress is set, then, when FTPAddress is
-// set, CopyLocalOrderFiles when it reads "COPY" in any letter case, else downloadFtpOrders.
+// set, CopyLocalOrderFiles when it reads "COPY" in any letter case, else downloadFtpOrders. Each
+// begins only while no stop has come.
 void fetchOrders();
 
 // Fetches the shop's new orders as one order file. Does nothing while XMLHTTPAddress is empty.
@@ -71,7 +74,10 @@ void FetchShopOrders();
 // the seconds of the wait + " Sekunden geändert" or "ihre Änderungszeit hat sich innerhalb von " +
 // the seconds + " Sekunden geändert". When every file the run still found was left so (or changed
 // while copied, below), the run ends with "Dummy-FTP: keine Datei abholbereit, " + n + " Dateien
-// werden erst beim nächsten Lauf abgeholt" ("1 Datei wird ..." for one).
+// werden erst beim nächsten Lauf abgeholt" ("1 Datei wird ..." for one). A stop seen in the wait or
+// before a file ends the copy after the file in hand, with "Dummy-FTP: Abholen abgebrochen
+// (Programmende oder STOP), " + n + " Dateien werden erst beim nächsten Lauf abgeholt" ("1 Datei
+// wird ..." for one) naming the files that stay in the pickup folder.
 //
 // For each other file it traces "Dummy-FTP FileCopy von " + source + " nach " + XMLDir + "/" + name
 // and copies it into XMLDir under its own name. When a file of that name still waits in XMLDir,

@@ -181,8 +181,14 @@ std::int16_t getFile(const QString& remoteName, const QString& remoteDir, const 
   return written.ok ? kFtpDone : kFtpFileFailed;
 }
 
-// How many files the last FTPGetFiles left for a later call.
+// How many files the last FTPGetFiles left for a later call, since they may still be written.
 int& filesLeft() {
+  static int count = 0;
+  return count;
+}
+
+// How many files the last FTPGetFiles did not take since a stop came.
+int& filesLeftAtStop() {
   static int count = 0;
   return count;
 }
@@ -198,14 +204,17 @@ void leaveForLater(const QString& remoteDir, const QString& name, const QString&
   ++filesLeft();
 }
 
-// Lets events run until the clock's steady counter reaches `deadline`.
-void waitLettingEventsRun(qint64 deadline) {
+// Lets events run until the clock's steady counter reaches `deadline`; false as soon as a stop
+// comes with them.
+bool waitLettingEventsRun(qint64 deadline) {
   constexpr qint64 kStepMilliseconds = 100;
   for (qint64 left = deadline - clock().steadyMilliseconds(); left > 0; left = deadline - clock().steadyMilliseconds()) {
     DoEvents();
+    if (runStopRequested()) return false;
     clock().sleep(static_cast<int>(std::min(left, kStepMilliseconds)));
   }
   DoEvents();
+  return !runStopRequested();
 }
 
 // What one look at a file saw: its size and time as listed, and the server's SIZE and MDTM
@@ -249,7 +258,8 @@ void addFacts(const QString& remoteDir, const QString& name, FileLook& look) {
 
 // The files, in their order, that two looks secondLookSeconds apart found unchanged, each with
 // its size at the second look, and the files whose names are refused (they fail when fetched);
-// every other file is left for a later call (leaveForLater), or passed over when it is gone.
+// every other file is left for a later call (leaveForLater), or passed over when it is gone. None
+// when a stop came in the wait: every file stays then (filesLeftAtStop).
 QList<Candidate> settledFiles(const QString& remoteDir, const QList<FtpListEntry>& files) {
   QList<Candidate> candidates;
   QList<QDateTime> times;
@@ -273,7 +283,10 @@ QList<Candidate> settledFiles(const QString& remoteDir, const QList<FtpListEntry
 
   // Counted from the end of the first looks, so that each file gets at least the whole time.
   const int seconds = secondLookSeconds(times);
-  waitForSecondLook(seconds);
+  if (!waitForSecondLook(seconds)) {
+    filesLeftAtStop() = static_cast<int>(candidates.size());
+    return {};
+  }
   const std::optional<QHash<QString, net::FtpEntry>> listed = listedFiles(remoteDir);
   QList<Candidate> settled;
   for (Candidate& candidate : candidates) {
@@ -330,9 +343,11 @@ QString changedBetweenLooks(bool sizeChanged, int seconds) {
       .arg(seconds);
 }
 
-void waitForSecondLook(int seconds) { waitLettingEventsRun(clock().steadyMilliseconds() + seconds * 1000LL); }
+bool waitForSecondLook(int seconds) { return waitLettingEventsRun(clock().steadyMilliseconds() + seconds * 1000LL); }
 
 int ftpFilesLeftForLater() { return filesLeft(); }
+
+int ftpFilesLeftAtStop() { return filesLeftAtStop(); }
 
 std::int16_t FTPGetFile(const QString& remoteName, const QString& remoteDir, const QString& localFolder) {
   QString changed;
@@ -376,6 +391,7 @@ bool FTPListFiles(const QString& remoteDir, const QString& mask) {
 std::int16_t FTPGetFiles(const QString& remoteDir, const QString& localFolder, bool deleteAfterFetch,
                          const QString& mask, const QString& renamePrefix) {
   filesLeft() = 0;
+  filesLeftAtStop() = 0;
   if (!FTPListFiles(remoteDir, mask)) return kFtpDirectoryFailed;
   QList<FtpListEntry> files = sortListing();
   // A file renamed with the prefix was fetched by an earlier run; fetching it again would import
@@ -399,8 +415,13 @@ std::int16_t FTPGetFiles(const QString& remoteDir, const QString& localFolder, b
   const bool checkSizes = session() && session()->binary();
   std::int16_t lastFailure = kFtpDone;
   std::int16_t fetched = 0;
-  for (const Candidate& file : settled) {
+  for (qsizetype i = 0; i < settled.size(); ++i) {
+    const Candidate& file = settled[i];
     DoEvents();
+    if (runStopRequested()) {
+      filesLeftAtStop() = static_cast<int>(settled.size() - i);
+      break;
+    }
     QString changed;
     std::int16_t outcome = getFile(file.name, remoteDir, localFolder, checkSizes, file.size, !file.sizeRefused, &changed);
     if (!changed.isEmpty()) {
@@ -424,6 +445,7 @@ void resetFtpClientState() {
   FTPDisconnect();
   gaFTPListing.clear();
   filesLeft() = 0;
+  filesLeftAtStop() = 0;
 }
 
 }  // namespace zamo

@@ -61,8 +61,9 @@ int secondLookSeconds(const QList<QDateTime>& firstLookTimes);
 QString changedBetweenLooks(bool sizeChanged, int seconds);
 
 // The pause between the two looks: lets events run (DoEvents) until `seconds` have passed on the
-// clock's steady counter, counted from the call.
-void waitForSecondLook(int seconds);
+// clock's steady counter, counted from the call. False as soon as a stop comes (runStopRequested,
+// foundation/run_state.h): the caller then takes nothing more.
+bool waitForSecondLook(int seconds);
 
 // The entries of the last FTPListFiles, reordered by FTPGetFiles (folders first, then the files in
 // its order).
@@ -156,13 +157,23 @@ bool FTPListFiles(const QString& remoteDir, const QString& mask);
 // Größe hat sich seit der letzten Prüfung geändert" or "ihre Größe hat sich während des Abholens
 // geändert", and the plain line "FTP, Datei '" + folder/name + "' wird erst beim nächsten Lauf
 // abgeholt (wird evtl. noch geschrieben)". A server that refuses MDTM or SIZE (500, 502) is no
-// failure: the fact counts as unknown. The result: -2 when the folder cannot be entered, 0 without files fetched or failed, else the
+// failure: the fact counts as unknown.
+//
+// A stop (runStopRequested) seen in the wait, or before a file (events run before each), ends the
+// call: the file in hand is finished, renamed or deleted included, and every other file stays on
+// the server untouched, without a line (ftpFilesLeftAtStop counts them).
+//
+// The result: -2 when the folder cannot be entered, 0 without files fetched or failed, else the
 // outcome of the last file that failed, else the number fetched.
 std::int16_t FTPGetFiles(const QString& remoteDir, const QString& localFolder, bool deleteAfterFetch,
                          const QString& mask, const QString& renamePrefix);
 
-// How many files the last FTPGetFiles left on the server for a later call; 0 before the first.
+// How many files the last FTPGetFiles left on the server for a later call since they may still be
+// written; 0 before the first.
 int ftpFilesLeftForLater();
+
+// How many files the last FTPGetFiles did not take since a stop came; 0 before the first.
+int ftpFilesLeftAtStop();
 
 // Ends the conversation and empties the listing (tests).
 void resetFtpClientState();

@@ -15,7 +15,9 @@ namespace zamo {
 // program's clock. Of a server that tells no time (LIST without MDTM) only sizes are compared. The
 // download waits for that once per run, for all files together, and takes a file found unchanged
 // in the same run. An uploader that pauses longer than two seconds between two pieces must write
-// under a name the mask does not match and rename the file when it is whole.
+// under a name the mask does not match and rename the file when it is whole. A stop (STOP, the
+// program's end, the service's stop) in the wait or between two files ends the download after the
+// file in hand; every other file stays on the server.
 // A source is renamed or deleted only when the server reports the size the download brought; a
 // file that may still be growing stays on the server untouched for the next run (FTPGetFiles has
 // the rules). Downloads never replace a file waiting in the local folder and appear there only
@@ -32,6 +34,10 @@ namespace zamo {
 //     Bestelldatei abholbereit, " + n + " Bestelldateien werden erst beim nächsten Lauf abgeholt"
 //     (for one: "1 Bestelldatei wird erst beim nächsten Lauf abgeholt");
 //   n files: "FTP (Bestellungen abholen), " + n + " Bestelldateien wurden abgeholt";
+//   after a stop that left n files on the server: the line of the files fetched or of the last
+//     failure where there is one (never "none there" or "none ready"), then "FTP (Bestellungen
+//     abholen), Abholen abgebrochen (Programmende oder STOP), " + n + " Bestelldateien werden erst
+//     beim nächsten Lauf abgeholt" ("1 Bestelldatei wird ..." for one);
 //   the last failure of a file: "FEHLER: FTP (Bestellungen abholen), Datei-Fehler" (-1),
 //     "... Directory-Fehler" (-2, also for a missing remote folder), "... Delete-Fehler (eine oder
 //     mehrere abgeholte Dateien konnten nicht gelöscht werden)" (-4), "... Rename-Fehler (eine oder

@@ -2,9 +2,14 @@
 
 #include <QDir>
 #include <QFile>
+#include <QMap>
+#include <QTimer>
+
+#include <functional>
 
 #include "import_run_fixture.h"
 #include "shell/import_run.h"
+#include "shell/program_end.h"
 #include "support/ftp_peer.h"
 #include "transfer/ftp_fixture.h"
 
@@ -108,6 +113,78 @@ INSTANTIATE_TEST_SUITE_P(
         CoarseSource{"PickupFolderInTwoSecondSteps", Intake::Copy, true, 2000,
                      QStringLiteral("ihre Änderungszeit hat sich innerhalb von 4 Sekunden geändert")}),
     [](const ::testing::TestParamInfo<CoarseSource>& info) { return std::string(info.param.name); });
+
+// A stop during the intake's wait or between its files (STOP, the program's end, the service's
+// stop) fetches nothing after the file in hand; every file not taken stays where it was, and the
+// run imports nothing.
+TEST_F(OrderIntakeTest, AStopDuringTheIntakeLeavesEveryFileNotTakenAtItsSource) {
+  enum class When { InTheWait, AfterTheFirstFile };
+  const std::function<void()> stop = [] { gbStopRequested = true; };
+  const std::function<void()> programEnd = [] { requestProgramEnd(); };
+  const std::function<void()> serviceStop = [] {
+    gbServiceMode = true;
+    requestProgramEnd();
+  };
+  const struct {
+    const char* label;
+    Intake intake;
+    When when;
+    std::function<void()> stop;
+    int taken;
+    QString line;  // the line about the stop
+  } cases[] = {
+      {"the program ends in the pickup folder's wait", Intake::Copy, When::InTheWait, programEnd, 0,
+       QStringLiteral("Dummy-FTP: Abholen abgebrochen (Programmende oder STOP), 10 Dateien werden erst beim nächsten Lauf "
+                      "abgeholt")},
+      {"the service stops after the first copy", Intake::Copy, When::AfterTheFirstFile, serviceStop, 1,
+       QStringLiteral("Dummy-FTP: Abholen abgebrochen (Programmende oder STOP), 9 Dateien werden erst beim nächsten Lauf "
+                      "abgeholt")},
+      {"STOP in the FTP download's wait", Intake::Ftp, When::InTheWait, stop, 0,
+       QStringLiteral("FTP (Bestellungen abholen), Abholen abgebrochen (Programmende oder STOP), 10 Bestelldateien werden erst "
+                      "beim nächsten Lauf abgeholt")},
+      {"the program ends after the first download", Intake::Ftp, When::AfterTheFirstFile, programEnd, 1,
+       QStringLiteral("FTP (Bestellungen abholen), Abholen abgebrochen (Programmende oder STOP), 9 Bestelldateien werden erst "
+                      "beim nächsten Lauf abgeholt")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    gbAbortOnClose = false;
+    gbServiceStopping = false;
+    gbServiceMode = false;
+    resetProgramEnd();
+    const QString source = useIntake(c.intake);
+    for (const QString& folder : {source, path(QStringLiteral("orders"))}) {
+      for (const QString& name : orderFilesIn(folder)) QFile::remove(QDir(folder).filePath(name));
+    }
+    QMap<QString, QByteArray> written;
+    for (int n = 1; n <= 10; ++n) {
+      const QString name = QStringLiteral("o%1.xml").arg(n, 2, 10, QChar(u'0'));
+      written.insert(name, orderFileBytes({salesOrder(QString::number(7000 + n))}));
+      test::writeBytes(QDir(source).filePath(name), written.value(name));
+    }
+    const qint64 sleptBefore = clock.slept();
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+      const bool due = c.when == When::InTheWait ? clock.slept() - sleptBefore >= 500
+                                                 : !orderFilesIn(path(QStringLiteral("orders"))).isEmpty();
+      if (!due) return;
+      watch.stop();
+      c.stop();
+    });
+    watch.start(0);
+
+    gbImport();
+    EXPECT_TRUE(storedSalesOrders().isEmpty());
+    const QStringList taken = c.intake == Intake::None ? QStringList() : orderFilesIn(path(QStringLiteral("orders")));
+    EXPECT_EQ(taken.size(), c.taken);
+    for (const QString& name : taken) EXPECT_EQ(test::readBytes(path(QStringLiteral("orders/") + name)), written.value(name));
+    const QStringList left = orderFilesIn(source);
+    EXPECT_EQ(left.size(), 10 - c.taken);
+    for (const QString& name : left) EXPECT_EQ(test::readBytes(QDir(source).filePath(name)), written.value(name));
+    EXPECT_TRUE(logLines().contains(c.line)) << logLines().join(u'\n').toStdString();
+  }
+  gbServiceMode = false;
+}
 
 }  // namespace
 }  // namespace zamo
