@@ -82,8 +82,8 @@ void endJobRunning();
 
 // Puts every piece of program-wide foundation state back to its state at program start: the run
 // state above (no course held), the settings (cfg), the window hooks, the program-folder
-// override, the loaded replace patterns, the upload file table and the order payment data of the
-// mask. For tests.
+// override, the loaded replace patterns, the upload file table, the order payment data of the
+// mask and the files written whole (folder_files.h). For tests.
 void resetFoundationState();
 
 }  // namespace zamo

@@ -104,20 +104,6 @@ class NeverListedWarning {
   std::optional<QStringList> m_masks;
 };
 
-// A file's size and last change as the file system gives them at this moment.
-struct FileLook {
-  bool exists = false;
-  qint64 size = -1;
-  QDateTime modified;
-  bool operator==(const FileLook&) const = default;
-};
-
-FileLook lookAt(const QString& path) {
-  const QFileInfo info(path);
-  if (!info.isFile()) return {};
-  return FileLook{true, info.size(), info.lastModified()};
-}
-
 // A pickup file left where it is for a later run, as a writer may still be at work on it: the
 // reason in the extended log, and one plain line in the log, so that a run that took nothing says
 // why without the extended log.
@@ -157,7 +143,7 @@ enum class Copy { Whole, SourceChanged, Failed };
 // Failed (an error line).
 Copy copyIsWhole(const QString& source, const FileLook& before, const QString& copy) {
   const qint64 copied = QFileInfo(copy).size();
-  const FileLook after = lookAt(source);
+  const FileLook after = lookAtFile(source);
   if (after == before && copied == before.size) return Copy::Whole;
   if (!QFile::remove(copy)) {
     log(QStringLiteral("FEHLER: Dummy-FTP unvollständige Kopie konnte nicht entfernt werden: ") + copy);
@@ -188,7 +174,7 @@ CopyOutcome copyOne(const QString& name, const FileLook& first, int seconds, Nev
   const QString target = text::joinPath(cfg.XMLDir, name);
   // A shop's program may still be writing the file: copied now, half an order would go on to the
   // import and the rest would be deleted with the source.
-  const FileLook before = lookAt(source);
+  const FileLook before = lookAtFile(source);
   if (!before.exists) return CopyOutcome::Gone;
   if (before.size != first.size || before.modified != first.modified) {
     leaveForLater(source, changedBetweenLooks(before.size != first.size, seconds));
@@ -285,7 +271,7 @@ void CopyLocalOrderFiles() {
   QList<QDateTime> times;
   for (const QString& name : listFilesByMask(cfg.FTPDir, cfg.FTPFilemask)) {
     if (!cfg.FTPRenamePrefix.isEmpty() && name.startsWith(cfg.FTPRenamePrefix)) continue;
-    const FileLook look = lookAt(text::joinPath(cfg.FTPDir, name));
+    const FileLook look = lookAtFile(text::joinPath(cfg.FTPDir, name));
     if (!look.exists) continue;
     looked.append({name, look});
     times << look.modified;

@@ -57,7 +57,23 @@ class OrderIntakeTest : public test::ImportRunTest {
     return QDir(folder).entryList({QStringLiteral("*.xml"), QStringLiteral("*.csv")}, QDir::Files, QDir::Name);
   }
 
+  // The positions of each stored sales document, by shop order id.
+  QMap<QString, int> storedPositions() {
+    db::Recordset rs = erp.company().openRecordset(QStringLiteral(
+        "SELECT b.USER_ZAMOWebCommerceID, COUNT(*) FROM KHKVKBelege b JOIN KHKVKBelegePositionen p "
+        "ON p.Mandant = b.Mandant AND p.BelID = b.BelID GROUP BY b.USER_ZAMOWebCommerceID"));
+    QMap<QString, int> positions;
+    for (; !rs.isEOF(); rs.moveNext()) positions.insert(rs.value(0).toText(), rs.value(1).toText().toInt());
+    return positions;
+  }
+
   bool traced(const QString& line) const { return journal().contains(QStringLiteral("trace: ") + line); }
+
+  // The CSV conversion of the demo: its order columns, made into orders by its stylesheet.
+  const QStringList kCsvConversion{QStringLiteral("SellOrderImport|CSV2XMLConvert=1"),
+                                   QStringLiteral("SellOrderImport|CSV2XMLKeyColumn=1"),
+                                   QStringLiteral("SellOrderImport|CSV2XMLSubColumns=8;9;10"),
+                                   QStringLiteral("SellOrderImport|XSLFile=" ZAMO_DEMO_CONFIG_DIR "/demo-orders.xsl")};
 
   FtpPeer peer;
 };
@@ -114,6 +130,72 @@ INSTANTIATE_TEST_SUITE_P(
                      QStringLiteral("ihre Änderungszeit hat sich innerhalb von 4 Sekunden geändert")}),
     [](const ::testing::TestParamInfo<CoarseSource>& info) { return std::string(info.param.name); });
 
+// With no intake the shop writes into the order folder itself, here under the final names in four
+// pieces 1.5 s apart while runs follow each other. Read half, an XML order fails and a CSV order
+// becomes an order with fewer positions; the run takes a file only once two looks found it
+// unchanged, so each order arrives once with all its positions.
+TEST_F(OrderIntakeTest, OrdersWrittenInPiecesIntoTheOrderFolderArriveWhole) {
+  TestOrder three = salesOrder(QStringLiteral("6101"));
+  three.positions << salesOrder(QString(), QStringLiteral("100002")).positions.front() << three.positions.front();
+  const QByteArray csv =
+      "OrderNo;DebNo;Name;Street;ZIPCode;City;Country;ArticleNo;Quantity;Price\r\n"
+      "6201;10000;Anna Berger;Lindenweg 4;50667;Koeln;DE;100001;1;8.40\r\n"
+      ";;;;;;;100002;4;6.50\r\n"
+      ";;;;;;;100001;2;8.40\r\n"
+      "6202;10000;Anna Berger;Lindenweg 4;50667;Koeln;DE;100002;1;6.50\r\n";
+  const struct {
+    const char* label;
+    QStringList settings;
+    test::PieceWriter::Files files;
+    QMap<QString, int> positions;  // of each document
+    QString nothingReady;          // the first run's line, as no file was whole yet
+  } cases[] = {
+      {"XML",
+       {},
+       {{QStringLiteral("a.xml"), orderFileBytes({three})}, {QStringLiteral("b.xml"), orderFileBytes({salesOrder("6102")})}},
+       {{QStringLiteral("SHOP16101"), 3}, {QStringLiteral("SHOP16102"), 1}},
+       QStringLiteral("Bestellverzeichnis: keine Datei verarbeitungsbereit, 2 Dateien werden erst beim nächsten Lauf verarbeitet")},
+      {"CSV", kCsvConversion, {{QStringLiteral("orders.csv"), csv}}, {{QStringLiteral("SHOP16201"), 3}, {QStringLiteral("SHOP16202"), 1}},
+       QStringLiteral("Bestellverzeichnis: keine Datei verarbeitungsbereit, 1 Datei wird erst beim nächsten Lauf verarbeitet")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    erp.execute(QStringLiteral("DELETE FROM KHKVKBelege"));
+    const QString folder = useIntake(Intake::None, c.settings);
+    test::PieceWriter writer(folder, c.files, 4, 1500);
+    for (int run = 0; run < 40 && !(writer.finished() && orderFilesIn(folder).isEmpty()); ++run) {
+      gbImport();
+      clock.advance(300);
+      writer.writeDue();
+    }
+    EXPECT_TRUE(writer.finished());
+    EXPECT_TRUE(writer.takenEarly().isEmpty()) << "taken before their last piece: " << writer.takenEarly().join(u' ').toStdString();
+    EXPECT_EQ(storedPositions(), c.positions);
+    EXPECT_TRUE(filesIn(QStringLiteral("archive/ERRORS")).isEmpty());
+    EXPECT_TRUE(logLines().contains(QStringLiteral("Bestellverzeichnis: Datei wird erst beim nächsten Lauf verarbeitet (wird "
+                                                   "evtl. noch geschrieben): ") +
+                                    folder + u'/' + c.files.front().first));
+    EXPECT_TRUE(logLines().contains(c.nothingReady));
+  }
+}
+
+// What the run's own intake brought into the order folder, and what its CSV conversion made of it,
+// was written whole: taken in the same run, with no wait beyond the intake's own.
+TEST_F(OrderIntakeTest, FilesTheRunBroughtItselfAreTakenWithoutAFurtherWait) {
+  const QString pickup = useIntake(Intake::Copy, kCsvConversion + QStringList{QStringLiteral("SellOrderImport|FTPFilemask=*.*")});
+  test::writeBytes(pickup + QStringLiteral("/a.xml"), orderFileBytes({salesOrder("6301")}));
+  test::writeBytes(pickup + QStringLiteral("/orders.csv"),
+                   "OrderNo;DebNo;Name;Street;ZIPCode;City;Country;ArticleNo;Quantity;Price\r\n"
+                   "6302;10000;Anna Berger;Lindenweg 4;50667;Koeln;DE;100001;1;8.40\r\n");
+  // Times with a fraction of a second: the pickup folder's wait is two seconds.
+  for (const char* name : {"a.xml", "orders.csv"}) test::setChangedBefore(QDir(pickup).filePath(QLatin1String(name)), 0.5);
+
+  EXPECT_TRUE(gbImport());
+  EXPECT_EQ(storedSalesOrders(), (QStringList{QStringLiteral("SHOP16301"), QStringLiteral("SHOP16302")}));
+  EXPECT_GE(clock.slept(), 2000);
+  EXPECT_LE(clock.slept(), 2200);
+}
+
 // A stop during the intake's wait or between its files (STOP, the program's end, the service's
 // stop) fetches nothing after the file in hand; every file not taken stays where it was, and the
 // run imports nothing.
@@ -145,6 +227,9 @@ TEST_F(OrderIntakeTest, AStopDuringTheIntakeLeavesEveryFileNotTakenAtItsSource) 
       {"the program ends after the first download", Intake::Ftp, When::AfterTheFirstFile, programEnd, 1,
        QStringLiteral("FTP (Bestellungen abholen), Abholen abgebrochen (Programmende oder STOP), 9 Bestelldateien werden erst "
                       "beim nächsten Lauf abgeholt")},
+      {"the service stops in the order folder's wait", Intake::None, When::InTheWait, serviceStop, 0,
+       QStringLiteral("Bestellverzeichnis: Prüfung abgebrochen (Programmende oder STOP), 10 Dateien werden erst beim "
+                      "nächsten Lauf verarbeitet")},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);

@@ -50,17 +50,19 @@ inline void growKeepingTime(const QString& file, const QByteArray& bytes) {
 class PieceWriter {
  public:
   static constexpr qint64 kStagger = 400;
+  // Names and whole contents of the files to write.
+  using Files = QList<std::pair<QString, QByteArray>>;
 
+  // Writes `files` orders of its own, "order-1.xml" and on.
   PieceWriter(const QString& folder, int files, int pieces, qint64 pauseMs, qint64 clockOffsetMs = 0, qint64 stepMs = 1)
+      : PieceWriter(folder, ownOrders(files), pieces, pauseMs, clockOffsetMs, stepMs) {}
+
+  PieceWriter(const QString& folder, const Files& files, int pieces, qint64 pauseMs, qint64 clockOffsetMs = 0,
+              qint64 stepMs = 1)
       : m_folder(folder), m_pieces(pieces), m_pauseMs(pauseMs), m_offsetMs(clockOffsetMs), m_stepMs(stepMs),
         m_startSteady(clock().steadyMilliseconds()), m_startWall(QDateTime(clock().now().date(), clock().now().time())) {
-    for (int k = 0; k < files; ++k) {
-      const QString name = QStringLiteral("order-%1.xml").arg(k + 1);
-      m_files.push_back({name, QStringLiteral("<OLWebOrder><TransactionID>%1</TransactionID>%2</OLWebOrder>")
-                                   .arg(name, QString(40 + 7 * k, u'x'))
-                                   .toUtf8(),
-                         kStagger * (k - files + 1), 0});
-    }
+    const qsizetype count = files.size();
+    for (qsizetype k = 0; k < count; ++k) m_files.push_back({files[k].first, files[k].second, kStagger * (k - count + 1), 0});
     QObject::connect(&m_timer, &QTimer::timeout, [this] { writeDue(); });
     m_timer.start(0);
     writeDue();
@@ -98,6 +100,8 @@ class PieceWriter {
     }
     return true;
   }
+  // The files found missing before their last piece.
+  const QStringList& takenEarly() const { return m_lost; }
   // Expects the writer done, no file taken before its last piece (its order would be lost), and
   // each order whole under its name in `folder`, beside nothing else.
   void expectEveryOrderWholeIn(const QString& folder) const {
@@ -118,6 +122,17 @@ class PieceWriter {
     qint64 firstDue;  // ms after the start, on the steady counter
     int written;      // pieces written
   };
+
+  static Files ownOrders(int count) {
+    Files files;
+    for (int k = 0; k < count; ++k) {
+      const QString name = QStringLiteral("order-%1.xml").arg(k + 1);
+      files.append({name, QStringLiteral("<OLWebOrder><TransactionID>%1</TransactionID>%2</OLWebOrder>")
+                              .arg(name, QString(40 + 7 * k, u'x'))
+                              .toUtf8()});
+    }
+    return files;
+  }
 
   QString m_folder;
   int m_pieces;
