@@ -20,6 +20,7 @@
 #include "platform/text/win1252.h"
 #include "shell/import_commands.h"
 #include "shell/import_run.h"
+#include "shell/order_folder_look.h"
 #include "transfer/ftp_client.h"
 #include "transfer/ftp_order_download.h"
 #include "transfer/http_client.h"
@@ -267,17 +268,14 @@ void CopyLocalOrderFiles() {
     return;
   }
   // The first look at each file; copyOne's look, after the one wait for all of them, is the second.
-  QList<std::pair<QString, FileLook>> looked;
-  QList<QDateTime> times;
+  FirstLook first;
   for (const QString& name : listFilesByMask(cfg.FTPDir, cfg.FTPFilemask)) {
     if (!cfg.FTPRenamePrefix.isEmpty() && name.startsWith(cfg.FTPRenamePrefix)) continue;
-    const FileLook look = lookAtFile(text::joinPath(cfg.FTPDir, name));
-    if (!look.exists) continue;
-    looked.append({name, look});
-    times << look.modified;
+    first.add(name, text::joinPath(cfg.FTPDir, name));
   }
+  const QList<std::pair<QString, FileLook>>& looked = first.files();
   if (looked.isEmpty()) return;
-  const int seconds = secondLookSeconds(times);
+  const int seconds = first.seconds();
   if (!waitForSecondLook(seconds)) {
     logStopped(looked.size());
     return;

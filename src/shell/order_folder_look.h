@@ -1,9 +1,28 @@
 #pragma once
 
+#include <QDateTime>
+#include <QList>
 #include <QSet>
 #include <QString>
+#include <utility>
+
+#include "foundation/folder_files.h"
 
 namespace zamo {
+
+// The first of two looks at files of a folder: each one's size and last change, in the order
+// looked at, and the wait the second look needs (secondLookSeconds, transfer/ftp_client.h).
+class FirstLook {
+ public:
+  // Notes the file `name` at `path`; a path that names no plain file is passed over.
+  void add(const QString& name, const QString& path);
+  const QList<std::pair<QString, FileLook>>& files() const { return m_files; }
+  int seconds() const;
+
+ private:
+  QList<std::pair<QString, FileLook>> m_files;
+  QList<QDateTime> m_times;
+};
 
 // Which files of the order folder XMLDir the import run may take. With no intake configured the
 // shop writes its order files straight into the order folder, and another program may do so
