@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QSet>
 
 #include <algorithm>
 #include <filesystem>
@@ -22,6 +23,12 @@ constexpr qint64 kCopyBlock = 64 * 1024;
 QString folderPath(const QString& folder) { return text::withoutTrailingSeparator(text::normalizePath(folder)); }
 
 QString quoted(const QString& path) { return QStringLiteral("'") + path + QStringLiteral("'"); }
+
+// The files written whole since the last forgetFilesWritten, by their canonical paths.
+QSet<QString>& filesWritten() {
+  static QSet<QString> written;
+  return written;
+}
 
 // A file being written: hidden in the target folder, created exclusively, removed unless kept.
 class HiddenFile {
@@ -143,10 +150,25 @@ FolderWrite writeThroughHiddenFile(const QString& folder, const QString& name, F
     failed.error = hidden.error();
     return failed;
   }
-  return hidden.publish(dir, name);
+  FolderWrite written = hidden.publish(dir, name);
+  if (written.ok) filesWritten().insert(QFileInfo(written.path).canonicalFilePath());
+  return written;
 }
 
 }  // namespace
+
+bool wasWrittenWhole(const QString& path) {
+  const QString canonical = QFileInfo(text::normalizePath(path)).canonicalFilePath();
+  return !canonical.isEmpty() && filesWritten().contains(canonical);
+}
+
+void forgetFilesWritten() { filesWritten().clear(); }
+
+FileLook lookAtFile(const QString& path) {
+  const QFileInfo info(text::normalizePath(path));
+  if (!info.isFile()) return {};
+  return FileLook{true, info.size(), info.lastModified()};
+}
 
 QStringList listFilesByMask(const QString& folder, const QString& mask) {
   if (folder.trimmed().isEmpty() || mask.isEmpty()) return {};

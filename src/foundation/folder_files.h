@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -59,6 +60,25 @@ FolderWrite writeNewFileFrom(const QString& folder, const QString& name, const s
 // copy began and the source has not changed size meanwhile (a source still being written fails).
 // The source is left as it is; deleting it after a complete copy is the caller's step.
 FolderWrite copyToNewFile(const QString& source, const QString& folder, const QString& name);
+
+// Whether writeNewFile, writeNewFileFrom or copyToNewFile gave the file at `path` (by any spelling
+// of it) its name since the last forgetFilesWritten, and it is still there: this program wrote it
+// whole. False for a path that names no file.
+bool wasWrittenWhole(const QString& path);
+
+// Forgets every file written so far. The import run does so when it begins: what it finds written
+// afterwards in its order folder, its own fetch brought.
+void forgetFilesWritten();
+
+// A file's size and last change as the file system gives them at one moment; `exists` false (size
+// -1, no time) where the path names no plain file.
+struct FileLook {
+  bool exists = false;
+  qint64 size = -1;
+  QDateTime modified;
+  bool operator==(const FileLook&) const = default;
+};
+FileLook lookAtFile(const QString& path);
 
 // Copies the file `source` to the path `target`, replacing a file there: the copy is written in
 // the target's folder under a hidden name and renamed over the target only when complete (as

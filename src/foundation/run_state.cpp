@@ -1,5 +1,6 @@
 #include "foundation/run_state.h"
 
+#include "foundation/folder_files.h"
 #include "foundation/log.h"
 #include "foundation/payment_data_mask.h"
 #include "foundation/program_info.h"
@@ -33,6 +34,10 @@ namespace {
 int g_runCourseHolds = 0;
 
 }  // namespace
+
+bool programEnding() { return gbAbortOnClose || gbServiceStopping; }
+
+bool runStopRequested() { return gbStopRequested || programEnding(); }
 
 void holdRunCourse() {
   ++g_runCourseHolds;
@@ -75,6 +80,7 @@ void resetFoundationState() {
   resetRunGuard();
   setOrderPaymentData({});
   resetLogReports();
+  forgetFilesWritten();
 }
 
 }  // namespace zamo

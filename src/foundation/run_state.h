@@ -51,6 +51,15 @@ extern bool gbConfigOpen;
 // The service control asked the service to stop: the windows let the program end.
 extern bool gbServiceStopping;
 
+// The program is to end: its main window closes (gbAbortOnClose: a person's Yes, SIGTERM or
+// SIGINT outside service mode) or the service stops (gbServiceStopping). A run in progress
+// finishes the file in hand and takes no other.
+bool programEnding();
+
+// A stop of the run in progress: STOP (gbStopRequested) or programEnding(). The order intake looks
+// at it in its waits and before each file, and fetches nothing once it is set.
+bool runStopRequested();
+
 // A run's whole course, as the starters of a run hold it (the scheduler loop, the buttons, the
 // HTTP servers, every import with its status feedback pass): from before its login, through the
 // run and the status feedback pass that follows an import, to after its logout and the window
@@ -73,8 +82,8 @@ void endJobRunning();
 
 // Puts every piece of program-wide foundation state back to its state at program start: the run
 // state above (no course held), the settings (cfg), the window hooks, the program-folder
-// override, the loaded replace patterns, the upload file table and the order payment data of the
-// mask. For tests.
+// override, the loaded replace patterns, the upload file table, the order payment data of the
+// mask and the files written whole (folder_files.h). For tests.
 void resetFoundationState();
 
 }  // namespace zamo

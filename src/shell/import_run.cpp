@@ -20,6 +20,7 @@
 #include "shell/import_commands.h"
 #include "shell/import_run_support.h"
 #include "shell/order_fetch.h"
+#include "shell/order_folder_look.h"
 #include "shell/shell_hooks.h"
 #include "transfer/csv_order_conversion.h"
 #include "transfer/order_file_reader.h"
@@ -42,6 +43,7 @@ const QString kStopCsvLine = QStringLiteral("STOP Abbruch Beleg-Import CSV2XML -
 const QString kStopCsvSqlLine = QStringLiteral("STOP Abbruch Import/Update SQL -------------------------");
 const QString kEndLine = QStringLiteral("Ende Beleg-Import  ---------------------------------------------");
 const QString kSummaryLine = QStringLiteral("Zusammenfassung    ---------------------------------------------");
+const QString kNoFilesLine = QStringLiteral("Beleg-Import XML - Keine Dateien zur Verarbeitung vorhanden");
 
 constexpr int kLastConversionMode = 9;
 constexpr int kFirstCsvSqlMode = 11;
@@ -78,6 +80,7 @@ class ImportRun {
 
   ImportRunCounts m_counts;
   std::unique_ptr<ExclusiveFileLock> m_lock;
+  OrderFolderLooks m_looks;
 };
 
 bool ImportRun::run() {
@@ -99,15 +102,25 @@ bool ImportRun::run() {
       [] { cfg.LastOrderID = gsReadINI(gsINIFile, QStringLiteral("SellOrderImport"), QStringLiteral("LastOrderID")); });
   importStatement([] { RunImportCommand(ImportCommand::Pre); });
   importTrace(QStringLiteral("Beleg-Import..."));
+  // From here on, what this program writes into the order folder is the run's own.
+  forgetFilesWritten();
   importStatement([] { fetchOrders(); });
   importStatement([] { RunImportCommand(ImportCommand::PreImport); });
+  importStatement([this] { m_looks.lookTwice(); });
   if (!csvStage()) return false;
 
   switch (orderFileLoop()) {
     case FileLoopEnd::Stopped:
       return false;
     case FileLoopEnd::NoFiles:
-      importLog(QStringLiteral("Beleg-Import XML - Keine Dateien zur Verarbeitung vorhanden"));
+      // "No files" would contradict the lines that named the files left.
+      if (const int left = m_looks.left(); left > 0) {
+        importLog(QStringLiteral("Bestellverzeichnis: keine Datei verarbeitungsbereit, ") +
+                  (left == 1 ? QStringLiteral("1 Datei wird") : QStringLiteral("%1 Dateien werden").arg(left)) +
+                  QStringLiteral(" erst beim nächsten Lauf verarbeitet"));
+      } else {
+        importLog(kNoFilesLine);
+      }
       return earlyEnd();
     case FileLoopEnd::Done:
       break;
@@ -176,9 +189,10 @@ bool ImportRun::csvConversion() {
   QStringList files = orderFolderFiles(QStringLiteral("*.csv"));
   if (files.isEmpty()) files = orderFolderFiles(QStringLiteral("*.txt"));
   for (const QString& name : files) {
-    if (gbAbortOnClose) break;
+    if (programEnding()) break;
     importStatement([] { DoEvents(); });
     if (gbStopRequested) return stopEnd(kStopCsvLine);
+    if (!m_looks.mayTake(name)) continue;
     const QString fullPath = orderFolderPath(name);
     if (!QFileInfo::exists(fullPath)) continue;
     importLog(QStringLiteral("CSV-Datei Start ------------------------------------------"));
@@ -197,9 +211,10 @@ bool ImportRun::csvSqlImport() {
     const QString mask = importValue(QString(), [&] { return csvSqlImportMask(section); });
     // An empty mask lists no file (folder_files.h): such a section takes up nothing.
     for (const QString& name : orderFolderFiles(mask)) {
-      if (gbAbortOnClose) break;
+      if (programEnding()) break;
       importStatement([] { DoEvents(); });
       if (gbStopRequested) return stopEnd(kStopCsvLine);
+      if (!m_looks.mayTake(name)) continue;
       const QString fullPath = orderFolderPath(name);
       if (!QFileInfo::exists(fullPath)) continue;
       importLog(QStringLiteral("CSV-Datei Verarbeitung Import/Update SQL: ") + name);
@@ -217,15 +232,17 @@ ImportRun::FileLoopEnd ImportRun::orderFileLoop() {
   // One listing per loop: a file that stays in the folder (its archive copy failed) is not taken
   // again in this run.
   const QStringList files = orderFolderFiles(cfg.XMLFiles);
-  if (files.isEmpty()) return FileLoopEnd::NoFiles;
+  bool anyToTake = false;
   for (const QString& name : files) {
-    if (gbAbortOnClose) break;
+    if (programEnding()) return FileLoopEnd::Done;
     importStatement([] { DoEvents(); });
     const std::uint64_t errorsBefore = errorLinesLogged();
     if (gbStopRequested) {
       stopEnd(kStopImportLine);
       return FileLoopEnd::Stopped;
     }
+    if (!m_looks.mayTake(name)) continue;
+    anyToTake = true;
     const QString fullPath = orderFolderPath(name);
     if (!QFileInfo::exists(fullPath)) continue;
     importLog(QStringLiteral("XML-Datei Start ------------------------------------------"));
@@ -244,7 +261,7 @@ ImportRun::FileLoopEnd ImportRun::orderFileLoop() {
     ArchiveImportFile(fullPath, ArchivedFile::OrderFile, errorLinesLogged() > errorsBefore);
     importLog(QStringLiteral("XML-Datei Ende  ------------------------------------------"));
   }
-  return FileLoopEnd::Done;
+  return anyToTake ? FileLoopEnd::Done : FileLoopEnd::NoFiles;
 }
 
 bool ImportRun::earlyEnd() {

@@ -16,11 +16,14 @@ namespace zamo {
 // forgets the loaded order file; checks the debtor template account and, under UseOneCustomer, the
 // one-time-customer account; takes the order folder's lock; logs "Start Beleg-Import ---...",
 // reads LastOrderID afresh from gsINIFile, runs the pre-command, fetches (order_fetch.h), runs the
-// pre-import command, the CSV stage (CSV2XMLConvert 1 to 9: conversion of "*.csv" files, or
+// pre-import command, looks twice at the files of the order folder its fetch did not bring
+// (order_folder_look.h), runs the CSV stage (CSV2XMLConvert 1 to 9: conversion of "*.csv" files, or
 // "*.txt" when there is none; 11 to 14: the CSV SQL import of the masks of the sections
 // "ImportUpdateCSV1" to "ImportUpdateCSV99" of ReplaceOrderConstantsFile; above 14 one "FEHLER:"
 // line naming the value and no file taken; else nothing), the order file loop over XMLDir and
-// XMLFiles, the post-command and the summary of counts; true when it reached the summary.
+// XMLFiles, the post-command and the summary of counts; true when it reached the summary. The CSV
+// stage and the order file loop take only the files the looks allow; the others stay in the order
+// folder for the next run.
 //
 // The order folder's lock: an exclusive lock on the hidden file ".zamo-import.lock" in XMLDir,
 // held for the whole run, so that two importers on one folder (a service and a person's
@@ -39,9 +42,13 @@ namespace zamo {
 //
 // Ends: STOP (gbStopRequested, tested before each CSV file, each order file, each order and after
 // the last file) ends at once with its "STOP Abbruch ..." line, without post-command and summary,
-// and leaves the order file in hand in the folder; closing (gbAbortOnClose, tested before each
-// CSV file and order file) ends the file loops and goes on to post-command and summary; an empty
-// order folder ends with "Beleg-Import XML - Keine Dateien zur Verarbeitung vorhanden". A failing
+// and leaves the order file in hand in the folder; the program's end (programEnding: the main
+// window closing, the service stopping; tested before each CSV file and order file) ends the file
+// loops and goes on to post-command and summary. A stop during the fetch or the looks leaves
+// every file not yet taken where it is, so nothing is imported after it. An order folder without
+// a file to take ends with "Beleg-Import XML - Keine Dateien zur Verarbeitung vorhanden", or, when
+// the looks left files there, with "Bestellverzeichnis: keine Datei verarbeitungsbereit, " + n +
+// " Dateien werden erst beim nächsten Lauf verarbeitet" ("1 Datei wird ..." for one). A failing
 // statement of the run is logged as "FEHLER: gbImport-Function-Error:" + number + "-" + text and
 // the run goes on with the next; the file in hand counts as a file with errors. Never raises.
 bool gbImport();

@@ -20,6 +20,7 @@
 #include "platform/text/win1252.h"
 #include "shell/import_commands.h"
 #include "shell/import_run.h"
+#include "shell/order_folder_look.h"
 #include "transfer/ftp_client.h"
 #include "transfer/ftp_order_download.h"
 #include "transfer/http_client.h"
@@ -104,20 +105,6 @@ class NeverListedWarning {
   std::optional<QStringList> m_masks;
 };
 
-// A file's size and last change as the file system gives them at this moment.
-struct FileLook {
-  bool exists = false;
-  qint64 size = -1;
-  QDateTime modified;
-  bool operator==(const FileLook&) const = default;
-};
-
-FileLook lookAt(const QString& path) {
-  const QFileInfo info(path);
-  if (!info.isFile()) return {};
-  return FileLook{true, info.size(), info.lastModified()};
-}
-
 // A pickup file left where it is for a later run, as a writer may still be at work on it: the
 // reason in the extended log, and one plain line in the log, so that a run that took nothing says
 // why without the extended log.
@@ -157,7 +144,7 @@ enum class Copy { Whole, SourceChanged, Failed };
 // Failed (an error line).
 Copy copyIsWhole(const QString& source, const FileLook& before, const QString& copy) {
   const qint64 copied = QFileInfo(copy).size();
-  const FileLook after = lookAt(source);
+  const FileLook after = lookAtFile(source);
   if (after == before && copied == before.size) return Copy::Whole;
   if (!QFile::remove(copy)) {
     log(QStringLiteral("FEHLER: Dummy-FTP unvollständige Kopie konnte nicht entfernt werden: ") + copy);
@@ -181,21 +168,17 @@ enum class CopyOutcome {
 };
 
 // Copies the file when this second look finds it as the first look did (`first`, taken at least
-// kFileSettleSeconds before). The file system's time is compared only with its own earlier
-// reading, never with the program's clock: a share's clock may be wrong, its times coarse.
-CopyOutcome copyOne(const QString& name, const FileLook& first, NeverListedWarning& neverListed) {
+// `seconds` before). The file system's time is compared only with its own earlier reading, never
+// with the program's clock: a share's clock may be wrong.
+CopyOutcome copyOne(const QString& name, const FileLook& first, int seconds, NeverListedWarning& neverListed) {
   const QString source = text::joinPath(cfg.FTPDir, name);
   const QString target = text::joinPath(cfg.XMLDir, name);
   // A shop's program may still be writing the file: copied now, half an order would go on to the
   // import and the rest would be deleted with the source.
-  const FileLook before = lookAt(source);
+  const FileLook before = lookAtFile(source);
   if (!before.exists) return CopyOutcome::Gone;
-  if (before.size != first.size) {
-    leaveForLater(source, QStringLiteral("ihre Größe hat sich innerhalb von %1 Sekunden geändert").arg(kFileSettleSeconds));
-    return CopyOutcome::Left;
-  }
-  if (before.modified != first.modified) {
-    leaveForLater(source, QStringLiteral("ihre Änderungszeit hat sich innerhalb von %1 Sekunden geändert").arg(kFileSettleSeconds));
+  if (before.size != first.size || before.modified != first.modified) {
+    leaveForLater(source, changedBetweenLooks(before.size != first.size, seconds));
     return CopyOutcome::Left;
   }
   trace(QStringLiteral("Dummy-FTP FileCopy von ") + source + QStringLiteral(" nach ") + target);
@@ -223,12 +206,21 @@ CopyOutcome copyOne(const QString& name, const FileLook& first, NeverListedWarni
   return CopyOutcome::Handled;
 }
 
+// The pickup files not taken since a stop came: they stay for the next run.
+void logStopped(qsizetype left) {
+  log(QStringLiteral("Dummy-FTP: Abholen abgebrochen (Programmende oder STOP), ") +
+      (left == 1 ? QStringLiteral("1 Datei wird") : QStringLiteral("%1 Dateien werden").arg(left)) +
+      QStringLiteral(" erst beim nächsten Lauf abgeholt"));
+}
+
 }  // namespace
 
 void fetchOrders() {
+  if (runStopRequested()) return;
   if (!cfg.SellOrderImport.XMLHTTPAddress.isEmpty()) FetchShopOrders();
   const QString& ftpAddress = cfg.SellOrderImport.FTPAddress;
-  if (ftpAddress.isEmpty()) return;
+  // The shop's answer may have taken long; a stop given meanwhile fetches nothing more.
+  if (ftpAddress.isEmpty() || runStopRequested()) return;
   if (ftpAddress.compare(QLatin1String("COPY"), Qt::CaseInsensitive) == 0) {
     CopyLocalOrderFiles();
   } else {
@@ -276,20 +268,29 @@ void CopyLocalOrderFiles() {
     return;
   }
   // The first look at each file; copyOne's look, after the one wait for all of them, is the second.
-  QList<std::pair<QString, FileLook>> looked;
+  FirstLook first;
   for (const QString& name : listFilesByMask(cfg.FTPDir, cfg.FTPFilemask)) {
     if (!cfg.FTPRenamePrefix.isEmpty() && name.startsWith(cfg.FTPRenamePrefix)) continue;
-    const FileLook look = lookAt(text::joinPath(cfg.FTPDir, name));
-    if (look.exists) looked.append({name, look});
+    first.add(name, text::joinPath(cfg.FTPDir, name));
   }
+  const QList<std::pair<QString, FileLook>>& looked = first.files();
   if (looked.isEmpty()) return;
-  waitForSecondLook();
+  const int seconds = first.seconds();
+  if (!waitForSecondLook(seconds)) {
+    logStopped(looked.size());
+    return;
+  }
   NeverListedWarning neverListed;
   int left = 0;
   bool handled = false;
-  for (const auto& [name, look] : looked) {
+  for (qsizetype i = 0; i < looked.size(); ++i) {
+    const auto& [name, look] = looked[i];
     DoEvents();
-    switch (copyOne(name, look, neverListed)) {
+    if (runStopRequested()) {
+      logStopped(looked.size() - i);
+      return;
+    }
+    switch (copyOne(name, look, seconds, neverListed)) {
       case CopyOutcome::Gone:
         break;
       case CopyOutcome::Left:

@@ -9,13 +9,16 @@ namespace zamo {
 
 // Fetching new order files into the order folder XMLDir, the stage of the import run between its
 // pre-command and its pre-import command. Everything is reported through the log; nothing here
-// raises or ends the run, and nothing tests the stop flags.
+// raises or ends the run. A stop (runStopRequested, foundation/run_state.h: STOP, the program's
+// end, the service's stop) ends the fetch after the file in hand; what was not taken stays at its
+// source for the next run.
 //
 // Whatever lands in XMLDir is written under a hidden name and appears only when complete, and
 // never replaces a file that still waits there (foundation/folder_files.h).
 
 // The whole fetch stage: FetchShopOrders when XMLHTTPAddress is set, then, when FTPAddress is
-// set, CopyLocalOrderFiles when it reads "COPY" in any letter case, else downloadFtpOrders.
+// set, CopyLocalOrderFiles when it reads "COPY" in any letter case, else downloadFtpOrders. Each
+// begins only while no stop has come.
 void fetchOrders();
 
 // Fetches the shop's new orders as one order file. Does nothing while XMLHTTPAddress is empty.
@@ -54,22 +57,27 @@ void FetchShopOrders();
 // Otherwise it looks at the files present when it begins, by name, noting each one's size and last
 // change; with FTPRenamePrefix set, names that already begin with the prefix (letter case counting)
 // were taken before and are passed over. When there is a file, it waits once, for all files
-// together, until kFileSettleSeconds (two) have passed on the program's steady clock, letting events
-// run (transfer/ftp_client.h, waitForSecondLook), and then looks at each file a second time, in
-// name order, letting events run before each. A file is taken only when the second look finds the
-// size and last change of the first: the file system's time is compared only with its own earlier
-// reading, never with the program's clock (a mounted share's clock may be behind or ahead, and its
-// times coarse). A writer that pauses longer than two seconds between two pieces must write under a
-// name FTPFilemask does not match and rename the file when it is whole. A file gone by the second
-// look is passed over; one that appeared after the first is left to the next run without a line. A
-// file that changed stays in the pickup folder untouched for a later run, with the line "Dummy-FTP
-// Datei wird erst beim nächsten Lauf abgeholt (wird evtl. noch geschrieben): " + source and a trace
-// line "Dummy-FTP Datei wird noch nicht abgeholt, " + why + " (wird evtl. noch geschrieben): " +
-// source, why being "ihre Größe hat sich innerhalb von 2 Sekunden geändert" or "ihre
-// Änderungszeit hat sich innerhalb von 2 Sekunden geändert". When every file the run still found
-// was left so (or changed while copied, below), the run ends with "Dummy-FTP: keine Datei
-// abholbereit, " + n + " Dateien werden erst beim nächsten Lauf abgeholt" ("1 Datei wird ..." for
-// one).
+// together, letting events run (transfer/ftp_client.h, waitForSecondLook): two seconds on the
+// program's steady clock plus the step of the file system's times, as the first look's times show
+// it (secondLookSeconds: three for whole seconds, four for a FAT-formatted share's two-second
+// times, two for finer ones), since a change within the step of the first look leaves the time as
+// it was. It then looks at each file a second time, in name order, letting events run before each.
+// A file is taken only when the second look finds the size and last change of the first: the file
+// system's time is compared only with its own earlier reading, never with the program's clock (a
+// mounted share's clock may be behind or ahead). A writer that pauses longer than two seconds
+// between two pieces must write under a name FTPFilemask does not match and rename the file when
+// it is whole. A file gone by the second look is passed over; one that appeared after the first is
+// left to the next run without a line. A file that changed stays in the pickup folder untouched
+// for a later run, with the line "Dummy-FTP Datei wird erst beim nächsten Lauf abgeholt (wird evtl.
+// noch geschrieben): " + source and a trace line "Dummy-FTP Datei wird noch nicht abgeholt, " + why
+// + " (wird evtl. noch geschrieben): " + source, why being "ihre Größe hat sich innerhalb von " +
+// the seconds of the wait + " Sekunden geändert" or "ihre Änderungszeit hat sich innerhalb von " +
+// the seconds + " Sekunden geändert". When every file the run still found was left so (or changed
+// while copied, below), the run ends with "Dummy-FTP: keine Datei abholbereit, " + n + " Dateien
+// werden erst beim nächsten Lauf abgeholt" ("1 Datei wird ..." for one). A stop seen in the wait or
+// before a file ends the copy after the file in hand, with "Dummy-FTP: Abholen abgebrochen
+// (Programmende oder STOP), " + n + " Dateien werden erst beim nächsten Lauf abgeholt" ("1 Datei
+// wird ..." for one) naming the files that stay in the pickup folder.
 //
 // For each other file it traces "Dummy-FTP FileCopy von " + source + " nach " + XMLDir + "/" + name
 // and copies it into XMLDir under its own name. When a file of that name still waits in XMLDir,
@@ -104,8 +112,8 @@ void setOrderFileCopier(OrderFileCopier copier);
 // Logs "FTP-XML-Dateien abholen" and fetches the order files from the FTP server FTPAddress into
 // FTPDir (transfer/ftp_order_download.h: FTPGetOrders with the FTP settings of [SellOrderImport],
 // FTPDir, FTPFilemask and FTPRenamePrefix), which logs its own outcome and names each file it
-// leaves on the server for the next run; when there is a file it waits two seconds once, to look
-// at the files a second time (FTPGetFiles). When FTPDir is the order folder, each file the
+// leaves on the server for the next run; when there is a file it waits once, to look at the files a
+// second time (FTPGetFiles). When FTPDir is the order folder, each file the
 // download added whose name no mask of the import run matches gets the warning of
 // CopyLocalOrderFiles.
 void downloadFtpOrders();

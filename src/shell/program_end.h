@@ -15,7 +15,8 @@ namespace zamo {
 
 // The stop signal outside service mode, taken as the answer Yes to "Import abbrechen und
 // Programm beenden?": sets gbAbortOnClose and requests the close. In service mode it is the
-// service's stop event (ShellHooks::ServiceStop), which lets a run in progress end normally.
+// service's stop event (ShellHooks::ServiceStop), which sets gbServiceStopping: a run in progress
+// ends as it does at a close (programEnding, foundation/run_state.h).
 void requestProgramEnd();
 
 // Records that the main window is to close as soon as no run is in progress, and closes every

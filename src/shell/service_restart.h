@@ -11,7 +11,7 @@ namespace zamo {
 
 // In service mode: traces "Service-Restart ...", writes a notice to the journal and ends the
 // program as the service's stop event does (ShellHooks::ServiceStop): a run in progress finishes
-// first, and no run starts afterwards. Main then ends with the restart exit status. A second call
+// the file in hand first and takes no other, and no run starts afterwards. Main then ends with the restart exit status. A second call
 // adds nothing. Outside service mode there is no service manager to start the program again: the
 // request is refused with "WARNUNG: Service-Restart abgelehnt, das Programm läuft nicht als
 // Service" and nothing else happens.

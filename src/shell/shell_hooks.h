@@ -32,7 +32,8 @@ struct ShellHooks {
   std::function<void()> bStop;
   // The service control's stop event (SIGTERM in service mode). Default: what the service's Stop
   // handler does without a window: sets gbServiceStopping and asks for the main window to close
-  // (program_end.h); a run in progress goes on to its end.
+  // (program_end.h); a run in progress finishes the file in hand and takes no other, as it does
+  // when the window closes (programEnding, foundation/run_state.h).
   std::function<void()> ServiceStop;
 
   // --- Display ---

@@ -181,8 +181,14 @@ std::int16_t getFile(const QString& remoteName, const QString& remoteDir, const 
   return written.ok ? kFtpDone : kFtpFileFailed;
 }
 
-// How many files the last FTPGetFiles left for a later call.
+// How many files the last FTPGetFiles left for a later call, since they may still be written.
 int& filesLeft() {
+  static int count = 0;
+  return count;
+}
+
+// How many files the last FTPGetFiles did not take since a stop came.
+int& filesLeftAtStop() {
   static int count = 0;
   return count;
 }
@@ -198,14 +204,17 @@ void leaveForLater(const QString& remoteDir, const QString& name, const QString&
   ++filesLeft();
 }
 
-// Lets events run until the clock's steady counter reaches `deadline`.
-void waitLettingEventsRun(qint64 deadline) {
+// Lets events run until the clock's steady counter reaches `deadline`; false as soon as a stop
+// comes with them.
+bool waitLettingEventsRun(qint64 deadline) {
   constexpr qint64 kStepMilliseconds = 100;
   for (qint64 left = deadline - clock().steadyMilliseconds(); left > 0; left = deadline - clock().steadyMilliseconds()) {
     DoEvents();
+    if (runStopRequested()) return false;
     clock().sleep(static_cast<int>(std::min(left, kStepMilliseconds)));
   }
   DoEvents();
+  return !runStopRequested();
 }
 
 // What one look at a file saw: its size and time as listed, and the server's SIZE and MDTM
@@ -247,16 +256,13 @@ void addFacts(const QString& remoteDir, const QString& name, FileLook& look) {
   look.answeredTime = facts.modified;
 }
 
-const QString kSizeChangedBetweenLooks =
-    QStringLiteral("ihre Größe hat sich innerhalb von %1 Sekunden geändert").arg(kFileSettleSeconds);
-const QString kTimeChangedBetweenLooks =
-    QStringLiteral("ihre Änderungszeit hat sich innerhalb von %1 Sekunden geändert").arg(kFileSettleSeconds);
-
-// The files, in their order, that two looks kFileSettleSeconds apart found unchanged, each with
+// The files, in their order, that two looks secondLookSeconds apart found unchanged, each with
 // its size at the second look, and the files whose names are refused (they fail when fetched);
-// every other file is left for a later call (leaveForLater), or passed over when it is gone.
+// every other file is left for a later call (leaveForLater), or passed over when it is gone. None
+// when a stop came in the wait: every file stays then (filesLeftAtStop).
 QList<Candidate> settledFiles(const QString& remoteDir, const QList<FtpListEntry>& files) {
   QList<Candidate> candidates;
+  QList<QDateTime> times;
   bool anyLooked = false;
   for (const FtpListEntry& file : files) {
     Candidate candidate;
@@ -269,13 +275,18 @@ QList<Candidate> settledFiles(const QString& remoteDir, const QList<FtpListEntry
         candidate.askFacts = candidate.first.answeredSize >= 0 || candidate.first.answeredTime.isValid();
         candidate.sizeRefused = candidate.first.answeredSize < 0;
       }
+      times << candidate.first.listedTime << candidate.first.answeredTime;
     }
     candidates << candidate;
   }
   if (!anyLooked) return candidates;
 
   // Counted from the end of the first looks, so that each file gets at least the whole time.
-  waitForSecondLook();
+  const int seconds = secondLookSeconds(times);
+  if (!waitForSecondLook(seconds)) {
+    filesLeftAtStop() = static_cast<int>(candidates.size());
+    return {};
+  }
   const std::optional<QHash<QString, net::FtpEntry>> listed = listedFiles(remoteDir);
   QList<Candidate> settled;
   for (Candidate& candidate : candidates) {
@@ -297,11 +308,11 @@ QList<Candidate> settledFiles(const QString& remoteDir, const QList<FtpListEntry
     FileLook second = listedLook(entry->size, entry->modified);
     if (candidate.askFacts) addFacts(remoteDir, candidate.name, second);
     if (!candidate.first.sameSize(second)) {
-      leaveForLater(remoteDir, candidate.name, kSizeChangedBetweenLooks);
+      leaveForLater(remoteDir, candidate.name, changedBetweenLooks(true, seconds));
       continue;
     }
     if (!candidate.first.sameTime(second)) {
-      leaveForLater(remoteDir, candidate.name, kTimeChangedBetweenLooks);
+      leaveForLater(remoteDir, candidate.name, changedBetweenLooks(false, seconds));
       continue;
     }
     candidate.size = second.size();
@@ -312,9 +323,31 @@ QList<Candidate> settledFiles(const QString& remoteDir, const QList<FtpListEntry
 
 }  // namespace
 
-void waitForSecondLook() { waitLettingEventsRun(clock().steadyMilliseconds() + kFileSettleSeconds * 1000LL); }
+int secondLookSeconds(const QList<QDateTime>& firstLookTimes) {
+  bool anyTime = false;
+  bool anyOdd = false;
+  for (const QDateTime& time : firstLookTimes) {
+    if (!time.isValid()) continue;
+    const qint64 milliseconds = time.toMSecsSinceEpoch();
+    if (milliseconds % 1000 != 0) return kFileSettleSeconds;
+    anyTime = true;
+    anyOdd = anyOdd || (milliseconds / 1000) % 2 != 0;
+  }
+  if (!anyTime) return kFileSettleSeconds;
+  return kFileSettleSeconds + (anyOdd ? 1 : 2);
+}
+
+QString changedBetweenLooks(bool sizeChanged, int seconds) {
+  return (sizeChanged ? QStringLiteral("ihre Größe hat sich innerhalb von %1 Sekunden geändert")
+                      : QStringLiteral("ihre Änderungszeit hat sich innerhalb von %1 Sekunden geändert"))
+      .arg(seconds);
+}
+
+bool waitForSecondLook(int seconds) { return waitLettingEventsRun(clock().steadyMilliseconds() + seconds * 1000LL); }
 
 int ftpFilesLeftForLater() { return filesLeft(); }
+
+int ftpFilesLeftAtStop() { return filesLeftAtStop(); }
 
 std::int16_t FTPGetFile(const QString& remoteName, const QString& remoteDir, const QString& localFolder) {
   QString changed;
@@ -358,6 +391,7 @@ bool FTPListFiles(const QString& remoteDir, const QString& mask) {
 std::int16_t FTPGetFiles(const QString& remoteDir, const QString& localFolder, bool deleteAfterFetch,
                          const QString& mask, const QString& renamePrefix) {
   filesLeft() = 0;
+  filesLeftAtStop() = 0;
   if (!FTPListFiles(remoteDir, mask)) return kFtpDirectoryFailed;
   QList<FtpListEntry> files = sortListing();
   // A file renamed with the prefix was fetched by an earlier run; fetching it again would import
@@ -381,8 +415,13 @@ std::int16_t FTPGetFiles(const QString& remoteDir, const QString& localFolder, b
   const bool checkSizes = session() && session()->binary();
   std::int16_t lastFailure = kFtpDone;
   std::int16_t fetched = 0;
-  for (const Candidate& file : settled) {
+  for (qsizetype i = 0; i < settled.size(); ++i) {
+    const Candidate& file = settled[i];
     DoEvents();
+    if (runStopRequested()) {
+      filesLeftAtStop() = static_cast<int>(settled.size() - i);
+      break;
+    }
     QString changed;
     std::int16_t outcome = getFile(file.name, remoteDir, localFolder, checkSizes, file.size, !file.sizeRefused, &changed);
     if (!changed.isEmpty()) {
@@ -406,6 +445,7 @@ void resetFtpClientState() {
   FTPDisconnect();
   gaFTPListing.clear();
   filesLeft() = 0;
+  filesLeftAtStop() = 0;
 }
 
 }  // namespace zamo

@@ -39,14 +39,31 @@ struct FtpListEntry {
 };
 
 // How far apart, at least, on the steady counter of the program's clock (clock.h), two looks at a
-// file must be that both find it unchanged before it is taken as complete. A peer's time (a
-// listing's, MDTM's, a file system's) is compared only with the same peer's time at the other look,
-// never with the program's clock: peers' clocks are coarse (whole seconds, two on FAT) or wrong.
+// file must be that both find it unchanged before it is taken as complete, beyond the step in
+// which the looks' times are told (secondLookSeconds). A peer's time (a listing's, MDTM's, a file
+// system's) is compared only with the same peer's time at the other look, never with the
+// program's clock: peers' clocks may be wrong.
 inline constexpr int kFileSettleSeconds = 2;
 
-// The pause between the two looks: lets events run (DoEvents) until kFileSettleSeconds have passed
-// on the clock's steady counter, counted from the call.
-void waitForSecondLook();
+// The seconds between the two looks at the files of one folder: kFileSettleSeconds plus the step
+// of the times the first look read, judged from all of its readings together, since a change made
+// within the step of the first look leaves the time as it was. A reading with a fraction of a
+// second shows a fine step: 2 in all. Whole seconds, one of them odd: steps of a second, as MDTM
+// and most machine listings give them: 3. Whole even seconds only: steps of two, as a
+// FAT-formatted share gives them: 4; whole seconds that are even by chance get the same, since the
+// longer wait is the safe one. No reading at all (a LIST without MDTM): only sizes can be
+// compared, 2.
+int secondLookSeconds(const QList<QDateTime>& firstLookTimes);
+
+// Why a file whose second look differs from its first is left: "ihre Größe hat sich innerhalb von
+// " + seconds + " Sekunden geändert" when its size changed, else "ihre Änderungszeit hat sich
+// innerhalb von " + seconds + " Sekunden geändert"; `seconds` is the wait between the looks.
+QString changedBetweenLooks(bool sizeChanged, int seconds);
+
+// The pause between the two looks: lets events run (DoEvents) until `seconds` have passed on the
+// clock's steady counter, counted from the call. False as soon as a stop comes (runStopRequested,
+// foundation/run_state.h): the caller then takes nothing more.
+bool waitForSecondLook(int seconds);
 
 // The entries of the last FTPListFiles, reordered by FTPGetFiles (folders first, then the files in
 // its order).
@@ -110,17 +127,21 @@ bool FTPListFiles(const QString& remoteDir, const QString& mask);
 // (Name beginnt mit '.', die Datei wird evtl. noch geschrieben)"; it is not counted.
 //
 // A shop's uploader may still be writing a file, so a file is fetched only when two looks at it,
-// at least kFileSettleSeconds apart on the program's steady clock, find it unchanged:
+// secondLookSeconds apart on the program's steady clock, find it unchanged:
 // - the first look is the listing (size, and with the machine listing MLSD its time); a file
 //   without a listed time is also asked MDTM and SIZE. The call then waits once for all files
-//   together (waitForSecondLook, events run), and only when there is a file to look at;
+//   together (waitForSecondLook, events run), and only when there is a file to look at: 3
+//   seconds where the server tells whole seconds (MDTM always, MLSD without fractions), 4 where
+//   they are all even, 2 where they have fractions or where the server tells no time at all;
 // - the second look is a fresh listing, plus MDTM and SIZE for a file whose first look got an
 //   answer to them. Each fact is compared with the same fact of the first look, never with the
-//   program's clock, and a fact the server gives at neither look is not compared (a plain LIST
-//   gives sizes only). A file whose size or time changed is left; one missing from the second
-//   listing is gone and passed over with a trace line "FTP, Datei '" + folder/name + "' wird
-//   nicht abgeholt, sie ist nicht mehr vorhanden"; one that appeared after the first listing is
-//   not looked at by this call; when the second listing fails every file is left;
+//   program's clock, and a fact the server gives at neither look is not compared: of a server
+//   that gives only LIST, neither MDTM nor SIZE, only the listed sizes are compared, so a writer
+//   that puts a file down at its full size first and writes over it is not seen. A file whose
+//   size or time changed is left; one missing from the second listing is gone and passed over
+//   with a trace line "FTP, Datei '" + folder/name + "' wird nicht abgeholt, sie ist nicht mehr
+//   vorhanden"; one that appeared after the first listing is not looked at by this call; when the
+//   second listing fails every file is left;
 // - with binary transfers, a download that brings another number of bytes than the second look
 //   gave, or whose size the server reports differently right after it (by SIZE, else a fresh
 //   listing; where neither tells, the download stands), is left, and nothing of it appears in the
@@ -130,19 +151,29 @@ bool FTPListFiles(const QString& remoteDir, const QString& mask);
 // A file unchanged at the second look is fetched by the same call. A file left stays on the
 // server untouched for a later call, is not counted (ftpFilesLeftForLater counts it) and is no
 // failure; it gets a trace line "FTP, Datei '" + folder/name + "' wird noch nicht abgeholt, " +
-// why + " (wird evtl. noch geschrieben)", why being "ihre Größe hat sich innerhalb von 2 Sekunden
-// geändert", "ihre Änderungszeit hat sich innerhalb von 2 Sekunden geändert", "die zweite
-// Auflistung des Ordners ist fehlgeschlagen", "ihre Größe hat sich seit der letzten Prüfung
-// geändert" or "ihre Größe hat sich während des Abholens geändert", and the plain line "FTP, Datei
-// '" + folder/name + "' wird erst beim nächsten Lauf abgeholt (wird evtl. noch geschrieben)". A
-// server that refuses MDTM or SIZE (500, 502) is no failure: the fact counts as unknown. The
-// result: -2 when the folder cannot be entered, 0 without files fetched or failed, else the
+// why + " (wird evtl. noch geschrieben)", why being "ihre Größe hat sich innerhalb von " + the
+// seconds of the wait + " Sekunden geändert", "ihre Änderungszeit hat sich innerhalb von " + the
+// seconds + " Sekunden geändert", "die zweite Auflistung des Ordners ist fehlgeschlagen", "ihre
+// Größe hat sich seit der letzten Prüfung geändert" or "ihre Größe hat sich während des Abholens
+// geändert", and the plain line "FTP, Datei '" + folder/name + "' wird erst beim nächsten Lauf
+// abgeholt (wird evtl. noch geschrieben)". A server that refuses MDTM or SIZE (500, 502) is no
+// failure: the fact counts as unknown.
+//
+// A stop (runStopRequested) seen in the wait, or before a file (events run before each), ends the
+// call: the file in hand is finished, renamed or deleted included, and every other file stays on
+// the server untouched, without a line (ftpFilesLeftAtStop counts them).
+//
+// The result: -2 when the folder cannot be entered, 0 without files fetched or failed, else the
 // outcome of the last file that failed, else the number fetched.
 std::int16_t FTPGetFiles(const QString& remoteDir, const QString& localFolder, bool deleteAfterFetch,
                          const QString& mask, const QString& renamePrefix);
 
-// How many files the last FTPGetFiles left on the server for a later call; 0 before the first.
+// How many files the last FTPGetFiles left on the server for a later call since they may still be
+// written; 0 before the first.
 int ftpFilesLeftForLater();
+
+// How many files the last FTPGetFiles did not take since a stop came; 0 before the first.
+int ftpFilesLeftAtStop();
 
 // Ends the conversation and empties the listing (tests).
 void resetFtpClientState();

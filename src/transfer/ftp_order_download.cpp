@@ -39,6 +39,16 @@ QString outcomeLine(std::int16_t result) {
   }
 }
 
+// When a stop ended the download before every file was taken: a line that names what stays on the
+// server, after the count of those taken or the last failure. "None there" or "none ready" would
+// be untrue then.
+void logStopped(std::int16_t result, int left) {
+  if (result != kFtpDone) WriteLog(gsLogFile, outcomeLine(result));
+  WriteLog(gsLogFile, kPrefix + QStringLiteral("Abholen abgebrochen (Programmende oder STOP), ") +
+                          (left == 1 ? QStringLiteral("1 Bestelldatei wird") : QStringLiteral("%1 Bestelldateien werden").arg(left)) +
+                          QStringLiteral(" erst beim nächsten Lauf abgeholt"));
+}
+
 }  // namespace
 
 bool FTPGetOrders(const QString& server, const QString& user, const QString& password, const QString& proxy,
@@ -50,7 +60,11 @@ bool FTPGetOrders(const QString& server, const QString& user, const QString& pas
   }
   // The folder goes as configured: an empty one must fail, never turn into the root "/".
   const std::int16_t result = FTPGetFiles(remoteDir, localFolder, true, mask, renamePrefix);
-  WriteLog(gsLogFile, outcomeLine(result));
+  if (const int left = ftpFilesLeftAtStop(); left > 0) {
+    logStopped(result, left);
+  } else {
+    WriteLog(gsLogFile, outcomeLine(result));
+  }
   FTPDisconnect();
   return true;
 }

@@ -14,6 +14,7 @@
 #include <csignal>
 
 #include "erp/ol_login.h"
+#include "foundation/clock.h"
 #include "foundation/configuration.h"
 #include "foundation/program_info.h"
 #include "foundation/run_state.h"
@@ -23,9 +24,30 @@
 #include "shell/import_run.h"
 #include "shell/import_run_hooks.h"
 
+namespace {
+
+// The system clock whose sleeps pass at once, moving its time on as far. The test writes its order
+// files whole before the run begins, so the looks at them need no real wait, and the kill is to
+// hit the import.
+class WaitlessClock final : public zamo::Clock {
+ public:
+  explicit WaitlessClock(zamo::Clock& system) : m_system(system) {}
+  QDateTime now() const override { return m_system.now().addMSecs(m_skipped); }
+  void sleep(int milliseconds) override { m_skipped += milliseconds > 0 ? milliseconds : 0; }
+  qint64 steadyMilliseconds() const override { return m_system.steadyMilliseconds() + m_skipped; }
+
+ private:
+  zamo::Clock& m_system;
+  qint64 m_skipped = 0;
+};
+
+}  // namespace
+
 int main(int argc, char** argv) {
   using namespace zamo;
   QCoreApplication app(argc, argv);
+  WaitlessClock waitless(zamo::clock());
+  setClock(&waitless);
   const QStringList args = app.arguments();
   if (args.size() < 3) return 2;
   gsINIFile = args[1];

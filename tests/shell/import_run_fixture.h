@@ -76,6 +76,13 @@ class ImportRunTest : public ShellTest {
 
   // Writes an order list file into the order folder.
   QString writeOrderFile(const QString& name, const QList<TestOrder>& orders) {
+    const QString file = path(QStringLiteral("orders/") + name);
+    writeBytes(file, orderFileBytes(orders));
+    return file;
+  }
+
+  // The bytes of an order list file.
+  static QByteArray orderFileBytes(const QList<TestOrder>& orders) {
     static const QStringList transactionFields{QStringLiteral("RefTransactionID"), QStringLiteral("RefDocType")};
     QString xml = QStringLiteral("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r\n<OLOrders><Version1.1/>");
     for (const TestOrder& order : orders) {
@@ -96,9 +103,7 @@ class ImportRunTest : public ShellTest {
       xml += QStringLiteral("</OrderPositions></OLWebOrder>");
     }
     xml += QStringLiteral("</OLOrders>\r\n");
-    const QString file = path(QStringLiteral("orders/") + name);
-    writeBytes(file, text::toWin1252(xml));
-    return file;
+    return text::toWin1252(xml);
   }
 
   // The shop order ids of the stored sales documents, sorted.

@@ -216,7 +216,8 @@ TEST_F(FtpClientTest, ConnectingAndDisconnecting) {
 
 // Whether a file may still be written is told by two looks at it on the program's own clock, not
 // by its time: a server's clock may be far behind or ahead of the program's. Every file gets the
-// one wait, taken for all together, and only when there is a file to look at.
+// one wait, taken for all together, and only when there is a file to look at: two seconds, and one
+// more for the whole seconds in which the server tells times.
 TEST_F(FtpClientTest, FilesAreTakenAfterOneWaitWhateverTheirTimesSay) {
   startPeer();
   const struct {
@@ -233,8 +234,8 @@ TEST_F(FtpClientTest, FilesAreTakenAfterOneWaitWhateverTheirTimesSay) {
   EXPECT_EQ(FTPGetFiles(QStringLiteral("/in"), localDir(), true, QStringLiteral("*.xml"), QString()), 5);
   EXPECT_EQ(localFiles().size(), 5);
   EXPECT_TRUE(peer.files(QStringLiteral("/in")).isEmpty());
-  EXPECT_GE(clock.slept(), 2000);
-  EXPECT_LE(clock.slept(), 2200);
+  EXPECT_GE(clock.slept(), 3000);
+  EXPECT_LE(clock.slept(), 3200);
   EXPECT_TRUE(logMessages().isEmpty());
 
   // Nothing to look at (none there, taken before, or still under a dot name): no wait.
@@ -244,6 +245,25 @@ TEST_F(FtpClientTest, FilesAreTakenAfterOneWaitWhateverTheirTimesSay) {
   EXPECT_EQ(FTPGetFiles(QStringLiteral("/in"), localDir(), true, QStringLiteral("*.none"), QString()), 0);
   EXPECT_EQ(FTPGetFiles(QStringLiteral("/in"), localDir(), true, QStringLiteral("*.xml"), QStringLiteral("done_")), 0);
   EXPECT_EQ(clock.slept(), slept);
+}
+
+// A change within the step of the peer's times leaves the time as it was, so the second look comes
+// that step later than two seconds. The step is judged from all times of the first look together;
+// whole seconds that are all even may be a share's two-second times and get the longer wait.
+TEST(SecondLookTest, TheWaitGrowsWithTheStepOfTheTimesRead) {
+  const QDateTime odd(QDate(2026, 2, 3), QTime(9, 5, 7), Qt::UTC);
+  const struct {
+    const char* label;
+    QList<QDateTime> times;
+    int seconds;
+  } cases[] = {
+      {"no time at all", {QDateTime()}, 2},
+      {"a fraction of a second", {odd.addMSecs(250)}, 2},
+      {"one fraction among whole seconds", {odd.addSecs(1), odd.addMSecs(1001)}, 2},
+      {"whole seconds, one of them odd", {odd.addSecs(1), odd, QDateTime()}, 3},
+      {"whole even seconds only", {odd.addSecs(1), odd.addSecs(3)}, 4},
+  };
+  for (const auto& c : cases) EXPECT_EQ(secondLookSeconds(c.times), c.seconds) << c.label;
 }
 
 // Between the two looks the folder changes: a file is taken away, another one comes, a third gets
@@ -289,7 +309,7 @@ TEST_P(FtpFolderChangingBetweenTheLooksTest, OnlyFilesFoundUnchangedAreTaken) {
   EXPECT_TRUE(traceMessages().contains(QStringLiteral("FTP, Datei '/in/gone.xml' wird nicht abgeholt, sie ist nicht mehr vorhanden")));
   if (server.givesTimes) {
     EXPECT_TRUE(traceMessages().contains(QStringLiteral("FTP, Datei '/in/touched.xml' wird noch nicht abgeholt, ihre "
-                                                        "Änderungszeit hat sich innerhalb von 2 Sekunden geändert (wird "
+                                                        "Änderungszeit hat sich innerhalb von 3 Sekunden geändert (wird "
                                                         "evtl. noch geschrieben)")));
   }
   const QStringList fetched = arguments(peer.commands(QStringLiteral("RETR")));

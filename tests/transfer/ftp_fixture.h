@@ -50,17 +50,19 @@ inline void growKeepingTime(const QString& file, const QByteArray& bytes) {
 class PieceWriter {
  public:
   static constexpr qint64 kStagger = 400;
+  // Names and whole contents of the files to write.
+  using Files = QList<std::pair<QString, QByteArray>>;
 
+  // Writes `files` orders of its own, "order-1.xml" and on.
   PieceWriter(const QString& folder, int files, int pieces, qint64 pauseMs, qint64 clockOffsetMs = 0, qint64 stepMs = 1)
+      : PieceWriter(folder, ownOrders(files), pieces, pauseMs, clockOffsetMs, stepMs) {}
+
+  PieceWriter(const QString& folder, const Files& files, int pieces, qint64 pauseMs, qint64 clockOffsetMs = 0,
+              qint64 stepMs = 1)
       : m_folder(folder), m_pieces(pieces), m_pauseMs(pauseMs), m_offsetMs(clockOffsetMs), m_stepMs(stepMs),
         m_startSteady(clock().steadyMilliseconds()), m_startWall(QDateTime(clock().now().date(), clock().now().time())) {
-    for (int k = 0; k < files; ++k) {
-      const QString name = QStringLiteral("order-%1.xml").arg(k + 1);
-      m_files.push_back({name, QStringLiteral("<OLWebOrder><TransactionID>%1</TransactionID>%2</OLWebOrder>")
-                                   .arg(name, QString(40 + 7 * k, u'x'))
-                                   .toUtf8(),
-                         kStagger * (k - files + 1), 0});
-    }
+    const qsizetype count = files.size();
+    for (qsizetype k = 0; k < count; ++k) m_files.push_back({files[k].first, files[k].second, kStagger * (k - count + 1), 0});
     QObject::connect(&m_timer, &QTimer::timeout, [this] { writeDue(); });
     m_timer.start(0);
     writeDue();
@@ -98,6 +100,8 @@ class PieceWriter {
     }
     return true;
   }
+  // The files found missing before their last piece.
+  const QStringList& takenEarly() const { return m_lost; }
   // Expects the writer done, no file taken before its last piece (its order would be lost), and
   // each order whole under its name in `folder`, beside nothing else.
   void expectEveryOrderWholeIn(const QString& folder) const {
@@ -119,6 +123,17 @@ class PieceWriter {
     int written;      // pieces written
   };
 
+  static Files ownOrders(int count) {
+    Files files;
+    for (int k = 0; k < count; ++k) {
+      const QString name = QStringLiteral("order-%1.xml").arg(k + 1);
+      files.append({name, QStringLiteral("<OLWebOrder><TransactionID>%1</TransactionID>%2</OLWebOrder>")
+                              .arg(name, QString(40 + 7 * k, u'x'))
+                              .toUtf8()});
+    }
+    return files;
+  }
+
   QString m_folder;
   int m_pieces;
   qint64 m_pauseMs;
@@ -128,6 +143,63 @@ class PieceWriter {
   QDateTime m_startWall;
   std::vector<File> m_files;
   QStringList m_lost;
+  QTimer m_timer;
+};
+
+// A shop's program that reserves a file's space before it writes it, as the program's clock
+// (clock.h) runs from the moment the writer was made, which must be a whole second: 50 ms on it
+// writes the file at its final size in blanks, at 500 ms the first half of the content over them
+// and at 2,400 ms the rest. A look at the file right after the blanks shares its second with the
+// first half, and the rest comes more than two seconds after that look. Each write gives the file
+// its due time, in steps of `stepMs` (1 ms exact, 2000 as a FAT-formatted share); a write due is
+// made when the program lets events run (a timer), or when writeDue is called. A file found
+// missing before the last write was taken too early: the rest of its order is lost.
+class InPlaceWriter {
+ public:
+  InPlaceWriter(const QString& path, const QByteArray& content, qint64 stepMs = 1)
+      : m_path(path), m_content(content), m_stepMs(stepMs), m_startSteady(clock().steadyMilliseconds()),
+        m_startWall(QDateTime(clock().now().date(), clock().now().time())) {
+    EXPECT_EQ(m_startWall.time().msec(), 0) << "the writer's times must begin on a whole second";
+    QObject::connect(&m_timer, &QTimer::timeout, [this] { writeDue(); });
+    m_timer.start(0);
+  }
+
+  void writeDue() {
+    static constexpr qint64 kDue[] = {50, 500, 2400};
+    const qint64 now = clock().steadyMilliseconds() - m_startSteady;
+    for (; m_written < 3 && kDue[m_written] <= now; ++m_written) {
+      if (m_written > 0 && !QFileInfo::exists(m_path)) {
+        m_takenEarly = true;
+        m_written = 3;
+        return;
+      }
+      QFile out(m_path);
+      const qsizetype half = m_content.size() / 2;
+      const bool written =
+          m_written == 0 ? out.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+                               out.write(QByteArray(m_content.size(), ' ')) == m_content.size()
+                         : out.open(QIODevice::ReadWrite) && out.seek(m_written == 1 ? 0 : half) &&
+                               out.write(m_written == 1 ? m_content.left(half) : m_content.mid(half)) > 0;
+      if (!written || !out.flush()) {
+        ADD_FAILURE() << "cannot write " << m_path.toStdString();
+        return;
+      }
+      const qint64 stamp = m_startWall.addMSecs(kDue[m_written]).toMSecsSinceEpoch();
+      out.setFileTime(QDateTime::fromMSecsSinceEpoch(stamp - stamp % m_stepMs), QFileDevice::FileModificationTime);
+    }
+  }
+
+  bool finished() const { return m_written == 3; }
+  bool takenEarly() const { return m_takenEarly; }
+
+ private:
+  QString m_path;
+  QByteArray m_content;
+  qint64 m_stepMs;
+  qint64 m_startSteady;
+  QDateTime m_startWall;
+  int m_written = 0;
+  bool m_takenEarly = false;
   QTimer m_timer;
 };
 

@@ -136,6 +136,9 @@ TEST_P(FtpFileStillBeingWrittenTest, IsLeftOnTheServerForTheNextRun) {
   QTimer::singleShot(0, [&] { test::growKeepingTime(peer.local(QStringLiteral("/orders/growing.xml")), "wing</OLWebOrder>"); });
 
   EXPECT_TRUE(getOrders());
+  // The server's times are whole seconds, which add one to the wait; a server that tells none
+  // leaves only sizes to compare.
+  const int wait = server.noMlsd && server.noMdtmSize ? 2 : 3;
   const auto leftWhy = [](const char* name, const QString& why) {
     return QStringLiteral("FTP, Datei '/orders/%1' wird noch nicht abgeholt, %2 (wird evtl. noch geschrieben)")
         .arg(QLatin1String(name), why);
@@ -147,7 +150,7 @@ TEST_P(FtpFileStillBeingWrittenTest, IsLeftOnTheServerForTheNextRun) {
   EXPECT_EQ(logMessages(), (QStringList{leftLine("growing.xml"), leftLine("pieces.xml"),
                                         kLine + QStringLiteral("2 Bestelldateien wurden abgeholt")}));
   EXPECT_EQ(tracesStartingWith(QStringLiteral("FTP, Datei")),
-            (QStringList{leftWhy("growing.xml", QStringLiteral("ihre Größe hat sich innerhalb von 2 Sekunden geändert")),
+            (QStringList{leftWhy("growing.xml", QStringLiteral("ihre Größe hat sich innerhalb von %1 Sekunden geändert").arg(wait)),
                          leftWhy("pieces.xml", QStringLiteral("ihre Größe hat sich während des Abholens geändert"))}));
   // Nothing of a file left behind, not even hidden.
   EXPECT_EQ(localFiles(), (QStringList{QStringLiteral("done.xml"), QStringLiteral("young.xml")}));
@@ -155,8 +158,8 @@ TEST_P(FtpFileStillBeingWrittenTest, IsLeftOnTheServerForTheNextRun) {
   EXPECT_EQ(peer.bytes(QStringLiteral("/orders/growing.xml")), QByteArray("<OLWebOrder>growing</OLWebOrder>"));
   EXPECT_EQ(peer.bytes(QStringLiteral("/orders/pieces.xml")), QByteArray("<OLWebOrder>first piece") + FtpPeer::kGrowth);
   // One wait between the two looks, for all files together, and not much longer than it must.
-  EXPECT_GE(clock.slept(), 2000);
-  EXPECT_LE(clock.slept(), 2200);
+  EXPECT_GE(clock.slept(), wait * 1000);
+  EXPECT_LE(clock.slept(), wait * 1000 + 200);
 
   // The uploader has finished: the next run takes the rest, whole.
   clock.advance(3000);
