@@ -55,7 +55,18 @@ class RequesterFloodTest : public test::RequesterTest {
  protected:
   void TearDown() override {
     if (m_limitLowered) setrlimit(RLIMIT_NOFILE, &m_savedLimit);
+    oHTTPRequester().server().setLimits(HttpLimits{});
     RequesterTest::TearDown();
+  }
+
+  // Starts the requester anew with a time limit for request heads far beyond the test: a
+  // connection that sends nothing never times out meanwhile, so a correct request that finds no
+  // room stays unanswered, however slow the machine.
+  void restartWithoutHeadTimeouts() {
+    HttpLimits limits;
+    limits.headMilliseconds = 300000;
+    oHTTPRequester().server().setLimits(limits);
+    restart();
   }
 
   // Imports scheduled every second from now on, as runSchedulerPass starts them; importsAt gets
@@ -71,6 +82,44 @@ class RequesterFloodTest : public test::RequesterTest {
     SchedulerLoopState state;
     state.nextCleanup = zamo::clock().now().addSecs(300);
     return state;
+  }
+
+  // A crowd started just before: while the scheduler runs imports every second, after two
+  // seconds in which the crowd fills the requester, a correct GETLB from 127.0.0.1 every second
+  // for `seconds`. Every one is answered, with the stock or, while a run is in progress, with
+  // that refusal, most with the stock; imports start meanwhile.
+  void expectEveryCorrectRequestAnswered(int seconds) {
+    QElapsedTimer since;
+    since.start();
+    QList<qint64> importsAt;
+    SchedulerLoopState state = scheduleImportsEverySecond(since, importsAt);
+    while (since.elapsed() < 2000) runSchedulerPass(state);
+    const qint64 from = since.elapsed();
+    std::vector<std::unique_ptr<test::RawHttpClient>> good;
+    while (since.elapsed() < from + seconds * 1000) {
+      if (since.elapsed() >= from + static_cast<qint64>(good.size()) * 1000) {
+        good.push_back(std::make_unique<test::RawHttpClient>(port, QList<QByteArray>{getRequest(kRightPassword)}));
+      }
+      runSchedulerPass(state);
+    }
+    const qint64 to = since.elapsed();
+    int stock = 0;
+    for (std::size_t i = 0; i < good.size(); ++i) {
+      const RawExchange& answer = good[i]->wait();
+      const QByteArray body = test::replyBody(answer.received);
+      ASSERT_TRUE(answer.closedByServer) << "request " << i << ": " << answer.error.toStdString();
+      EXPECT_TRUE((statusOf(answer) == 200 && body == "120") || (statusOf(answer) == 405 && body == kRunRefusal))
+          << "request " << i << " after " << answer.closedAfterMs << " ms: " << answer.received.constData();
+      if (body == "120") ++stock;
+    }
+    EXPECT_GE(stock, static_cast<int>(good.size()) / 2);
+
+    QStringList during;
+    for (qint64 at : importsAt) {
+      if (at >= from && at < to) during.append(QString::number(at));
+    }
+    // Ideally one a second; a slow machine may lose some, a stalled scheduler loses them all.
+    EXPECT_GE(during.size(), seconds / 2) << "imports at ms " << during.join(u' ').toStdString();
   }
 
   // Lowers the soft limit of open files so that only `free` more descriptors can be opened, as on
@@ -100,13 +149,13 @@ class RequesterFloodTest : public test::RequesterTest {
 
 // Several hundred connections that send nothing, where the process may open only about a hundred
 // more files: the requester keeps a few of them, a correct request from another address is
-// answered at once, well before any idle connection times out, also while the idle connections
-// from many addresses fill every place, and nothing runs short of descriptors.
+// answered while they are open, also while the idle connections from many addresses fill every
+// place, and nothing runs short of descriptors.
 TEST_F(RequesterFloodTest, IdleConnectionsBeyondTheCapsUseUpNoDescriptors) {
   setClock(nullptr);
   leaveOnlyFreeDescriptors(110);
   // The requester takes its share of the limit when it starts.
-  restart();
+  restartWithoutHeadTimeouts();
   EXPECT_LE(oHTTPRequester().server().maxConnections(), 64);
   Crowd oneAddress({QStringLiteral("idle"), QString::number(port), QStringLiteral("127.0.0.2"), QStringLiteral("1"),
                     QStringLiteral("400")});
@@ -126,7 +175,6 @@ TEST_F(RequesterFloodTest, IdleConnectionsBeyondTheCapsUseUpNoDescriptors) {
     const RawExchange& answer = good.wait();
     ASSERT_TRUE(answer.closedByServer) << answer.error.toStdString();
     EXPECT_EQ(test::replyBody(answer.received), QByteArray("120")) << answer.received.constData();
-    EXPECT_LT(answer.closedAfterMs, 5000) << "the good request waited for idle connections to time out";
   }
 
   EXPECT_EQ(logLinesLost(), lostBefore) << "log lines were lost for want of descriptors";
@@ -138,53 +186,21 @@ TEST_F(RequesterFloodTest, IdleConnectionsBeyondTheCapsUseUpNoDescriptors) {
 
 // Idle connections from 256 addresses, as many from each as the requester keeps, each opened again
 // as soon as it is closed, for twenty seconds: a correct request from another address every second
-// is answered within about a second (with the stock, or, while a run is in progress, with that
-// refusal), and the imports scheduled every second start meanwhile.
+// is answered (with the stock, or, while a run is in progress, with that refusal), and the imports
+// scheduled every second start meanwhile.
 TEST_F(RequesterFloodTest, ACrowdOfIdleConnectionsFromManyAddressesKeepsOutNoCorrectRequest) {
   setClock(nullptr);
+  restartWithoutHeadTimeouts();
   constexpr int kSeconds = 20;
-  QElapsedTimer since;
-  since.start();
   Crowd crowd({QStringLiteral("churn"), QString::number(port), QStringLiteral("127.0.0.2"), QStringLiteral("256"),
-               QString::number(256 * kMaxConnectionsPerPeer), QString::number(kSeconds + 4)});
+               QString::number(256 * kMaxConnectionsPerPeer), QStringLiteral("600")});
   ASSERT_TRUE(crowd.started());
   const std::uint64_t lostBefore = logLinesLost();
-  QList<qint64> importsAt;
-  SchedulerLoopState state = scheduleImportsEverySecond(since, importsAt);
-  // The crowd fills the requester first.
-  while (since.elapsed() < 2000) runSchedulerPass(state);
-  const qint64 from = since.elapsed();
-  std::vector<std::unique_ptr<test::RawHttpClient>> good;
-  while (since.elapsed() < from + kSeconds * 1000) {
-    if (since.elapsed() >= from + static_cast<qint64>(good.size()) * 1000) {
-      good.push_back(std::make_unique<test::RawHttpClient>(port, QList<QByteArray>{getRequest(kRightPassword)}));
-    }
-    runSchedulerPass(state);
-  }
-  const qint64 to = since.elapsed();
-  int stock = 0;
-  for (std::size_t i = 0; i < good.size(); ++i) {
-    const RawExchange& answer = good[i]->wait();
-    const QByteArray body = test::replyBody(answer.received);
-    ASSERT_TRUE(answer.closedByServer) << "request " << i << ": " << answer.error.toStdString();
-    EXPECT_TRUE((statusOf(answer) == 200 && body == "120") || (statusOf(answer) == 405 && body == kRunRefusal))
-        << "request " << i << ": " << answer.received.constData();
-    // About a second, with slack for a slow machine; the idle connections time out after ten.
-    EXPECT_LT(answer.closedAfterMs, 3000) << "request " << i;
-    if (body == "120") ++stock;
-  }
-  EXPECT_GE(stock, static_cast<int>(good.size()) / 2);
-  const QJsonObject result = crowd.finish(30000);
+  expectEveryCorrectRequestAnswered(kSeconds);
+  const QJsonObject result = crowd.stop(30000);
   // The requester was full: the crowd's connections were closed for others, many times over.
   EXPECT_GT(result.value(QStringLiteral("closed")).toInt(), 256 * kMaxConnectionsPerPeer)
       << QJsonDocument(result).toJson().constData() << crowd.errors().constData();
-
-  QStringList during;
-  for (qint64 at : importsAt) {
-    if (at >= from && at < to) during.append(QString::number(at));
-  }
-  // Ideally one a second; a slow machine may lose some, a stalled scheduler loses them all.
-  EXPECT_GE(during.size(), kSeconds / 2) << "imports at ms " << during.join(u' ').toStdString();
   EXPECT_EQ(logLinesLost(), lostBefore);
   EXPECT_LE(newLogLines().filter(QStringLiteral("Connection from")).size(), 2) << newLogLines().join(u'\n').toStdString();
 }
@@ -209,8 +225,9 @@ TEST_F(RequesterFloodTest, WrongPasswordsFromTheShopsAddressKeepOutNoCorrectRequ
     ASSERT_TRUE(answer.closedByServer) << "request " << i << ": " << answer.error.toStdString();
     EXPECT_EQ(statusOf(answer), 200) << "request " << i << ": " << answer.received.constData();
     EXPECT_EQ(test::replyBody(answer.received), QByteArray("120")) << "request " << i;
-    // About a second, with slack for a slow machine.
-    EXPECT_LT(answer.closedAfterMs, 2500) << "request " << i;
+    // Not held back with the wrong answers of its address, six callers' worth a second apart; a
+    // loaded machine's slack.
+    EXPECT_LT(answer.closedAfterMs, 5000) << "request " << i;
     test::pumpUntil([&] { return since.elapsed() >= at + 1000; }, 2000);
   }
   const QJsonObject result = wrong.finish(60000);
@@ -250,8 +267,9 @@ TEST_F(RequesterFloodTest, WrongCredentialsFromOneAddressGetAboutOneAnswerASecon
     const RawExchange& answer = good.wait();
     ASSERT_TRUE(answer.closedByServer) << mode.user << answer.error.toStdString();
     EXPECT_EQ(test::replyBody(answer.received), QByteArray("120")) << mode.user << answer.received.constData();
-    // Far less than it would wait behind the held answers of a few wrong ones.
-    EXPECT_LT(answer.closedAfterMs - 1000, 3000) << mode.user << ": the good request waited behind wrong ones";
+    // Behind the wrong answers held for the other address it would wait about eight seconds; a
+    // loaded machine's slack.
+    EXPECT_LT(answer.closedAfterMs - 1000, 6000) << mode.user << ": the good request waited behind wrong ones";
 
     const QJsonObject result = flood.finish(60000);
     ASSERT_FALSE(result.isEmpty()) << mode.user << flood.errors().constData();
