@@ -13,6 +13,7 @@
 #include <QJsonObject>
 #include <QTcpServer>
 #include <QThread>
+#include <memory>
 
 #include "crowd.h"
 #include "foundation/log.h"
@@ -73,6 +74,18 @@ class HttpServerTest : public test::FoundationTest {
   }
 
   QString url(const QString& query) const { return QStringLiteral("http://127.0.0.1:%1/%2").arg(port).arg(query); }
+
+  // A server with the same profile and handler that keeps at most 16 connections open, 8 without
+  // a head from one address, started with the limits.
+  std::unique_ptr<HttpServer> startSmallServer(const HttpLimits& limits) {
+    auto small = std::make_unique<HttpServer>(
+        HttpServerProfile{{QStringLiteral("ZAMO HTTP-Requester"), QStringLiteral("text/plain;charset=ISO-8859-1")}, false, true,
+                          16, 8},
+        [this](const HttpRequest& request) { return answer(request); });
+    small->setLimits(limits);
+    EXPECT_TRUE(small->start(0, QString())) << logText().toStdString();
+    return small;
+  }
 
   static QByteArray request(const QByteArray& query) {
     return "GET /" + query + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
@@ -319,13 +332,10 @@ TEST(ConnectionCapTest, EachServerTakesItsShareOfTheOpenFilesBeyondTheReserve) {
 // place. A good caller's connect that the system holds between two bursts of idle connects, each
 // larger than the server, is not pushed out by the burst behind it before its head is read.
 TEST_F(HttpServerTest, AFullServerMakesRoomByClosingTheConnectionThatWaitedLongestWithoutAHead) {
-  HttpServer small({{QStringLiteral("ZAMO HTTP-Requester"), QStringLiteral("text/plain;charset=ISO-8859-1")}, false, true, 16, 8},
-                   [this](const HttpRequest& request) { return answer(request); });
-  small.setLimits({16 * 1024, 10000, 10000, 2000});
-  ASSERT_TRUE(small.start(0, QString())) << logText().toStdString();
-  const QString smallPort = QString::number(small.port());
+  const std::unique_ptr<HttpServer> small = startSmallServer({16 * 1024, 10000, 10000, 2000});
+  const QString smallPort = QString::number(small->port());
   // Its head is complete: the answer is held back.
-  RawHttpClient denied(small.port(), {request("?function=DENY")});
+  RawHttpClient denied(small->port(), {request("?function=DENY")});
   ASSERT_TRUE(test::pumpUntil([this] { return calls.contains(QStringLiteral("<DENY")); }, 10000));
 
   // No event runs from here until every connect below waits in the system's queue.
@@ -336,7 +346,7 @@ TEST_F(HttpServerTest, AFullServerMakesRoomByClosingTheConnectionThatWaitedLonge
   before.writeLineNow("go");
   ASSERT_EQ(before.waitForLine("ready", 30000, false), (QStringList{QStringLiteral("40"), QStringLiteral("0")}))
       << before.errors().constData();
-  RawHttpClient good(small.port(), {request("?function=PING")});
+  RawHttpClient good(small->port(), {request("?function=PING")});
   // Time for its connect and its head, also on a slow machine.
   QThread::msleep(1000);
   behind.writeLineNow("go");
@@ -360,6 +370,27 @@ TEST_F(HttpServerTest, AFullServerMakesRoomByClosingTheConnectionThatWaitedLonge
   EXPECT_EQ(calls.count(QStringLiteral("PING>")), 1);
 }
 
+// A client that leaves each connection open once it has the whole reply, as a connection pool
+// that keeps what the server finished, asks thirty times from one address, more often than a
+// full server has places: every request is answered. The connections left open give way without
+// a line for each; a summary counts them.
+TEST_F(HttpServerTest, AClientThatLeavesItsAnsweredConnectionsOpenIsAnsweredEveryTime) {
+  // A finished connection is not closed for its client's silence meanwhile, also on a slow machine.
+  const std::unique_ptr<HttpServer> small = startSmallServer({16 * 1024, 10000, 60000, 60000});
+  Crowd client({QStringLiteral("leave"), QString::number(small->port()), QStringLiteral("127.0.0.3"), QStringLiteral("30"),
+                QStringLiteral("0"), test::escapedRequest(request("?function=PING"))});
+  ASSERT_TRUE(client.started());
+  const QJsonObject result = client.finish(60000);
+  ASSERT_FALSE(result.isEmpty()) << client.errors().constData();
+  EXPECT_EQ(test::statusCount(result, "200"), 30) << test::statusSummary(result);
+  EXPECT_EQ(calls.count(QStringLiteral("<PING")), 30);
+
+  small->stop();
+  EXPECT_FALSE(logText().contains(QStringLiteral("Connection from"))) << logText().toStdString();
+  EXPECT_TRUE(logText().contains(QStringLiteral("ZAMO HTTP-Requester: 14 answered connections closed for new ones since ")))
+      << logText().toStdString();
+}
+
 // Wrong passwords from one address, from many clients at once or from one client that hangs up
 // after each guess and calls again: about one guess is looked at per delay (after the first few,
 // one for each place of the address), none is refused unread and none is answered at once.
@@ -378,15 +409,16 @@ TEST_F(HttpServerTest, AnAddressGetsAboutOneGuessLookedAtPerDelayHoweverItCalls)
   const struct {
     const char* name;
     QStringList arguments;
-    // The statuses its callers may see: a 401 late, or nothing within a moment.
+    // The statuses its callers may see: a 401 late, none yet when they stop, or nothing within a
+    // moment.
     QStringList allowed;
   } cases[] = {
       {"forty clients",
        {QStringLiteral("flood"), QString::number(port), QStringLiteral("127.0.0.3"), QStringLiteral("40"),
-        QString::number(kSeconds), wrong},
-       {QStringLiteral("401"), QStringLiteral("none")}},
+        QStringLiteral("600"), wrong},
+       {QStringLiteral("401"), QStringLiteral("unanswered")}},
       {"a client that hangs up",
-       {QStringLiteral("hangup"), QString::number(port), QStringLiteral("127.0.0.4"), QString::number(kSeconds), wrong},
+       {QStringLiteral("hangup"), QString::number(port), QStringLiteral("127.0.0.4"), QStringLiteral("600"), wrong},
        {QStringLiteral("quiet"), QStringLiteral("none")}},
   };
   for (const auto& c : cases) {
@@ -394,15 +426,17 @@ TEST_F(HttpServerTest, AnAddressGetsAboutOneGuessLookedAtPerDelayHoweverItCalls)
     since.start();
     Crowd crowd(c.arguments);
     ASSERT_TRUE(crowd.started()) << c.name;
-    const QJsonObject result = crowd.finish(60000);
+    test::pumpUntil([] { return false; }, kSeconds * 1000);
+    const QJsonObject result = crowd.stop(60000);
     ASSERT_FALSE(result.isEmpty()) << c.name << crowd.errors().constData();
     for (const QString& status : result.value(QStringLiteral("statuses")).toObject().keys()) {
       EXPECT_TRUE(c.allowed.contains(status)) << c.name << ": " << test::statusSummary(result);
     }
-    // Eight places, then one a delay; slack for a slow machine, and well below what a place
-    // freed by a hang-up would give.
-    const int most = 8 + (kSeconds * 1000 / kDelayMs) + 4;
-    EXPECT_LE(looks.size(), most) << c.name << ": " << test::statusSummary(result);
+    // By any moment, eight places and then one a delay; slack for a slow machine, and well below
+    // what a place freed by a hang-up would give.
+    for (qsizetype i = 0; i < looks.size(); ++i) {
+      EXPECT_LE(i + 1, 8 + looks.at(i) / kDelayMs + 4) << c.name << ": look " << i << " at " << looks.at(i) << " ms";
+    }
     EXPECT_GE(looks.size(), kSeconds * 1000 / kDelayMs / 2) << c.name << ": " << test::statusSummary(result);
   }
   // The right password from one of those addresses is answered at once.
@@ -420,18 +454,16 @@ TEST_F(HttpServerTest, WrongPasswordsFromSeveralAddressesKeepOutNoCorrectCaller)
   // a slow machine.
   constexpr int kDelayMs = 6000;
   int looks = 0;
-  HttpServer small({{QStringLiteral("ZAMO HTTP-Requester"), QStringLiteral("text/plain;charset=ISO-8859-1")}, false, true, 16, 8},
-                   [this](const HttpRequest& request) { return answer(request); });
-  small.setAuthenticator(
+  const std::unique_ptr<HttpServer> small = startSmallServer(HttpLimits{});
+  small->setAuthenticator(
       [&looks](const HttpRequest& request) {
         ++looks;
         return request.text.contains(QStringLiteral("password=right"));
       },
       kDelayMs);
-  ASSERT_TRUE(small.start(0, QString())) << logText().toStdString();
   const QString wrong = test::escapedRequest(request("?function=PING&password=wrong"));
   const auto flood = [&](const char* source) {
-    return QStringList{QStringLiteral("flood"), QString::number(small.port()), QLatin1String(source), QStringLiteral("8"),
+    return QStringList{QStringLiteral("flood"), QString::number(small->port()), QLatin1String(source), QStringLiteral("8"),
                        QStringLiteral("6"), wrong};
   };
   Crowd first(flood("127.0.0.5"));
@@ -444,7 +476,7 @@ TEST_F(HttpServerTest, WrongPasswordsFromSeveralAddressesKeepOutNoCorrectCaller)
   since.start();
 
   const CurlResult right = runCurl({QStringLiteral("--interface"), QStringLiteral("127.0.0.7"),
-                                    QStringLiteral("http://127.0.0.1:%1/?function=PING&password=right").arg(small.port())});
+                                    QStringLiteral("http://127.0.0.1:%1/?function=PING&password=right").arg(small->port())});
   EXPECT_EQ(right.out, QByteArray("PONG")) << right.err.constData() << logText().toStdString();
   // Not a place that came free with time: the first wrong answers are not due yet.
   EXPECT_LT(since.elapsed(), kDelayMs);

@@ -205,6 +205,57 @@ TEST_F(RequesterFloodTest, ACrowdOfIdleConnectionsFromManyAddressesKeepsOutNoCor
   EXPECT_LE(newLogLines().filter(QStringLiteral("Connection from")).size(), 2) << newLogLines().join(u'\n').toStdString();
 }
 
+// Requests that need no password, answered at once with 400, each connection left open once
+// answered (reopened when its client closes it after ten seconds, or at once when the requester
+// closes it without an answer), from many addresses or more than the requester keeps from one: a
+// correct request from another address every second is answered, and the imports go on.
+TEST_F(RequesterFloodTest, ACrowdOfAnsweredConnectionsLeftOpenKeepsOutNoCorrectRequest) {
+  setClock(nullptr);
+  constexpr int kSeconds = 4;
+  const struct {
+    const char* name;
+    int addresses;
+  } cases[] = {{"160 addresses", 160}, {"one address", 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    restart();
+    Crowd crowd({QStringLiteral("churn"), QString::number(port), QStringLiteral("127.0.0.2"), QString::number(c.addresses),
+                 QString::number(160 * kMaxConnectionsPerPeer), QStringLiteral("600"),
+                 escapedRequest("hello server\r\n\r\n")});
+    ASSERT_TRUE(crowd.started());
+    expectEveryCorrectRequestAnswered(kSeconds);
+    const QJsonObject result = crowd.stop(30000);
+    // More than the requester keeps were answered and left open.
+    EXPECT_GT(result.value(QStringLiteral("answered")).toInt(), oHTTPRequester().server().maxConnections())
+        << QJsonDocument(result).toJson().constData() << crowd.errors().constData();
+  }
+}
+
+// Sixteen callers from the shop's address at once, each asking five times, one request after the
+// other, while imports are scheduled every second: every request is answered (with the stock, or
+// while a run is in progress with that refusal), none is closed unanswered for the connections of
+// its address.
+TEST_F(RequesterFloodTest, ParallelCallersFromOneAddressAreAllAnswered) {
+  setClock(nullptr);
+  QElapsedTimer since;
+  since.start();
+  QList<qint64> importsAt;
+  SchedulerLoopState state = scheduleImportsEverySecond(since, importsAt);
+  Crowd callers({QStringLiteral("calls"), QString::number(port), QStringLiteral("127.0.0.2"), QStringLiteral("16"),
+                 QStringLiteral("5"), escapedRequest(getRequest(kRightPassword))});
+  ASSERT_TRUE(callers.started());
+  QJsonObject result;
+  while (result.isEmpty() && since.elapsed() < 120000) {
+    runSchedulerPass(state);
+    result = callers.poll();
+  }
+  ASSERT_FALSE(result.isEmpty()) << callers.errors().constData();
+  EXPECT_EQ(statusCount(result, "200") + statusCount(result, "405"), 80) << statusSummary(result);
+  EXPECT_EQ(result.value(QStringLiteral("bodies")).toObject().value(QStringLiteral("200")).toString(), QStringLiteral("120"));
+  const QString refusal = result.value(QStringLiteral("bodies")).toObject().value(QStringLiteral("405")).toString();
+  EXPECT_TRUE(refusal.isEmpty() || refusal == QString::fromLatin1(kRunRefusal)) << refusal.toStdString();
+}
+
 // Several clients sending wrong passwords from the address the shop calls from (a proxy on the same
 // host, a shared address): the shop's correct requests from that address are answered at once.
 TEST_F(RequesterFloodTest, WrongPasswordsFromTheShopsAddressKeepOutNoCorrectRequest) {
@@ -238,30 +289,34 @@ TEST_F(RequesterFloodTest, WrongPasswordsFromTheShopsAddressKeepOutNoCorrectRequ
   EXPECT_EQ(statusCount(result, "401"), total(result)) << statusSummary(result);
 }
 
-// Many parallel connections from one address sending wrong credentials: the requester looks at
-// about one of them a second, after one for each place of the address, and refuses none unread,
-// in user and in hash mode, while a caller with the right credentials from another address is
-// answered at once.
+// Many parallel connections from one address sending wrong credentials: the requester answers
+// them about one a second, and refuses none unread, in user and in hash mode, while a caller with
+// the right credentials from another address is answered at once.
 TEST_F(RequesterFloodTest, WrongCredentialsFromOneAddressGetAboutOneAnswerASecond) {
   setClock(nullptr);
   oHTTPRequester().setFailedLoginDelay(1000);
   constexpr int kFloodSeconds = 3;
+  // Each mode floods from an address of its own: the wrong answers of the one before are still
+  // outstanding.
   const struct {
     const char* user;
+    const char* source;
     const char* wrong;
     const char* right;
   } modes[] = {
-      {"Shop", "function=GETLB&Artikelnummer=100001&user=Shop&password=wrong",
+      {"Shop", "127.0.0.2", "function=GETLB&Artikelnummer=100001&user=Shop&password=wrong",
        "function=GETLB&Artikelnummer=100001&user=Shop&password=S3cret"},
       // The digest of "function=GETLB&Artikelnummer=100001&password=S3cret", and one of another query.
-      {"MD5Hash", "function=GETLB&Artikelnummer=100002&hash=71ae02f26603831e696e9900a488b571",
+      {"MD5Hash", "127.0.0.3", "function=GETLB&Artikelnummer=100002&hash=71ae02f26603831e696e9900a488b571",
        "function=GETLB&Artikelnummer=100001&hash=71ae02f26603831e696e9900a488b571"},
   };
   for (const auto& mode : modes) {
     cfg.HTTPRequesterUser = QString::fromLatin1(mode.user);
     restart();
-    Crowd flood({QStringLiteral("flood"), QString::number(port), QStringLiteral("127.0.0.2"), QStringLiteral("40"),
-                 QString::number(kFloodSeconds), escapedRequest(getRequest(mode.wrong))});
+    QElapsedTimer since;
+    since.start();
+    Crowd flood({QStringLiteral("flood"), QString::number(port), QLatin1String(mode.source), QStringLiteral("40"),
+                 QStringLiteral("600"), escapedRequest(getRequest(mode.wrong))});
     ASSERT_TRUE(flood.started());
     test::RawHttpClient good(port, {"", getRequest(mode.right)}, 1000);
     const RawExchange& answer = good.wait();
@@ -271,14 +326,17 @@ TEST_F(RequesterFloodTest, WrongCredentialsFromOneAddressGetAboutOneAnswerASecon
     // loaded machine's slack.
     EXPECT_LT(answer.closedAfterMs - 1000, 6000) << mode.user << ": the good request waited behind wrong ones";
 
-    const QJsonObject result = flood.finish(60000);
+    // The flood goes on for a while after its first wrong answer is due.
+    const QString refused = QStringLiteral("Request from localhost(%1): refused with 401, access denied").arg(mode.source);
+    ASSERT_TRUE(test::pumpUntil([&] { return !newLogLines().filter(refused).isEmpty(); }, 20000)) << mode.user;
+    test::pumpUntil([] { return false; }, kFloodSeconds * 1000);
+    const QJsonObject result = flood.stop(60000);
+    const qint64 floodMs = since.elapsed();
     ASSERT_FALSE(result.isEmpty()) << mode.user << flood.errors().constData();
-    // Eight at once, then one a second, and a second's slack for a slow machine; the address's
-    // other connections are closed at once.
+    // One a second, and slack for a slow machine; the others still wait, unread or held back.
     EXPECT_GE(statusCount(result, "401"), 1) << mode.user << ": " << statusSummary(result);
-    EXPECT_LE(statusCount(result, "401"), kMaxConnectionsPerPeer + kFloodSeconds + 2) << mode.user << ": "
-                                                                                      << statusSummary(result);
-    EXPECT_EQ(statusCount(result, "401") + statusCount(result, "none"), total(result))
+    EXPECT_LE(statusCount(result, "401"), floodMs / 1000 + 2) << mode.user << ": " << statusSummary(result);
+    EXPECT_EQ(statusCount(result, "401") + statusCount(result, "unanswered"), total(result))
         << mode.user << ": " << statusSummary(result);
     EXPECT_EQ(result.value(QStringLiteral("bodies")).toObject().value(QStringLiteral("401")).toString(),
               QStringLiteral("ERROR: ZAMO HTTP-Requester - access denied"));
