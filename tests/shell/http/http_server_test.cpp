@@ -12,8 +12,10 @@
 #include <QElapsedTimer>
 #include <QJsonObject>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QThread>
 #include <memory>
+#include <vector>
 
 #include "crowd.h"
 #include "foundation/log.h"
@@ -38,8 +40,8 @@ constexpr int kHoldMs = 1500;
 
 // A server with the requester's profile (its lines go to the log) and a handler that answers by
 // the parameter function: PING "PONG", FAIL an error text, RAISE raises, SLOW lets events run for
-// 1.5 s as a run does, DENY a 401 held back for kHoldMs, BIG 3 MB of "x". The handler records "NAME>" when it starts and "<NAME"
-// when it ends.
+// 1.5 s as a run does, DENY a 401 held back for holdMs, BIG 3 MB of "x". The handler records
+// "NAME>" when it starts and "<NAME" when it ends.
 class HttpServerTest : public test::FoundationTest {
  protected:
   HttpServerTest() {
@@ -66,7 +68,7 @@ class HttpServerTest : public test::FoundationTest {
       while (running.elapsed() < 1500) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
       reply.body = QStringLiteral("SLOW done");
     }
-    if (function == QLatin1String("DENY")) reply = {401, QStringLiteral("ERROR: denied"), {}, kHoldMs};
+    if (function == QLatin1String("DENY")) reply = {401, QStringLiteral("ERROR: denied"), {}, holdMs};
     if (function == QLatin1String("BIG")) reply.body = QString(kBigBody, u'x');
     if (function == QLatin1String("SMALLER")) reply.body = QString(kBigBody / 8, u'x');
     calls.append(u'<' + function);
@@ -87,6 +89,26 @@ class HttpServerTest : public test::FoundationTest {
     return small;
   }
 
+  // Lets an idle crowd open its connections without letting events run: they wait in the
+  // system's queue until the test lets events run.
+  static void connectWithoutEvents(Crowd& crowd, int connections) {
+    ASSERT_TRUE(crowd.started());
+    crowd.writeLineNow("go");
+    ASSERT_EQ(crowd.waitForLine("ready", 30000, false), (QStringList{QString::number(connections), QStringLiteral("0")}))
+        << crowd.errors().constData();
+  }
+
+  // `count` clients whose replies the server on serverPort holds back for holdMs, kept in
+  // clients; lets events run until it holds them all.
+  void holdReplies(quint16 serverPort, int count, std::vector<std::unique_ptr<RawHttpClient>>& clients) {
+    const qsizetype before = calls.count(QStringLiteral("<DENY"));
+    for (int i = 0; i < count; ++i) {
+      clients.push_back(std::make_unique<RawHttpClient>(serverPort, QList<QByteArray>{request("?function=DENY")}));
+    }
+    ASSERT_TRUE(test::pumpUntil([&] { return calls.count(QStringLiteral("<DENY")) == before + count; }, 20000))
+        << calls.size();
+  }
+
   static QByteArray request(const QByteArray& query) {
     return "GET /" + query + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
   }
@@ -98,6 +120,7 @@ class HttpServerTest : public test::FoundationTest {
   HttpServer server{{{QStringLiteral("ZAMO HTTP-Requester"), QStringLiteral("text/plain;charset=ISO-8859-1")}, false},
                     [this](const HttpRequest& request) { return answer(request); }};
   quint16 port = 0;
+  int holdMs = kHoldMs;
   QStringList calls;
   QStringList regions;
 };
@@ -343,15 +366,11 @@ TEST_F(HttpServerTest, AFullServerMakesRoomByClosingTheConnectionThatWaitedLonge
   Crowd behind({QStringLiteral("idle"), smallPort, QStringLiteral("127.0.1.2"), QStringLiteral("10"), QStringLiteral("4")});
   ASSERT_TRUE(before.started());
   ASSERT_TRUE(behind.started());
-  before.writeLineNow("go");
-  ASSERT_EQ(before.waitForLine("ready", 30000, false), (QStringList{QStringLiteral("40"), QStringLiteral("0")}))
-      << before.errors().constData();
+  ASSERT_NO_FATAL_FAILURE(connectWithoutEvents(before, 40));
   RawHttpClient good(small->port(), {request("?function=PING")});
   // Time for its connect and its head, also on a slow machine.
   QThread::msleep(1000);
-  behind.writeLineNow("go");
-  ASSERT_EQ(behind.waitForLine("ready", 30000, false), (QStringList{QStringLiteral("40"), QStringLiteral("0")}))
-      << behind.errors().constData();
+  ASSERT_NO_FATAL_FAILURE(connectWithoutEvents(behind, 40));
 
   const RawExchange& result = good.wait();
   EXPECT_TRUE(result.closedByServer) << result.error.toStdString();
@@ -368,6 +387,38 @@ TEST_F(HttpServerTest, AFullServerMakesRoomByClosingTheConnectionThatWaitedLonge
       << logText().toStdString();
   EXPECT_FALSE(logText().contains(QStringLiteral("closed at once"))) << logText().toStdString();
   EXPECT_EQ(calls.count(QStringLiteral("PING>")), 1);
+}
+
+// A caller whose head comes a moment after its connect, in one batch with other connects, to a
+// server that has little room (the other connections hold their replies back): the connects
+// behind it in its batch do not push it out before its head could come; those that find no other
+// room are closed at once.
+TEST_F(HttpServerTest, ACallerWhoseHeadComesJustAfterItsConnectIsNotPushedOutByItsBatch) {
+  holdMs = 60000;
+  std::vector<std::unique_ptr<RawHttpClient>> clients;
+  // A quarter of 16: the batch is the caller and the three connects behind it. No connection
+  // times out meanwhile, also on a slow machine.
+  const std::unique_ptr<HttpServer> small = startSmallServer({16 * 1024, 60000, 60000, 60000});
+  // Two connections that send nothing, then fourteen whose replies are held back: the server is
+  // full, and only the two may give way.
+  for (int i = 0; i < 2; ++i) clients.push_back(std::make_unique<RawHttpClient>(small->port(), QList<QByteArray>{}));
+  QThread::msleep(300);
+  ASSERT_NO_FATAL_FAILURE(holdReplies(small->port(), 14, clients));
+
+  // No event runs from here until the caller's connect and the three behind it wait in the
+  // system's queue.
+  QTcpSocket caller;
+  caller.connectToHost(QHostAddress::LocalHost, small->port());
+  ASSERT_TRUE(caller.waitForConnected(10000)) << caller.errorString().toStdString();
+  Crowd behind({QStringLiteral("idle"), QString::number(small->port()), QStringLiteral("127.0.1.2"), QStringLiteral("3"),
+                QStringLiteral("1")});
+  ASSERT_NO_FATAL_FAILURE(connectWithoutEvents(behind, 3));
+  // The server takes the batch; then the caller's head comes.
+  test::pumpUntil([] { return false; }, 500);
+  caller.write(request("?function=PING"));
+  test::pumpUntil([&caller] { return caller.state() == QAbstractSocket::UnconnectedState; }, 20000);
+  EXPECT_EQ(test::replyBody(caller.readAll()), QByteArray("PONG")) << logText().toStdString();
+  EXPECT_TRUE(logText().contains(QStringLiteral(" closed at once: 16 connections open, at most 16"))) << logText().toStdString();
 }
 
 // A client that leaves each connection open once it has the whole reply, as a connection pool
