@@ -313,7 +313,11 @@ bool HttpServer::makeRoom() {
     finished->socket->close();
     return true;
   }
-  if (Connection* oldest = longestWithoutHead()) {
+  for (Connection* oldest = longestWithoutHead(); oldest != nullptr; oldest = longestWithoutHead()) {
+    // Its head may have come since its events last ran: taken in first, it no longer gives way.
+    oldest->socket->waitForReadyRead(0);
+    if (m_open < m_maxConnections) return true;  // it closed meanwhile
+    if (oldest->state != State::Reading) continue;
     const qint64 waited = m_steady.elapsed() - oldest->acceptedAt;
     noteRefusal(kDisplacedKey, name + QStringLiteral(", Connection from ") + oldest->peer +
                                    QStringLiteral(" closed for a new one: no complete request head after ") +

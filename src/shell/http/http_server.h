@@ -55,7 +55,8 @@ namespace zamo::http {
 // - the finished connection (its reply wholly written, nothing left in the server's buffer, only
 //   waiting for its client to close) that finished longest ago, closed as a finished connection
 //   is, without a line of its own;
-// - the connection that has waited longest without a complete request head, closed without a
+// - the connection that has waited longest without a complete request head (once what it has
+//   received is taken in: its head may have come since its events last ran), closed without a
 //   reply;
 // - the one that has waited longest among those held back only for the failed logins of their
 //   address: a wrong answer waiting for its time (its place stays taken until it is due, so no

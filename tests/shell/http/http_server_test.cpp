@@ -421,6 +421,29 @@ TEST_F(HttpServerTest, ACallerWhoseHeadComesJustAfterItsConnectIsNotPushedOutByI
   EXPECT_TRUE(logText().contains(QStringLiteral(" closed at once: 16 connections open, at most 16"))) << logText().toStdString();
 }
 
+// A caller taken without its head, whose head has come when connects of a crowd arrive, before
+// the server has read it: it is not closed for them as a connection without a head.
+TEST_F(HttpServerTest, ACallerWhoseHeadHasComeIsNotClosedForTheConnectsBehindIt) {
+  holdMs = 60000;
+  std::vector<std::unique_ptr<RawHttpClient>> clients;
+  const std::unique_ptr<HttpServer> small = startSmallServer({16 * 1024, 60000, 60000, 60000});
+  // Fifteen replies held back: the caller's connection is the only one that might give way.
+  ASSERT_NO_FATAL_FAILURE(holdReplies(small->port(), 15, clients));
+  QTcpSocket caller;
+  caller.connectToHost(QHostAddress::LocalHost, small->port());
+  ASSERT_TRUE(caller.waitForConnected(10000)) << caller.errorString().toStdString();
+  test::pumpUntil([] { return false; }, 500);
+
+  // No event runs from here until the caller's head and the crowd's connects wait in the system.
+  caller.write(request("?function=PING"));
+  ASSERT_TRUE(caller.waitForBytesWritten(10000));
+  Crowd behind({QStringLiteral("idle"), QString::number(small->port()), QStringLiteral("127.0.1.2"), QStringLiteral("6"),
+                QStringLiteral("1")});
+  ASSERT_NO_FATAL_FAILURE(connectWithoutEvents(behind, 6));
+  test::pumpUntil([&caller] { return caller.state() == QAbstractSocket::UnconnectedState; }, 20000);
+  EXPECT_EQ(test::replyBody(caller.readAll()), QByteArray("PONG")) << logText().toStdString();
+}
+
 // A client that leaves each connection open once it has the whole reply, as a connection pool
 // that keeps what the server finished, asks thirty times from one address, more often than a
 // full server has places: every request is answered. The connections left open give way without
