@@ -93,6 +93,12 @@ constexpr int kAddressesWithOwnLines = 16;
 // How soon the server takes connections again after the system refused it one.
 constexpr int kAcceptRetryMilliseconds = 100;
 
+// How long the server answers waiting requests before the one who let events run (the scheduler's
+// pass, a run at a stage boundary) gets them back; at least one request is answered. Callers who
+// keep the queue full, each asking again as soon as it has its answer, would otherwise keep the
+// program's scheduled runs from starting.
+constexpr qint64 kAnswerTurnMilliseconds = 100;
+
 // The summary keys that are no address: connections closed at once, connections closed for new
 // ones (answered ones, ones without a head, ones held for failed logins), connections the system
 // refused, and refusals of addresses beyond those with lines of their own.
@@ -495,7 +501,9 @@ void HttpServer::scheduleAnswers() {
 }
 
 void HttpServer::answerWaiting() {
-  while (!m_busy) {
+  if (m_busy) return;
+  const qint64 turnEnds = m_steady.elapsed() + kAnswerTurnMilliseconds;
+  while (!m_busy && m_steady.elapsed() < turnEnds) {
     // A request that waited for a place of its address came before every one still waiting.
     std::deque<Connection*>& queue = m_released.empty() ? m_waiting : m_released;
     if (queue.empty()) return;
@@ -503,6 +511,8 @@ void HttpServer::answerWaiting() {
     queue.pop_front();
     if (connection->state == State::Waiting) answer(connection);
   }
+  // The rest is answered in the next turn of the event loop.
+  if (!m_released.empty() || !m_waiting.empty()) scheduleAnswers();
 }
 
 bool HttpServer::mustWaitForPlace(const QString& peer) {

@@ -36,11 +36,13 @@ namespace zamo::http {
 //
 // One request is answered at a time. A handler may let events run (a run lets pending messages run
 // at its stage boundaries); a head completed meanwhile, on another connection, waits and is
-// answered after the one in hand, in the order the heads were completed. Data that arrives on a
-// connection after its head is read and discarded (a request body is not read). A reply that the
-// handler holds back (HttpReply::delayMilliseconds), like the answer to a failed login, waits on
-// its connection's own timer: the next request is taken at once, and events, runs and
-// the scheduler go on meanwhile.
+// answered after the one in hand, in the order the heads were completed. Waiting requests are
+// answered in turns of about a tenth of a second (at least one request each), between which the
+// one who let events run (the scheduler, a run) goes on: callers who keep the queue full do not
+// keep the scheduled runs from starting. Data that arrives on a connection after its head is read
+// and discarded (a request body is not read). A reply that the handler holds back
+// (HttpReply::delayMilliseconds), like the answer to a failed login, waits on its connection's own
+// timer: the next request is taken at once, and events, runs and the scheduler go on meanwhile.
 //
 // Open connections: a server keeps at most maxConnections open (its share of the limit of open
 // files, see ConnectionShare), and from one address (peer_limits.h: an IPv4 address as itself,
@@ -266,8 +268,8 @@ class HttpServer : public QObject {
   // Ends a reply that made no progress within the send limit, with its log line.
   void cutOff(Connection* connection);
   void peerClosed(Connection* connection);
-  // Answers the waiting heads one after another; it is invoked through the event queue, so no
-  // socket's signal is being delivered below a handler that lets events run.
+  // Answers the waiting heads one after another for a turn (see above); it is invoked through the
+  // event queue, so no socket's signal is being delivered below a handler that lets events run.
   void scheduleAnswers();
   void answerWaiting();
   void answer(Connection* connection);

@@ -14,6 +14,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QThread>
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -40,8 +41,8 @@ constexpr int kHoldMs = 1500;
 
 // A server with the requester's profile (its lines go to the log) and a handler that answers by
 // the parameter function: PING "PONG", FAIL an error text, RAISE raises, SLOW lets events run for
-// 1.5 s as a run does, DENY a 401 held back for holdMs, BIG 3 MB of "x". The handler records
-// "NAME>" when it starts and "<NAME" when it ends.
+// 1.5 s as a run does, LOGIN for 0.1 s as an ERP login does, DENY a 401 held back for holdMs, BIG
+// 3 MB of "x". The handler records "NAME>" when it starts and "<NAME" when it ends.
 class HttpServerTest : public test::FoundationTest {
  protected:
   HttpServerTest() {
@@ -62,11 +63,12 @@ class HttpServerTest : public test::FoundationTest {
     if (function == QLatin1String("PING")) reply.body = QStringLiteral("PONG");
     if (function == QLatin1String("FAIL")) reply.body = QStringLiteral("ERROR: kaputt");
     if (function == QLatin1String("RAISE")) throw Error(5, QStringLiteral("Kaputt"));
-    if (function == QLatin1String("SLOW")) {
+    if (function == QLatin1String("SLOW") || function == QLatin1String("LOGIN")) {
+      const int milliseconds = function == QLatin1String("SLOW") ? 1500 : 100;
       QElapsedTimer running;
       running.start();
-      while (running.elapsed() < 1500) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-      reply.body = QStringLiteral("SLOW done");
+      while (running.elapsed() < milliseconds) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+      reply.body = function + QStringLiteral(" done");
     }
     if (function == QLatin1String("DENY")) reply = {401, QStringLiteral("ERROR: denied"), {}, holdMs};
     if (function == QLatin1String("BIG")) reply.body = QString(kBigBody, u'x');
@@ -419,6 +421,31 @@ TEST_F(HttpServerTest, ACallerWhoseHeadComesJustAfterItsConnectIsNotPushedOutByI
   test::pumpUntil([&caller] { return caller.state() == QAbstractSocket::UnconnectedState; }, 20000);
   EXPECT_EQ(test::replyBody(caller.readAll()), QByteArray("PONG")) << logText().toStdString();
   EXPECT_TRUE(logText().contains(QStringLiteral(" closed at once: 16 connections open, at most 16"))) << logText().toStdString();
+}
+
+// Callers who keep the queue full, each asking again as soon as it has its answer, with requests
+// whose handling lets events run: the one who lets events run (the scheduler's pass) gets them
+// back after a short turn of answering, not only when the callers are done; every request is
+// answered.
+TEST_F(HttpServerTest, CallersWhoKeepTheQueueFullLeaveTheProgramItsTurns) {
+  Crowd callers({QStringLiteral("calls"), QString::number(port), QStringLiteral("127.0.0.2"), QStringLiteral("16"),
+                 QStringLiteral("2"), test::escapedRequest(request("?function=LOGIN"))});
+  ASSERT_TRUE(callers.started());
+  QElapsedTimer since;
+  since.start();
+  qint64 longestTurn = 0;
+  QJsonObject result;
+  while (result.isEmpty() && since.elapsed() < 120000) {
+    const qint64 from = since.elapsed();
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    longestTurn = std::max(longestTurn, since.elapsed() - from);
+    QThread::msleep(20);
+    result = callers.poll();
+  }
+  ASSERT_FALSE(result.isEmpty()) << callers.errors().constData();
+  EXPECT_EQ(test::statusCount(result, "200"), 32) << test::statusSummary(result);
+  // A turn lasts about a request or two, 0.1 s each; all that wait would take 1.6 s, all 32 3.2 s.
+  EXPECT_LT(longestTurn, 1000) << "after " << since.elapsed() << " ms";
 }
 
 // A caller taken without its head, whose head has come when connects of a crowd arrive, before

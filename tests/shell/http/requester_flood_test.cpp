@@ -234,8 +234,8 @@ TEST_F(RequesterFloodTest, ACrowdOfAnsweredConnectionsLeftOpenKeepsOutNoCorrectR
 // Sixteen callers from the shop's address at once, each asking five times, one request after the
 // other, while imports are scheduled every second: every request is answered (with the stock, or
 // while a run is in progress with that refusal), none is closed unanswered for the connections of
-// its address.
-TEST_F(RequesterFloodTest, ParallelCallersFromOneAddressAreAllAnswered) {
+// its address, and the imports start meanwhile.
+TEST_F(RequesterFloodTest, ParallelCallersFromOneAddressAreAllAnsweredAndTheImportsGoOn) {
   setClock(nullptr);
   QElapsedTimer since;
   since.start();
@@ -249,11 +249,18 @@ TEST_F(RequesterFloodTest, ParallelCallersFromOneAddressAreAllAnswered) {
     runSchedulerPass(state);
     result = callers.poll();
   }
+  const qint64 took = since.elapsed();
   ASSERT_FALSE(result.isEmpty()) << callers.errors().constData();
   EXPECT_EQ(statusCount(result, "200") + statusCount(result, "405"), 80) << statusSummary(result);
   EXPECT_EQ(result.value(QStringLiteral("bodies")).toObject().value(QStringLiteral("200")).toString(), QStringLiteral("120"));
   const QString refusal = result.value(QStringLiteral("bodies")).toObject().value(QStringLiteral("405")).toString();
   EXPECT_TRUE(refusal.isEmpty() || refusal == QString::fromLatin1(kRunRefusal)) << refusal.toStdString();
+  QStringList imports;
+  for (qint64 at : importsAt) imports.append(QString::number(at));
+  // Ideally one a second; a slow machine may lose some, imports held up until the callers are
+  // done lose them all but one.
+  EXPECT_GE(imports.size(), took / 3000) << "imports at ms " << imports.join(u' ').toStdString() << " within " << took
+                                         << " ms";
 }
 
 // Several clients sending wrong passwords from the address the shop calls from (a proxy on the same
