@@ -4,7 +4,7 @@
 # program's start, the web interface on a port of its own and a scheduled import every 5 seconds.
 # It starts "zamo ZAMO.INI" (the scheduler loop, offscreen) under a soft limit of open files of
 # 1,024 (prlimit; the hard limit stays as it is, and the program raises its soft limit to it),
-# measures a correct GETLB and a web EXPORT on the quiet program, then lets four floods come one
+# measures a correct GETLB and a web EXPORT on the quiet program, then lets seven floods come one
 # after the other, each measured for its time, while the good caller asks from 127.0.0.1:
 #   1. idle connections that send nothing, 8 from each of 256 addresses (127.0.0.2 and up), each
 #      opened again at once when the program closes it (25 s);
@@ -12,7 +12,16 @@
 #      (127.0.0.1), each the next once it has the answer to the one before (20 s);
 #   3. 300 such clients from one address of their own (127.1.0.2); with this flood still going,
 #      one web EXPORT is timed (20 s);
-#   4. 300 clients sending requests without a request line (no "http") from another (127.2.0.2).
+#   4. 300 clients sending requests without a request line (no "http") from another (127.2.0.2);
+#   5. 16 callers from one address (127.3.0.2) at once, as a shop's workers ask, each sending 5
+#      correct GETLB one after the other (until they have their answers, at most 120 s);
+#   6. requests without a request line, answered at once, 8 connections from each of 160
+#      addresses (127.4.0.2 and up), each left open once answered as long as the program waits for
+#      its client to close (10 s) and then opened again, opened again at once when the program
+#      closes it without an answer (25 s);
+#   7. a client on one address (127.5.0.2) that sends 30 correct GETLB half a second apart, each
+#      over a new connection that it leaves open once answered, as a connection pool that keeps
+#      what the server finished (until it has its answers, at most 120 s).
 # During each flood it asks a correct GETLB every second and reads the scheduled imports from the
 # log. It prints per flood: the callers' answers, each correct GETLB's status and time, the imports
 # and the seconds between them, the program's open descriptors at most, "Too many open files" in
@@ -20,7 +29,8 @@
 # program (SIGTERM).
 #
 #   bench/http_flood_bench.sh [--seconds N] [--idle-seconds N] [--clients N] [--shared-clients N]
-#                             [--idle N] [--idle-addresses N] [--nofile N]
+#                             [--idle N] [--idle-addresses N] [--parallel N] [--kept N]
+#                             [--kept-addresses N] [--kept-seconds N] [--left-open N] [--nofile N]
 #                             [--build-dir DIR] [--programs DIR] [--work DIR]
 #
 #   --seconds N         how long floods 2 to 4 are measured (default 20)
@@ -29,6 +39,11 @@
 #   --shared-clients N  wrong-password clients on the good caller's address (default 6)
 #   --idle N            idle connections (default 2048)
 #   --idle-addresses N  the addresses they come from (default 256, at most 60000)
+#   --parallel N        callers at once from one address, 5 requests each (default 16)
+#   --kept N            connections answered and left open (default 1280)
+#   --kept-addresses N  the addresses they come from (default 160, at most 60000)
+#   --kept-seconds N    how long they are measured (default 25)
+#   --left-open N       requests of the client that leaves its connections open (default 30)
 #   --nofile N          the soft limit of open files the program starts with (default 1024; 0: as
 #                       the shell has it)
 #   --build-dir DIR     a build holding src/zamo and tools/zamo-olserver (default build-bench, as
@@ -48,6 +63,11 @@ clients=300
 shared_clients=6
 idle=2048
 idle_sources=256
+parallel=16
+kept=1280
+kept_sources=160
+kept_seconds=25
+left_open=30
 nofile=1024
 build_dir="$source_dir/build-bench"
 programs=""
@@ -61,6 +81,11 @@ while [[ $# -gt 0 ]]; do
     --shared-clients) shared_clients="$2"; shift ;;
     --idle) idle="$2"; shift ;;
     --idle-addresses) idle_sources="$2"; shift ;;
+    --parallel) parallel="$2"; shift ;;
+    --kept) kept="$2"; shift ;;
+    --kept-addresses) kept_sources="$2"; shift ;;
+    --kept-seconds) kept_seconds="$2"; shift ;;
+    --left-open) left_open="$2"; shift ;;
     --nofile) nofile="$2"; shift ;;
     --build-dir) build_dir="$(realpath -m "$2")"; shift ;;
     --programs) programs="$(realpath -m "$2")"; shift ;;
@@ -69,10 +94,11 @@ while [[ $# -gt 0 ]]; do
   esac
   shift
 done
-for number in "$seconds" "$idle_seconds" "$clients" "$shared_clients" "$idle" "$idle_sources"; do
-  [[ "$number" =~ ^[1-9][0-9]*$ ]] || { echo "http_flood_bench.sh: --seconds, --idle-seconds, --clients, --shared-clients, --idle and --idle-addresses take a number" >&2; exit 2; }
+for number in "$seconds" "$idle_seconds" "$clients" "$shared_clients" "$idle" "$idle_sources" "$parallel" "$kept" \
+  "$kept_sources" "$kept_seconds" "$left_open"; do
+  [[ "$number" =~ ^[1-9][0-9]*$ ]] || { echo "http_flood_bench.sh: every option but --nofile and the folders takes a number from 1" >&2; exit 2; }
 done
-[[ "$idle_sources" -le 60000 ]] || { echo "http_flood_bench.sh: --idle-addresses takes at most 60000" >&2; exit 2; }
+[[ "$idle_sources" -le 60000 && "$kept_sources" -le 60000 ]] || { echo "http_flood_bench.sh: --idle-addresses and --kept-addresses take at most 60000" >&2; exit 2; }
 [[ "$nofile" =~ ^[0-9]+$ ]] || { echo "http_flood_bench.sh: --nofile takes a number" >&2; exit 2; }
 [[ -n "$programs" ]] || programs="$build_dir"
 demo_programs "$programs"
@@ -91,6 +117,7 @@ query="function=GETLB&Artikelnummer=100010&AuspraegungID=2&user=shop"
 good_url="http://127.0.0.1:$requester_port/?$query&password=$password"
 export_url="http://127.0.0.1:$web_port/?function=EXPORT"
 bad_request="GET /?$query&password=wrong HTTP/1.1\\r\\nHost: 127.0.0.1\\r\\n\\r\\n"
+good_request="GET /?$query&password=$password HTTP/1.1\\r\\nHost: 127.0.0.1\\r\\n\\r\\n"
 
 # good_getlb FILE [TIMEOUT]: one correct GETLB; appends "status seconds body" to FILE (status 000:
 # no answer within TIMEOUT seconds, 120 unless given).
@@ -180,8 +207,9 @@ echo "  open files: started with a soft limit of $nofile (hard $hard), runs with
 echo "  quiet:  correct GETLB: $(figures "$work/quiet.txt"); web EXPORT ${quiet_export} s; RSS $quiet_rss MB, $quiet_fds descriptors open"
 
 # flood NAME SECONDS SOURCE_PATTERN DESCRIPTION ARGUMENTS...: runs the crowd client of the tests
-# with the arguments while a correct GETLB is asked every second for SECONDS, then prints the
-# figures. With NAME "wrong" it times a web EXPORT before it stops the clients.
+# with the arguments while a correct GETLB is asked every second for SECONDS, or until the clients
+# have ended, then prints the figures. With NAME "wrong" it times a web EXPORT before it stops the
+# clients.
 flood() {
   local name="$1" seconds="$2" sources="$3" description="$4"
   shift 4
@@ -207,10 +235,12 @@ flood() {
   background_pids+=("$sampler")
   sleep 1
   begin="$(now_seconds)"
-  end=$(( $(date +%s) + seconds ))
+  local measure_start
+  measure_start="$(date +%s)"
+  end=$((measure_start + seconds))
   # One correct GETLB every second, each on its own, whether or not the one before has ended.
   local asked=0 getlbs=()
-  while [[ "$(date +%s)" -lt "$end" ]]; do
+  while [[ "$(date +%s)" -lt "$end" ]] && kill -0 "$pid" 2>/dev/null; do
     good_getlb "$work/$name-good-$asked.txt" 10 &
     getlbs+=($!)
     asked=$((asked + 1))
@@ -244,7 +274,8 @@ flood() {
   # good caller's requests.
   callers="$(grep -v ': GET /' <<<"$new_lines" | grep -c -E "\\(127\\.($sources)\\)|more (requests? refused|connections? closed)" || true)"
 
-  echo "  $description, measured for $seconds s:"
+  local measured=$(( $(date +%s) - measure_start ))
+  echo "  $description, measured for $measured s:"
   echo "    callers: $(/usr/bin/python3 -c '
 import json, sys
 data = json.load(open(sys.argv[1]))
@@ -253,13 +284,16 @@ if "statuses" in data:
     answers = ", ".join("%s x %s" % (n, s) for s, n in sorted(data["statuses"].items(), key=lambda i: -i[1]))
     rate = data["statuses"].get("401", 0) / took
     print("%s in %.0f s" % (answers, took) + (" (%.1f wrong passwords answered 401 a second)" % rate if rate else ""))
+elif "answered" in data:
+    print("%d connects, %d answered and left open, %d closed by the program without an answer, %d open at the end"
+          % (data["connects"], data["answered"], data["closed"] - data["answered"], data["open"]))
 else:
     print("%(connects)d connects, %(closed)d closed by the program, %(open)d open at the end" % data)
 ' "$work/$name-clients.json" "$(awk -v a="$started" -v b="$stopped" 'BEGIN { print b - a }')" 2>/dev/null ||
     echo "no figures ($(head -c 200 "$work/$name-clients.err"))")"
   echo "    correct GETLB every second: $(figures "$work/$name-good.txt")"
   echo "      each, in seconds: $(each_request "$work/$name-good.txt")"
-  echo "    scheduled imports started: $import_count (every 5 s: about $(( seconds / 5 ))); seconds between them: ${gaps:--}"
+  echo "    scheduled imports started: $import_count (every 5 s: about $(( measured / 5 ))); seconds between them: ${gaps:--}"
   [[ -n "$export_took" ]] && echo "    web EXPORT during the flood: ${export_took} s"
   echo "    open descriptors of the program: at most $most; \"Too many open files\" in the log and on standard error: $too_many"
   echo "    memory (RSS): $rss_before -> $rss_after MB; log $(kb $((log_after - log_before))) ($(grep -c . <<<"$new_lines" || true) lines, $callers of them about the callers), extended log $(kb $((extended_after - extended_before)))"
@@ -274,6 +308,12 @@ flood wrong "$seconds" '1\.0\.2' "$clients clients sending wrong passwords from 
   flood "$requester_port" 127.1.0.2 "$clients" $((seconds + 180)) "$bad_request"
 flood bad "$seconds" '2\.0\.2' "$clients clients sending requests without a request line from another address" \
   flood "$requester_port" 127.2.0.2 "$clients" $((seconds + 2)) 'hello server\r\n\r\n'
+flood parallel 120 '3\.0\.2' "$parallel callers at once from one address, 5 correct GETLB each" \
+  calls "$requester_port" 127.3.0.2 "$parallel" 5 "$good_request"
+flood kept "$kept_seconds" '4\.[0-9]+\.[0-9]+' "$(thousands "$kept") connections from $kept_sources address(es) with requests answered at once, left open" \
+  churn "$requester_port" 127.4.0.2 "$kept_sources" "$kept" $((kept_seconds + 2)) 'hello server\r\n\r\n'
+flood left 120 '5\.0\.2' "a client that leaves the connections of its $left_open correct GETLB open" \
+  leave "$requester_port" 127.5.0.2 "$left_open" 0.5 "$good_request"
 echo "  load average: $(cut -d ' ' -f 1-3 /proc/loadavg) ($(nproc) cores)"
 
 kill -TERM "$zamo_pid"

@@ -14,7 +14,7 @@ namespace zamo::http {
 // is the HTTP server "ZAMO HTTP-Requester" (http_server.h) on HTTPRequesterPort at
 // HTTPBindAddress, answering only the callers that HTTPRequesterAllowedAddresses lets through,
 // keeping its share of connections open (kRequesterConnections: 384 under a limit of 1,024 open
-// files, up to 1,024; 8 of one address).
+// files, up to 1,024; 8 without a request head from one address).
 //
 // One request, in this order:
 // 1. Authentication on the whole request text (requester_auth.h), by the server, whatever Host

@@ -49,8 +49,10 @@ struct HttpServer::Connection {
   bool wrongAnswer = false;
   // A refusal: its reply gets no log lines of its own.
   bool quiet = false;
-  // While Closing: the bytes the client had not received at the last look.
+  // While Closing: the bytes the client had not received at the last look, and its place among
+  // the finished connections.
   qint64 unsent = -1;
+  std::list<Connection*>::iterator finishedEntry;
   // While Holding: the reply that goes out when the timer fires.
   std::int16_t heldStatus = 0;
   QString heldBody;
@@ -91,10 +93,17 @@ constexpr int kAddressesWithOwnLines = 16;
 // How soon the server takes connections again after the system refused it one.
 constexpr int kAcceptRetryMilliseconds = 100;
 
+// How long the server answers waiting requests before the one who let events run (the scheduler's
+// pass, a run at a stage boundary) gets them back; at least one request is answered. Callers who
+// keep the queue full, each asking again as soon as it has its answer, would otherwise keep the
+// program's scheduled runs from starting.
+constexpr qint64 kAnswerTurnMilliseconds = 100;
+
 // The summary keys that are no address: connections closed at once, connections closed for new
-// ones, connections the system refused, and refusals of addresses beyond those with lines of
-// their own.
+// ones (answered ones, ones without a head, ones held for failed logins), connections the system
+// refused, and refusals of addresses beyond those with lines of their own.
 const QString kConnectionsKey = QStringLiteral("connections");
+const QString kFinishedKey = QStringLiteral("finished");
 const QString kDisplacedKey = QStringLiteral("displaced");
 const QString kDisplacedLoginsKey = QStringLiteral("displaced logins");
 const QString kAcceptKey = QStringLiteral("accept");
@@ -175,7 +184,7 @@ HttpServer::HttpServer(HttpServerProfile profile, HttpHandler handler, QObject* 
       m_handler(std::move(handler)),
       m_wrongAnswers(kMaxRememberedPeers, m_profile.maxConnectionsPerPeer),
       m_refusals(m_limits.summaryMilliseconds, kAddressesWithOwnLines, kFurtherAddressesKey,
-                 {kConnectionsKey, kDisplacedKey, kDisplacedLoginsKey, kAcceptKey}) {
+                 {kConnectionsKey, kFinishedKey, kDisplacedKey, kDisplacedLoginsKey, kAcceptKey}) {
   m_steady.start();
   m_server.setListenBacklogSize(kListenBacklog);
   // Qt takes connections from the system until one waits here untaken: a full batch stops it.
@@ -198,6 +207,7 @@ HttpServer::~HttpServer() {
   m_waiting.clear();
   m_held.clear();
   m_released.clear();
+  m_finished.clear();
   m_connections.clear();
 }
 
@@ -299,40 +309,77 @@ HttpServer::Connection* HttpServer::longestHeldForFailedLogins() const {
   return nullptr;
 }
 
+bool HttpServer::makeRoom() {
+  const QString& name = m_profile.reply.serverName;
+  if (!m_finished.empty()) {
+    // Its client has the whole reply: closing it costs nobody anything, so it gets no line.
+    Connection* finished = m_finished.front();
+    countQuietly(kFinishedKey);
+    finish(finished);
+    finished->socket->close();
+    return true;
+  }
+  for (Connection* oldest = longestWithoutHead(); oldest != nullptr; oldest = longestWithoutHead()) {
+    // Its head may have come since its events last ran: taken in first, it no longer gives way.
+    oldest->socket->waitForReadyRead(0);
+    if (m_open < m_maxConnections) return true;  // it closed meanwhile
+    if (oldest->state != State::Reading) continue;
+    const qint64 waited = m_steady.elapsed() - oldest->acceptedAt;
+    noteRefusal(kDisplacedKey, name + QStringLiteral(", Connection from ") + oldest->peer +
+                                   QStringLiteral(" closed for a new one: no complete request head after ") +
+                                   QString::number(static_cast<double>(waited) / 1000.0, 'f', 1) + QStringLiteral(" s, ") +
+                                   QString::number(m_open) + QStringLiteral(" connections open"));
+    finish(oldest);
+    oldest->socket->abort();
+    return true;
+  }
+  if (Connection* held = longestHeldForFailedLogins()) {
+    // Wrong passwords from many addresses would otherwise fill the server with requests that
+    // wait only for their address's budget. Closing one changes no budget: a wrong answer keeps
+    // its place until it is due, and a request not yet looked at was never counted.
+    noteRefusal(kDisplacedLoginsKey,
+                name + QStringLiteral(", Connection from ") + held->peer + QStringLiteral(" closed for a new one: ") +
+                    (held->state == State::Held ? QStringLiteral("request waiting behind the failed logins of its address")
+                                                : QStringLiteral("answer to a failed login held back")) +
+                    QStringLiteral(", ") + QString::number(m_open) + QStringLiteral(" connections open"));
+    finish(held);
+    held->socket->abort();
+    return true;
+  }
+  return false;
+}
+
+int HttpServer::takeInHeadsFrom(const QString& key) {
+  for (const std::unique_ptr<Connection>& connection : m_connections) {
+    if (connection->state == State::Reading && connection->peerKey == key) connection->socket->waitForReadyRead(0);
+  }
+  return m_withoutHeadFrom.value(key);
+}
+
 void HttpServer::admit(QTcpSocket* socket) {
   const QString& name = m_profile.reply.serverName;
   const QHostAddress address = socket->peerAddress();
   const QString key = peerKey(address);
+  // Qt buffers no more than the head may hold; the rest waits in the system until read.
+  socket->setReadBufferSize(m_limits.headBytes + 1);
+  // A caller sends its head with the connect: what has come is taken in before the limits judge
+  // the connection, so that a complete request is never taken for an idle one.
+  socket->waitForReadyRead(0);
+  if (socket->state() != QAbstractSocket::ConnectedState) {
+    // Closed by its client before it sent anything.
+    delete socket;
+    return;
+  }
+  const bool headComplete = requestHeadEnd(socket->peek(m_limits.headBytes + 1)) >= 0;
   QString why;
-  const int fromPeer = m_openFrom.value(key);
-  if (fromPeer >= m_profile.maxConnectionsPerPeer) {
-    why = QString::number(fromPeer) + QStringLiteral(" connections of this address open, at most ") +
+  int withoutHead = m_withoutHeadFrom.value(key);
+  if (!headComplete && withoutHead >= m_profile.maxConnectionsPerPeer) withoutHead = takeInHeadsFrom(key);
+  if (!headComplete && withoutHead >= m_profile.maxConnectionsPerPeer) {
+    why = QString::number(withoutHead) +
+          QStringLiteral(" connections of this address open without a complete request head, at most ") +
           QString::number(m_profile.maxConnectionsPerPeer);
-  } else if (m_open >= m_maxConnections) {
-    if (Connection* oldest = longestWithoutHead()) {
-      const qint64 waited = m_steady.elapsed() - oldest->acceptedAt;
-      noteRefusal(kDisplacedKey, name + QStringLiteral(", Connection from ") + oldest->peer +
-                                     QStringLiteral(" closed for a new one: no complete request head after ") +
-                                     QString::number(static_cast<double>(waited) / 1000.0, 'f', 1) +
-                                     QStringLiteral(" s, ") + QString::number(m_open) +
-                                     QStringLiteral(" connections open"));
-      finish(oldest);
-      oldest->socket->abort();
-    } else if (Connection* held = longestHeldForFailedLogins()) {
-      // Wrong passwords from many addresses would otherwise fill the server with requests that
-      // wait only for their address's budget. Closing one changes no budget: a wrong answer keeps
-      // its place until it is due, and a request not yet looked at was never counted.
-      noteRefusal(kDisplacedLoginsKey,
-                  name + QStringLiteral(", Connection from ") + held->peer + QStringLiteral(" closed for a new one: ") +
-                      (held->state == State::Held ? QStringLiteral("request waiting behind the failed logins of its address")
-                                                  : QStringLiteral("answer to a failed login held back")) +
-                      QStringLiteral(", ") + QString::number(m_open) + QStringLiteral(" connections open"));
-      finish(held);
-      held->socket->abort();
-    } else {
-      why = QString::number(m_open) + QStringLiteral(" connections open, at most ") +
-            QString::number(m_maxConnections);
-    }
+  } else if (m_open >= m_maxConnections && !makeRoom()) {
+    why = QString::number(m_open) + QStringLiteral(" connections open, at most ") + QString::number(m_maxConnections);
   }
   if (!why.isEmpty()) {
     // Closed before it costs more than a moment: no reply, no connection object.
@@ -345,15 +392,13 @@ void HttpServer::admit(QTcpSocket* socket) {
   auto connection = std::make_unique<Connection>();
   socket->setParent(nullptr);
   connection->socket.reset(socket);
-  // Qt buffers no more than the head may hold; the rest waits in the system until read.
-  socket->setReadBufferSize(m_limits.headBytes + 1);
   connection->peerAddress = address;
   connection->peer = peerText(address);
   connection->peerKey = key;
   connection->acceptedAt = m_steady.elapsed();
   connection->batch = m_batch;
   ++m_open;
-  ++m_openFrom[key];
+  ++m_withoutHeadFrom[key];
   Connection* raw = connection.get();
   connect(socket, &QTcpSocket::readyRead, this, [this, raw] { readFrom(raw); });
   connect(socket, &QTcpSocket::disconnected, this, [this, raw] { peerClosed(raw); });
@@ -397,7 +442,7 @@ void HttpServer::readFrom(Connection* connection) {
   if (end < 0) return;
   connection->received.truncate(end);
   connection->timer.stop();
-  connection->state = State::Waiting;
+  setState(connection, State::Waiting);
   m_waiting.push_back(connection);
   scheduleAnswers();
 }
@@ -456,7 +501,9 @@ void HttpServer::scheduleAnswers() {
 }
 
 void HttpServer::answerWaiting() {
-  while (!m_busy) {
+  if (m_busy) return;
+  const qint64 turnEnds = m_steady.elapsed() + kAnswerTurnMilliseconds;
+  while (!m_busy && m_steady.elapsed() < turnEnds) {
     // A request that waited for a place of its address came before every one still waiting.
     std::deque<Connection*>& queue = m_released.empty() ? m_waiting : m_released;
     if (queue.empty()) return;
@@ -464,6 +511,8 @@ void HttpServer::answerWaiting() {
     queue.pop_front();
     if (connection->state == State::Waiting) answer(connection);
   }
+  // The rest is answered in the next turn of the event loop.
+  if (!m_released.empty() || !m_waiting.empty()) scheduleAnswers();
 }
 
 bool HttpServer::mustWaitForPlace(const QString& peer) {
@@ -475,7 +524,7 @@ bool HttpServer::mustWaitForPlace(const QString& peer) {
 }
 
 void HttpServer::hold(Connection* connection) {
-  connection->state = State::Held;
+  setState(connection, State::Held);
   m_held.push_back(connection);
   releaseHeld();
 }
@@ -496,7 +545,7 @@ void HttpServer::releaseHeld() {
     if (places.value() > 0) {
       --places.value();
       it = m_held.erase(it);
-      connection->state = State::Waiting;
+      setState(connection, State::Waiting);
       connection->released = true;
       m_released.push_back(connection);
       continue;
@@ -526,7 +575,7 @@ HttpReply HttpServer::handle(const HttpRequest& request) {
 void HttpServer::answer(Connection* connection) {
   const QString& name = m_profile.reply.serverName;
   m_busy = true;
-  connection->state = State::Answering;
+  setState(connection, State::Answering);
   const HttpRequest request = parseRequest(connection->received);
   if (!m_callers.allows(connection->peerAddress)) {
     refuse(connection, 403, QStringLiteral("Address not allowed"));
@@ -585,6 +634,15 @@ void HttpServer::refuse(Connection* connection, std::int16_t status, const QStri
 
 void HttpServer::noteRefusal(const QString& key, const QString& line) {
   if (m_refusals.note(key, m_steady.elapsed(), zamo::clock().now())) logLine(line);
+  scheduleSummaries();
+}
+
+void HttpServer::countQuietly(const QString& key) {
+  m_refusals.count(key, m_steady.elapsed(), zamo::clock().now());
+  scheduleSummaries();
+}
+
+void HttpServer::scheduleSummaries() {
   if (!m_summaryTimer.isActive()) {
     // Summaries come at most a twelfth of a period late.
     m_summaryTimer.start(std::max(100, m_limits.summaryMilliseconds / 12));
@@ -603,6 +661,10 @@ void HttpServer::writeSummaries(const QList<RefusalSummaries::Summary>& summarie
                                       : QStringLiteral(" more connections closed at once");
       logLine(name + QStringLiteral(": ") + QString::number(summary.count) + connections + since +
               QStringLiteral(", too many open connections"));
+    } else if (summary.key == kFinishedKey) {
+      const QString connections = one ? QStringLiteral(" answered connection closed for a new one")
+                                      : QStringLiteral(" answered connections closed for new ones");
+      logLine(name + QStringLiteral(": ") + QString::number(summary.count) + connections + since);
     } else if (summary.key == kDisplacedKey) {
       const QString connections = one ? QStringLiteral(" more connection closed for a new one")
                                       : QStringLiteral(" more connections closed for new ones");
@@ -630,7 +692,7 @@ void HttpServer::holdReply(Connection* connection, std::int16_t status, const QS
     finish(connection);
     return;
   }
-  connection->state = State::Holding;
+  setState(connection, State::Holding);
   connection->heldStatus = status;
   connection->heldBody = body;
   // A coarse timer may fire up to 5 % early; the delay is a lower bound.
@@ -644,7 +706,7 @@ void HttpServer::sendReply(Connection* connection, std::int16_t status, const QS
     finish(connection);
     return;
   }
-  connection->state = State::Sending;
+  setState(connection, State::Sending);
   socket.write(replyBytes(status, body, m_profile.reply));
   socket.flush();
   if (!connection->quiet) {
@@ -660,7 +722,7 @@ void HttpServer::closeAfterReply(Connection* connection) {
   // Only the sending direction ends here: closing outright while the client still sends (a head
   // over the limit, a body) would reset the connection, and the client could lose the reply. The
   // client closes once it has read the reply; until then the send limit holds as before.
-  connection->state = State::Closing;
+  setState(connection, State::Closing);
   connection->timer.start(m_limits.sendMilliseconds);
   if (!net::shutdownSending(connection->socket->socketDescriptor())) {
     finish(connection);
@@ -668,13 +730,24 @@ void HttpServer::closeAfterReply(Connection* connection) {
   }
 }
 
+void HttpServer::setState(Connection* connection, State state) {
+  const State before = connection->state;
+  connection->state = state;
+  if (before == State::Reading && state != State::Reading) {
+    const auto from = m_withoutHeadFrom.find(connection->peerKey);
+    if (from != m_withoutHeadFrom.end() && --from.value() <= 0) m_withoutHeadFrom.erase(from);
+  }
+  if (before == State::Closing && state != State::Closing) m_finished.erase(connection->finishedEntry);
+  if (state == State::Closing && before != State::Closing) {
+    connection->finishedEntry = m_finished.insert(m_finished.end(), connection);
+  }
+}
+
 void HttpServer::finish(Connection* connection) {
   if (connection->state == State::Done) return;
-  connection->state = State::Done;
+  setState(connection, State::Done);
   connection->timer.stop();
   --m_open;
-  const auto from = m_openFrom.find(connection->peerKey);
-  if (from != m_openFrom.end() && --from.value() <= 0) m_openFrom.erase(from);
   m_waiting.erase(std::remove(m_waiting.begin(), m_waiting.end(), connection), m_waiting.end());
   m_held.erase(std::remove(m_held.begin(), m_held.end(), connection), m_held.end());
   const auto released = std::find(m_released.begin(), m_released.end(), connection);

@@ -36,34 +36,47 @@ namespace zamo::http {
 //
 // One request is answered at a time. A handler may let events run (a run lets pending messages run
 // at its stage boundaries); a head completed meanwhile, on another connection, waits and is
-// answered after the one in hand, in the order the heads were completed. Data that arrives on a
-// connection after its head is read and discarded (a request body is not read). A reply that the
-// handler holds back (HttpReply::delayMilliseconds), like the answer to a failed login, waits on
-// its connection's own timer: the next request is taken at once, and events, runs and
-// the scheduler go on meanwhile.
+// answered after the one in hand, in the order the heads were completed. Waiting requests are
+// answered in turns of about a tenth of a second (at least one request each), between which the
+// one who let events run (the scheduler, a run) goes on: callers who keep the queue full do not
+// keep the scheduled runs from starting. Data that arrives on a connection after its head is read
+// and discarded (a request body is not read). A reply that the handler holds back
+// (HttpReply::delayMilliseconds), like the answer to a failed login, waits on its connection's own
+// timer: the next request is taken at once, and events, runs and the scheduler go on meanwhile.
 //
 // Open connections: a server keeps at most maxConnections open (its share of the limit of open
-// files, see ConnectionShare), and at most maxConnectionsPerPeer from one address (peer_limits.h:
-// an IPv4 address as itself, also when it arrives IPv6-mapped; an IPv6 address by its /64), so
-// that callers who connect and send nothing cannot use up the program's descriptors. A connection
-// from an address that has its share open is closed at once, without a reply. When the server
-// has its total open, a new connection takes the place of the connection that has waited longest
-// without a complete request head, which is closed without a reply. When every connection has its
-// head, the one that has waited longest among those held back only for the failed logins of their
-// address gives way instead: a wrong answer waiting for its time (its place stays taken until it
-// is due, so no budget changes) or a request waiting for a place of its address. Any other
-// connection whose head is complete (waiting for its turn, answered, holding or sending its reply,
-// closing) is never displaced. So neither a crowd of idle connections nor one sending wrong
-// passwords, however many addresses it comes from, can keep out a caller who sends its request
-// with the right credentials from an address of its own. Connections are taken from the
-// system in batches of at most a quarter of the total, with the events in between: a connection
-// is not displaced by the connects of its own batch, so its head, which a real caller sends with
-// the connect, is read before the crowd that comes behind it can push it out. When no open
-// connection may give way (the others came in the batch in hand), the new one is closed at once. Idle
-// connections still time out after headMilliseconds. The system holds up to 4,096 connections for
-// the server until it takes them, so that a crowd does not fill the queue and delay the connect
-// of a good caller; when the system refuses a connection for a moment (no descriptor left), the
-// server takes connections again a little later.
+// files, see ConnectionShare), and from one address (peer_limits.h: an IPv4 address as itself,
+// also when it arrives IPv6-mapped; an IPv6 address by its /64) at most maxConnectionsPerPeer
+// that have not sent a complete request head, so that callers who connect and send nothing cannot
+// use up the program's descriptors. What a new connection brought with its connect is taken in
+// before it is judged: one with a complete head is never refused for its address, and its request
+// waits its turn however many of its address wait. One without a head, from an address that has
+// its share without a head open (also after taking in what those have received meanwhile), is
+// closed at once, without a reply. When the server has its total open, a new connection takes
+// the place of the first of these:
+// - the finished connection (its reply wholly written, nothing left in the server's buffer, only
+//   waiting for its client to close) that finished longest ago, closed as a finished connection
+//   is, without a line of its own;
+// - the connection that has waited longest without a complete request head (once what it has
+//   received is taken in: its head may have come since its events last ran), closed without a
+//   reply;
+// - the one that has waited longest among those held back only for the failed logins of their
+//   address: a wrong answer waiting for its time (its place stays taken until it is due, so no
+//   budget changes) or a request waiting for a place of its address.
+// A connection whose request waits for its turn or is being answered, or whose reply is held back
+// or still being written, is never displaced. So neither a crowd of idle connections, nor one of
+// answered connections left open, nor one sending wrong passwords, however many addresses it
+// comes from, can keep out a caller who sends its request with the right credentials from an
+// address of its own. Connections are taken from the system in batches of at most a quarter of
+// the total, with the events in between: a connection is not displaced by the connects of its own
+// batch, so a head that comes a moment after its connect is read before the crowd that came
+// behind it can push it out. When no open connection may give way (the others came in the batch
+// in hand), the new one is closed at once. Idle connections still time out after
+// headMilliseconds, and finished ones are closed when their clients keep them open
+// sendMilliseconds (below). The system holds up to 4,096 connections for the server until it
+// takes them, so that a crowd does not fill the queue and delay the connect of a good caller;
+// when the system refuses a connection for a moment (no descriptor left), the server takes
+// connections again a little later.
 //
 // Answering one request. A caller that the server's caller filter does not let through gets 403
 // and "ERROR: <name> - Address not allowed"; a request without "http" gets 400 and "ERROR:
@@ -74,10 +87,10 @@ namespace zamo::http {
 // answers, never the right ones: a failed check is answered with 401 and "ERROR: <name> - access
 // denied", held back on the connection's own timer for the failed-login delay after the check
 // and at least that delay after the address's wrong answer before (WrongAnswers, peer_limits.h).
-// An address has as many places for wrong answers as it may have connections; a wrong answer
-// takes one from its check until it is due to go out, whether or not its caller still waits. A
-// request of an address with a free place is looked at at once, and with the right credentials
-// answered at once, whatever the address's earlier failures. A request that finds every place of
+// An address has maxConnectionsPerPeer places for wrong answers; a wrong answer takes one from
+// its check until it is due to go out, whether or not its caller still waits. A request of an
+// address with a free place is looked at at once, and with the right credentials answered at
+// once, whatever the address's earlier failures. A request that finds every place of
 // its address taken, or requests of its address already waiting for one, is held with its head
 // read and its credentials not looked at, without a time limit and without holding up the
 // requests of other addresses, until a place frees; then the held requests of the address are
@@ -104,10 +117,12 @@ namespace zamo::http {
 // addresses have lines of their own at a time; the refusals of further addresses are summed up
 // together ("... from further addresses"), after one line for the first of them. Connections
 // closed at once, and connections closed for new ones, are summed up alike, for all addresses
-// together. The summaries still due are written when the server stops.
+// together; finished connections closed for new ones get no line of their own, only the summary.
+// The summaries still due are written when the server stops.
 
-// A browser opens up to six connections to one server at once; two more leave room for a page
-// that is reloaded while the last connections close.
+// The connections without a complete request head that one address may have open: a browser opens
+// up to six connections to one server at once, some before it has a request for them; two more
+// leave room for a page that is reloaded meanwhile.
 inline constexpr int kMaxConnectionsPerPeer = 8;
 
 // How many connections a server keeps open when its profile names no number: its part of the
@@ -139,8 +154,8 @@ struct HttpServerProfile {
   // handler authenticates every request may do without (the requester: its callers reach the
   // machine under names it cannot know, and a page without the credentials gets nothing).
   bool refuseForeignHosts = true;
-  // Open connections it keeps at most, in all and from one address (see above). maxConnections 0:
-  // its share of the limit of open files when it starts.
+  // Open connections it keeps at most, in all and without a complete head from one address (see
+  // above). maxConnections 0: its share of the limit of open files when it starts.
   int maxConnections = 0;
   int maxConnectionsPerPeer = kMaxConnectionsPerPeer;
   ConnectionShare share = kWebConnections;
@@ -235,9 +250,13 @@ class HttpServer : public QObject {
   // ends through the event queue, once the events of its connections could run.
   void acceptConnections();
   void endBatch();
-  // Gives a new connection its place, displacing one that has waited longest without a head when
-  // the server is full, or closes it at once.
+  // Gives a new connection its place, making room when the server is full, or closes it at once.
   void admit(QTcpSocket* socket);
+  // Closes the connection that gives way first (see above); false when none may.
+  bool makeRoom();
+  // Takes in what the address's connections without a head have received since their events
+  // last ran (their heads may have come meanwhile); how many are still without one.
+  int takeInHeadsFrom(const QString& key);
   Connection* longestWithoutHead() const;
   // The connection that has waited longest among those held back only for the failed logins of
   // their address: a wrong answer waiting for its time, or a request waiting for a place.
@@ -249,8 +268,8 @@ class HttpServer : public QObject {
   // Ends a reply that made no progress within the send limit, with its log line.
   void cutOff(Connection* connection);
   void peerClosed(Connection* connection);
-  // Answers the waiting heads one after another; it is invoked through the event queue, so no
-  // socket's signal is being delivered below a handler that lets events run.
+  // Answers the waiting heads one after another for a turn (see above); it is invoked through the
+  // event queue, so no socket's signal is being delivered below a handler that lets events run.
   void scheduleAnswers();
   void answerWaiting();
   void answer(Connection* connection);
@@ -268,12 +287,17 @@ class HttpServer : public QObject {
   void refuse(Connection* connection, std::int16_t status, const QString& reason, int holdMilliseconds = 0);
   // Writes the refusal's line when it is the first of its key's period, else counts it.
   void noteRefusal(const QString& key, const QString& line);
+  // Counts it for the key's summary, without a line of its own.
+  void countQuietly(const QString& key);
+  void scheduleSummaries();
   void writeSummaries(const QList<RefusalSummaries::Summary>& summaries);
   // Keeps a reply on its connection until the delay is up (timedOut sends it).
   void holdReply(Connection* connection, std::int16_t status, const QString& body, int milliseconds);
   // Writes the reply, logs it and closes the connection once everything is written.
   void sendReply(Connection* connection, std::int16_t status, const QString& body);
   void closeAfterReply(Connection* connection);
+  // Keeps the connections without a head and the finished ones in their tallies.
+  void setState(Connection* connection, State state);
   void finish(Connection* connection);
   void schedulePurge();
   void purge();
@@ -296,11 +320,14 @@ class HttpServer : public QObject {
   // The batch of connections being taken (see above), and how many it has taken.
   quint64 m_batch = 0;
   int m_takenInBatch = 0;
-  // Connections not Done, in all and by address key.
+  // Connections not Done, and those without a complete head by address key.
   int m_open = 0;
-  QHash<QString, int> m_openFrom;
+  QHash<QString, int> m_withoutHeadFrom;
   // In the order the connects came: the first one without a head has waited longest.
   std::list<std::unique_ptr<Connection>> m_connections;
+  // The finished connections (their replies written, waiting for their clients to close), in the
+  // order they finished.
+  std::list<Connection*> m_finished;
   std::deque<Connection*> m_waiting;
   // Requests waiting for a place of their address, and those that have one and are answered
   // before m_waiting, each in the order they came.

@@ -83,6 +83,12 @@ bool RefusalSummaries::note(const QString& key, qint64 nowMs, const QDateTime& w
   return false;
 }
 
+void RefusalSummaries::count(const QString& key, qint64 nowMs, const QDateTime& wallNow) {
+  if (!note(key, nowMs, wallNow)) return;
+  // The first of its period was given no line: the summary counts it as well.
+  note(key, nowMs, wallNow);
+}
+
 QList<RefusalSummaries::Summary> RefusalSummaries::takeDue(qint64 nowMs) {
   QList<Summary> due;
   for (auto it = m_entries.begin(); it != m_entries.end();) {

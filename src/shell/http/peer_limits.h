@@ -81,6 +81,9 @@ class RefusalSummaries {
   // A refusal under the key at nowMs (wallNow: the same moment on the wall clock). True when it
   // is the first of its key's period and gets its own line; false when it was counted instead.
   bool note(const QString& key, qint64 nowMs, const QDateTime& wallNow);
+  // Counts one under the key without a line of its own, also the first of a period: only the
+  // summary tells of it.
+  void count(const QString& key, qint64 nowMs, const QDateTime& wallNow);
   // The summaries of the periods that are over at nowMs; their keys start a new period with
   // nothing counted (a key whose period counted nothing is forgotten).
   QList<Summary> takeDue(qint64 nowMs);

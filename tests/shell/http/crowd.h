@@ -73,14 +73,28 @@ class Crowd {
   QJsonObject finish(int milliseconds) {
     m_process.closeWriteChannel();
     pumpUntil([&] { return m_process.state() == QProcess::NotRunning; }, milliseconds);
-    m_output += m_process.readAllStandardOutput();
-    const QList<QByteArray> lines = m_output.trimmed().split('\n');
-    return QJsonDocument::fromJson(lines.last()).object();
+    return lastObject();
+  }
+
+  // Without waiting: the JSON object it printed last once it has ended by itself; empty while it
+  // runs.
+  QJsonObject poll() { return m_process.state() == QProcess::NotRunning ? lastObject() : QJsonObject(); }
+
+  // Stops a script that runs for a time of its own (SIGTERM), then as finish.
+  QJsonObject stop(int milliseconds) {
+    m_process.terminate();
+    return finish(milliseconds);
   }
 
   QByteArray errors() { return m_process.readAllStandardError(); }
 
  private:
+  QJsonObject lastObject() {
+    m_output += m_process.readAllStandardOutput();
+    const QList<QByteArray> lines = m_output.trimmed().split('\n');
+    return QJsonDocument::fromJson(lines.last()).object();
+  }
+
   QProcess m_process;
   QByteArray m_output;
 };

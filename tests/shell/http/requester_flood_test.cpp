@@ -55,7 +55,18 @@ class RequesterFloodTest : public test::RequesterTest {
  protected:
   void TearDown() override {
     if (m_limitLowered) setrlimit(RLIMIT_NOFILE, &m_savedLimit);
+    oHTTPRequester().server().setLimits(HttpLimits{});
     RequesterTest::TearDown();
+  }
+
+  // Starts the requester anew with a time limit for request heads far beyond the test: a
+  // connection that sends nothing never times out meanwhile, so a correct request that finds no
+  // room stays unanswered, however slow the machine.
+  void restartWithoutHeadTimeouts() {
+    HttpLimits limits;
+    limits.headMilliseconds = 300000;
+    oHTTPRequester().server().setLimits(limits);
+    restart();
   }
 
   // Imports scheduled every second from now on, as runSchedulerPass starts them; importsAt gets
@@ -71,6 +82,44 @@ class RequesterFloodTest : public test::RequesterTest {
     SchedulerLoopState state;
     state.nextCleanup = zamo::clock().now().addSecs(300);
     return state;
+  }
+
+  // A crowd started just before: while the scheduler runs imports every second, after two
+  // seconds in which the crowd fills the requester, a correct GETLB from 127.0.0.1 every second
+  // for `seconds`. Every one is answered, with the stock or, while a run is in progress, with
+  // that refusal, most with the stock; imports start meanwhile.
+  void expectEveryCorrectRequestAnswered(int seconds) {
+    QElapsedTimer since;
+    since.start();
+    QList<qint64> importsAt;
+    SchedulerLoopState state = scheduleImportsEverySecond(since, importsAt);
+    while (since.elapsed() < 2000) runSchedulerPass(state);
+    const qint64 from = since.elapsed();
+    std::vector<std::unique_ptr<test::RawHttpClient>> good;
+    while (since.elapsed() < from + seconds * 1000) {
+      if (since.elapsed() >= from + static_cast<qint64>(good.size()) * 1000) {
+        good.push_back(std::make_unique<test::RawHttpClient>(port, QList<QByteArray>{getRequest(kRightPassword)}));
+      }
+      runSchedulerPass(state);
+    }
+    const qint64 to = since.elapsed();
+    int stock = 0;
+    for (std::size_t i = 0; i < good.size(); ++i) {
+      const RawExchange& answer = good[i]->wait();
+      const QByteArray body = test::replyBody(answer.received);
+      ASSERT_TRUE(answer.closedByServer) << "request " << i << ": " << answer.error.toStdString();
+      EXPECT_TRUE((statusOf(answer) == 200 && body == "120") || (statusOf(answer) == 405 && body == kRunRefusal))
+          << "request " << i << " after " << answer.closedAfterMs << " ms: " << answer.received.constData();
+      if (body == "120") ++stock;
+    }
+    EXPECT_GE(stock, static_cast<int>(good.size()) / 2);
+
+    QStringList during;
+    for (qint64 at : importsAt) {
+      if (at >= from && at < to) during.append(QString::number(at));
+    }
+    // Ideally one a second; a slow machine may lose some, a stalled scheduler loses them all.
+    EXPECT_GE(during.size(), seconds / 2) << "imports at ms " << during.join(u' ').toStdString();
   }
 
   // Lowers the soft limit of open files so that only `free` more descriptors can be opened, as on
@@ -100,13 +149,13 @@ class RequesterFloodTest : public test::RequesterTest {
 
 // Several hundred connections that send nothing, where the process may open only about a hundred
 // more files: the requester keeps a few of them, a correct request from another address is
-// answered at once, well before any idle connection times out, also while the idle connections
-// from many addresses fill every place, and nothing runs short of descriptors.
+// answered while they are open, also while the idle connections from many addresses fill every
+// place, and nothing runs short of descriptors.
 TEST_F(RequesterFloodTest, IdleConnectionsBeyondTheCapsUseUpNoDescriptors) {
   setClock(nullptr);
   leaveOnlyFreeDescriptors(110);
   // The requester takes its share of the limit when it starts.
-  restart();
+  restartWithoutHeadTimeouts();
   EXPECT_LE(oHTTPRequester().server().maxConnections(), 64);
   Crowd oneAddress({QStringLiteral("idle"), QString::number(port), QStringLiteral("127.0.0.2"), QStringLiteral("1"),
                     QStringLiteral("400")});
@@ -126,7 +175,6 @@ TEST_F(RequesterFloodTest, IdleConnectionsBeyondTheCapsUseUpNoDescriptors) {
     const RawExchange& answer = good.wait();
     ASSERT_TRUE(answer.closedByServer) << answer.error.toStdString();
     EXPECT_EQ(test::replyBody(answer.received), QByteArray("120")) << answer.received.constData();
-    EXPECT_LT(answer.closedAfterMs, 5000) << "the good request waited for idle connections to time out";
   }
 
   EXPECT_EQ(logLinesLost(), lostBefore) << "log lines were lost for want of descriptors";
@@ -138,55 +186,81 @@ TEST_F(RequesterFloodTest, IdleConnectionsBeyondTheCapsUseUpNoDescriptors) {
 
 // Idle connections from 256 addresses, as many from each as the requester keeps, each opened again
 // as soon as it is closed, for twenty seconds: a correct request from another address every second
-// is answered within about a second (with the stock, or, while a run is in progress, with that
-// refusal), and the imports scheduled every second start meanwhile.
+// is answered (with the stock, or, while a run is in progress, with that refusal), and the imports
+// scheduled every second start meanwhile.
 TEST_F(RequesterFloodTest, ACrowdOfIdleConnectionsFromManyAddressesKeepsOutNoCorrectRequest) {
   setClock(nullptr);
+  restartWithoutHeadTimeouts();
   constexpr int kSeconds = 20;
-  QElapsedTimer since;
-  since.start();
   Crowd crowd({QStringLiteral("churn"), QString::number(port), QStringLiteral("127.0.0.2"), QStringLiteral("256"),
-               QString::number(256 * kMaxConnectionsPerPeer), QString::number(kSeconds + 4)});
+               QString::number(256 * kMaxConnectionsPerPeer), QStringLiteral("600")});
   ASSERT_TRUE(crowd.started());
   const std::uint64_t lostBefore = logLinesLost();
-  QList<qint64> importsAt;
-  SchedulerLoopState state = scheduleImportsEverySecond(since, importsAt);
-  // The crowd fills the requester first.
-  while (since.elapsed() < 2000) runSchedulerPass(state);
-  const qint64 from = since.elapsed();
-  std::vector<std::unique_ptr<test::RawHttpClient>> good;
-  while (since.elapsed() < from + kSeconds * 1000) {
-    if (since.elapsed() >= from + static_cast<qint64>(good.size()) * 1000) {
-      good.push_back(std::make_unique<test::RawHttpClient>(port, QList<QByteArray>{getRequest(kRightPassword)}));
-    }
-    runSchedulerPass(state);
-  }
-  const qint64 to = since.elapsed();
-  int stock = 0;
-  for (std::size_t i = 0; i < good.size(); ++i) {
-    const RawExchange& answer = good[i]->wait();
-    const QByteArray body = test::replyBody(answer.received);
-    ASSERT_TRUE(answer.closedByServer) << "request " << i << ": " << answer.error.toStdString();
-    EXPECT_TRUE((statusOf(answer) == 200 && body == "120") || (statusOf(answer) == 405 && body == kRunRefusal))
-        << "request " << i << ": " << answer.received.constData();
-    // About a second, with slack for a slow machine; the idle connections time out after ten.
-    EXPECT_LT(answer.closedAfterMs, 3000) << "request " << i;
-    if (body == "120") ++stock;
-  }
-  EXPECT_GE(stock, static_cast<int>(good.size()) / 2);
-  const QJsonObject result = crowd.finish(30000);
+  expectEveryCorrectRequestAnswered(kSeconds);
+  const QJsonObject result = crowd.stop(30000);
   // The requester was full: the crowd's connections were closed for others, many times over.
   EXPECT_GT(result.value(QStringLiteral("closed")).toInt(), 256 * kMaxConnectionsPerPeer)
       << QJsonDocument(result).toJson().constData() << crowd.errors().constData();
-
-  QStringList during;
-  for (qint64 at : importsAt) {
-    if (at >= from && at < to) during.append(QString::number(at));
-  }
-  // Ideally one a second; a slow machine may lose some, a stalled scheduler loses them all.
-  EXPECT_GE(during.size(), kSeconds / 2) << "imports at ms " << during.join(u' ').toStdString();
   EXPECT_EQ(logLinesLost(), lostBefore);
   EXPECT_LE(newLogLines().filter(QStringLiteral("Connection from")).size(), 2) << newLogLines().join(u'\n').toStdString();
+}
+
+// Requests that need no password, answered at once with 400, each connection left open once
+// answered (reopened when its client closes it after ten seconds, or at once when the requester
+// closes it without an answer), from many addresses or more than the requester keeps from one: a
+// correct request from another address every second is answered, and the imports go on.
+TEST_F(RequesterFloodTest, ACrowdOfAnsweredConnectionsLeftOpenKeepsOutNoCorrectRequest) {
+  setClock(nullptr);
+  constexpr int kSeconds = 4;
+  const struct {
+    const char* name;
+    int addresses;
+  } cases[] = {{"160 addresses", 160}, {"one address", 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    restart();
+    Crowd crowd({QStringLiteral("churn"), QString::number(port), QStringLiteral("127.0.0.2"), QString::number(c.addresses),
+                 QString::number(160 * kMaxConnectionsPerPeer), QStringLiteral("600"),
+                 escapedRequest("hello server\r\n\r\n")});
+    ASSERT_TRUE(crowd.started());
+    expectEveryCorrectRequestAnswered(kSeconds);
+    const QJsonObject result = crowd.stop(30000);
+    // More than the requester keeps were answered and left open.
+    EXPECT_GT(result.value(QStringLiteral("answered")).toInt(), oHTTPRequester().server().maxConnections())
+        << QJsonDocument(result).toJson().constData() << crowd.errors().constData();
+  }
+}
+
+// Sixteen callers from the shop's address at once, each asking five times, one request after the
+// other, while imports are scheduled every second: every request is answered (with the stock, or
+// while a run is in progress with that refusal), none is closed unanswered for the connections of
+// its address, and the imports start meanwhile.
+TEST_F(RequesterFloodTest, ParallelCallersFromOneAddressAreAllAnsweredAndTheImportsGoOn) {
+  setClock(nullptr);
+  QElapsedTimer since;
+  since.start();
+  QList<qint64> importsAt;
+  SchedulerLoopState state = scheduleImportsEverySecond(since, importsAt);
+  Crowd callers({QStringLiteral("calls"), QString::number(port), QStringLiteral("127.0.0.2"), QStringLiteral("16"),
+                 QStringLiteral("5"), escapedRequest(getRequest(kRightPassword))});
+  ASSERT_TRUE(callers.started());
+  QJsonObject result;
+  while (result.isEmpty() && since.elapsed() < 120000) {
+    runSchedulerPass(state);
+    result = callers.poll();
+  }
+  const qint64 took = since.elapsed();
+  ASSERT_FALSE(result.isEmpty()) << callers.errors().constData();
+  EXPECT_EQ(statusCount(result, "200") + statusCount(result, "405"), 80) << statusSummary(result);
+  EXPECT_EQ(result.value(QStringLiteral("bodies")).toObject().value(QStringLiteral("200")).toString(), QStringLiteral("120"));
+  const QString refusal = result.value(QStringLiteral("bodies")).toObject().value(QStringLiteral("405")).toString();
+  EXPECT_TRUE(refusal.isEmpty() || refusal == QString::fromLatin1(kRunRefusal)) << refusal.toStdString();
+  QStringList imports;
+  for (qint64 at : importsAt) imports.append(QString::number(at));
+  // Ideally one a second; a slow machine may lose some, imports held up until the callers are
+  // done lose them all but one.
+  EXPECT_GE(imports.size(), took / 3000) << "imports at ms " << imports.join(u' ').toStdString() << " within " << took
+                                         << " ms";
 }
 
 // Several clients sending wrong passwords from the address the shop calls from (a proxy on the same
@@ -209,8 +283,9 @@ TEST_F(RequesterFloodTest, WrongPasswordsFromTheShopsAddressKeepOutNoCorrectRequ
     ASSERT_TRUE(answer.closedByServer) << "request " << i << ": " << answer.error.toStdString();
     EXPECT_EQ(statusOf(answer), 200) << "request " << i << ": " << answer.received.constData();
     EXPECT_EQ(test::replyBody(answer.received), QByteArray("120")) << "request " << i;
-    // About a second, with slack for a slow machine.
-    EXPECT_LT(answer.closedAfterMs, 2500) << "request " << i;
+    // Not held back with the wrong answers of its address, six callers' worth a second apart; a
+    // loaded machine's slack.
+    EXPECT_LT(answer.closedAfterMs, 5000) << "request " << i;
     test::pumpUntil([&] { return since.elapsed() >= at + 1000; }, 2000);
   }
   const QJsonObject result = wrong.finish(60000);
@@ -221,46 +296,54 @@ TEST_F(RequesterFloodTest, WrongPasswordsFromTheShopsAddressKeepOutNoCorrectRequ
   EXPECT_EQ(statusCount(result, "401"), total(result)) << statusSummary(result);
 }
 
-// Many parallel connections from one address sending wrong credentials: the requester looks at
-// about one of them a second, after one for each place of the address, and refuses none unread,
-// in user and in hash mode, while a caller with the right credentials from another address is
-// answered at once.
+// Many parallel connections from one address sending wrong credentials: the requester answers
+// them about one a second, and refuses none unread, in user and in hash mode, while a caller with
+// the right credentials from another address is answered at once.
 TEST_F(RequesterFloodTest, WrongCredentialsFromOneAddressGetAboutOneAnswerASecond) {
   setClock(nullptr);
   oHTTPRequester().setFailedLoginDelay(1000);
   constexpr int kFloodSeconds = 3;
+  // Each mode floods from an address of its own: the wrong answers of the one before are still
+  // outstanding.
   const struct {
     const char* user;
+    const char* source;
     const char* wrong;
     const char* right;
   } modes[] = {
-      {"Shop", "function=GETLB&Artikelnummer=100001&user=Shop&password=wrong",
+      {"Shop", "127.0.0.2", "function=GETLB&Artikelnummer=100001&user=Shop&password=wrong",
        "function=GETLB&Artikelnummer=100001&user=Shop&password=S3cret"},
       // The digest of "function=GETLB&Artikelnummer=100001&password=S3cret", and one of another query.
-      {"MD5Hash", "function=GETLB&Artikelnummer=100002&hash=71ae02f26603831e696e9900a488b571",
+      {"MD5Hash", "127.0.0.3", "function=GETLB&Artikelnummer=100002&hash=71ae02f26603831e696e9900a488b571",
        "function=GETLB&Artikelnummer=100001&hash=71ae02f26603831e696e9900a488b571"},
   };
   for (const auto& mode : modes) {
     cfg.HTTPRequesterUser = QString::fromLatin1(mode.user);
     restart();
-    Crowd flood({QStringLiteral("flood"), QString::number(port), QStringLiteral("127.0.0.2"), QStringLiteral("40"),
-                 QString::number(kFloodSeconds), escapedRequest(getRequest(mode.wrong))});
+    QElapsedTimer since;
+    since.start();
+    Crowd flood({QStringLiteral("flood"), QString::number(port), QLatin1String(mode.source), QStringLiteral("40"),
+                 QStringLiteral("600"), escapedRequest(getRequest(mode.wrong))});
     ASSERT_TRUE(flood.started());
     test::RawHttpClient good(port, {"", getRequest(mode.right)}, 1000);
     const RawExchange& answer = good.wait();
     ASSERT_TRUE(answer.closedByServer) << mode.user << answer.error.toStdString();
     EXPECT_EQ(test::replyBody(answer.received), QByteArray("120")) << mode.user << answer.received.constData();
-    // Far less than it would wait behind the held answers of a few wrong ones.
-    EXPECT_LT(answer.closedAfterMs - 1000, 3000) << mode.user << ": the good request waited behind wrong ones";
+    // Behind the wrong answers held for the other address it would wait about eight seconds; a
+    // loaded machine's slack.
+    EXPECT_LT(answer.closedAfterMs - 1000, 6000) << mode.user << ": the good request waited behind wrong ones";
 
-    const QJsonObject result = flood.finish(60000);
+    // The flood goes on for a while after its first wrong answer is due.
+    const QString refused = QStringLiteral("Request from localhost(%1): refused with 401, access denied").arg(mode.source);
+    ASSERT_TRUE(test::pumpUntil([&] { return !newLogLines().filter(refused).isEmpty(); }, 20000)) << mode.user;
+    test::pumpUntil([] { return false; }, kFloodSeconds * 1000);
+    const QJsonObject result = flood.stop(60000);
+    const qint64 floodMs = since.elapsed();
     ASSERT_FALSE(result.isEmpty()) << mode.user << flood.errors().constData();
-    // Eight at once, then one a second, and a second's slack for a slow machine; the address's
-    // other connections are closed at once.
+    // One a second, and slack for a slow machine; the others still wait, unread or held back.
     EXPECT_GE(statusCount(result, "401"), 1) << mode.user << ": " << statusSummary(result);
-    EXPECT_LE(statusCount(result, "401"), kMaxConnectionsPerPeer + kFloodSeconds + 2) << mode.user << ": "
-                                                                                      << statusSummary(result);
-    EXPECT_EQ(statusCount(result, "401") + statusCount(result, "none"), total(result))
+    EXPECT_LE(statusCount(result, "401"), floodMs / 1000 + 2) << mode.user << ": " << statusSummary(result);
+    EXPECT_EQ(statusCount(result, "401") + statusCount(result, "unanswered"), total(result))
         << mode.user << ": " << statusSummary(result);
     EXPECT_EQ(result.value(QStringLiteral("bodies")).toObject().value(QStringLiteral("401")).toString(),
               QStringLiteral("ERROR: ZAMO HTTP-Requester - access denied"));

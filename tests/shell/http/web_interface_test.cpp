@@ -1,8 +1,11 @@
 // The web interface's pages, asked for by curl.
 #include <gtest/gtest.h>
 
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QRegularExpression>
 
+#include "crowd.h"
 #include "foundation/log.h"
 #include "foundation/run_state.h"
 #include "foundation/settings.h"
@@ -176,6 +179,27 @@ TEST_F(WebInterfacePageTest, RunsAreRefusedWhileARunIsInProgressTheEditorIsOpenO
   // Only the case with the wrong password tried to log in, and nothing logged out.
   EXPECT_TRUE(newLogLines().filter(QRegularExpression(QStringLiteral("Anmeldung: OK|Logout: OK"))).isEmpty())
       << newLogLines().join(u'\n').toStdString();
+}
+
+// Complete requests from forty addresses, eight connections each, every one left open once
+// answered (and opened again when its client closes it after ten seconds, or at once when the web
+// interface closes it without an answer): the browser's requests are answered.
+TEST_F(WebInterfacePageTest, ACrowdOfAnsweredConnectionsLeftOpenKeepsOutNoBrowserRequest) {
+  test::Crowd crowd({QStringLiteral("churn"), QString::number(port), QStringLiteral("127.0.0.2"), QStringLiteral("40"),
+                     QStringLiteral("320"), QStringLiteral("600"),
+                     test::escapedRequest("GET /?function=SUPPORT HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n")});
+  ASSERT_TRUE(crowd.started());
+  // The crowd fills the web interface first.
+  test::pumpUntil([] { return false; }, 2000);
+  for (int i = 0; i < 5; ++i) {
+    const Reply reply = get(QStringLiteral("?function=SUPPORT"));
+    EXPECT_EQ(reply.statusLine, QByteArray("HTTP/1.1 200 OK")) << i;
+    EXPECT_TRUE(message(reply.body).startsWith(QStringLiteral("Brightmoor Support: "))) << i << reply.body.toStdString();
+  }
+  const QJsonObject result = crowd.stop(30000);
+  // More than it keeps were answered and left open.
+  EXPECT_GT(result.value(QStringLiteral("answered")).toInt(), http::webInterfaceServer().maxConnections())
+      << QJsonDocument(result).toJson().constData() << crowd.errors().constData();
 }
 
 }  // namespace

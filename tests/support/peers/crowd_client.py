@@ -9,18 +9,34 @@ another peer than one on 127.0.0.1. Run with the system's python3.
       them. Prints "ready <opened> <failed>" once every connect has ended (at most 10 s), then
       keeps the connections until standard input closes.
 
-  crowd_client.py churn PORT FIRST_SOURCE SOURCES CONNECTIONS SECONDS
+  crowd_client.py churn PORT FIRST_SOURCE SOURCES CONNECTIONS SECONDS [REQUEST]
       Keeps CONNECTIONS connections open that send nothing, spread over SOURCES addresses counting
       up from FIRST_SOURCE; each one the server closes is opened again at once, for SECONDS or
       until SIGTERM. Prints one JSON object: "connects" (connections opened), "closed" (closed by
-      the server), "failed" and "open" (open at the end).
+      the server), "failed" and "open" (open at the end). With REQUEST each connection sends it
+      once connected and reads the answer; a connection that got one is left open once the server
+      has sent everything, as long as a server waits for its client to close (10 s), and is then
+      closed and opened again ("answered" counts them); one closed without an answer is opened
+      again at once.
 
   crowd_client.py flood PORT SOURCE CLIENTS SECONDS REQUEST
       CLIENTS threads, each sending REQUEST ("\\r\\n" written as escapes) over a new connection
-      from SOURCE as soon as the one before has ended, for SECONDS or until SIGTERM (the exchanges
-      under way still end). Prints one JSON object: "statuses", how many exchanges ended with each
-      status ("none" for a connection closed or reset without a reply, "error" for a failed
-      connect or no answer within 20 s), and "bodies", the body of the first reply of each status.
+      from SOURCE as soon as the one before has ended, for SECONDS (the exchanges under way still
+      end) or until SIGTERM (they are given up). Prints one JSON object: "statuses", how many
+      exchanges ended with each status ("none" for a connection closed or reset without a reply,
+      "error" for a failed connect or no answer within 20 s, "unanswered" for one given up), and
+      "bodies", the body of the first reply of each status.
+
+  crowd_client.py calls PORT SOURCE CLIENTS REQUESTS REQUEST
+      CLIENTS threads, each sending REQUEST REQUESTS times from SOURCE, over a new connection as
+      soon as the one before has ended, or until SIGTERM (the exchanges under way are given up).
+      Prints one JSON object as flood does.
+
+  crowd_client.py leave PORT SOURCE REQUESTS PAUSE REQUEST
+      One client sending REQUEST REQUESTS times from SOURCE, PAUSE seconds apart, or until
+      SIGTERM, each over a new connection that it leaves open once the server has sent everything
+      (as a connection pool that keeps what the server finished) until the last answer is in.
+      Prints one JSON object as flood does.
 
   crowd_client.py hangup PORT SOURCE SECONDS REQUEST
       One client sending REQUEST over a new connection from SOURCE, waiting a moment (50 ms) for
@@ -47,6 +63,10 @@ import time
 
 # Connects under way at once in churn mode.
 CONNECTING = 256
+
+# How long a server waits for its client to close a connection whose answer it has sent; churn
+# leaves an answered connection open that long.
+KEPT_SECONDS = 10
 
 
 def raise_open_files_limit():
@@ -90,11 +110,15 @@ def idle(port, first_source, sources, per_source):
     sys.stdin.read()
 
 
-def churn(port, first_source, sources, connections, seconds):
+def churn(port, first_source, sources, connections, seconds, request=None):
     raise_open_files_limit()
     selector = selectors.DefaultSelector()
     first = ipaddress.IPv4Address(first_source)
     counts = {"connects": 0, "closed": 0, "failed": 0}
+    if request is not None:
+        counts["answered"] = 0
+    # Answered connections left open: (when they are closed, socket, slot), in the order they came.
+    kept = []
 
     def open_one(slot):
         sock = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
@@ -104,7 +128,8 @@ def churn(port, first_source, sources, connections, seconds):
             counts["failed"] += 1
             sock.close()
             return False
-        selector.register(sock, selectors.EVENT_READ | selectors.EVENT_WRITE, [slot, False])
+        # slot, connected, answered
+        selector.register(sock, selectors.EVENT_READ | selectors.EVENT_WRITE, [slot, False, False])
         return True
 
     # Connects are started a few at a time, as fast as they end: a burst of hundreds at once would
@@ -127,78 +152,162 @@ def churn(port, first_source, sources, connections, seconds):
                 data[1] = True
                 counts["connects"] += 1
                 selector.modify(sock, selectors.EVENT_READ, data)
+                if request is not None:
+                    try:
+                        sock.send(request)
+                    except OSError:
+                        pass
                 continue
             if events & selectors.EVENT_READ:
                 try:
                     if sock.recv(65536):
+                        data[2] = True
                         continue
                 except OSError:
                     pass
                 counts["closed"] += 1
                 selector.unregister(sock)
+                if data[2]:
+                    counts["answered"] += 1
+                    kept.append((time.monotonic() + KEPT_SECONDS, sock, data[0]))
+                    continue
                 sock.close()
                 waiting.append(data[0])
+        while kept and kept[0][0] <= time.monotonic():
+            _, sock, slot = kept.pop(0)
+            sock.close()
+            waiting.append(slot)
         # Connections closed (or not opened yet) are opened again; a failed connect waits a pass.
         connecting = sum(1 for key in selector.get_map().values() if not key.data[1])
         again, waiting = waiting[:max(0, CONNECTING - connecting)], waiting[max(0, CONNECTING - connecting):]
         for slot in again:
             if not open_one(slot):
                 waiting.append(slot)
-    counts["open"] = sum(1 for key in selector.get_map().values() if key.data[1])
+    counts["open"] = sum(1 for key in selector.get_map().values() if key.data[1]) + len(kept)
     print(json.dumps(counts), flush=True)
+
+
+class Tally:
+    """How many exchanges ended with each status, and the body of the first reply of each; the
+    clients of one mode may record from threads of their own."""
+
+    def __init__(self):
+        self.lock = threading.Lock()
+        self.statuses = {}
+        self.bodies = {}
+        self.under_way = 0
+
+    def begin(self):
+        with self.lock:
+            self.under_way += 1
+
+    def record(self, status, body="", begun=False):
+        with self.lock:
+            if begun:
+                self.under_way -= 1
+            self.statuses[status] = self.statuses.get(status, 0) + 1
+            self.bodies.setdefault(status, body)
+
+    def print(self):
+        """Prints what was recorded; exchanges begun and not ended count as "unanswered"."""
+        with self.lock:
+            statuses = dict(self.statuses)
+            if self.under_way:
+                statuses["unanswered"] = self.under_way
+            print(json.dumps({"statuses": statuses, "bodies": self.bodies}), flush=True)
+
+
+def in_parallel(port, source, clients, request, more, stop=None):
+    """CLIENTS threads, each exchanging the request over a new connection after the other while
+    more(exchanges it has had) holds; when stop is set, the exchanges under way are given up."""
+    tally = Tally()
+
+    def client():
+        done = 0
+        while more(done):
+            done += 1
+            tally.begin()
+            try:
+                status, body = exchange(port, source, request, 20)
+            except ConnectionError:
+                status, body = "none", ""
+            except OSError:
+                status, body = "error", ""
+            tally.record(status, body, begun=True)
+
+    threads = [threading.Thread(target=client, daemon=True) for _ in range(clients)]
+    for thread in threads:
+        thread.start()
+    for thread in threads:
+        while thread.is_alive() and not (stop and stop.is_set()):
+            thread.join(0.2)
+    tally.print()
 
 
 def flood(port, source, clients, seconds, request):
     end = time.monotonic() + seconds
     stop = threading.Event()
     signal.signal(signal.SIGTERM, lambda *_: stop.set())
-    lock = threading.Lock()
-    statuses = {}
-    bodies = {}
-
-    def record(status, body=""):
-        with lock:
-            statuses[status] = statuses.get(status, 0) + 1
-            bodies.setdefault(status, body)
-
-    def client():
-        while time.monotonic() < end and not stop.is_set():
-            try:
-                status, body = exchange(port, source, request, 20)
-            except ConnectionError:
-                status, body = "none", ""
-            except OSError:
-                record("error")
-                continue
-            record(status, body)
-
-    threads = [threading.Thread(target=client, daemon=True) for _ in range(clients)]
-    for thread in threads:
-        thread.start()
-    for thread in threads:
-        while thread.is_alive():
-            thread.join(0.2)
-    print(json.dumps({"statuses": statuses, "bodies": bodies}), flush=True)
+    in_parallel(port, source, clients, request, lambda _: time.monotonic() < end and not stop.is_set(), stop)
 
 
-def exchange(port, source, request, timeout):
-    """Sends the request from the source address and reads until the server closes the
-    connection; the status of the reply ("none" when there was none) and its body."""
+def calls(port, source, clients, requests, request):
+    stop = threading.Event()
+    signal.signal(signal.SIGTERM, lambda *_: stop.set())
+    in_parallel(port, source, clients, request, lambda done: done < requests and not stop.is_set(), stop)
+
+
+def read_reply(sock):
+    """Reads until the server closes its side; the status of the reply ("none" when there was
+    none) and its body."""
     received = b""
-    with socket.create_connection(("127.0.0.1", port), timeout=timeout, source_address=(source, 0)) as sock:
-        sock.sendall(request)
-        try:
-            while True:
-                chunk = sock.recv(65536)
-                if not chunk:
-                    break
-                received += chunk
-        except ConnectionError:
-            pass
+    try:
+        while True:
+            chunk = sock.recv(65536)
+            if not chunk:
+                break
+            received += chunk
+    except ConnectionError:
+        pass
     if not received.startswith(b"HTTP/"):
         return "none", ""
     head, _, body = received.partition(b"\n\n")
     return head.split(b" ")[1].decode("latin-1"), body.decode("latin-1")
+
+
+def exchange(port, source, request, timeout):
+    """Sends the request from the source address and reads the reply (read_reply)."""
+    with socket.create_connection(("127.0.0.1", port), timeout=timeout, source_address=(source, 0)) as sock:
+        sock.sendall(request)
+        return read_reply(sock)
+
+
+def leave(port, source, requests, pause, request):
+    tally = Tally()
+    kept = []
+    stop = []
+    signal.signal(signal.SIGTERM, lambda *_: stop.append(True))
+    for i in range(requests):
+        if i > 0:
+            time.sleep(pause)
+        if stop:
+            break
+        try:
+            sock = socket.create_connection(("127.0.0.1", port), timeout=20, source_address=(source, 0))
+        except OSError:
+            tally.record("error")
+            continue
+        kept.append(sock)
+        try:
+            sock.sendall(request)
+            tally.record(*read_reply(sock))
+        except ConnectionError:
+            tally.record("none")
+        except OSError:
+            tally.record("error")
+    tally.print()
+    for sock in kept:
+        sock.close()
 
 
 def hangup(port, source, seconds, request):
@@ -228,17 +337,15 @@ def hangup(port, source, seconds, request):
 
 
 def each(port, first_source, sources, request):
-    statuses = {}
-    bodies = {}
+    tally = Tally()
     first = ipaddress.IPv4Address(first_source)
     for s in range(sources):
         try:
             status, body = exchange(port, str(first + s), request, 20)
         except OSError:
             status, body = "error", ""
-        statuses[status] = statuses.get(status, 0) + 1
-        bodies.setdefault(status, body)
-    print(json.dumps({"statuses": statuses, "bodies": bodies}), flush=True)
+        tally.record(status, body)
+    tally.print()
 
 
 def unescaped(text):
@@ -250,9 +357,14 @@ def main():
     if mode == "idle":
         idle(int(sys.argv[2]), sys.argv[3], int(sys.argv[4]), int(sys.argv[5]))
     elif mode == "churn":
-        churn(int(sys.argv[2]), sys.argv[3], int(sys.argv[4]), int(sys.argv[5]), float(sys.argv[6]))
+        request = unescaped(sys.argv[7]) if len(sys.argv) > 7 else None
+        churn(int(sys.argv[2]), sys.argv[3], int(sys.argv[4]), int(sys.argv[5]), float(sys.argv[6]), request)
     elif mode == "flood":
         flood(int(sys.argv[2]), sys.argv[3], int(sys.argv[4]), float(sys.argv[5]), unescaped(sys.argv[6]))
+    elif mode == "calls":
+        calls(int(sys.argv[2]), sys.argv[3], int(sys.argv[4]), int(sys.argv[5]), unescaped(sys.argv[6]))
+    elif mode == "leave":
+        leave(int(sys.argv[2]), sys.argv[3], int(sys.argv[4]), float(sys.argv[5]), unescaped(sys.argv[6]))
     elif mode == "hangup":
         hangup(int(sys.argv[2]), sys.argv[3], float(sys.argv[4]), unescaped(sys.argv[5]))
     elif mode == "each":
