@@ -22,9 +22,9 @@ enum class StatementEnds {
 
 // Splits the tokens of a batch into its statements, as T-SQL runs them one after the other.
 // Statements end at ";" (outside literals, comments and brackets) and as `ends` says; in either
-// way a line holding only GO is a statement of its own, ending the one before it. The body of a trigger (BEGIN ... END) stays with its
-// CREATE TRIGGER. Every token goes into a statement but the separating ";"; a statement may hold
-// only blanks and comments.
+// way a line holding only GO is a statement of its own, ending the one before it. The body of a
+// trigger (BEGIN ... END) stays with its CREATE TRIGGER. Every token goes into a statement but the
+// separating ";"; a statement may hold only blanks and comments.
 std::vector<std::vector<Token>> splitBatch(const std::vector<Token>& tokens,
                                            StatementEnds ends = StatementEnds::SemicolonOrNewLine);
 
