@@ -116,8 +116,7 @@ bool ImportRun::run() {
       // "No files" would contradict the lines that named the files left.
       if (const int left = m_looks.left(); left > 0) {
         importLog(QStringLiteral("Bestellverzeichnis: keine Datei verarbeitungsbereit, ") +
-                  (left == 1 ? QStringLiteral("1 Datei wird") : QStringLiteral("%1 Dateien werden").arg(left)) +
-                  QStringLiteral(" erst beim nächsten Lauf verarbeitet"));
+                  filesForNextRun(left, QStringLiteral("verarbeitet")));
       } else {
         importLog(kNoFilesLine);
       }

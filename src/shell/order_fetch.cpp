@@ -209,8 +209,7 @@ CopyOutcome copyOne(const QString& name, const FileLook& first, int seconds, Nev
 // The pickup files not taken since a stop came: they stay for the next run.
 void logStopped(qsizetype left) {
   log(QStringLiteral("Dummy-FTP: Abholen abgebrochen (Programmende oder STOP), ") +
-      (left == 1 ? QStringLiteral("1 Datei wird") : QStringLiteral("%1 Dateien werden").arg(left)) +
-      QStringLiteral(" erst beim nächsten Lauf abgeholt"));
+      filesForNextRun(left, QStringLiteral("abgeholt")));
 }
 
 }  // namespace
@@ -303,8 +302,7 @@ void CopyLocalOrderFiles() {
   }
   // A run that took nothing says so in one line, beside the lines that name each file it left.
   if (left > 0 && !handled) {
-    log(left == 1 ? QStringLiteral("Dummy-FTP: keine Datei abholbereit, 1 Datei wird erst beim nächsten Lauf abgeholt")
-                  : QStringLiteral("Dummy-FTP: keine Datei abholbereit, %1 Dateien werden erst beim nächsten Lauf abgeholt").arg(left));
+    log(QStringLiteral("Dummy-FTP: keine Datei abholbereit, ") + filesForNextRun(left, QStringLiteral("abgeholt")));
   }
 }
 

@@ -26,10 +26,18 @@ void FirstLook::add(const QString& name, const QString& path) {
   const FileLook look = lookAtFile(path);
   if (!look.exists) return;
   m_files.append({name, look});
-  m_times << look.modified;
 }
 
-int FirstLook::seconds() const { return secondLookSeconds(m_times); }
+int FirstLook::seconds() const {
+  QList<QDateTime> times;
+  for (const auto& file : m_files) times << file.second.modified;
+  return secondLookSeconds(times);
+}
+
+QString filesForNextRun(qsizetype count, const QString& done) {
+  return (count == 1 ? QStringLiteral("1 Datei wird") : QStringLiteral("%1 Dateien werden").arg(count)) +
+         QStringLiteral(" erst beim nächsten Lauf ") + done;
+}
 
 void OrderFolderLooks::lookTwice() {
   FirstLook looked;
@@ -47,8 +55,7 @@ void OrderFolderLooks::lookTwice() {
   const int seconds = looked.seconds();
   if (!waitForSecondLook(seconds)) {
     WriteLog(gsLogFile, QStringLiteral("Bestellverzeichnis: Prüfung abgebrochen (Programmende oder STOP), ") +
-                            (count == 1 ? QStringLiteral("1 Datei wird") : QStringLiteral("%1 Dateien werden").arg(count)) +
-                            QStringLiteral(" erst beim nächsten Lauf verarbeitet"));
+                            filesForNextRun(count, QStringLiteral("verarbeitet")));
     return;
   }
   for (const auto& [name, first] : looked.files()) {

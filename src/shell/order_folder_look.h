@@ -21,8 +21,11 @@ class FirstLook {
 
  private:
   QList<std::pair<QString, FileLook>> m_files;
-  QList<QDateTime> m_times;
 };
+
+// "1 Datei wird erst beim nächsten Lauf " + done, or "n Dateien werden ...": the end of the lines
+// that count the files a run leaves where they are.
+QString filesForNextRun(qsizetype count, const QString& done);
 
 // Which files of the order folder XMLDir the import run may take. With no intake configured the
 // shop writes its order files straight into the order folder, and another program may do so
