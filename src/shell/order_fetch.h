@@ -59,25 +59,25 @@ void FetchShopOrders();
 // were taken before and are passed over. When there is a file, it waits once, for all files
 // together, letting events run (transfer/ftp_client.h, waitForSecondLook): two seconds on the
 // program's steady clock plus the step of the file system's times, as the first look's times show
-// it (secondLookSeconds: three for whole seconds, four for a FAT-formatted share's two-second
-// times, two for finer ones), since a change within the step of the first look leaves the time as
-// it was. It then looks at each file a second time, in name order, letting events run before each.
-// A file is taken only when the second look finds the size and last change of the first: the file
-// system's time is compared only with its own earlier reading, never with the program's clock (a
-// mounted share's clock may be behind or ahead). A writer that pauses longer than two seconds
-// between two pieces must write under a name FTPFilemask does not match and rename the file when
-// it is whole. A file gone by the second look is passed over; one that appeared after the first is
-// left to the next run without a line. A file that changed stays in the pickup folder untouched
-// for a later run, with the line "Dummy-FTP Datei wird erst beim nächsten Lauf abgeholt (wird evtl.
-// noch geschrieben): " + source and a trace line "Dummy-FTP Datei wird noch nicht abgeholt, " + why
-// + " (wird evtl. noch geschrieben): " + source, why being "ihre Größe hat sich innerhalb von " +
-// the seconds of the wait + " Sekunden geändert" or "ihre Änderungszeit hat sich innerhalb von " +
-// the seconds + " Sekunden geändert". When every file the run still found was left so (or changed
-// while copied, below), the run ends with "Dummy-FTP: keine Datei abholbereit, " + n + " Dateien
-// werden erst beim nächsten Lauf abgeholt" ("1 Datei wird ..." for one). A stop seen in the wait or
-// before a file ends the copy after the file in hand, with "Dummy-FTP: Abholen abgebrochen
-// (Programmende oder STOP), " + n + " Dateien werden erst beim nächsten Lauf abgeholt" ("1 Datei
-// wird ..." for one) naming the files that stay in the pickup folder.
+// it (secondLookSeconds: three where any time is a whole second, four for a FAT-formatted share's
+// two-second times, two where all are finer), since a change within the step of the first look
+// leaves the time as it was. It then looks at each file a second time, in name order, letting
+// events run before each. A file is taken only when the second look finds the size and last change
+// of the first: the file system's time is compared only with its own earlier reading, never with
+// the program's clock (a mounted share's clock may be behind or ahead). A writer that pauses longer
+// than two seconds between two pieces must write under a name FTPFilemask does not match and rename
+// the file when it is whole. A file gone by the second look is passed over; one that appeared after
+// the first is left to the next run without a line. A file that changed stays in the pickup folder
+// untouched for a later run, with the line "Dummy-FTP Datei wird erst beim nächsten Lauf abgeholt
+// (wird evtl. noch geschrieben): " + source and a trace line "Dummy-FTP Datei wird noch nicht
+// abgeholt, " + why + " (wird evtl. noch geschrieben): " + source, why being "ihre Größe hat sich
+// innerhalb von " + the seconds of the wait + " Sekunden geändert" or "ihre Änderungszeit hat sich
+// innerhalb von " + the seconds + " Sekunden geändert". When every file the run still found was
+// left so (or changed while copied, below), the run ends with "Dummy-FTP: keine Datei abholbereit,
+// " + n + " Dateien werden erst beim nächsten Lauf abgeholt" ("1 Datei wird ..." for one). A stop
+// seen in the wait or before a file ends the copy after the file in hand, with "Dummy-FTP: Abholen
+// abgebrochen (Programmende oder STOP), " + n + " Dateien werden erst beim nächsten Lauf abgeholt"
+// ("1 Datei wird ..." for one) naming the files that stay in the pickup folder.
 //
 // For each other file it traces "Dummy-FTP FileCopy von " + source + " nach " + XMLDir + "/" + name
 // and copies it into XMLDir under its own name. When a file of that name still waits in XMLDir,

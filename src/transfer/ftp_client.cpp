@@ -324,16 +324,17 @@ QList<Candidate> settledFiles(const QString& remoteDir, const QList<FtpListEntry
 }  // namespace
 
 int secondLookSeconds(const QList<QDateTime>& firstLookTimes) {
-  bool anyTime = false;
+  bool anyWhole = false;
   bool anyOdd = false;
   for (const QDateTime& time : firstLookTimes) {
     if (!time.isValid()) continue;
     const qint64 milliseconds = time.toMSecsSinceEpoch();
-    if (milliseconds % 1000 != 0) return kFileSettleSeconds;
-    anyTime = true;
+    // A fine time beside it says nothing of the step of this one's writer.
+    if (milliseconds % 1000 != 0) continue;
+    anyWhole = true;
     anyOdd = anyOdd || (milliseconds / 1000) % 2 != 0;
   }
-  if (!anyTime) return kFileSettleSeconds;
+  if (!anyWhole) return kFileSettleSeconds;
   return kFileSettleSeconds + (anyOdd ? 1 : 2);
 }
 

@@ -46,13 +46,14 @@ struct FtpListEntry {
 inline constexpr int kFileSettleSeconds = 2;
 
 // The seconds between the two looks at the files of one folder: kFileSettleSeconds plus the step
-// of the times the first look read, judged from all of its readings together, since a change made
-// within the step of the first look leaves the time as it was. A reading with a fraction of a
-// second shows a fine step: 2 in all. Whole seconds, one of them odd: steps of a second, as MDTM
-// and most machine listings give them: 3. Whole even seconds only: steps of two, as a
-// FAT-formatted share gives them: 4; whole seconds that are even by chance get the same, since the
-// longer wait is the safe one. No reading at all (a LIST without MDTM): only sizes can be
-// compared, 2.
+// of the times the first look read, since a change made within the step of the first look leaves
+// the time as it was. There is one wait for all files, so it is the longest that any of them
+// needs: a file's writer may set whole-second times (a tool that keeps its source's times) beside
+// files with fine ones. Only readings with a fraction of a second, or none at all (a LIST without
+// MDTM: only sizes can be compared): 2. Any reading in whole seconds, one of them odd: steps of a
+// second, as MDTM and most machine listings give them: 3. Whole even seconds only (beside any fine
+// ones): steps of two, as a FAT-formatted share gives them: 4; whole seconds that are even by
+// chance get the same, since the longer wait is the safe one.
 int secondLookSeconds(const QList<QDateTime>& firstLookTimes);
 
 // Why a file whose second look differs from its first is left: "ihre Größe hat sich innerhalb von
@@ -131,8 +132,9 @@ bool FTPListFiles(const QString& remoteDir, const QString& mask);
 // - the first look is the listing (size, and with the machine listing MLSD its time); a file
 //   without a listed time is also asked MDTM and SIZE. The call then waits once for all files
 //   together (waitForSecondLook, events run), and only when there is a file to look at: 3
-//   seconds where the server tells whole seconds (MDTM always, MLSD without fractions), 4 where
-//   they are all even, 2 where they have fractions or where the server tells no time at all;
+//   seconds where the server tells any time in whole seconds (MDTM always, MLSD without
+//   fractions), 4 where those are all even, 2 where every time has a fraction or where the server
+//   tells no time at all;
 // - the second look is a fresh listing, plus MDTM and SIZE for a file whose first look got an
 //   answer to them. Each fact is compared with the same fact of the first look, never with the
 //   program's clock, and a fact the server gives at neither look is not compared: of a server

@@ -9,8 +9,8 @@ namespace zamo {
 // to renamePrefix + name after its download, or deleted when the prefix is empty; a file whose
 // download failed stays as it was. With a prefix, files already carrying it are not fetched again.
 // A file is fetched only when two looks at it, apart on the program's own clock by two seconds plus
-// the step in which the server tells times (three for whole seconds, four when they are all even,
-// two with fractions or no times; FTPGetFiles), find its size and (where the server gives one)
+// the step in which the server tells times (three where any time is a whole second, four when
+// those are all even, two with fractions only or no times; FTPGetFiles), find its size and (where the server gives one)
 // its time unchanged; the server's times are compared only with its own times, never with the
 // program's clock. Of a server that tells no time (LIST without MDTM) only sizes are compared. The
 // download waits for that once per run, for all files together, and takes a file found unchanged

@@ -295,8 +295,9 @@ TEST_F(LocalCopyTest, ASourceStaysWhenItCannotBeCopied) {
 
 // A shop's program may still be writing a file into the pickup folder. Copied then, half an order
 // would go to the import and the rest would be deleted with the source. Such a file stays where it
-// is for the next run: a second look, two seconds after the first, found its size or its time
-// changed. A file changed just before the run, but not since, is taken.
+// is for the next run: a second look found its size or its time changed, three seconds after the
+// first, since most of the times are whole seconds. A file changed just before the run, but not
+// since, is taken.
 TEST_F(LocalCopyTest, AFileStillBeingWrittenStaysInThePickupFolderForTheNextRun) {
   put(pickupFile(QStringLiteral("a.xml")), "<OLWebOrder>gro");
   put(pickupFile(QStringLiteral("b.xml")), "<OLWebOrder>b</OLWebOrder>");
@@ -315,13 +316,13 @@ TEST_F(LocalCopyTest, AFileStillBeingWrittenStaysInThePickupFolderForTheNextRun)
   // A run that took nothing of a.xml says so without the extended log; nothing failed, so no warning.
   EXPECT_EQ(logMessages(), (QStringList{firstLine(), leftForNextRun(QStringLiteral("a.xml")), leftForNextRun(QStringLiteral("d.xml"))}));
   EXPECT_EQ(leftLines(),
-            (QStringList{QStringLiteral("Dummy-FTP Datei wird noch nicht abgeholt, ihre Größe hat sich innerhalb von 2 Sekunden "
+            (QStringList{QStringLiteral("Dummy-FTP Datei wird noch nicht abgeholt, ihre Größe hat sich innerhalb von 3 Sekunden "
                                         "geändert (wird evtl. noch geschrieben): ") + pickupFile(QStringLiteral("a.xml")),
-                         QStringLiteral("Dummy-FTP Datei wird noch nicht abgeholt, ihre Änderungszeit hat sich innerhalb von 2 "
+                         QStringLiteral("Dummy-FTP Datei wird noch nicht abgeholt, ihre Änderungszeit hat sich innerhalb von 3 "
                                         "Sekunden geändert (wird evtl. noch geschrieben): ") + pickupFile(QStringLiteral("d.xml"))}));
-  // One wait for all files, not much longer than it must be.
-  EXPECT_GE(clock.slept(), 2000);
-  EXPECT_LE(clock.slept(), 2200);
+  // One wait for all files, the longest any of them needs and not much longer.
+  EXPECT_GE(clock.slept(), 3000);
+  EXPECT_LE(clock.slept(), 3200);
 
   // The writer has finished: the next run takes both, whole.
   CopyLocalOrderFiles();

@@ -130,6 +130,33 @@ INSTANTIATE_TEST_SUITE_P(
                      QStringLiteral("ihre Änderungszeit hat sich innerhalb von 4 Sekunden geändert")}),
     [](const ::testing::TestParamInfo<CoarseSource>& info) { return std::string(info.param.name); });
 
+// One wait serves all files of a run. A writer that sets whole-second times after each piece (a tool
+// that keeps its source's times), filling its file in place, beside an ordinary file whose time has
+// a fraction of a second: the fine time must not shorten the wait the coarse one needs.
+TEST_F(OrderIntakeTest, AFineTimeBesideACoarseOneDoesNotShortenTheWait) {
+  for (const Intake intake : {Intake::Copy, Intake::None}) {
+    SCOPED_TRACE(intake == Intake::Copy ? "pickup folder" : "order folder");
+    erp.execute(QStringLiteral("DELETE FROM KHKVKBelege"));
+    const QString folder = useIntake(intake);
+    clock.advance(1000 - clock.now().time().msec());
+    test::writeBytes(QDir(folder).filePath(QStringLiteral("fine.xml")), orderFileBytes({salesOrder("6011")}));
+    test::setChangedBefore(QDir(folder).filePath(QStringLiteral("fine.xml")), 0.25);
+    test::InPlaceWriter writer(QDir(folder).filePath(QStringLiteral("reserved.xml")),
+                               orderFileBytes({salesOrder("6012")}), 1000);
+    clock.advance(50);
+    writer.writeDue();
+
+    for (int run = 0; run < 10 && !(writer.finished() && orderFilesIn(folder).isEmpty()); ++run) {
+      gbImport();
+      clock.advance(300);
+      writer.writeDue();
+    }
+    EXPECT_FALSE(writer.takenEarly()) << "the source was taken before its last piece";
+    EXPECT_EQ(storedPositions(), (QMap<QString, int>{{QStringLiteral("SHOP16011"), 1}, {QStringLiteral("SHOP16012"), 1}}));
+    EXPECT_TRUE(filesIn(QStringLiteral("archive/ERRORS")).isEmpty());
+  }
+}
+
 // With no intake the shop writes into the order folder itself, here under the final names in four
 // pieces 1.5 s apart while runs follow each other. Read half, an XML order fails and a CSV order
 // becomes an order with fewer positions; the run takes a file only once two looks found it

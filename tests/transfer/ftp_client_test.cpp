@@ -248,8 +248,9 @@ TEST_F(FtpClientTest, FilesAreTakenAfterOneWaitWhateverTheirTimesSay) {
 }
 
 // A change within the step of the peer's times leaves the time as it was, so the second look comes
-// that step later than two seconds. The step is judged from all times of the first look together;
-// whole seconds that are all even may be a share's two-second times and get the longer wait.
+// that step later than two seconds. One wait serves all files, so it is the longest any of them
+// needs: a fine time beside a whole-second one does not shorten it. Whole seconds that are all even
+// may be a share's two-second times and get the longer wait.
 TEST(SecondLookTest, TheWaitGrowsWithTheStepOfTheTimesRead) {
   const QDateTime odd(QDate(2026, 2, 3), QTime(9, 5, 7), Qt::UTC);
   const struct {
@@ -258,10 +259,12 @@ TEST(SecondLookTest, TheWaitGrowsWithTheStepOfTheTimesRead) {
     int seconds;
   } cases[] = {
       {"no time at all", {QDateTime()}, 2},
-      {"a fraction of a second", {odd.addMSecs(250)}, 2},
-      {"one fraction among whole seconds", {odd.addSecs(1), odd.addMSecs(1001)}, 2},
+      {"a fraction of a second", {odd.addMSecs(250), odd.addMSecs(1999), QDateTime()}, 2},
       {"whole seconds, one of them odd", {odd.addSecs(1), odd, QDateTime()}, 3},
       {"whole even seconds only", {odd.addSecs(1), odd.addSecs(3)}, 4},
+      {"an odd whole second beside fractions", {odd.addMSecs(250), odd, odd.addMSecs(1001)}, 3},
+      {"an even whole second beside a fraction", {odd.addSecs(1), odd.addMSecs(1001)}, 4},
+      {"a fraction first, then even whole seconds", {odd.addMSecs(250), odd.addSecs(3), odd.addSecs(-1)}, 4},
   };
   for (const auto& c : cases) EXPECT_EQ(secondLookSeconds(c.times), c.seconds) << c.label;
 }
