@@ -76,7 +76,7 @@ KillMoment KillPlanner::next(int pendingOrders) {
       m_turns[group] += step + 1;
       m_nextGroup = (group + 1) % m_groups.size();
       const qint64 length = m_times.lengthMs(phase, pendingOrders);
-      return {phase, std::uniform_int_distribution<qint64>(0, std::max<qint64>(0, length - 1))(m_random)};
+      return {phase, std::uniform_int_distribution<qint64>(0, std::max<qint64>(0, length - 1))(m_random), length};
     }
   }
   // The start is in every run, and in the last group unless the measured run never began.

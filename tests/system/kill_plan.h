@@ -16,6 +16,7 @@ namespace zamo::killtest {
 struct KillMoment {
   std::size_t phase = 0;
   qint64 afterMs = 0;
+  qint64 phaseMs = -1;  // the phase's expected length it was drawn in, -1 for a moment not drawn so
 };
 
 // How long a run spends in each phase, from the moments its phases began (a phase passed over

@@ -178,8 +178,9 @@ int main(int argc, char** argv) {
         planned.afterMs = std::uniform_int_distribution<int>(0, maxDelay)(random);
       }
       ++plannedIn[planned.phase];
-      const QString plan =
-          QStringLiteral("planned %1 + %2 ms").arg(QLatin1String(kPhases[planned.phase].name)).arg(planned.afterMs);
+      QString plan = QStringLiteral("planned %1 + %2").arg(QLatin1String(kPhases[planned.phase].name)).arg(planned.afterMs);
+      if (planned.phaseMs >= 0) plan += QStringLiteral(" of %1").arg(planned.phaseMs);
+      plan += QStringLiteral(" ms");
       const int code = job.run(planned);
       out() << "run " << i + 1 << ": ";
       if (code == Job::kKilled) {
