@@ -169,7 +169,10 @@ int Job::run(std::optional<KillMoment> kill) {
   clock.start();
   if (kill) {
     const auto due = [&] {
-      const qint64 begun = log.reachedAt()[kill->phase];
+      if (kill->keptToPhase && log.phase() > kill->phase) return true;
+      const PhaseMoments& moments = log.moments();
+      qint64 begun = moments.reachedAt[kill->phase];
+      if (kill->step > 0) begun = moments.stepsAt[kill->phase].value(kill->step, -1);
       return begun >= 0 && clock.elapsed() >= begun + kill->afterMs;
     };
     while (!due() && !process.waitForFinished(1)) log.read(clock.elapsed());
@@ -179,7 +182,7 @@ int Job::run(std::optional<KillMoment> kill) {
       process.waitForFinished(-1);
       log.read(m_lastRunMs);
       m_killedIn = log.phase();
-      m_reachedAt = log.reachedAt();
+      m_moments = log.moments();
       // An instance killed on its way keeps its count in the configuration; an operator sets it
       // back once nothing runs (docs/configuration.md, "Instance count").
       setIniValue(path(QStringLiteral("ZAMO.INI")), "IsRunning", "0");
@@ -194,7 +197,7 @@ int Job::run(std::optional<KillMoment> kill) {
   m_lastRunMs = clock.elapsed();
   log.read(m_lastRunMs);
   m_errorLines = log.errorLines();
-  m_reachedAt = log.reachedAt();
+  m_moments = log.moments();
   return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : kCrashed;
 }
 

@@ -61,8 +61,8 @@ class Job {
   std::size_t killedIn() const { return m_killedIn; }
   // The error lines of the last run that was not killed.
   const QStringList& errorLines() const { return m_errorLines; }
-  // When each phase of the last run began (LogWatch::reachedAt); for a killed run, those it reached.
-  const std::array<qint64, kPhaseCount>& reachedAt() const { return m_reachedAt; }
+  // When the phases of the last run began (LogWatch::moments); for a killed run, those it reached.
+  const PhaseMoments& moments() const { return m_moments; }
 
   // The order files written so far, and the number of orders in them.
   const QStringList& orderFiles() const { return m_files; }
@@ -84,7 +84,7 @@ class Job {
   qint64 m_lastRunMs = 0;
   std::size_t m_killedIn = 0;
   QStringList m_errorLines;
-  std::array<qint64, kPhaseCount> m_reachedAt{};
+  PhaseMoments m_moments;
 };
 
 }  // namespace zamo::killtest

@@ -1,7 +1,6 @@
 #include "kill_plan.h"
 
 #include <algorithm>
-#include <cmath>
 #include <string_view>
 
 namespace zamo::killtest {
@@ -20,27 +19,29 @@ bool afterImport(std::size_t phase) {
 
 }  // namespace
 
-PhaseTimes::PhaseTimes(const std::array<qint64, kPhaseCount>& reachedAt, qint64 runMs, int orders) {
-  for (std::size_t phase = 0; phase < kPhaseCount; ++phase) m_passed[phase] = reachedAt[phase] >= 0;
-  observe(reachedAt, runMs, orders);
+PhaseTimes::PhaseTimes(const PhaseMoments& moments, qint64 runMs) {
+  for (std::size_t phase = 0; phase < kPhaseCount; ++phase) m_passed[phase] = moments.reachedAt[phase] >= 0;
+  observe(moments, runMs);
 }
 
-void PhaseTimes::observe(const std::array<qint64, kPhaseCount>& reachedAt, qint64 endMs, int orders) {
+void PhaseTimes::observe(const PhaseMoments& moments, qint64 endMs) {
   for (std::size_t phase = 0; phase < kPhaseCount; ++phase) {
-    if (!m_passed[phase] || reachedAt[phase] < 0) continue;
+    const qint64 begun = moments.reachedAt[phase];
+    if (!m_passed[phase] || begun < 0) continue;
     qint64 end = endMs;
     for (std::size_t later = phase + 1; later < kPhaseCount; ++later) {
-      if (reachedAt[later] >= 0) {
-        end = reachedAt[later];
+      if (moments.reachedAt[later] >= 0) {
+        end = moments.reachedAt[later];
         break;
       }
     }
     if (end < 0) continue;  // killed in it
-    const qint64 length = std::max<qint64>(0, end - reachedAt[phase]);
-    if (phase != kOrders) {
-      m_lengthMs[phase] = length;
-    } else if (orders > 0) {
-      m_perOrderMs = static_cast<double>(length) / orders;
+    const QList<qint64>& steps = moments.stepsAt[phase];
+    if (kPhases[phase].step == nullptr || steps.size() == 1) {
+      m_lengthMs[phase] = std::max<qint64>(0, end - begun);
+    } else if (steps.size() > 1) {
+      m_lengthMs[phase] = std::max<qint64>(0, steps[1] - begun);
+      m_furtherStepMs[phase] = std::max<qint64>(0, end - steps[1]) / (steps.size() - 1);
     }
   }
 }
@@ -52,8 +53,8 @@ bool PhaseTimes::passes(std::size_t phase, int pendingOrders) const {
 
 qint64 PhaseTimes::lengthMs(std::size_t phase, int pendingOrders) const {
   if (!passes(phase, pendingOrders)) return 0;
-  if (phase == kOrders) return static_cast<qint64>(std::ceil(m_perOrderMs * pendingOrders));
-  return m_lengthMs[phase];
+  if (kPhases[phase].step == nullptr) return m_lengthMs[phase];
+  return m_lengthMs[phase] + m_furtherStepMs[phase] * (pendingOrders - 1);
 }
 
 KillPlanner::KillPlanner(const PhaseTimes& times, std::uint64_t seed) : m_times(times), m_random(seed) {
@@ -70,17 +71,22 @@ KillMoment KillPlanner::next(int pendingOrders) {
   for (std::size_t tried = 0; tried < m_groups.size(); ++tried) {
     const std::size_t group = (m_nextGroup + tried) % m_groups.size();
     const std::vector<std::size_t>& phases = m_groups[group];
-    for (std::size_t step = 0; step < phases.size(); ++step) {
-      const std::size_t phase = phases[(m_turns[group] + step) % phases.size()];
+    for (std::size_t turn = 0; turn < phases.size(); ++turn) {
+      const std::size_t phase = phases[(m_turns[group] + turn) % phases.size()];
       if (!m_times.passes(phase, pendingOrders)) continue;
-      m_turns[group] += step + 1;
+      m_turns[group] += turn + 1;
       m_nextGroup = (group + 1) % m_groups.size();
-      const qint64 length = m_times.lengthMs(phase, pendingOrders);
-      return {phase, std::uniform_int_distribution<qint64>(0, std::max<qint64>(0, length - 1))(m_random), length};
+      // A phase with steps has one per waiting order.
+      const int step =
+          kPhases[phase].step != nullptr ? std::uniform_int_distribution<int>(0, pendingOrders - 1)(m_random) : 0;
+      const qint64 span =
+          kPhases[phase].step != nullptr ? m_times.stepMs(phase, step) : m_times.lengthMs(phase, pendingOrders);
+      const qint64 after = std::uniform_int_distribution<qint64>(0, std::max<qint64>(0, span - 1))(m_random);
+      return {phase, step, after, true, span};
     }
   }
   // The start is in every run, and in the last group unless the measured run never began.
-  return {0, 0};
+  return {0, 0, 0, true, 0};
 }
 
 }  // namespace zamo::killtest

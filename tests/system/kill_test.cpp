@@ -13,15 +13,16 @@
 // The kills are placed phase by phase (kill_plan.h): an unkilled run is measured first on a setup
 // of its own, then the kills go by turns a third to the order import, a third to the stages after
 // it (status sweep, export, ZIP, upload) and the rest to the other phases, each a drawn part of its
-// phase's expected length after the log shows the phase begun. The lengths follow the runs (the
-// order import's with the orders waiting), so neither a long wait in the fetch nor the machine's
-// speed keeps the kills from the short phases (--max-delay draws moments up to a given time after
-// the start instead, --delay kills every run at one moment). The seed is printed first; the same
-// seed, order count and kill count give the same order files and the same draws, so that a failure
-// can be replayed (the program's own speed still decides where a moment falls, and which orders the
-// ERP's users find imported). Each kill that landed is counted in the phase of the run it hit, read
-// from the program's log; a test in which no kill landed tested nothing and fails. Exit code 0 when
-// every check holds, 1 when one fails, 2 on wrong usage.
+// phase's expected length after the log shows the phase begun (in the order import, of a drawn
+// order's, after the log shows that order begun). The lengths follow the runs, so neither a long
+// wait in the fetch nor the machine's speed keeps the kills from the short phases; a phase that
+// ends before its kill's moment is killed as soon as the log shows the next one (--max-delay draws
+// moments up to a given time after the start instead, --delay kills every run at one moment). The
+// seed is printed first; the same seed, order count and kill count give the same order files and
+// the same draws, so that a failure can be replayed (the program's own speed still decides where a
+// moment falls, and which orders the ERP's users find imported). Each kill that landed is counted
+// in the phase of the run it hit, read from the program's log; a test in which no kill landed
+// tested nothing and fails. Exit code 0 when every check holds, 1 when one fails, 2 on wrong usage.
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
@@ -65,12 +66,16 @@ PhaseTimes calibrate(const QString& program, const QString& folder, const QStrin
   job.addOrders(1, orders);
   const int code = job.run(std::nullopt);
   if (code != 0 && code != 1) throw zamo::Error(1, QStringLiteral("the unkilled run ended with %1").arg(code));
-  const PhaseTimes times(job.reachedAt(), job.lastRunMs(), orders);
+  const PhaseTimes times(job.moments(), job.lastRunMs());
   out() << "an unkilled run of " << orders << " orders takes " << job.lastRunMs() << " ms:";
   for (std::size_t phase = 0; phase < kPhaseCount; ++phase) {
-    if (times.passes(phase, orders)) out() << ' ' << kPhases[phase].name << ' ' << times.lengthMs(phase, orders);
+    if (!times.passes(phase, orders)) continue;
+    out() << ' ' << kPhases[phase].name << ' ' << times.lengthMs(phase, orders);
+    if (kPhases[phase].step != nullptr) {
+      out() << " (" << times.stepMs(phase, 0) << " the first step, " << times.stepMs(phase, 1) << " each further)";
+    }
   }
-  out() << " (" << qRound(times.perOrderMs()) << " ms an order)\n";
+  out() << '\n';
   return times;
 }
 
@@ -98,8 +103,9 @@ int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   QCommandLineParser parser;
   parser.setApplicationDescription(QStringLiteral(
-      "Kills the program at drawn moments of each phase of its runs in turn, then checks that no order was lost or imported twice, no "
-      "export file is left half written, no upload and no status report is recorded that did not arrive."));
+      "Kills the program at drawn moments of each phase of its runs in turn, then checks that no order was lost or "
+      "imported twice, no export file is left half written, no upload and no status report is recorded that did not "
+      "arrive."));
   parser.addHelpOption();
   parser.addOptions({
       {QStringLiteral("program"), QStringLiteral("The program."), QStringLiteral("path")},
@@ -110,7 +116,8 @@ int main(int argc, char** argv) {
       {QStringLiteral("max-delay"),
        QStringLiteral("Draw the kill moments up to this long after the start instead of phase by phase, ms."),
        QStringLiteral("ms")},
-      {QStringLiteral("delay"), QStringLiteral("Kill every run this long after its start instead of phase by phase, ms."),
+      {QStringLiteral("delay"),
+       QStringLiteral("Kill every run this long after its start instead of phase by phase, ms."),
        QStringLiteral("ms")},
       {QStringLiteral("keep"), QStringLiteral("Work in this folder and keep it."), QStringLiteral("dir")},
   });
@@ -170,16 +177,18 @@ int main(int argc, char** argv) {
     QElapsedTimer clock;
     clock.start();
     for (int i = 0; i < kills; ++i) {
-      const int pending = pendingOrders(job);
-      KillMoment planned{0, fixedDelay};
+      KillMoment planned;
+      planned.afterMs = fixedDelay;
       if (planner) {
-        planned = planner->next(pending);
+        planned = planner->next(pendingOrders(job));
       } else if (!parser.isSet(QStringLiteral("delay"))) {
         planned.afterMs = std::uniform_int_distribution<int>(0, maxDelay)(random);
       }
       ++plannedIn[planned.phase];
-      QString plan = QStringLiteral("planned %1 + %2").arg(QLatin1String(kPhases[planned.phase].name)).arg(planned.afterMs);
-      if (planned.phaseMs >= 0) plan += QStringLiteral(" of %1").arg(planned.phaseMs);
+      QString plan = QStringLiteral("planned ") + QLatin1String(kPhases[planned.phase].name);
+      if (kPhases[planned.phase].step != nullptr) plan += QStringLiteral(" step %1").arg(planned.step + 1);
+      plan += QStringLiteral(" + %1").arg(planned.afterMs);
+      if (planned.spanMs >= 0) plan += QStringLiteral(" of %1").arg(planned.spanMs);
       plan += QStringLiteral(" ms");
       const int code = job.run(planned);
       out() << "run " << i + 1 << ": ";
@@ -196,7 +205,7 @@ int main(int argc, char** argv) {
       }
       out().flush();
       // The next kills go by what this run showed of its phases.
-      if (planner) planner->times().observe(job.reachedAt(), code >= 0 ? job.lastRunMs() : -1, pending);
+      if (planner) planner->times().observe(job.moments(), code >= 0 ? job.lastRunMs() : -1);
       uploads.check(job);
       users.workOn(job.companyDatabase(), workPerRound);
       // The next batch arrives unless a batch's worth is still waiting: the shop's orders pile
