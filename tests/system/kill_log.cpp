@@ -18,8 +18,6 @@ QFileInfoList logFiles(const QString& folder) {
 }  // namespace
 
 LogWatch::LogWatch(const QString& folder) : m_folder(folder) {
-  m_moments.reachedAt.fill(-1);
-  m_moments.reachedAt[0] = 0;
   for (const QFileInfo& file : logFiles(m_folder)) m_offsets[file.fileName()] = file.size();
 }
 

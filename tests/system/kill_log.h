@@ -43,8 +43,13 @@ constexpr std::size_t phaseIndex(std::string_view name) {
   return kPhaseCount;
 }
 
-// When the phases of a run began, in ms after its start.
+// When the phases of a run began, in ms after its start; as made, those of a run just begun.
 struct PhaseMoments {
+  PhaseMoments() {
+    reachedAt.fill(-1);
+    reachedAt[0] = 0;
+  }
+
   // -1 for a phase not seen (a phase passed over between two reads counts as seen with the next).
   std::array<qint64, kPhaseCount> reachedAt;
   // When each step of a phase with steps was seen, in their order.

@@ -102,8 +102,6 @@ TEST(PhaseTimes, FollowsThePhasesALaterRunWentAllThrough) {
   PhaseTimes times(measuredRun(), kRunMs);
   // Killed in its export: the sweep had reports to send, the first order went faster.
   PhaseMoments killed;
-  killed.reachedAt.fill(-1);
-  killed.reachedAt[at("start")] = 0;
   killed.reachedAt[at("fetch")] = 500;
   killed.reachedAt[at("orders")] = 2500;
   killed.reachedAt[at("import end")] = 2600;
