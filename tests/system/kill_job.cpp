@@ -154,7 +154,7 @@ void Job::addOrders(int first, int last) {
   m_orders = std::max(m_orders, last);
 }
 
-int Job::run(std::optional<int> killAfterMs) {
+int Job::run(std::optional<KillMoment> kill) {
   QProcess process;
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
   environment.insert(QStringLiteral("ZAMO_ROOT"), m_dir.path());
@@ -167,29 +167,37 @@ int Job::run(std::optional<int> killAfterMs) {
   if (!process.waitForStarted(30000)) throw Error(1, QStringLiteral("cannot start ") + m_program);
   QElapsedTimer clock;
   clock.start();
-  if (killAfterMs) {
-    while (clock.elapsed() < *killAfterMs && !process.waitForFinished(1)) log.read(clock.elapsed());
+  if (kill) {
+    const auto due = [&] {
+      if (kill->keptToPhase && log.phase() > kill->phase) return true;
+      const PhaseMoments& moments = log.moments();
+      qint64 begun = moments.reachedAt[kill->phase];
+      if (kill->step > 0) begun = moments.stepsAt[kill->phase].value(kill->step, -1);
+      return begun >= 0 && clock.elapsed() >= begun + kill->afterMs;
+    };
+    while (!due() && !process.waitForFinished(1)) log.read(clock.elapsed());
     if (process.state() != QProcess::NotRunning) {
       ::kill(static_cast<pid_t>(process.processId()), SIGKILL);
       m_lastRunMs = clock.elapsed();
       process.waitForFinished(-1);
       log.read(m_lastRunMs);
       m_killedIn = log.phase();
+      m_moments = log.moments();
       // An instance killed on its way keeps its count in the configuration; an operator sets it
       // back once nothing runs (docs/configuration.md, "Instance count").
       setIniValue(path(QStringLiteral("ZAMO.INI")), "IsRunning", "0");
       return kKilled;
     }
   }
-  // Followed to its end, so that the moments its phases began are known.
-  while (process.state() != QProcess::NotRunning && !process.waitForFinished(10)) {
+  // Followed to its end, so that the moments its phases began are known, its short phases too.
+  while (process.state() != QProcess::NotRunning && !process.waitForFinished(1)) {
     log.read(clock.elapsed());
     if (clock.elapsed() > kLongestRunMs) throw Error(1, QStringLiteral("the program did not end"));
   }
   m_lastRunMs = clock.elapsed();
   log.read(m_lastRunMs);
   m_errorLines = log.errorLines();
-  m_reachedAt = log.reachedAt();
+  m_moments = log.moments();
   return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : kCrashed;
 }
 

@@ -10,6 +10,7 @@
 
 #include "kill_log.h"
 #include "kill_orders.h"
+#include "kill_plan.h"
 
 namespace zamo::killtest {
 
@@ -48,10 +49,11 @@ class Job {
   static constexpr int kKilled = -1;
   static constexpr int kCrashed = -2;
 
-  // Runs the program once and, with `killAfterMs`, kills it with SIGKILL that long after its start
-  // unless it ended before. Returns the exit code, kKilled or kCrashed. Raises zamo::Error when
-  // the program does not start or does not end within ten minutes.
-  int run(std::optional<int> killAfterMs);
+  // Runs the program once and, with `kill`, kills it with SIGKILL at that moment unless it ended
+  // before. The log is read every millisecond or so, which also gives the moments the phases of
+  // an unkilled run began. Returns the exit code, kKilled or kCrashed. Raises zamo::Error when the
+  // program does not start or does not end within ten minutes.
+  int run(std::optional<KillMoment> kill);
 
   // How long the last run lived, in ms (until its kill or its end).
   qint64 lastRunMs() const { return m_lastRunMs; }
@@ -59,8 +61,8 @@ class Job {
   std::size_t killedIn() const { return m_killedIn; }
   // The error lines of the last run that was not killed.
   const QStringList& errorLines() const { return m_errorLines; }
-  // When each phase of the last run that was not killed began (LogWatch::reachedAt).
-  const std::array<qint64, kPhaseCount>& reachedAt() const { return m_reachedAt; }
+  // When the phases of the last run began (LogWatch::moments); for a killed run, those it reached.
+  const PhaseMoments& moments() const { return m_moments; }
 
   // The order files written so far, and the number of orders in them.
   const QStringList& orderFiles() const { return m_files; }
@@ -82,7 +84,7 @@ class Job {
   qint64 m_lastRunMs = 0;
   std::size_t m_killedIn = 0;
   QStringList m_errorLines;
-  std::array<qint64, kPhaseCount> m_reachedAt{};
+  PhaseMoments m_moments;
 };
 
 }  // namespace zamo::killtest

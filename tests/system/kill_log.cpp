@@ -18,8 +18,6 @@ QFileInfoList logFiles(const QString& folder) {
 }  // namespace
 
 LogWatch::LogWatch(const QString& folder) : m_folder(folder) {
-  m_reachedAt.fill(-1);
-  m_reachedAt[0] = 0;
   for (const QFileInfo& file : logFiles(m_folder)) m_offsets[file.fileName()] = file.size();
 }
 
@@ -35,8 +33,11 @@ void LogWatch::read(qint64 elapsedMs) {
       if (line.contains("FEHLER:")) m_errors.append(QString::fromLatin1(line.trimmed()));
       for (std::size_t phase = m_phase + 1; phase < kPhaseCount; ++phase) {
         if (!line.contains(kPhases[phase].marker)) continue;
-        for (std::size_t passed = m_phase + 1; passed <= phase; ++passed) m_reachedAt[passed] = elapsedMs;
+        for (std::size_t passed = m_phase + 1; passed <= phase; ++passed) m_moments.reachedAt[passed] = elapsedMs;
         m_phase = phase;
+      }
+      if (kPhases[m_phase].step != nullptr && line.contains(kPhases[m_phase].step)) {
+        m_moments.stepsAt[m_phase].append(elapsedMs);
       }
     }
     offset += end;

@@ -1,5 +1,5 @@
 // The kill test: the real program, run again and again in run-once mode on a growing set of orders
-// and killed with SIGKILL at random moments, then run to its end. Each run does the whole job:
+// and killed with SIGKILL at drawn moments, then run to its end. Each run does the whole job:
 // it imports the orders that arrived since the run before, reports delivery, invoice and payment
 // states to a scripted shop, exports the customers, zips the export files and copies them into an
 // upload folder through the upload cache. Between two runs the ERP's users deliver, invoice and pay
@@ -10,10 +10,14 @@
 //   zamo_kill_test --program PATH [--kills N] [--orders N] [--seed N]
 //                  [--max-delay MS] [--delay MS] [--keep DIR]
 //
-// The kill moments are drawn up to the time a run is expected to take: an unkilled run is measured
-// first on a setup of its own, and a run with orders left over from a killed one is expected to
-// take longer by their import. So the kills fall across the whole run, its start included
-// (--max-delay draws them up to a given time instead, --delay kills every run at one moment). The
+// The kills are placed phase by phase (kill_plan.h): an unkilled run is measured first on a setup
+// of its own, then the kills go by turns a third to the order import, a third to the stages after
+// it (status sweep, export, ZIP, upload) and the rest to the other phases, each a drawn part of its
+// phase's expected length after the log shows the phase begun (in the order import, of a drawn
+// order's, after the log shows that order begun). The lengths follow the runs, so neither a long
+// wait in the fetch nor the machine's speed keeps the kills from the short phases; a phase that
+// ends before its kill's moment is killed as soon as the log shows the next one (--max-delay draws
+// moments up to a given time after the start instead, --delay kills every run at one moment). The
 // seed is printed first; the same seed, order count and kill count give the same order files and
 // the same draws, so that a failure can be replayed (the program's own speed still decides where a
 // moment falls, and which orders the ERP's users find imported). Each kill that landed is counted
@@ -33,6 +37,7 @@
 #include "kill_erp.h"
 #include "kill_job.h"
 #include "kill_log.h"
+#include "kill_plan.h"
 #include "kill_shop.h"
 #include "kill_support.h"
 #include "platform/values/error.h"
@@ -51,18 +56,9 @@ int positive(const QCommandLineParser& parser, const QString& name, int fallback
 // The orders of the next batch after `given` of them: `batch` more, up to `orders`.
 std::pair<int, int> nextBatch(int given, int batch, int orders) { return {given + 1, std::min(given + batch, orders)}; }
 
-// How long a run of the job takes: a part every run takes (its start, the status sweeps, the
-// exports) and a part per order it imports.
-struct RunTime {
-  qint64 fixedMs = 0;
-  double perOrderMs = 0;
-
-  int estimateMs(int orders) const { return static_cast<int>(fixedMs + perOrderMs * std::max(0, orders)); }
-};
-
 // Measures an unkilled run of the first batch on a setup of its own (its own ERP, folder and shop),
 // so that the test's own ERP and shop see only the runs under test.
-RunTime calibrate(const QString& program, const QString& folder, const QString& password, int orders) {
+PhaseTimes calibrate(const QString& program, const QString& folder, const QString& password, int orders) {
   KillShop shop;
   shop.start(false, 0);
   Job job(program, folder);
@@ -70,13 +66,26 @@ RunTime calibrate(const QString& program, const QString& folder, const QString& 
   job.addOrders(1, orders);
   const int code = job.run(std::nullopt);
   if (code != 0 && code != 1) throw zamo::Error(1, QStringLiteral("the unkilled run ended with %1").arg(code));
-  const qint64 begun = job.reachedAt()[phaseIndex("orders")];
-  const qint64 ended = job.reachedAt()[phaseIndex("import end")];
-  const qint64 importMs = begun >= 0 && ended >= begun ? ended - begun : 0;
-  RunTime time{job.lastRunMs() - importMs, static_cast<double>(importMs) / orders};
-  out() << "an unkilled run of " << orders << " orders takes " << job.lastRunMs() << " ms, " << importMs
-        << " ms of them for its orders\n";
-  return time;
+  const PhaseTimes times(job.moments(), job.lastRunMs());
+  out() << "an unkilled run of " << orders << " orders takes " << job.lastRunMs() << " ms:";
+  for (std::size_t phase = 0; phase < kPhaseCount; ++phase) {
+    if (!times.passes(phase, orders)) continue;
+    out() << ' ' << kPhases[phase].name << ' ' << times.lengthMs(phase, orders);
+    if (kPhases[phase].step != nullptr) {
+      out() << " (" << times.stepMs(phase, 0) << " the first step, " << times.stepMs(phase, 1) << " each further)";
+    }
+  }
+  out() << '\n';
+  return times;
+}
+
+// A line of counts by phase: "<head> (start a, fetch b, ...)".
+void printCounts(const QString& head, const std::array<int, kPhaseCount>& counts) {
+  out() << head << " (";
+  for (std::size_t phase = 0; phase < kPhaseCount; ++phase) {
+    out() << (phase > 0 ? ", " : "") << kPhases[phase].name << ' ' << counts[phase];
+  }
+  out() << ")\n";
 }
 
 // The orders the job has been given that the ERP does not hold yet.
@@ -94,8 +103,9 @@ int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   QCommandLineParser parser;
   parser.setApplicationDescription(QStringLiteral(
-      "Kills the program at random moments of its runs, then checks that no order was lost or imported twice, no "
-      "export file is left half written, no upload and no status report is recorded that did not arrive."));
+      "Kills the program at drawn moments of each phase of its runs in turn, then checks that no order was lost or "
+      "imported twice, no export file is left half written, no upload and no status report is recorded that did not "
+      "arrive."));
   parser.addHelpOption();
   parser.addOptions({
       {QStringLiteral("program"), QStringLiteral("The program."), QStringLiteral("path")},
@@ -104,9 +114,10 @@ int main(int argc, char** argv) {
       {QStringLiteral("orders"), QStringLiteral("How many orders (default 300)."), QStringLiteral("n")},
       {QStringLiteral("seed"), QStringLiteral("Seed of the kill moments (default: a random one)."), QStringLiteral("n")},
       {QStringLiteral("max-delay"),
-       QStringLiteral("Latest kill moment after the start, ms (default: the time an unkilled run takes)."),
+       QStringLiteral("Draw the kill moments up to this long after the start instead of phase by phase, ms."),
        QStringLiteral("ms")},
-      {QStringLiteral("delay"), QStringLiteral("Kill every run this long after its start instead of at drawn moments."),
+      {QStringLiteral("delay"),
+       QStringLiteral("Kill every run this long after its start instead of phase by phase, ms."),
        QStringLiteral("ms")},
       {QStringLiteral("keep"), QStringLiteral("Work in this folder and keep it."), QStringLiteral("dir")},
   });
@@ -148,48 +159,57 @@ int main(int argc, char** argv) {
     job.setUp(password, shop.root());
     job.addOrders(1, nextBatch(0, batch, orders).second);
 
-    // The kill moment of a run is drawn up to the time the run is expected to take, its pending
-    // orders included, so that kills fall across the whole run.
-    std::optional<RunTime> runTime;
+    // The kills are placed phase by phase, each phase's length taken from an unkilled run.
+    std::optional<KillPlanner> planner;
     if (!parser.isSet(QStringLiteral("max-delay")) && !parser.isSet(QStringLiteral("delay"))) {
-      runTime = calibrate(program, QDir(folder).filePath(QStringLiteral("calibration")), password,
-                          nextBatch(0, batch, orders).second);
+      planner.emplace(calibrate(program, QDir(folder).filePath(QStringLiteral("calibration")), password,
+                                nextBatch(0, batch, orders).second),
+                      seed + 2);
     }
 
     ErpUsers users(job.catalogue(), Job::databaseName(), seed + 1);
     const int workPerRound = std::max(2, batch);
     UploadCacheCheck uploads;
+    std::array<int, kPhaseCount> plannedIn{};
     std::array<int, kPhaseCount> killedIn{};
     bool refused = false;
     bool crashed = false;
     QElapsedTimer clock;
     clock.start();
     for (int i = 0; i < kills; ++i) {
-      int planned = fixedDelay;
-      if (!parser.isSet(QStringLiteral("delay"))) {
-        const int latest = runTime ? runTime->estimateMs(pendingOrders(job)) : maxDelay;
-        planned = std::uniform_int_distribution<int>(0, latest)(random);
+      KillMoment planned;
+      planned.afterMs = fixedDelay;
+      if (planner) {
+        planned = planner->next(pendingOrders(job));
+      } else if (!parser.isSet(QStringLiteral("delay"))) {
+        planned.afterMs = std::uniform_int_distribution<int>(0, maxDelay)(random);
       }
+      ++plannedIn[planned.phase];
+      QString plan = QStringLiteral("planned ") + QLatin1String(kPhases[planned.phase].name);
+      if (kPhases[planned.phase].step != nullptr) plan += QStringLiteral(" step %1").arg(planned.step + 1);
+      plan += QStringLiteral(" + %1").arg(planned.afterMs);
+      if (planned.spanMs >= 0) plan += QStringLiteral(" of %1").arg(planned.spanMs);
+      plan += QStringLiteral(" ms");
       const int code = job.run(planned);
       out() << "run " << i + 1 << ": ";
       if (code == Job::kKilled) {
         ++killedIn[job.killedIn()];
-        out() << "killed in its " << kPhases[job.killedIn()].name << " phase after " << job.lastRunMs()
-              << " ms, planned " << planned << " ms\n";
+        out() << "killed in its " << kPhases[job.killedIn()].name << " phase after " << job.lastRunMs() << " ms, "
+              << plan << '\n';
       } else if (code == Job::kCrashed) {
         crashed = true;
-        out() << "FAILED: it crashed before its kill (planned " << planned << " ms)\n";
+        out() << "FAILED: it crashed before its kill (" << plan << ")\n";
       } else {
         refused = refused || code == 2;
-        out() << "ended with " << code << " after " << job.lastRunMs() << " ms, before its kill (planned "
-              << planned << " ms)\n";
+        out() << "ended with " << code << " after " << job.lastRunMs() << " ms, before its kill (" << plan << ")\n";
       }
       out().flush();
+      // The next kills go by what this run showed of its phases.
+      if (planner) planner->times().observe(job.moments(), code >= 0 ? job.lastRunMs() : -1);
       uploads.check(job);
       users.workOn(job.companyDatabase(), workPerRound);
       // The next batch arrives unless a batch's worth is still waiting: the shop's orders pile
-      // up no further, so a run stays about as long as the one measured and its later phases
-      // get their share of the kills.
+      // up no further, so the order import of a run stays about as long as the one measured.
       if (pendingOrders(job) < batch) {
         const auto [first, last] = nextBatch(job.orders(), batch, orders);
         job.addOrders(first, last);
@@ -224,11 +244,8 @@ int main(int argc, char** argv) {
     if (refused) out() << "FAILED: a start was refused (exit status 2)\n";
     if (last == Job::kCrashed) out() << "FAILED: the last run crashed\n";
     const int landed = std::accumulate(killedIn.begin(), killedIn.end(), 0);
-    out() << "kills landed: " << landed << " of " << kills << " (";
-    for (std::size_t phase = 0; phase < kPhaseCount; ++phase) {
-      out() << (phase > 0 ? ", " : "") << kPhases[phase].name << ' ' << killedIn[phase];
-    }
-    out() << ")\n";
+    printCounts(QStringLiteral("kills planned: %1").arg(kills), plannedIn);
+    printCounts(QStringLiteral("kills landed: %1 of %2").arg(landed).arg(kills), killedIn);
     // Runs that all ended before their kill moments prove nothing about surviving a kill.
     if (landed == 0) out() << "FAILED: no run was killed\n";
 
