@@ -244,7 +244,8 @@ int main(int argc, char** argv) {
     if (refused) out() << "FAILED: a start was refused (exit status 2)\n";
     if (last == Job::kCrashed) out() << "FAILED: the last run crashed\n";
     const int landed = std::accumulate(killedIn.begin(), killedIn.end(), 0);
-    printCounts(QStringLiteral("kills planned: %1").arg(kills), plannedIn);
+    // Moments after the start (--delay, --max-delay) have no phase of their own to count.
+    if (planner) printCounts(QStringLiteral("kills planned: %1").arg(kills), plannedIn);
     printCounts(QStringLiteral("kills landed: %1 of %2").arg(landed).arg(kills), killedIn);
     // Runs that all ended before their kill moments prove nothing about surviving a kill.
     if (landed == 0) out() << "FAILED: no run was killed\n";
