@@ -64,19 +64,20 @@ namespace zamo::http {
 //   address: a wrong answer waiting for its time (its place stays taken until it is due, so no
 //   budget changes) or a request waiting for a place of its address.
 // A connection whose request waits for its turn or is being answered, or whose reply is held back
-// or still being written, is never displaced. So neither a crowd of idle connections, nor one of
-// answered connections left open, nor one sending wrong passwords, however many addresses it
-// comes from, can keep out a caller who sends its request with the right credentials from an
-// address of its own. Connections are taken from the system in batches of at most a quarter of
-// the total, with the events in between: a connection is not displaced by the connects of its own
-// batch, so a head that comes a moment after its connect is read before the crowd that came
-// behind it can push it out. When no open connection may give way (the others came in the batch
-// in hand), the new one is closed at once. Idle connections still time out after
-// headMilliseconds, and finished ones are closed when their clients keep them open
-// sendMilliseconds (below). The system holds up to 4,096 connections for the server until it
-// takes them, so that a crowd does not fill the queue and delay the connect of a good caller;
-// when the system refuses a connection for a moment (no descriptor left), the server takes
-// connections again a little later.
+// or still being written, is never displaced. A connection counted closed is closed at once,
+// whatever is left unread or unsent: the sockets a server holds never outnumber maxConnections. So
+// neither a crowd of idle connections, nor one of answered connections left open, nor one sending
+// wrong passwords, however many addresses it comes from, can keep out a caller who sends its
+// request with the right credentials from an address of its own. Connections are taken from the
+// system in batches of at most a quarter of the total, with the events in between: a connection is
+// not displaced by the connects of its own batch, so a head that comes a moment after its connect
+// is read before the crowd that came behind it can push it out. When no open connection may give
+// way (the others came in the batch in hand), the new one is closed at once. Idle connections still
+// time out after headMilliseconds, and finished ones are closed when their clients keep them open
+// sendMilliseconds (below). The system holds up to 4,096 connections for the server until it takes
+// them, so that a crowd does not fill the queue and delay the connect of a good caller; when the
+// system refuses a connection for a moment (no descriptor left), the server takes connections again
+// a little later.
 //
 // Answering one request. A caller that the server's caller filter does not let through gets 403
 // and "ERROR: <name> - Address not allowed"; a request without "http" gets 400 and "ERROR:
@@ -296,8 +297,11 @@ class HttpServer : public QObject {
   // Writes the reply, logs it and closes the connection once everything is written.
   void sendReply(Connection* connection, std::int16_t status, const QString& body);
   void closeAfterReply(Connection* connection);
-  // Keeps the connections without a head and the finished ones in their tallies.
+  // Keeps the connections without a head and the finished ones in their tallies. A closed
+  // connection (Done) stays closed.
   void setState(Connection* connection, State state);
+  // Counts the connection closed and closes its socket at once, whatever is left unread or
+  // unsent; the object goes with the next purge.
   void finish(Connection* connection);
   void schedulePurge();
   void purge();

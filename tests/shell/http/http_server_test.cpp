@@ -2,9 +2,12 @@
 // processes and raw socket clients on threads of their own.
 #include "shell/http/http_server.h"
 
+#include <arpa/inet.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
@@ -19,6 +22,7 @@
 #include <vector>
 
 #include "crowd.h"
+#include "socket_table.h"
 #include "foundation/log.h"
 #include "foundation/run_state.h"
 #include "foundation/settings.h"
@@ -38,6 +42,24 @@ using test::runCurl;
 
 constexpr qsizetype kBigBody = 3 * 1024 * 1024;
 constexpr int kHoldMs = 1500;
+
+// A TCP socket connected to 127.0.0.1:port, with a receive buffer of receiveBuffer bytes when
+// more than 0; -1 when the connect failed. The connect does not need the server's events: the
+// system completes it and holds it until the server takes it.
+int connectTo(quint16 port, int receiveBuffer = 0) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  if (fd < 0) return -1;
+  if (receiveBuffer > 0) ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(port);
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
 
 // A server with the requester's profile (its lines go to the log) and a handler that answers by
 // the parameter function: PING "PONG", FAIL an error text, RAISE raises, SLOW lets events run for
@@ -628,6 +650,45 @@ TEST_F(HttpServerTest, AServerTakesConnectionsAgainAfterAMomentWithoutDescriptor
   EXPECT_TRUE(test::pumpUntil(
       [&] { return logText().contains(QStringLiteral(" connections could not be taken since ")); }, 10000))
       << logText().toStdString();
+}
+
+// Rounds of callers who send their requests and hang up before the server has taken their
+// connections (its thread was busy), each round followed by a crowd of idle connections, more than
+// the server keeps: the server writes its replies to clients that are gone and closes their
+// connections once, and it never holds more connections than its places.
+TEST_F(HttpServerTest, CallersWhoHangUpBeforeTheirRepliesLeaveTheServerNoMoreConnectionsThanItsPlaces) {
+  const std::unique_ptr<HttpServer> small = startSmallServer({16 * 1024, 60000, 60000, 60000});
+  const quint16 smallPort = small->port();
+  const auto settled = [smallPort] { return test::connectsWaitingOn(smallPort) == 0; };
+  for (int round = 0; round < 3; ++round) {
+    // No event runs while they call: the system holds their connects, requests and ends.
+    for (int i = 0; i < 8; ++i) {
+      const int fd = connectTo(smallPort);
+      ASSERT_GE(fd, 0) << "round " << round;
+      const QByteArray head = request("?function=PING");
+      ASSERT_EQ(::send(fd, head.constData(), static_cast<size_t>(head.size()), MSG_NOSIGNAL), head.size());
+      ::close(fd);
+    }
+    ASSERT_TRUE(test::pumpUntil([&] { return settled() && test::ownConnectionsOn(smallPort).isEmpty(); }, 20000))
+        << "round " << round << ": " << test::ownConnectionsOn(smallPort).size() << " connections still open";
+
+    Crowd idle({QStringLiteral("idle"), QString::number(smallPort), QStringLiteral("127.0.3.2"), QStringLiteral("5"),
+                QStringLiteral("8")});
+    ASSERT_TRUE(idle.started());
+    idle.writeLine("go");
+    ASSERT_EQ(idle.waitForLine("ready", 30000), (QStringList{QStringLiteral("40"), QStringLiteral("0")}))
+        << idle.errors().constData();
+    ASSERT_TRUE(test::pumpUntil(settled, 20000)) << "round " << round;
+    // What the server took last has had its events.
+    test::pumpUntil([] { return false; }, 200);
+    EXPECT_EQ(test::ownConnectionsOn(smallPort).size(), small->maxConnections()) << "round " << round;
+    idle.finish(30000);
+    ASSERT_TRUE(test::pumpUntil([&] { return test::ownConnectionsOn(smallPort).isEmpty(); }, 20000))
+        << "round " << round << ": " << test::ownConnectionsOn(smallPort).size() << " connections still open";
+  }
+  // The server still answers.
+  RawHttpClient good(smallPort, {request("?function=PING")});
+  EXPECT_EQ(test::replyBody(good.wait().received), QByteArray("PONG"));
 }
 
 // Refusals from many addresses: sixteen get lines of their own, the others one line for the
