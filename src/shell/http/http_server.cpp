@@ -292,6 +292,15 @@ void HttpServer::endBatch() {
   acceptConnections();
 }
 
+HttpServer::Connection* HttpServer::longestFinished() const {
+  for (Connection* connection : m_finished) {
+    // The system still holds the end of its reply: closing it would lose that end to a reset as
+    // soon as its client sends anything more (a pipelined request, the rest of a body).
+    if (net::unsentBytes(connection->socket->socketDescriptor()) <= 0) return connection;
+  }
+  return nullptr;
+}
+
 HttpServer::Connection* HttpServer::longestWithoutHead() const {
   for (const std::unique_ptr<Connection>& connection : m_connections) {
     if (connection->state == State::Reading && connection->batch != m_batch) return connection.get();
@@ -310,9 +319,8 @@ HttpServer::Connection* HttpServer::longestHeldForFailedLogins() const {
 
 bool HttpServer::makeRoom() {
   const QString& name = m_profile.reply.serverName;
-  if (!m_finished.empty()) {
+  if (Connection* finished = longestFinished()) {
     // Its client has the whole reply: closing it costs nobody anything, so it gets no line.
-    Connection* finished = m_finished.front();
     countQuietly(kFinishedKey);
     finish(finished);
     return true;

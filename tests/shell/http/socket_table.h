@@ -16,7 +16,8 @@ struct TcpEntry {
   quint16 localPort = 0;
   quint16 remotePort = 0;
   int state = 0;       // the system's number: 1 established, 4 FIN-WAIT-1, 5 FIN-WAIT-2, 10 listening
-  qint64 unsent = 0;   // bytes sent and not yet acknowledged; for a listening socket: its limit
+  qint64 unsent = 0;   // bytes sent, not yet acknowledged, the end of the data (FIN) counting one;
+                       // for a listening socket: its limit
   qint64 unread = 0;   // bytes received and not yet read; for a listening socket: connects not taken
   QByteArray inode;    // 0 for a socket that no descriptor holds any more
 };
