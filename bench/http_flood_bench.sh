@@ -27,11 +27,22 @@
 # and the seconds between them, the program's open descriptors at most, "Too many open files" in
 # the log and on standard error, the growth of its memory (RSS) and of its logs. Then it ends the
 # program (SIGTERM).
+# Then it starts the program again under a hard limit of 300 open files (its web interface keeps
+# 16 connections) with a LOG page of about 270 KB, and lets three rounds of 20 s, 15 s apart,
+# come to its web interface: 48 connections from 24 addresses (127.6.0.2 and up) whose requests
+# are answered at once, each left open as long as the program waits for its client to close and
+# then opened again, beside 4 clients that read the LOG page slowly (4 KB every 50 ms, with a
+# receive buffer of 4 KB) and send a second request head on the connection half a second after
+# the first, and a caller from 127.6.1.2 that gives up on its request when no answer came within
+# 50 ms and asks again at once. It prints per round the connections on the web interface's port
+# that the program holds, 8 and 16 s into the round and after it, beside the connections it
+# keeps, how many LOG pages arrived whole and how many requests the caller gave up on.
 #
 #   bench/http_flood_bench.sh [--seconds N] [--idle-seconds N] [--clients N] [--shared-clients N]
 #                             [--idle N] [--idle-addresses N] [--parallel N] [--kept N]
 #                             [--kept-addresses N] [--kept-seconds N] [--left-open N] [--nofile N]
-#                             [--build-dir DIR] [--programs DIR] [--work DIR]
+#                             [--rounds N] [--round-seconds N] [--round-pause N] [--round-nofile N]
+#                             [--rounds-only] [--build-dir DIR] [--programs DIR] [--work DIR]
 #
 #   --seconds N         how long floods 2 to 4 are measured (default 20)
 #   --idle-seconds N    how long the idle connections are measured (default 25)
@@ -46,6 +57,11 @@
 #   --left-open N       requests of the client that leaves its connections open (default 30)
 #   --nofile N          the soft limit of open files the program starts with (default 1024; 0: as
 #                       the shell has it)
+#   --rounds N          rounds against the web interface (default 3; 0: none)
+#   --round-seconds N   how long a round lasts (default 20)
+#   --round-pause N     the seconds between two rounds (default 15)
+#   --round-nofile N    the hard limit of open files for the rounds (default 300: 16 connections)
+#   --rounds-only       only the rounds, not the floods of the requester
 #   --build-dir DIR     a build holding src/zamo and tools/zamo-olserver (default build-bench, as
 #                       `make bench` builds it)
 #   --programs DIR      take zamo and zamo-olserver from DIR instead
@@ -69,6 +85,11 @@ kept_sources=160
 kept_seconds=25
 left_open=30
 nofile=1024
+rounds=3
+round_seconds=20
+round_pause=15
+round_nofile=300
+rounds_only=0
 build_dir="$source_dir/build-bench"
 programs=""
 work=""
@@ -87,6 +108,11 @@ while [[ $# -gt 0 ]]; do
     --kept-seconds) kept_seconds="$2"; shift ;;
     --left-open) left_open="$2"; shift ;;
     --nofile) nofile="$2"; shift ;;
+    --rounds) rounds="$2"; shift ;;
+    --round-seconds) round_seconds="$2"; shift ;;
+    --round-pause) round_pause="$2"; shift ;;
+    --round-nofile) round_nofile="$2"; shift ;;
+    --rounds-only) rounds_only=1 ;;
     --build-dir) build_dir="$(realpath -m "$2")"; shift ;;
     --programs) programs="$(realpath -m "$2")"; shift ;;
     --work) work="$(realpath -m "$2")"; shift ;;
@@ -95,9 +121,10 @@ while [[ $# -gt 0 ]]; do
   shift
 done
 for number in "$seconds" "$idle_seconds" "$clients" "$shared_clients" "$idle" "$idle_sources" "$parallel" "$kept" \
-  "$kept_sources" "$kept_seconds" "$left_open"; do
-  [[ "$number" =~ ^[1-9][0-9]*$ ]] || { echo "http_flood_bench.sh: every option but --nofile and the folders takes a number from 1" >&2; exit 2; }
+  "$kept_sources" "$kept_seconds" "$left_open" "$round_seconds" "$round_nofile"; do
+  [[ "$number" =~ ^[1-9][0-9]*$ ]] || { echo "http_flood_bench.sh: every option but --nofile, --rounds, --round-pause and the folders takes a number from 1" >&2; exit 2; }
 done
+[[ "$rounds" =~ ^[0-9]+$ && "$round_pause" =~ ^[0-9]+$ ]] || { echo "http_flood_bench.sh: --rounds and --round-pause take a number" >&2; exit 2; }
 [[ "$idle_sources" -le 60000 && "$kept_sources" -le 60000 ]] || { echo "http_flood_bench.sh: --idle-addresses and --kept-addresses take at most 60000" >&2; exit 2; }
 [[ "$nofile" =~ ^[0-9]+$ ]] || { echo "http_flood_bench.sh: --nofile takes a number" >&2; exit 2; }
 [[ -n "$programs" ]] || programs="$build_dir"
@@ -172,29 +199,169 @@ rss_mb() { awk '/^VmRSS:/ { printf "%.1f", $2 / 1024 }' "/proc/$zamo_pid/status"
 open_fds() { ls "/proc/$zamo_pid/fd" 2>/dev/null | wc -l; }
 soft_nofile() { awk '/^Max open files/ { print $4 }' "/proc/$zamo_pid/limits"; }
 size_of() { stat -c %s "$1" 2>/dev/null || echo 0; }
-log_file() { find "$work/logs" -name 'ZAMO_*.LOG' ! -name '*_Extended.LOG' | sort | head -n 1; }
 kb() { awk -v b="$1" 'BEGIN { printf "%+.0f KB", b / 1024 }'; }
 thousands() { awk -v n="$1" 'BEGIN { s = sprintf("%d", n); while (s ~ /[0-9][0-9][0-9][0-9]/) sub(/[0-9][0-9][0-9]($|,)/, ",&", s); print s }'; }
 
+# start_program OUT [LIMITS]: starts the program (with LIMITS, prlimit's "--nofile=SOFT:HARD")
+# with its output in OUT, waits until its requester answers and sets zamo_pid, log and extended.
+start_program() {
+  local out="$1" code="" i
+  local start=("$zamo" "$work/ZAMO.INI")
+  [[ $# -gt 1 ]] && start=(/usr/bin/prlimit "$2" "${start[@]}")
+  QT_QPA_PLATFORM=offscreen "${start[@]}" >"$out" 2>&1 &
+  zamo_pid=$!
+  for ((i = 0; i < 600; i++)); do
+    code="$(curl -s -o /dev/null -m 5 -w '%{http_code}' "$good_url" || true)"
+    [[ "$code" == 200 ]] && break
+    kill -0 "$zamo_pid" 2>/dev/null || { echo "http_flood_bench.sh: the program ended:" >&2; cat "$out" >&2; exit 1; }
+    sleep 0.1
+  done
+  [[ "$code" == 200 ]] || { echo "http_flood_bench.sh: the requester did not answer" >&2; exit 1; }
+  # A program started again in the same minute writes on in the same log.
+  log="$(find "$work/logs" -name 'ZAMO_*.LOG' ! -name '*_Extended.LOG' -printf '%T@ %p\n' | sort -n | tail -n 1 | cut -d ' ' -f 2-)"
+  extended="${log%.LOG}_Extended.LOG"
+}
+
+stop_program() {
+  kill -TERM "$zamo_pid"
+  wait "$zamo_pid" || true
+  zamo_pid=""
+}
+
+# The connections on the port (its side of them) that descriptors of the program hold.
+connections_held() {
+  local inodes
+  inodes="$(find "/proc/$zamo_pid/fd" -lname 'socket:*' -printf '%l\n' 2>/dev/null | tr -dc '0-9\n')"
+  awk -v port="$(printf '%04X' "$1")" -v inodes="$inodes" '
+    BEGIN { n = split(inodes, list, "\n"); for (i = 1; i <= n; i++) own[list[i]] = 1 }
+    FNR > 1 { split($2, local, ":"); if (local[2] == port && $4 != "0A" && ($10 in own)) held++ }
+    END { print held + 0 }' /proc/net/tcp /proc/net/tcp6
+}
+
+# The connections the web interface keeps under the program's soft limit of open files: an
+# eighth beyond 256, at least 16, at most 256.
+web_places() {
+  awk '/^Max open files/ { n = $4 == "unlimited" ? 256 : int(($4 - 256) / 8); print (n < 16 ? 16 : (n > 256 ? 256 : n)) }' \
+    "/proc/$zamo_pid/limits"
+}
+
+# log_readers PORT CLIENTS SECONDS: CLIENTS clients that read the web interface's LOG page slowly,
+# one page after the other for SECONDS (the pages under way still end), each sending a second
+# request head half a second after the first; prints how many pages arrived whole, how many cut
+# (and at how many bytes) and how many got no reply.
+log_readers() {
+  /usr/bin/python3 - "$@" <<'PY'
+import json, socket, sys, threading, time
+port, clients, seconds = int(sys.argv[1]), int(sys.argv[2]), float(sys.argv[3])
+head = b"GET /?function=LOG HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"
+second = b"GET /?function=SUPPORT HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"
+end = time.monotonic() + seconds
+lock = threading.Lock()
+pages = {"whole": 0, "cut": [], "none": 0}
+
+def reader():
+    while time.monotonic() < end:
+        received, reset = b"", False
+        try:
+            with socket.socket() as sock:
+                sock.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 4096)
+                sock.settimeout(30)
+                sock.connect(("127.0.0.1", port))
+                sock.sendall(head)
+                second_due = time.monotonic() + 0.5
+                while True:
+                    if second_due is not None and time.monotonic() >= second_due:
+                        sock.sendall(second)
+                        second_due = None
+                    chunk = sock.recv(4096)
+                    if not chunk:
+                        break
+                    received += chunk
+                    time.sleep(0.05)
+        except OSError:
+            reset = True
+        with lock:
+            if not received:
+                pages["none"] += 1
+            elif received.endswith(b"</body></html>") and not reset:
+                pages["whole"] += 1
+            else:
+                pages["cut"].append(len(received))
+
+threads = [threading.Thread(target=reader, daemon=True) for _ in range(clients)]
+for thread in threads:
+    thread.start()
+for thread in threads:
+    thread.join()
+print(json.dumps(pages), flush=True)
+PY
+}
+
+# web_rounds: the program started again with few connections for its web interface, under the
+# rounds of a crowd and slow LOG readers (above); ends the program.
+web_rounds() {
+  local places page_kb web_request round crowd_pid readers_pid caller_pid at_8 at_16 after
+  [[ "$hard" == unlimited || "$round_nofile" -le "$hard" ]] || round_nofile="$hard"
+  start_program "$work/rounds.out" "--nofile=$round_nofile:$round_nofile"
+  # A LOG page of about 270 KB: far more than the buffers of a slow client's connection hold.
+  awk -v stamp="$(date +'%d.%m.%y %H:%M:%S')" 'BEGIN {
+    for (i = 1; i <= 2950; i++) printf "%s - http_flood_bench.sh: a line of the log that the LOG page shows, %04d\r\n", stamp, i }' >>"$log"
+  places="$(web_places)"
+  page_kb="$(curl -s -m 60 "http://127.0.0.1:$web_port/?function=LOG" | wc -c | awk '{ printf "%.0f", $1 / 1024 }')"
+  web_request='GET /?function=SUPPORT HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n'
+  echo "  web interface, the program started again with a limit of $round_nofile open files (runs with $(soft_nofile)): it keeps $places connections"
+  echo "    $rounds rounds of $round_seconds s, $round_pause s apart: 48 connections from 24 addresses answered and left open, opened again; 4 clients reading the LOG page ($page_kb KB) slowly; a caller that gives up after 50 ms"
+  for ((round = 1; round <= rounds; round++)); do
+    [[ "$round" -gt 1 ]] && sleep "$round_pause"
+    /usr/bin/python3 "$clients_py" churn "$web_port" 127.6.0.2 24 48 "$round_seconds" "$web_request" \
+      >"$work/round-$round-crowd.json" 2>"$work/round-$round-crowd.err" &
+    crowd_pid=$!
+    log_readers "$web_port" 4 "$round_seconds" >"$work/round-$round-pages.json" 2>"$work/round-$round-pages.err" &
+    readers_pid=$!
+    /usr/bin/python3 "$clients_py" hangup "$web_port" 127.6.1.2 "$round_seconds" "$web_request" \
+      >"$work/round-$round-caller.json" 2>"$work/round-$round-caller.err" &
+    caller_pid=$!
+    background_pids=("$crowd_pid" "$readers_pid" "$caller_pid")
+    sleep 8
+    at_8="$(connections_held "$web_port")"
+    sleep 8
+    at_16="$(connections_held "$web_port")"
+    wait "$crowd_pid" "$readers_pid" "$caller_pid" 2>/dev/null || true
+    background_pids=()
+    sleep 1
+    after="$(connections_held "$web_port")"
+    echo "    round $round: connections the program holds on the web interface's port: $at_8 at 8 s, $at_16 at 16 s, $after after the round (it keeps $places)"
+    echo "      $(/usr/bin/python3 -c '
+import json, sys
+crowd = json.load(open(sys.argv[1]))
+pages = json.load(open(sys.argv[2]))
+caller = json.load(open(sys.argv[3]))
+cut = ", ".join(str(n) for n in sorted(pages["cut"]))
+print("LOG pages whole: %d of %d%s; crowd: %d connects, %d answered; caller: gave up on %d of %d requests" % (
+    pages["whole"], pages["whole"] + len(pages["cut"]) + pages["none"],
+    " (cut at %s bytes)" % cut if cut else "", crowd["connects"], crowd.get("answered", 0),
+    caller["statuses"].get("quiet", 0), caller["sent"]))
+' "$work/round-$round-crowd.json" "$work/round-$round-pages.json" "$work/round-$round-caller.json" 2>/dev/null ||
+      echo "no figures ($(head -c 200 "$work/round-$round-crowd.err" "$work/round-$round-pages.err" "$work/round-$round-caller.err"))")"
+  done
+  echo "  load average: $(cut -d ' ' -f 1-3 /proc/loadavg) ($(nproc) cores)"
+  stop_program
+}
+
+
+echo "zamo on the demo ERP: HTTP requester, web interface, a scheduled import every 5 s"
 hard="$(ulimit -Hn)"
+if [[ "$rounds_only" == 1 ]]; then
+  web_rounds
+  exit 0
+fi
 if [[ "$nofile" -gt 0 ]]; then
   [[ "$hard" == unlimited || "$nofile" -le "$hard" ]] || nofile="$hard"
-  start=(/usr/bin/prlimit "--nofile=$nofile:$hard" "$zamo" "$work/ZAMO.INI")
+  start_program "$work/run.out" "--nofile=$nofile:$hard"
 else
   nofile="$(ulimit -Sn)"
-  start=("$zamo" "$work/ZAMO.INI")
+  start_program "$work/run.out"
 fi
-QT_QPA_PLATFORM=offscreen "${start[@]}" >"$work/run.out" 2>&1 &
-zamo_pid=$!
-for ((i = 0; i < 600; i++)); do
-  code="$(curl -s -o /dev/null -m 5 -w '%{http_code}' "$good_url" || true)"
-  [[ "$code" == 200 ]] && break
-  kill -0 "$zamo_pid" 2>/dev/null || { echo "http_flood_bench.sh: the program ended:" >&2; cat "$work/run.out" >&2; exit 1; }
-  sleep 0.1
-done
-[[ "$code" == 200 ]] || { echo "http_flood_bench.sh: the requester did not answer" >&2; exit 1; }
-log="$(log_file)"
-extended="${log%.LOG}_Extended.LOG"
 
 # The quiet program.
 for ((i = 0; i < 5; i++)); do good_getlb "$work/quiet.txt"; sleep 0.2; done
@@ -202,7 +369,6 @@ quiet_export="$(web_export)"
 quiet_rss="$(rss_mb)"
 quiet_fds="$(open_fds)"
 
-echo "zamo on the demo ERP: HTTP requester, web interface, a scheduled import every 5 s"
 echo "  open files: started with a soft limit of $nofile (hard $hard), runs with $(soft_nofile)"
 echo "  quiet:  correct GETLB: $(figures "$work/quiet.txt"); web EXPORT ${quiet_export} s; RSS $quiet_rss MB, $quiet_fds descriptors open"
 
@@ -315,9 +481,8 @@ flood kept "$kept_seconds" '4\.[0-9]+\.[0-9]+' "$(thousands "$kept") connections
 flood left 120 '5\.0\.2' "a client that leaves the connections of its $left_open correct GETLB open" \
   leave "$requester_port" 127.5.0.2 "$left_open" 0.5 "$good_request"
 echo "  load average: $(cut -d ' ' -f 1-3 /proc/loadavg) ($(nproc) cores)"
+stop_program
 
-kill -TERM "$zamo_pid"
-wait "$zamo_pid" || true
-zamo_pid=""
+[[ "$rounds" -eq 0 ]] || web_rounds
 # Every correct request on the quiet program got the demo's stock of article 100010, variant 2.
 ! awk '$1 != 200 || $3 != 30 { bad = 1 } END { exit !bad }' "$work/quiet.txt"

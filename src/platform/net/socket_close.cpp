@@ -1,6 +1,8 @@
 #include "platform/net/socket_close.h"
 
 #include <linux/sockios.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 
@@ -11,8 +13,18 @@ bool shutdownSending(qintptr socketDescriptor) {
 }
 
 qint64 unsentBytes(qintptr socketDescriptor) {
+  const int fd = static_cast<int>(socketDescriptor);
   int queued = 0;
-  if (socketDescriptor < 0 || ::ioctl(static_cast<int>(socketDescriptor), SIOCOUTQ, &queued) != 0) return -1;
+  if (socketDescriptor < 0 || ::ioctl(fd, SIOCOUTQ, &queued) != 0) return -1;
+  // The system counts the end of the data (FIN) as one more until the peer acknowledges it, which
+  // a peer that has everything may do only a moment later. Looked at after the count, the state
+  // may have moved on meanwhile: the end then still counts, never the other way round.
+  tcp_info info{};
+  socklen_t length = sizeof info;
+  if (queued > 0 && ::getsockopt(fd, IPPROTO_TCP, TCP_INFO, &info, &length) == 0 &&
+      (info.tcpi_state == TCP_FIN_WAIT1 || info.tcpi_state == TCP_CLOSING || info.tcpi_state == TCP_LAST_ACK)) {
+    --queued;
+  }
   return queued;
 }
 

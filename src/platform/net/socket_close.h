@@ -14,8 +14,8 @@ namespace zamo::net {
 bool shutdownSending(qintptr socketDescriptor);
 
 // How many bytes handed to the system are not yet acknowledged by the peer: 0 when the peer has
-// everything; -1 when the descriptor is not a socket. A count that no longer falls shows a peer
-// that stopped reading.
+// everything, also before it has acknowledged the end of the data after shutdownSending; -1 when
+// the descriptor is not a socket. A count that no longer falls shows a peer that stopped reading.
 qint64 unsentBytes(qintptr socketDescriptor);
 
 }  // namespace zamo::net

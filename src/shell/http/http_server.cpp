@@ -265,7 +265,6 @@ void HttpServer::stop() {
   for (const std::unique_ptr<Connection>& connection : m_connections) {
     if (connection->state == State::Answering || connection->state == State::Done) continue;
     finish(connection.get());
-    connection->socket->abort();
   }
   schedulePurge();
   m_summaryTimer.stop();
@@ -293,6 +292,15 @@ void HttpServer::endBatch() {
   acceptConnections();
 }
 
+HttpServer::Connection* HttpServer::longestFinished() const {
+  for (Connection* connection : m_finished) {
+    // The system still holds the end of its reply: closing it would lose that end to a reset as
+    // soon as its client sends anything more (a pipelined request, the rest of a body).
+    if (net::unsentBytes(connection->socket->socketDescriptor()) <= 0) return connection;
+  }
+  return nullptr;
+}
+
 HttpServer::Connection* HttpServer::longestWithoutHead() const {
   for (const std::unique_ptr<Connection>& connection : m_connections) {
     if (connection->state == State::Reading && connection->batch != m_batch) return connection.get();
@@ -311,12 +319,10 @@ HttpServer::Connection* HttpServer::longestHeldForFailedLogins() const {
 
 bool HttpServer::makeRoom() {
   const QString& name = m_profile.reply.serverName;
-  if (!m_finished.empty()) {
+  if (Connection* finished = longestFinished()) {
     // Its client has the whole reply: closing it costs nobody anything, so it gets no line.
-    Connection* finished = m_finished.front();
     countQuietly(kFinishedKey);
     finish(finished);
-    finished->socket->close();
     return true;
   }
   for (Connection* oldest = longestWithoutHead(); oldest != nullptr; oldest = longestWithoutHead()) {
@@ -330,7 +336,6 @@ bool HttpServer::makeRoom() {
                                    QString::number(static_cast<double>(waited) / 1000.0, 'f', 1) + QStringLiteral(" s, ") +
                                    QString::number(m_open) + QStringLiteral(" connections open"));
     finish(oldest);
-    oldest->socket->abort();
     return true;
   }
   if (Connection* held = longestHeldForFailedLogins()) {
@@ -343,7 +348,6 @@ bool HttpServer::makeRoom() {
                                                 : QStringLiteral("answer to a failed login held back")) +
                     QStringLiteral(", ") + QString::number(m_open) + QStringLiteral(" connections open"));
     finish(held);
-    held->socket->abort();
     return true;
   }
   return false;
@@ -470,7 +474,6 @@ void HttpServer::timedOut(Connection* connection) {
     } else {
       // The client has the whole reply and keeps the connection open: it is not waited for.
       finish(connection);
-      connection->socket->close();
     }
   }
 }
@@ -480,7 +483,6 @@ void HttpServer::cutOff(Connection* connection) {
           QStringLiteral(" not sent completely within ") + seconds(m_limits.sendMilliseconds) +
           QStringLiteral(" s, connection closed"));
   finish(connection);
-  connection->socket->abort();
 }
 
 void HttpServer::peerClosed(Connection* connection) {
@@ -708,30 +710,34 @@ void HttpServer::sendReply(Connection* connection, std::int16_t status, const QS
   }
   setState(connection, State::Sending);
   socket.write(replyBytes(status, body, m_profile.reply));
+  // What the system takes at once is written here, and its bytesWritten may already close after
+  // the reply; a client that is gone finishes the connection.
   socket.flush();
   if (!connection->quiet) {
     logLine(m_profile.reply.serverName + QStringLiteral(", Response sent: '") + body + u'\'' +
             (m_profile.traceRequests ? kCrLf : QString()));
     logLine(gsDashLine());
   }
+  if (connection->state != State::Sending) return;
   connection->timer.start(m_limits.sendMilliseconds);
   if (socket.bytesToWrite() == 0) closeAfterReply(connection);
 }
 
 void HttpServer::closeAfterReply(Connection* connection) {
+  if (connection->state != State::Sending) return;
   // Only the sending direction ends here: closing outright while the client still sends (a head
   // over the limit, a body) would reset the connection, and the client could lose the reply. The
   // client closes once it has read the reply; until then the send limit holds as before.
   setState(connection, State::Closing);
   connection->timer.start(m_limits.sendMilliseconds);
-  if (!net::shutdownSending(connection->socket->socketDescriptor())) {
-    finish(connection);
-    connection->socket->disconnectFromHost();
-  }
+  // The client is gone (it reset the connection): nothing is left to deliver.
+  if (!net::shutdownSending(connection->socket->socketDescriptor())) finish(connection);
 }
 
 void HttpServer::setState(Connection* connection, State state) {
   const State before = connection->state;
+  // A closed connection was counted out once; it never comes back into a tally.
+  if (before == State::Done) return;
   connection->state = state;
   if (before == State::Reading && state != State::Reading) {
     const auto from = m_withoutHeadFrom.find(connection->peerKey);
@@ -748,6 +754,10 @@ void HttpServer::finish(Connection* connection) {
   setState(connection, State::Done);
   connection->timer.stop();
   --m_open;
+  // Counted closed, closed at once, whatever the client has not read or still sends: the server
+  // never holds more descriptors than it counts. The object goes with the next purge, outside
+  // the socket's signals.
+  connection->socket->abort();
   m_waiting.erase(std::remove(m_waiting.begin(), m_waiting.end(), connection), m_waiting.end());
   m_held.erase(std::remove(m_held.begin(), m_held.end(), connection), m_held.end());
   const auto released = std::find(m_released.begin(), m_released.end(), connection);

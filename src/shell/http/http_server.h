@@ -54,9 +54,9 @@ namespace zamo::http {
 // its share without a head open (also after taking in what those have received meanwhile), is
 // closed at once, without a reply. When the server has its total open, a new connection takes
 // the place of the first of these:
-// - the finished connection (its reply wholly written, nothing left in the server's buffer, only
-//   waiting for its client to close) that finished longest ago, closed as a finished connection
-//   is, without a line of its own;
+// - the finished connection (its reply wholly written, nothing of it left in the server's buffer
+//   or in the system's, only waiting for its client to close) that finished longest ago, closed
+//   as a finished connection is, without a line of its own;
 // - the connection that has waited longest without a complete request head (once what it has
 //   received is taken in: its head may have come since its events last ran), closed without a
 //   reply;
@@ -64,19 +64,22 @@ namespace zamo::http {
 //   address: a wrong answer waiting for its time (its place stays taken until it is due, so no
 //   budget changes) or a request waiting for a place of its address.
 // A connection whose request waits for its turn or is being answered, or whose reply is held back
-// or still being written, is never displaced. So neither a crowd of idle connections, nor one of
-// answered connections left open, nor one sending wrong passwords, however many addresses it
-// comes from, can keep out a caller who sends its request with the right credentials from an
-// address of its own. Connections are taken from the system in batches of at most a quarter of
-// the total, with the events in between: a connection is not displaced by the connects of its own
-// batch, so a head that comes a moment after its connect is read before the crowd that came
-// behind it can push it out. When no open connection may give way (the others came in the batch
-// in hand), the new one is closed at once. Idle connections still time out after
-// headMilliseconds, and finished ones are closed when their clients keep them open
-// sendMilliseconds (below). The system holds up to 4,096 connections for the server until it
-// takes them, so that a crowd does not fill the queue and delay the connect of a good caller;
-// when the system refuses a connection for a moment (no descriptor left), the server takes
-// connections again a little later.
+// or still being written (also while the system holds the end of it for a client that reads slowly:
+// closing it then would lose that end to a reset once the client sends anything more), is never
+// displaced; such a reply ends by the send limit if it makes no progress. A connection counted
+// closed is closed at once, whatever is left unread or unsent: the sockets a server holds never
+// outnumber maxConnections. So neither a crowd of idle connections, nor one of answered connections
+// left open, nor one sending wrong passwords, however many addresses it comes from, can keep out a
+// caller who sends its request with the right credentials from an address of its own. Connections
+// are taken from the system in batches of at most a quarter of the total, with the events in
+// between: a connection is not displaced by the connects of its own batch, so a head that comes a
+// moment after its connect is read before the crowd that came behind it can push it out. When no
+// open connection may give way (the others came in the batch in hand), the new one is closed at
+// once. Idle connections still time out after headMilliseconds, and finished ones are closed when
+// their clients keep them open sendMilliseconds (below). The system holds up to 4,096 connections
+// for the server until it takes them, so that a crowd does not fill the queue and delay the connect
+// of a good caller; when the system refuses a connection for a moment (no descriptor left), the
+// server takes connections again a little later.
 //
 // Answering one request. A caller that the server's caller filter does not let through gets 403
 // and "ERROR: <name> - Address not allowed"; a request without "http" gets 400 and "ERROR:
@@ -257,6 +260,10 @@ class HttpServer : public QObject {
   // Takes in what the address's connections without a head have received since their events
   // last ran (their heads may have come meanwhile); how many are still without one.
   int takeInHeadsFrom(const QString& key);
+  // The finished connection that finished longest ago whose client has received all of its reply
+  // (the system holds nothing of it any more); one whose reply the system still holds is still
+  // being written.
+  Connection* longestFinished() const;
   Connection* longestWithoutHead() const;
   // The connection that has waited longest among those held back only for the failed logins of
   // their address: a wrong answer waiting for its time, or a request waiting for a place.
@@ -296,8 +303,11 @@ class HttpServer : public QObject {
   // Writes the reply, logs it and closes the connection once everything is written.
   void sendReply(Connection* connection, std::int16_t status, const QString& body);
   void closeAfterReply(Connection* connection);
-  // Keeps the connections without a head and the finished ones in their tallies.
+  // Keeps the connections without a head and the finished ones in their tallies. A closed
+  // connection (Done) stays closed.
   void setState(Connection* connection, State state);
+  // Counts the connection closed and closes its socket at once, whatever is left unread or
+  // unsent; the object goes with the next purge.
   void finish(Connection* connection);
   void schedulePurge();
   void purge();
@@ -325,8 +335,8 @@ class HttpServer : public QObject {
   QHash<QString, int> m_withoutHeadFrom;
   // In the order the connects came: the first one without a head has waited longest.
   std::list<std::unique_ptr<Connection>> m_connections;
-  // The finished connections (their replies written, waiting for their clients to close), in the
-  // order they finished.
+  // The finished connections (their replies handed to the system, which may still hold the end of
+  // one, waiting for their clients to close), in the order they finished.
   std::list<Connection*> m_finished;
   std::deque<Connection*> m_waiting;
   // Requests waiting for a place of their address, and those that have one and are answered

@@ -2,9 +2,13 @@
 // processes and raw socket clients on threads of their own.
 #include "shell/http/http_server.h"
 
+#include <arpa/inet.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
@@ -15,10 +19,15 @@
 #include <QTcpSocket>
 #include <QThread>
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <functional>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "crowd.h"
+#include "socket_table.h"
 #include "foundation/log.h"
 #include "foundation/run_state.h"
 #include "foundation/settings.h"
@@ -38,6 +47,107 @@ using test::runCurl;
 
 constexpr qsizetype kBigBody = 3 * 1024 * 1024;
 constexpr int kHoldMs = 1500;
+
+// A TCP socket connected to 127.0.0.1:port, with a receive buffer of receiveBuffer bytes when
+// more than 0; -1 when the connect failed. The connect does not need the server's events: the
+// system completes it and holds it until the server takes it.
+int connectTo(quint16 port, int receiveBuffer = 0) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  if (fd < 0) return -1;
+  if (receiveBuffer > 0) ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(port);
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+// A client whose reply is larger than the system's buffers can hold on its side, on a thread of
+// its own: with a small receive buffer it sends its request and reads the reply a little at a
+// time until the server has ended its sending direction (the server's part is done, the system
+// still holds the rest), then reads nothing until resumed; then it sends a second request head on
+// the same connection, as a client that pipelines does, and reads to the end.
+class HeldReader {
+ public:
+  HeldReader(quint16 port, QByteArray request) : m_port(port) {
+    m_thread = std::thread([this, request = std::move(request)] { run(request); });
+  }
+  ~HeldReader() {
+    m_stop = true;
+    m_resume = true;
+    m_thread.join();
+  }
+  HeldReader(const HeldReader&) = delete;
+  HeldReader& operator=(const HeldReader&) = delete;
+
+  // Lets events run until the reader is held; the bytes the system then still held for it on the
+  // server's side, the end of the data counting one (0: it was not held, 1: the reply was not
+  // larger than the buffers).
+  qint64 waitUntilHeld() {
+    test::pumpUntil([this] { return m_held.load() || m_ended.load(); }, 30000);
+    return m_unsentWhenHeld.load();
+  }
+  // Sends the second head, reads to the end and gives what arrived; whether the connection was
+  // reset instead of closed.
+  QByteArray resumeAndRead(bool& reset) {
+    m_resume = true;
+    test::pumpUntil([this] { return m_ended.load(); }, 60000);
+    reset = m_reset.load();
+    return m_ended.load() ? m_received : QByteArray();
+  }
+
+ private:
+  void run(const QByteArray& request) {
+    const int fd = connectTo(m_port, 4096);
+    sockaddr_in own{};
+    socklen_t length = sizeof own;
+    if (fd >= 0 && ::getsockname(fd, reinterpret_cast<sockaddr*>(&own), &length) == 0 &&
+        ::send(fd, request.constData(), static_cast<size_t>(request.size()), MSG_NOSIGNAL) == request.size()) {
+      const quint16 ownPort = ntohs(own.sin_port);
+      char buffer[65536];
+      while (!m_stop) {
+        const test::TcpEntry server = test::serverSideOf(m_port, ownPort);
+        if (server.state == test::kTcpFinWait1) {
+          m_unsentWhenHeld = server.unsent;
+          break;
+        }
+        const ssize_t got = ::recv(fd, buffer, 4096, MSG_DONTWAIT);
+        if (got == 0) break;
+        if (got > 0) m_received.append(buffer, static_cast<qsizetype>(got));
+        QThread::msleep(5);
+      }
+      m_held = true;
+      while (!m_resume) QThread::msleep(5);
+      // A server that neither ends nor resets the connection ends the reader all the same.
+      const timeval patience{30, 0};
+      ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &patience, sizeof patience);
+      const QByteArray second = "GET /?function=PING HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+      ::send(fd, second.constData(), static_cast<size_t>(second.size()), MSG_NOSIGNAL);
+      while (!m_stop) {
+        const ssize_t got = ::recv(fd, buffer, sizeof buffer, 0);
+        if (got < 0) m_reset = errno == ECONNRESET;
+        if (got <= 0) break;
+        m_received.append(buffer, static_cast<qsizetype>(got));
+      }
+    }
+    if (fd >= 0) ::close(fd);
+    m_ended = true;
+  }
+
+  quint16 m_port;
+  QByteArray m_received;
+  std::atomic<bool> m_held{false};
+  std::atomic<bool> m_resume{false};
+  std::atomic<bool> m_stop{false};
+  std::atomic<bool> m_ended{false};
+  std::atomic<bool> m_reset{false};
+  std::atomic<qint64> m_unsentWhenHeld{0};
+  std::thread m_thread;
+};
 
 // A server with the requester's profile (its lines go to the log) and a handler that answers by
 // the parameter function: PING "PONG", FAIL an error text, RAISE raises, SLOW lets events run for
@@ -492,6 +602,52 @@ TEST_F(HttpServerTest, AClientThatLeavesItsAnsweredConnectionsOpenIsAnsweredEver
       << logText().toStdString();
 }
 
+// A full server whose oldest finished connection still has the end of its reply in the system's
+// buffers, its client reading slowly: that connection is still being written and keeps its
+// place, so the client gets its whole reply even though it sends more on the connection (a reset
+// would cost it the rest). New connections take the places of those that may give way: an
+// answered connection whose client has everything, else one without a head.
+TEST_F(HttpServerTest, AReplyTheSystemStillHoldsIsNotCutForANewConnection) {
+  const QString ping = test::escapedRequest(request("?function=PING"));
+  const struct {
+    const char* name;
+    // Fills the other places of the server on the port and asks for more; what its callers got.
+    std::function<QJsonObject(const QString& port)> crowd;
+    int answered;
+  } cases[] = {
+      {"answered connections left open",
+       [&ping](const QString& port) {
+         Crowd leave({QStringLiteral("leave"), port, QStringLiteral("127.0.0.3"), QStringLiteral("24"),
+                      QStringLiteral("0"), ping});
+         return leave.started() ? leave.finish(60000) : QJsonObject();
+       },
+       24},
+      {"connections without a head, then a caller",
+       [&ping](const QString& port) {
+         Crowd idle({QStringLiteral("idle"), port, QStringLiteral("127.0.4.2"), QStringLiteral("3"), QStringLiteral("5")});
+         if (!idle.started()) return QJsonObject();
+         idle.writeLine("go");
+         if (idle.waitForLine("ready", 30000) != QStringList{QStringLiteral("15"), QStringLiteral("0")}) return QJsonObject();
+         Crowd caller({QStringLiteral("each"), port, QStringLiteral("127.0.4.9"), QStringLiteral("1"), ping});
+         return caller.started() ? caller.finish(60000) : QJsonObject();
+       },
+       1},
+  };
+  for (const auto& c : cases) {
+    const std::unique_ptr<HttpServer> small = startSmallServer({16 * 1024, 60000, 60000, 60000});
+    HeldReader reader(small->port(), request("?function=SMALLER"));
+    ASSERT_GT(reader.waitUntilHeld(), 1) << c.name << ": the system held nothing of the reply";
+
+    const QJsonObject result = c.crowd(QString::number(small->port()));
+    EXPECT_EQ(test::statusCount(result, "200"), c.answered) << c.name << ": " << test::statusSummary(result);
+
+    bool reset = false;
+    const QByteArray received = reader.resumeAndRead(reset);
+    EXPECT_FALSE(reset) << c.name;
+    EXPECT_EQ(test::replyBody(received).size(), kBigBody / 8) << c.name << ": " << received.size() << " bytes";
+  }
+}
+
 // Wrong passwords from one address, from many clients at once or from one client that hangs up
 // after each guess and calls again: about one guess is looked at per delay (after the first few,
 // one for each place of the address), none is refused unread and none is answered at once.
@@ -628,6 +784,45 @@ TEST_F(HttpServerTest, AServerTakesConnectionsAgainAfterAMomentWithoutDescriptor
   EXPECT_TRUE(test::pumpUntil(
       [&] { return logText().contains(QStringLiteral(" connections could not be taken since ")); }, 10000))
       << logText().toStdString();
+}
+
+// Rounds of callers who send their requests and hang up before the server has taken their
+// connections (its thread was busy), each round followed by a crowd of idle connections, more than
+// the server keeps: the server writes its replies to clients that are gone and closes their
+// connections once, and it never holds more connections than its places.
+TEST_F(HttpServerTest, CallersWhoHangUpBeforeTheirRepliesLeaveTheServerNoMoreConnectionsThanItsPlaces) {
+  const std::unique_ptr<HttpServer> small = startSmallServer({16 * 1024, 60000, 60000, 60000});
+  const quint16 smallPort = small->port();
+  const auto settled = [smallPort] { return test::connectsWaitingOn(smallPort) == 0; };
+  for (int round = 0; round < 3; ++round) {
+    // No event runs while they call: the system holds their connects, requests and ends.
+    for (int i = 0; i < 8; ++i) {
+      const int fd = connectTo(smallPort);
+      ASSERT_GE(fd, 0) << "round " << round;
+      const QByteArray head = request("?function=PING");
+      ASSERT_EQ(::send(fd, head.constData(), static_cast<size_t>(head.size()), MSG_NOSIGNAL), head.size());
+      ::close(fd);
+    }
+    ASSERT_TRUE(test::pumpUntil([&] { return settled() && test::ownConnectionsOn(smallPort).isEmpty(); }, 20000))
+        << "round " << round << ": " << test::ownConnectionsOn(smallPort).size() << " connections still open";
+
+    Crowd idle({QStringLiteral("idle"), QString::number(smallPort), QStringLiteral("127.0.3.2"), QStringLiteral("5"),
+                QStringLiteral("8")});
+    ASSERT_TRUE(idle.started());
+    idle.writeLine("go");
+    ASSERT_EQ(idle.waitForLine("ready", 30000), (QStringList{QStringLiteral("40"), QStringLiteral("0")}))
+        << idle.errors().constData();
+    ASSERT_TRUE(test::pumpUntil(settled, 20000)) << "round " << round;
+    // What the server took last has had its events.
+    test::pumpUntil([] { return false; }, 200);
+    EXPECT_EQ(test::ownConnectionsOn(smallPort).size(), small->maxConnections()) << "round " << round;
+    idle.finish(30000);
+    ASSERT_TRUE(test::pumpUntil([&] { return test::ownConnectionsOn(smallPort).isEmpty(); }, 20000))
+        << "round " << round << ": " << test::ownConnectionsOn(smallPort).size() << " connections still open";
+  }
+  // The server still answers.
+  RawHttpClient good(smallPort, {request("?function=PING")});
+  EXPECT_EQ(test::replyBody(good.wait().received), QByteArray("PONG"));
 }
 
 // Refusals from many addresses: sixteen get lines of their own, the others one line for the
