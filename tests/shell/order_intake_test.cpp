@@ -69,6 +69,19 @@ class OrderIntakeTest : public test::ImportRunTest {
 
   bool traced(const QString& line) const { return journal().contains(QStringLiteral("trace: ") + line); }
 
+  // Import runs follow each other while the writer fills its file in place, the first right after
+  // its blanks, so that its first look shares their second, until the file is whole and taken.
+  void importWhileFilledInPlace(test::InPlaceWriter& writer, const QString& folder) {
+    clock.advance(50);
+    writer.writeDue();
+    for (int run = 0; run < 10 && !(writer.finished() && orderFilesIn(folder).isEmpty()); ++run) {
+      gbImport();
+      clock.advance(300);
+      writer.writeDue();
+    }
+    EXPECT_FALSE(writer.takenEarly()) << "the source was taken before its last piece";
+  }
+
   // The CSV conversion of the demo: its order columns, made into orders by its stylesheet.
   const QStringList kCsvConversion{QStringLiteral("SellOrderImport|CSV2XMLConvert=1"),
                                    QStringLiteral("SellOrderImport|CSV2XMLKeyColumn=1"),
@@ -99,16 +112,7 @@ TEST_P(CoarseTimesTest, AFileFilledInPlaceIsTakenWholeAfterItsLastPiece) {
   ASSERT_EQ(clock.now().time().msec(), 0);
   test::InPlaceWriter writer(QDir(folder).filePath(QStringLiteral("reserved.xml")), orderFileBytes({salesOrder("6001")}),
                              source.stepMs);
-  // The run begins right after the blanks: its first look shares their second.
-  clock.advance(50);
-  writer.writeDue();
-
-  for (int run = 0; run < 10 && !(writer.finished() && orderFilesIn(folder).isEmpty()); ++run) {
-    gbImport();
-    clock.advance(300);
-    writer.writeDue();
-  }
-  EXPECT_FALSE(writer.takenEarly()) << "the source was taken before its last piece";
+  importWhileFilledInPlace(writer, folder);
   EXPECT_EQ(storedSalesOrders(), QStringList{QStringLiteral("SHOP16001")});
   EXPECT_TRUE(filesIn(QStringLiteral("archive/ERRORS")).isEmpty());
   EXPECT_TRUE(traced(source.intake == Intake::Ftp
@@ -143,15 +147,7 @@ TEST_F(OrderIntakeTest, AFineTimeBesideACoarseOneDoesNotShortenTheWait) {
     test::setChangedBefore(QDir(folder).filePath(QStringLiteral("fine.xml")), 0.25);
     test::InPlaceWriter writer(QDir(folder).filePath(QStringLiteral("reserved.xml")),
                                orderFileBytes({salesOrder("6012")}), 1000);
-    clock.advance(50);
-    writer.writeDue();
-
-    for (int run = 0; run < 10 && !(writer.finished() && orderFilesIn(folder).isEmpty()); ++run) {
-      gbImport();
-      clock.advance(300);
-      writer.writeDue();
-    }
-    EXPECT_FALSE(writer.takenEarly()) << "the source was taken before its last piece";
+    importWhileFilledInPlace(writer, folder);
     EXPECT_EQ(storedPositions(), (QMap<QString, int>{{QStringLiteral("SHOP16011"), 1}, {QStringLiteral("SHOP16012"), 1}}));
     EXPECT_TRUE(filesIn(QStringLiteral("archive/ERRORS")).isEmpty());
   }
