@@ -9,15 +9,15 @@ namespace zamo {
 // to renamePrefix + name after its download, or deleted when the prefix is empty; a file whose
 // download failed stays as it was. With a prefix, files already carrying it are not fetched again.
 // A file is fetched only when two looks at it, apart on the program's own clock by two seconds plus
-// the step in which the server tells times (three where any time is a whole second, four when
-// those are all even, two with fractions only or no times; FTPGetFiles), find its size and (where the server gives one)
-// its time unchanged; the server's times are compared only with its own times, never with the
-// program's clock. Of a server that tells no time (LIST without MDTM) only sizes are compared. The
-// download waits for that once per run, for all files together, and takes a file found unchanged
-// in the same run. An uploader that pauses longer than two seconds between two pieces must write
-// under a name the mask does not match and rename the file when it is whole. A stop (STOP, the
-// program's end, the service's stop) in the wait or between two files ends the download after the
-// file in hand; every other file stays on the server.
+// the step in which the server tells times (three where any time is a whole second, four when those
+// are all even, two with fractions only or no times; FTPGetFiles), find its size and (where the
+// server gives one) its time unchanged; the server's times are compared only with its own times,
+// never with the program's clock. Of a server that tells no time (LIST without MDTM) only sizes are
+// compared. The download waits for that once per run, for all files together, and takes a file
+// found unchanged in the same run. An uploader that pauses longer than two seconds between two
+// pieces must write under a name the mask does not match and rename the file when it is whole. A
+// stop (STOP, the program's end, the service's stop) in the wait or between two files ends the
+// download after the file in hand; every other file stays on the server.
 // A source is renamed or deleted only when the server reports the size the download brought; a
 // file that may still be growing stays on the server untouched for the next run (FTPGetFiles has
 // the rules). Downloads never replace a file waiting in the local folder and appear there only

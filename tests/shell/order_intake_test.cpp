@@ -134,9 +134,9 @@ INSTANTIATE_TEST_SUITE_P(
                      QStringLiteral("ihre Änderungszeit hat sich innerhalb von 4 Sekunden geändert")}),
     [](const ::testing::TestParamInfo<CoarseSource>& info) { return std::string(info.param.name); });
 
-// One wait serves all files of a run. A writer that sets whole-second times after each piece (a tool
-// that keeps its source's times), filling its file in place, beside an ordinary file whose time has
-// a fraction of a second: the fine time must not shorten the wait the coarse one needs.
+// One wait serves all files of a run. A writer that sets whole-second times after each piece (a
+// tool that keeps its source's times), filling its file in place, beside an ordinary file whose
+// time has a fraction of a second: the fine time must not shorten the wait the coarse one needs.
 TEST_F(OrderIntakeTest, AFineTimeBesideACoarseOneDoesNotShortenTheWait) {
   for (const Intake intake : {Intake::Copy, Intake::None}) {
     SCOPED_TRACE(intake == Intake::Copy ? "pickup folder" : "order folder");
