@@ -14,7 +14,7 @@ packages=(
   unixodbc unixodbc-dev odbcinst libsqliteodbc tdsodbc
   python3 python3-pyftpdlib python3-aiosmtpd
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev lld
   curl chromium
   systemd  # systemd-analyze checks the service units that the program writes
 )
