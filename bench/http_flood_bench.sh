@@ -205,18 +205,12 @@ thousands() { awk -v n="$1" 'BEGIN { s = sprintf("%d", n); while (s ~ /[0-9][0-9
 # start_program OUT [LIMITS]: starts the program (with LIMITS, prlimit's "--nofile=SOFT:HARD")
 # with its output in OUT, waits until its requester answers and sets zamo_pid, log and extended.
 start_program() {
-  local out="$1" code="" i
+  local out="$1"
   local start=("$zamo" "$work/ZAMO.INI")
   [[ $# -gt 1 ]] && start=(/usr/bin/prlimit "$2" "${start[@]}")
   QT_QPA_PLATFORM=offscreen "${start[@]}" >"$out" 2>&1 &
   zamo_pid=$!
-  for ((i = 0; i < 600; i++)); do
-    code="$(curl -s -o /dev/null -m 5 -w '%{http_code}' "$good_url" || true)"
-    [[ "$code" == 200 ]] && break
-    kill -0 "$zamo_pid" 2>/dev/null || { echo "http_flood_bench.sh: the program ended:" >&2; cat "$out" >&2; exit 1; }
-    sleep 0.1
-  done
-  [[ "$code" == 200 ]] || { echo "http_flood_bench.sh: the requester did not answer" >&2; exit 1; }
+  demo_await_answer http_flood_bench.sh "$good_url" "$out"
   # A program started again in the same minute writes on in the same log.
   log="$(find "$work/logs" -name 'ZAMO_*.LOG' ! -name '*_Extended.LOG' -printf '%T@ %p\n' | sort -n | tail -n 1 | cut -d ' ' -f 2-)"
   extended="${log%.LOG}_Extended.LOG"

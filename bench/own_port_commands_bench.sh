@@ -70,13 +70,7 @@ wrong_url="http://127.0.0.1:$requester_port/?function=GETLB&Artikelnummer=100010
 
 QT_QPA_PLATFORM=offscreen "$zamo" "$work/ZAMO.INI" >"$work/run.out" 2>&1 &
 zamo_pid=$!
-for ((i = 0; i < 600; i++)); do
-  code="$(curl -s -o /dev/null -m 5 -w '%{http_code}' "$good_url" || true)"
-  [[ "$code" == 200 ]] && break
-  kill -0 "$zamo_pid" 2>/dev/null || { echo "own_port_commands_bench.sh: the program ended:" >&2; cat "$work/run.out" >&2; exit 1; }
-  sleep 0.1
-done
-[[ "$code" == 200 ]] || { echo "own_port_commands_bench.sh: the requester did not answer" >&2; exit 1; }
+demo_await_answer own_port_commands_bench.sh "$good_url" "$work/run.out"
 
 # The wrong-password callers: each one guess a second at most, the next once it has the answer to
 # the one before; one status a line.

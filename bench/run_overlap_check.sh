@@ -55,13 +55,7 @@ requester_url="http://127.0.0.1:$requester_port/?function=EXPORT&user=shop&passw
 
 QT_QPA_PLATFORM=offscreen "$zamo" "$work/ZAMO.INI" >"$work/run.out" 2>&1 &
 zamo_pid=$!
-for ((i = 0; i < 600; i++)); do
-  code="$(curl -s -o /dev/null -m 5 -w '%{http_code}' "http://127.0.0.1:$web_port/?function=SUPPORT" || true)"
-  [[ "$code" == 200 ]] && break
-  kill -0 "$zamo_pid" 2>/dev/null || { echo "run_overlap_check.sh: the program ended:" >&2; cat "$work/run.out" >&2; exit 1; }
-  sleep 0.1
-done
-[[ "$code" == 200 ]] || { echo "run_overlap_check.sh: the web interface did not answer" >&2; exit 1; }
+demo_await_answer run_overlap_check.sh "http://127.0.0.1:$web_port/?function=SUPPORT" "$work/run.out"
 
 # outcome ANSWER: "ran" when the answer is a run's (the web page names the function, the requester
 # answers with status 200), "refused" when it says that a run is in progress, else "other".
