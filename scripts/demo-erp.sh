@@ -103,8 +103,9 @@ demo_lifetime() {
 }
 
 # demo_await_answer NAME URL OUT
-# Waits up to a minute until URL answers 200, while the program in zamo_pid runs; when the program
-# ends first, or the minute passes, says so as NAME (with the program's output OUT) and exits 1.
+# Waits about a minute at most until URL answers 200, while the program in zamo_pid runs; when
+# the program ends first, or the minute passes, says so as NAME (with the program's output OUT)
+# and exits 1.
 demo_await_answer() {
   local name="$1" url="$2" out="$3" code="" i
   for ((i = 0; i < 600; i++)); do
@@ -113,6 +114,6 @@ demo_await_answer() {
     kill -0 "$zamo_pid" 2>/dev/null || { echo "$name: the program ended:" >&2; cat "$out" >&2; exit 1; }
     sleep 0.1
   done
-  echo "$name: the program did not answer within a minute" >&2
+  echo "$name: the program did not answer within about a minute" >&2
   exit 1
 }
