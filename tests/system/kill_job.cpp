@@ -169,7 +169,7 @@ int Job::run(std::optional<KillMoment> kill) {
   clock.start();
   if (kill) {
     const auto due = [&] {
-      if (kill->keptToPhase && log.phase() > kill->phase) return true;
+      if (kill->drawnInPhase() && log.phase() > kill->phase) return true;
       const PhaseMoments& moments = log.moments();
       qint64 begun = moments.reachedAt[kill->phase];
       if (kill->step > 0) begun = moments.stepsAt[kill->phase].value(kill->step, -1);

@@ -76,17 +76,19 @@ KillMoment KillPlanner::next(int pendingOrders) {
       if (!m_times.passes(phase, pendingOrders)) continue;
       m_turns[group] += turn + 1;
       m_nextGroup = (group + 1) % m_groups.size();
-      // A phase with steps has one per waiting order.
-      const int step =
-          kPhases[phase].step != nullptr ? std::uniform_int_distribution<int>(0, pendingOrders - 1)(m_random) : 0;
-      const qint64 span =
-          kPhases[phase].step != nullptr ? m_times.stepMs(phase, step) : m_times.lengthMs(phase, pendingOrders);
+      int step = 0;
+      qint64 span = m_times.lengthMs(phase, pendingOrders);
+      if (kPhases[phase].step != nullptr) {
+        // A phase with steps has one per waiting order.
+        step = std::uniform_int_distribution<int>(0, pendingOrders - 1)(m_random);
+        span = m_times.stepMs(phase, step);
+      }
       const qint64 after = std::uniform_int_distribution<qint64>(0, std::max<qint64>(0, span - 1))(m_random);
-      return {phase, step, after, true, span};
+      return {phase, step, after, span};
     }
   }
   // The start is in every run, and in the last group unless the measured run never began.
-  return {0, 0, 0, true, 0};
+  return {0, 0, 0, 0};
 }
 
 }  // namespace zamo::killtest

@@ -21,8 +21,10 @@ struct KillMoment {
   std::size_t phase = 0;
   int step = 0;
   qint64 afterMs = 0;
-  bool keptToPhase = false;
   qint64 spanMs = -1;  // the expected length of the phase or step it was drawn in; -1: not drawn so
+
+  // Drawn in its phase, so kept to it (a moment after the start is not).
+  bool drawnInPhase() const { return spanMs >= 0; }
 };
 
 // How long a run spends in each phase, from the moments its phases began (a phase passed over

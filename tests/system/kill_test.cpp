@@ -188,7 +188,7 @@ int main(int argc, char** argv) {
       QString plan = QStringLiteral("planned ") + QLatin1String(kPhases[planned.phase].name);
       if (kPhases[planned.phase].step != nullptr) plan += QStringLiteral(" step %1").arg(planned.step + 1);
       plan += QStringLiteral(" + %1").arg(planned.afterMs);
-      if (planned.spanMs >= 0) plan += QStringLiteral(" of %1").arg(planned.spanMs);
+      if (planned.drawnInPhase()) plan += QStringLiteral(" of %1").arg(planned.spanMs);
       plan += QStringLiteral(" ms");
       const int code = job.run(planned);
       out() << "run " << i + 1 << ": ";
