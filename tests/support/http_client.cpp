@@ -41,32 +41,34 @@ quint16 freeLocalPort() {
   return port;
 }
 
+int connectTo(quint16 port, int receiveBuffer) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  if (fd < 0) return -1;
+  if (receiveBuffer > 0) ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(port);
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
 namespace {
 
 // One exchange of a raw client (RawHttpClient); `stop` ends a client that does not read early.
 RawExchange exchange(quint16 port, const QList<QByteArray>& pieces, int pauseMs, int timeoutMs, bool readReply,
                      const std::atomic<bool>& stop) {
   RawExchange result;
-  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  // Without reading, a small receive buffer, so that a stalled reader stalls the server soon.
+  const int fd = connectTo(port, readReply ? 0 : 4096);
   if (fd < 0) {
-    result.error = QStringLiteral("socket() failed");
-    return result;
-  }
-  if (!readReply) {
-    // A small receive buffer, so that a stalled reader stalls the server soon.
-    const int size = 4096;
-    ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &size, sizeof size);
-  }
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(port);
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  QElapsedTimer since;
-  if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
     result.error = QStringLiteral("connect() failed");
-    ::close(fd);
     return result;
   }
+  QElapsedTimer since;
   since.start();
   for (qsizetype i = 0; i < pieces.size(); ++i) {
     if (i > 0 && pauseMs > 0) QThread::msleep(static_cast<unsigned long>(pauseMs));

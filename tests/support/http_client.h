@@ -22,6 +22,11 @@ bool pumpUntil(const std::function<bool()>& done, int milliseconds);
 // A port on 127.0.0.1 that was free a moment ago (for a configuration that needs a number).
 quint16 freeLocalPort();
 
+// A TCP socket connected to 127.0.0.1:port, with a receive buffer of receiveBuffer bytes when
+// more than 0; -1 when the connect failed. The connect does not need the server's events: the
+// system completes it and holds it until the server takes it.
+int connectTo(quint16 port, int receiveBuffer = 0);
+
 // What a raw client saw.
 struct RawExchange {
   QByteArray received;          // every byte the server sent

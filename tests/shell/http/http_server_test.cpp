@@ -39,6 +39,7 @@
 namespace zamo::http {
 namespace {
 
+using test::connectTo;
 using test::Crowd;
 using test::CurlResult;
 using test::RawExchange;
@@ -47,24 +48,6 @@ using test::runCurl;
 
 constexpr qsizetype kBigBody = 3 * 1024 * 1024;
 constexpr int kHoldMs = 1500;
-
-// A TCP socket connected to 127.0.0.1:port, with a receive buffer of receiveBuffer bytes when
-// more than 0; -1 when the connect failed. The connect does not need the server's events: the
-// system completes it and holds it until the server takes it.
-int connectTo(quint16 port, int receiveBuffer = 0) {
-  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  if (fd < 0) return -1;
-  if (receiveBuffer > 0) ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(port);
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
-    ::close(fd);
-    return -1;
-  }
-  return fd;
-}
 
 // A client whose reply is larger than the system's buffers can hold on its side, on a thread of
 // its own: with a small receive buffer it sends its request and reads the reply a little at a
