@@ -26,8 +26,6 @@ void resetArticleExportQuery() { gArticleExportQuery = ArticleExportQuery(); }
 
 namespace {
 
-constexpr int kInvalidArgument = 5;
-constexpr int kFileAccessError = 75;
 constexpr int kPastEndOfFile = 62;
 
 // The builder's own mark for a line whose column the XML writer reads from its sub-node table.
@@ -105,7 +103,7 @@ QString shopIdValue() {
 QString filled(const QString& sql, const QList<TemplateText::Placeholder>& placeholders) {
   TemplateText text(sql);
   if (!fillSqlPlaceholders(text, placeholders)) {
-    throw Error(kInvalidArgument, QStringLiteral("Platzhalter ohne passenden Wert in: ") + sql);
+    throw Error(errors::kInvalidProcedureCall, QStringLiteral("Platzhalter ohne passenden Wert in: ") + sql);
   }
   return text.text();
 }
@@ -147,7 +145,7 @@ void ArticleQueryBuilder::handle(QString line, bool& groupExport, std::int16_t& 
     query.UpdateStatement = line;
   } else {
     const std::optional<DataConfigColumn> column = dataConfigColumn(line);
-    if (!column) throw Error(kInvalidArgument, QStringLiteral("Spalte ohne Tabelle: '") + line + u'\'');
+    if (!column) throw Error(errors::kInvalidProcedureCall, QStringLiteral("Spalte ohne Tabelle: '") + line + u'\'');
     m_select += column->item + u',';
   }
 }
@@ -184,7 +182,8 @@ QString ArticleQueryBuilder::freeSelect() const {
 }
 
 QString ArticleQueryBuilder::groupFileSelect(std::int16_t groupMode) const {
-  if (m_select.isEmpty()) throw Error(kInvalidArgument, QStringLiteral("Artikelgruppen-Datei ohne Spalte"));
+  if (m_select.isEmpty())
+    throw Error(errors::kInvalidProcedureCall, QStringLiteral("Artikelgruppen-Datei ohne Spalte"));
   const QString items = m_select.chopped(1);
   const bool ownFilter = m_filter != QLatin1String("WHERE");
   if (groupMode == 1) {
@@ -308,7 +307,8 @@ QString BuildArticleExportSql(const QString& format, const QString& dataConfigPa
   try {
     const std::optional<QStringList> lines = readDataConfigLines(dataConfigPath);
     if (!lines) {
-      throw Error(kFileAccessError, QStringLiteral("Datei '") + dataConfigPath + QStringLiteral("' kann nicht gelesen werden"));
+      throw Error(errors::kPathFileAccess,
+                  QStringLiteral("Datei '") + dataConfigPath + QStringLiteral("' kann nicht gelesen werden"));
     }
     ArticleQueryBuilder builder(format, *lines);
     return builder.build(groupExport, groupMode);

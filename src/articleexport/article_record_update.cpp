@@ -13,11 +13,6 @@
 #include "transfer/template_text.h"
 
 namespace zamo {
-namespace {
-
-constexpr int kInvalidArgument = 5;
-
-}  // namespace
 
 int recordColumnIndex(db::Recordset& rs, const QString& name) {
   for (int c = 0; c < rs.fields().count(); ++c) {
@@ -38,7 +33,8 @@ void runRecordUpdate(db::Recordset& rs, const QString& statement, int articleCol
   placeholders << TemplateText::Placeholder(QStringLiteral("$1"), QString::number(loggedInMandant().number()));
   TemplateText sql(statement);
   if (!fillSqlPlaceholders(sql, placeholders)) {
-    throw Error(kInvalidArgument, QStringLiteral("Update-Befehl: ein Wert steht, wo nur eine Zahl stehen kann: ") + statement);
+    throw Error(errors::kInvalidProcedureCall,
+                QStringLiteral("Update-Befehl: ein Wert steht, wo nur eine Zahl stehen kann: ") + statement);
   }
   WriteLogExtended(gsLogFile, QStringLiteral("Update-Befehl wird ausgeführt: ") + sql.text());
   mandantDatabase().execute(sql.text());

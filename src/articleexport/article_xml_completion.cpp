@@ -15,10 +15,6 @@
 namespace zamo {
 namespace {
 
-constexpr int kInvalidArgument = 5;
-constexpr int kFileNotFound = 53;
-constexpr int kPathAccess = 75;
-
 const QString kExportName = QStringLiteral("Artikel-Export");
 
 // A target without ".xml" or ".XML" in its file name has no part-file names: cutting it into parts
@@ -65,15 +61,16 @@ void ArticleXmlFiles::open() {
 
 void ArticleXmlFiles::beginRecord() {
   if (m_splitSize < 0) {
-    throw Error(kInvalidArgument, QStringLiteral("XMLSplitFile ist negativ (") + QString::number(m_splitSize) +
-                                      QStringLiteral("): kein XML-Dokument"));
+    throw Error(errors::kInvalidProcedureCall, QStringLiteral("XMLSplitFile ist negativ (") +
+                                                   QString::number(m_splitSize) +
+                                                   QStringLiteral("): kein XML-Dokument"));
   }
   if (m_splitSize > 0 && m_records == 0) open();
   ++m_records;
 }
 
 xml::Document& ArticleXmlFiles::document() {
-  if (!m_document) throw Error(kInvalidArgument, QStringLiteral("kein XML-Dokument offen"));
+  if (!m_document) throw Error(errors::kInvalidProcedureCall, QStringLiteral("kein XML-Dokument offen"));
   return *m_document;
 }
 
@@ -118,8 +115,9 @@ void ArticleXmlFiles::write(bool byPartCheck) {
                                     : QStringLiteral("ArtExportXML-Products-Complete: ");
   if (!transformAndSaveExport(m_document, m_xslFile, output, trace, m_names.temporary)) {
     m_result = false;
-    throw Error(kFileNotFound, QStringLiteral("Temp-Datei '") + m_names.temporary +
-                                   QStringLiteral("' wurde nicht geschrieben (XSL-Transformation fehlgeschlagen)"));
+    throw Error(errors::kFileNotFound,
+                QStringLiteral("Temp-Datei '") + m_names.temporary +
+                    QStringLiteral("' wurde nicht geschrieben (XSL-Transformation fehlgeschlagen)"));
   }
   WriteLog(gsLogFile, m_summaryPrefix + (byPartCheck ? QStringLiteral("Split-Datei '") : QStringLiteral("Datei '")) +
                           output + QStringLiteral("',") + QString::number(m_records) + QStringLiteral(" (Gesamt: ") +
@@ -127,8 +125,8 @@ void ArticleXmlFiles::write(bool byPartCheck) {
   m_result = true;
   if (!renameExportFile(ExportFileNames{output, m_names.temporary}, kExportName)) {
     m_result = false;
-    throw Error(kPathAccess, QStringLiteral("Temp-Datei '") + m_names.temporary +
-                                 QStringLiteral("' konnte nicht umbenannt werden nach '") + output + u'\'');
+    throw Error(errors::kPathFileAccess, QStringLiteral("Temp-Datei '") + m_names.temporary +
+                                             QStringLiteral("' konnte nicht umbenannt werden nach '") + output + u'\'');
   }
   m_written << output;
   if (m_archiveFile.isEmpty()) return;
@@ -136,7 +134,8 @@ void ArticleXmlFiles::write(bool byPartCheck) {
   QString copyError;
   if (!copyFileComplete(output, archive, &copyError)) {
     m_result = false;
-    throw Error(kPathAccess, QStringLiteral("Dateiarchivierung nach '") + archive + QStringLiteral("': ") + copyError);
+    throw Error(errors::kPathFileAccess,
+                QStringLiteral("Dateiarchivierung nach '") + archive + QStringLiteral("': ") + copyError);
   }
   WriteLog(gsLogFile, (byPartCheck ? QStringLiteral("Dateiarchivierung - Split-Datei ")
                                    : QStringLiteral("Dateiarchivierung - Datei ")) +

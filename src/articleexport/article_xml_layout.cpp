@@ -20,7 +20,6 @@
 namespace zamo {
 namespace {
 
-constexpr int kInvalidArgument = 5;
 constexpr int kItemNotFound = 3265;
 // The fixed fields _ArtID, _SLTyp, _VarID, _PLID and _ArtKdID come before the written columns.
 constexpr int kFixedFields = 5;
@@ -62,7 +61,7 @@ ArticleXmlLayout::ArticleXmlLayout(db::Recordset& rs, ArticleXmlColumns& columns
   for (int c = kFixedFields; c < rs.fields().count(); ++c) {
     const QString name = rs.field(c).name();
     if (!name.contains(u'$')) {
-      throw Error(kInvalidArgument, QStringLiteral("Spalte ohne Tabelle ('<Name>$<Tabelle>'): ") + name);
+      throw Error(errors::kInvalidProcedureCall, QStringLiteral("Spalte ohne Tabelle ('<Name>$<Tabelle>'): ") + name);
     }
     const QString table = dataColumnTable(name).toUpper();
     Kind kind = Kind::Article;
@@ -92,8 +91,9 @@ void ArticleXmlLayout::record() {
     // function or file lookup again.
     if ((column.kind == Kind::Article && !newArticle) || (column.kind == Kind::Variant && !newVariant)) continue;
     if (column.kind == Kind::Partlist && !m_partlist) {
-      throw Error(kInvalidArgument, QStringLiteral("Stücklistenspalte ") + column.alias +
-                                        QStringLiteral(" ohne Stücklisten-Knoten (keine Stücklistenzeile in der Datei)"));
+      throw Error(errors::kInvalidProcedureCall,
+                  QStringLiteral("Stücklistenspalte ") + column.alias +
+                      QStringLiteral(" ohne Stücklisten-Knoten (keine Stücklistenzeile in der Datei)"));
     }
     const db::Field field = m_rs.field(column.index);
     const int type = field.type();

@@ -15,7 +15,7 @@
 namespace zamo {
 namespace {
 
-constexpr std::int32_t kTopParent = -1;
+constexpr std::int32_t kTopCategoryParent = -1;
 
 // The condition that a category list holds the id: the list is the id, begins or ends with it or
 // holds it between two commas. The four values that go with it follow from membershipValues.
@@ -118,10 +118,10 @@ void SetArticleShopCategory(std::int32_t categoryId, std::int32_t shopId, const 
 void AssignShopCategory(std::int32_t& categoryId, std::int32_t parentId, std::int32_t shopId,
                         const QString& groupPattern, const QString& mainGroupPattern,
                         const QString& parentGroupPattern) {
-  if (parentId == kTopParent) {
+  if (parentId == kTopCategoryParent) {
     db::Recordset top = openRows(QStringLiteral("SELECT TOP 1 CategoriesID FROM [BrmVelmoCategories] "
                                                 "WHERE Mandant=? AND ShopID=? AND ParentID=? ORDER BY CategoriesID"),
-                                 {figureMandant(), Variant(shopId), Variant(kTopParent)});
+                                 {figureMandant(), Variant(shopId), Variant(kTopCategoryParent)});
     categoryId = top.isEOF() ? 0 : top.value(0).toInt32();
   }
   const QString id = QString::number(categoryId);

@@ -13,9 +13,9 @@
 namespace zamo {
 namespace {
 
-const QString kPrice = QStringLiteral("Einzelpreis");
+const QString kCustomerPriceColumn = QStringLiteral("Einzelpreis");
 // _KD (the customer) and _ArtNr are read, never written.
-constexpr int kFixedColumns = 2;
+constexpr int kCustomerPriceFixedColumns = 2;
 
 }  // namespace
 
@@ -36,11 +36,11 @@ void AppendCustomerPriceNodes(xml::Document& document, xml::Element& container, 
     std::optional<double> factor;  // the article's domestic gross factor, looked up once
     for (const QList<Variant>& row : rows.rows) {
       xml::Element node = document.createElement(QStringLiteral("NODE_Customerprice"));
-      for (int c = kFixedColumns; c < rows.columns.size(); ++c) {
+      for (int c = kCustomerPriceFixedColumns; c < rows.columns.size(); ++c) {
         const NodeColumn& column = rows.columns[c];
         const Variant& value = row[c];
         QString text;
-        if (column.name == kPrice) {
+        if (column.name == kCustomerPriceColumn) {
           double price = value.toDouble();
           if (!value.isNull() && gbKtoPriceIsGross(row[0].toText())) {
             if (!factor) factor = 1 + articleDomesticTaxRate(row[1].toText()) / 100;

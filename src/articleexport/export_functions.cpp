@@ -25,8 +25,6 @@ namespace {
 
 const QString kMarker = QStringLiteral("$Function");
 constexpr std::int16_t kDefaultDispoDays = 3660;
-constexpr int kInvalidProcedureCall = 5;
-constexpr int kSubscriptOutOfRange = 9;
 
 enum class Place { Csv, XmlArgument, XmlRecord };
 enum class Callee { Stock, DispoStock, Replenishment, PurchasePrice, Categories };
@@ -104,7 +102,7 @@ struct Arguments {
 
   const QString& at(qsizetype index) const {
     if (index >= items.size()) {
-      throw Error(kSubscriptOutOfRange, QStringLiteral("Index außerhalb des gültigen Bereichs"));
+      throw Error(errors::kSubscriptOutOfRange, QStringLiteral("Index außerhalb des gültigen Bereichs"));
     }
     return items[index];
   }
@@ -114,7 +112,7 @@ Arguments cutArguments(const QString& call, const ExportFunction& function, cons
   const qsizetype prefixLength = qsizetype(qstrlen(function.prefix));
   if (isBare(function)) return {};
   if (call.size() < prefixLength + 1) {
-    throw Error(kInvalidProcedureCall, QStringLiteral("Ungültiger Prozeduraufruf oder ungültiges Argument"));
+    throw Error(errors::kInvalidProcedureCall, QStringLiteral("Ungültiger Prozeduraufruf oder ungültiges Argument"));
   }
   Arguments arguments;
   arguments.text = call.mid(prefixLength, call.size() - prefixLength - 1);

@@ -25,7 +25,6 @@
 namespace zamo {
 namespace {
 
-constexpr int kInvalidArgument = 5;
 // The first written column: the four fixed fields and the file's first column item come before.
 constexpr int kFirstWrittenColumn = 5;
 constexpr int kLevels = 3;
@@ -39,7 +38,7 @@ QString imageList(const QString& value) {
   bool numeric = false;
   const int folder = slash > kImagePrefix.size() ? value.mid(kImagePrefix.size(), slash - kImagePrefix.size()).toInt(&numeric) : -1;
   if (!value.startsWith(kImagePrefix) || !numeric || folder < 0 || folder > kUploadFolders) {
-    throw Error(kInvalidArgument, QStringLiteral("Bildangabe ungültig: '") + value + u'\'');
+    throw Error(errors::kInvalidProcedureCall, QStringLiteral("Bildangabe ungültig: '") + value + u'\'');
   }
   return gsCollectUploadFiles(gsPathOf(cfg.DataDir[folder]) + value.mid(slash + 1), QStringLiteral(","),
                               QStringLiteral("missing.jpg"), 0);

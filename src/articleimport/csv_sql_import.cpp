@@ -108,7 +108,7 @@ Statement fillTemplate(const QString& templateText, const QStringList& values) {
   return {Statement::State::Ready, sql.text()};
 }
 
-void trace(const QString& line) { WriteLogExtended(gsLogFile, line); }
+void traceImport(const QString& line) { WriteLogExtended(gsLogFile, line); }
 void logError(const QString& line) { WriteLog(gsLogFile, QStringLiteral("FEHLER: ") + line, true); }
 
 class CsvSqlFile {
@@ -166,7 +166,7 @@ class CsvSqlFile {
 
   // Runs one statement, traced before it runs; the error it ended with, if any.
   static std::optional<Error> run(int lineNumber, const char* kind, int number, const QString& sql) {
-    trace(lineText(lineNumber) + queryText(kind, number) + u':' + sql);
+    traceImport(lineText(lineNumber) + queryText(kind, number) + u':' + sql);
     try {
       mandantDatabase().connection().executeOneStatement(sql);
       return std::nullopt;
@@ -194,9 +194,9 @@ class CsvSqlFile {
       return !updateError;
     }
     if (updateError) {
-      trace(QStringLiteral("CSV Import/Update - Ausführung INSERT-Statement weil Update fehlgeschlagen ") +
-            QString::number(updateError->number()) + QStringLiteral("/'") + updateError->description() +
-            QStringLiteral("' bei Update ") + QString::number(pair.number) + QStringLiteral(": ") + update.sql);
+      traceImport(QStringLiteral("CSV Import/Update - Ausführung INSERT-Statement weil Update fehlgeschlagen ") +
+                  QString::number(updateError->number()) + QStringLiteral("/'") + updateError->description() +
+                  QStringLiteral("' bei Update ") + QString::number(pair.number) + QStringLiteral(": ") + update.sql);
     }
     if (insert.state == Statement::State::Refused) {
       logRefused(lineNumber, "INSERT", pair.number);

@@ -26,7 +26,6 @@ std::unique_ptr<ConfiguratorModule> oPKModule;
 bool gbPKPositionAppended = false;
 
 // The runtime's error for a call on an object that is not there.
-constexpr int kNoObject = 91;
 // How long the development loop waits between two questions to the module.
 constexpr int kDevelopmentPollMs = 100;
 
@@ -52,10 +51,10 @@ class BridgeHost : public ConfiguratorHost {
   void execute(const QString& sql) override { mandantDatabase().connection().executeOneStatement(sql); }
   void appendPosition() override {
     if (m_document == nullptr || m_position == nullptr) {
-      throw Error(kNoObject, QStringLiteral("Kein Beleg oder keine Belegposition übergeben"));
+      throw Error(errors::kObjectNotSet, QStringLiteral("Kein Beleg oder keine Belegposition übergeben"));
     }
     if (!m_document->positions().append(m_position)) {
-      throw Error(kNoObject, m_document->errors().item(1));
+      throw Error(errors::kObjectNotSet, m_document->errors().item(1));
     }
   }
 
@@ -131,7 +130,7 @@ bool PKRun(ol::Document* document, const std::shared_ptr<ol::DocumentPosition>& 
       function);
   if (debug) log(QStringLiteral("PK: Aufruf im Debug-Modus"));
   gbPKPositionAppended = false;
-  if (!oPKModule) throw Error(kNoObject, QStringLiteral("Produktkonfigurator-Modul nicht geladen"));
+  if (!oPKModule) throw Error(errors::kObjectNotSet, QStringLiteral("Produktkonfigurator-Modul nicht geladen"));
   BridgeHost host(document, position);
   QString message;
   bool ok = false;

@@ -18,7 +18,9 @@ constexpr std::int32_t kFiscalYearProperty = 31;
 const QString kLastPeriodKey = QStringLiteral("13");
 constexpr std::int32_t kPeriodsPerYearFactor = 1000;
 
-QString mandantFilter(const ol::Mandant& mandant) { return QStringLiteral("Mandant=") + QString::number(mandant.number()); }
+QString mandantCondition(const ol::Mandant& mandant) {
+  return QStringLiteral("Mandant=") + QString::number(mandant.number());
+}
 
 // The first row's first column of a read-only query, Empty without a row.
 Variant firstValue(ol::Mandant& mandant, const QString& sql, const QList<Variant>& parameters) {
@@ -61,8 +63,8 @@ QString gsOpenItemState(std::int32_t postingNumber) {
   try {
     mandant = &loggedInMandant();
     db::Recordset posting = mandant->database().openRecordset(
-        QStringLiteral("SELECT TOP 1 KtoKo, OPNr FROM KHKOPNebensatz WITH(ReadUncommitted) WHERE ") + mandantFilter(*mandant) +
-            QStringLiteral(" AND Tan=?"),
+        QStringLiteral("SELECT TOP 1 KtoKo, OPNr FROM KHKOPNebensatz WITH(ReadUncommitted) WHERE ") +
+            mandantCondition(*mandant) + QStringLiteral(" AND Tan=?"),
         {Variant(postingNumber)}, ol::kOpenForwardOnly, ol::kLockReadOnly);
     if (posting.isEOF()) return QString();
     account = posting.value(QStringLiteral("KtoKo"));
@@ -70,7 +72,7 @@ QString gsOpenItemState(std::int32_t postingNumber) {
     const Variant bookedOut =
         firstValue(*mandant,
                    QStringLiteral("SELECT TOP 1 IstAusgebucht FROM KHKOPHauptsatz WITH(ReadUncommitted) WHERE ") +
-                       mandantFilter(*mandant) + QStringLiteral(" AND KtoKo=? AND OPNr=?"),
+                       mandantCondition(*mandant) + QStringLiteral(" AND KtoKo=? AND OPNr=?"),
                    {account, item});
     if (!bookedOut.toBool()) return QString();
   } catch (const Error&) {
@@ -81,7 +83,7 @@ QString gsOpenItemState(std::int32_t postingNumber) {
     const Variant paid =
         firstValue(*mandant,
                    QStringLiteral("SELECT TOP 1 Buchungsdatum FROM KHKOPNebensatz WITH(ReadUncommitted) WHERE ") +
-                       mandantFilter(*mandant) +
+                       mandantCondition(*mandant) +
                        QStringLiteral(" AND KtoKo=? AND OPNr=? AND IstZahlung=-1 AND Buchungsdatum IS NOT NULL "
                                       "ORDER BY Buchungsdatum DESC"),
                    {account, item});

@@ -28,7 +28,7 @@ constexpr int kUserWidth = 50;
 
 int kindCode(bool sales) { return sales ? kSalesKind : kPurchaseKind; }
 QString documentTable(bool sales) { return sales ? QStringLiteral("KHKVKBelege") : QStringLiteral("KHKEKBelege"); }
-Variant mandantNumber() { return Variant::fromInt16(loggedInMandant().number()); }
+Variant loggedInMandantNumber() { return Variant::fromInt16(loggedInMandant().number()); }
 Variant loginUser() { return Variant(cfg.OLUser.left(kUserWidth)); }
 
 // The statement with its parameters written in as literals, for the trace line.
@@ -72,7 +72,7 @@ void closePrintStatus(std::int32_t documentId, bool sales) {
       QStringLiteral("SELECT Mandant, BelID, Status, StatusDatum, StatusBearbeiter, Belegkennzeichen, A0Empfaenger "
                      "FROM %1 WHERE BelID = ? AND Mandant = ?")
           .arg(documentTable(sales)),
-      {Variant(documentId), mandantNumber()}, ol::kOpenDynamic, ol::kLockOptimistic);
+      {Variant(documentId), loggedInMandantNumber()}, ol::kOpenDynamic, ol::kLockOptimistic);
   if (document.isEOF()) return;
   const QDateTime today = todayDate();
   document[QStringLiteral("Status")] = Variant::fromInt16(kStatusPrinted);
@@ -82,9 +82,10 @@ void closePrintStatus(std::int32_t documentId, bool sales) {
 
   const QString docType = oConvertHelper.toText(document.value(QStringLiteral("Belegkennzeichen")));
   if (!booksTurnover(sales, documentTypeKind(sales, docType))) return;
-  database.execute(QStringLiteral("UPDATE KHKKontokorrent SET LetzterUmsatz = ? WHERE Mandant = ? AND Kto = ? AND KtoArt = ?"),
-                   {Variant(today), mandantNumber(), document.value(QStringLiteral("A0Empfaenger")),
-                    Variant(sales ? QStringLiteral("D") : QStringLiteral("K"))});
+  database.execute(
+      QStringLiteral("UPDATE KHKKontokorrent SET LetzterUmsatz = ? WHERE Mandant = ? AND Kto = ? AND KtoArt = ?"),
+      {Variant(today), loggedInMandantNumber(), document.value(QStringLiteral("A0Empfaenger")),
+       Variant(sales ? QStringLiteral("D") : QStringLiteral("K"))});
 }
 
 }  // namespace
@@ -126,7 +127,7 @@ bool gbPrepareBatchPrint(std::int32_t documentId, std::int32_t processId, bool s
     std::optional<db::TransactionGuard> transaction;
     if (!database.connection().inTransaction()) transaction.emplace(database.connection());
 
-    const Variant mandant = mandantNumber();
+    const Variant mandant = loggedInMandantNumber();
     const Variant kind(kindCode(sales));
     database.execute(QStringLiteral("DELETE FROM KHKDruckbelegeKennzeichen WHERE BelID = ? AND Mandant = ? AND Typ = ?"),
                      {Variant(documentId), mandant, kind});
@@ -158,7 +159,7 @@ bool gbPrepareBatchPrint(std::int32_t documentId, std::int32_t processId, bool s
 
 bool gbAdvancePrintState(std::int32_t documentId, bool sales, bool /*extendedPrintControl*/) {
   ol::OLDatabase& database = mandantDatabase();
-  const QList<Variant> keys{Variant(documentId), mandantNumber(), Variant(kindCode(sales))};
+  const QList<Variant> keys{Variant(documentId), loggedInMandantNumber(), Variant(kindCode(sales))};
   db::Recordset pending = database.openRecordset(
       QStringLiteral("SELECT * FROM KHKDruckbelegeKennzeichen WHERE BelId = ? AND Mandant = ? AND Typ = ? "
                      "AND Druckkennzeichen >= 1 AND Druckkennzeichen <= 5 ORDER BY Druckindex"),

@@ -7,15 +7,10 @@
 #include "platform/values/error.h"
 
 namespace zamo {
-namespace {
-
-constexpr int kObjectNotSet = 91;
-constexpr int kInvalidProcedureCall = 5;
-
-}  // namespace
 
 ol::Mandant& loggedInMandant() {
-  if (!oMandant) throw Error(kObjectNotSet, QStringLiteral("Objektvariable oder With-Blockvariable nicht festgelegt"));
+  if (!oMandant)
+    throw Error(errors::kObjectNotSet, QStringLiteral("Objektvariable oder With-Blockvariable nicht festgelegt"));
   return *oMandant;
 }
 
@@ -35,7 +30,8 @@ void requirePlainName(const QString& name) {
     if (!(c.isLetterOrNumber() || c == u'_') || c.unicode() > 0x7f) plain = false;
   }
   if (!plain) {
-    throw Error(kInvalidProcedureCall, QStringLiteral("Ungültiger Prozeduraufruf oder ungültiges Argument: '%1'").arg(name));
+    throw Error(errors::kInvalidProcedureCall,
+                QStringLiteral("Ungültiger Prozeduraufruf oder ungültiges Argument: '%1'").arg(name));
   }
 }
 

@@ -18,7 +18,7 @@ constexpr int kGroupNameWidth = 50;
 
 QString mandantFilter(std::int16_t mandant) { return QStringLiteral("Mandant=") + QString::number(mandant); }
 
-QString quoted(const QString& text) { return oConvertHelper.sqlText(text); }
+QString sqlQuoted(const QString& text) { return oConvertHelper.sqlText(text); }
 
 Variant sharedValue(const QString& column, const QString& table, const QString& condition) {
   return loggedInMandant().database().singleValue(column, table, condition);
@@ -27,7 +27,7 @@ Variant sharedValue(const QString& column, const QString& table, const QString& 
 bool accountExists(const QString& account, const QString& kind) {
   if (oConvertHelper.isEmpty(account)) return false;
   return !mandantLookup(QStringLiteral("Kto"), QStringLiteral("KHKKontokorrent"),
-                        QStringLiteral("KtoArt=") + quoted(kind) + QStringLiteral(" AND Kto=") + quoted(account) +
+                        QStringLiteral("KtoArt=") + sqlQuoted(kind) + QStringLiteral(" AND Kto=") + sqlQuoted(account) +
                             QStringLiteral(" AND Aktiv=-1"))
               .isBlank();
 }
@@ -36,8 +36,8 @@ bool accountExists(const QString& account, const QString& kind) {
 QString cardCompanyContaining(const QString& column, const QString& text) {
   const db::SqlDialect dialect = loggedInMandant().database().connection().sqlDialect();
   return sharedValue(QStringLiteral("Gruppe"), QStringLiteral("KHKGruppen"),
-                     QStringLiteral("Typ=") + QString::number(kCardCompanyGroupType) + QStringLiteral(" AND ") + column +
-                         QStringLiteral(" LIKE ") + quoted(u'%' + dialect.likeEscape(text) + u'%') +
+                     QStringLiteral("Typ=") + QString::number(kCardCompanyGroupType) + QStringLiteral(" AND ") +
+                         column + QStringLiteral(" LIKE ") + sqlQuoted(u'%' + dialect.likeEscape(text) + u'%') +
                          dialect.likeEscapeClause())
       .toText();
 }
@@ -46,16 +46,16 @@ QString cardCompanyContaining(const QString& column, const QString& text) {
 
 bool gbPayCondExists(const QString& condition) {
   return !sharedValue(QStringLiteral("Zahlungskond"), QStringLiteral("KHKZahlungskonditionen"),
-                      QStringLiteral("Zahlungskond=") + quoted(condition))
+                      QStringLiteral("Zahlungskond=") + sqlQuoted(condition))
               .isBlank();
 }
 
 bool gbPayCondIsCreditCard(const Variant& condition) {
   const Variant collection = sharedValue(QStringLiteral("Inkassoart"), QStringLiteral("KHKZahlungskonditionen"),
-                                         QStringLiteral("Zahlungskond=") + quoted(condition.toText()));
+                                         QStringLiteral("Zahlungskond=") + sqlQuoted(condition.toText()));
   if (collection.isBlank()) return false;
   return sharedValue(QStringLiteral("Kreditkarte"), QStringLiteral("KHKInkassoarten"),
-                     QStringLiteral("Inkassoart=") + quoted(collection.toText()))
+                     QStringLiteral("Inkassoart=") + sqlQuoted(collection.toText()))
              .toInt16() != 0;
 }
 
@@ -68,13 +68,13 @@ QString gsFindCardCompany(const Variant& text) {
 
 bool gbRepExists(const QString& number) {
   return !mandantLookup(QStringLiteral("Vertreternummer"), QStringLiteral("KHKVertreter"),
-                        QStringLiteral("Vertreternummer=") + quoted(number))
+                        QStringLiteral("Vertreternummer=") + sqlQuoted(number))
               .isBlank();
 }
 
 QString gsRepNoByMatchcode(const QString& matchcode) {
   return mandantLookup(QStringLiteral("Vertreternummer"), QStringLiteral("KHKVertreter"),
-                       QStringLiteral("Matchcode=") + quoted(matchcode))
+                       QStringLiteral("Matchcode=") + sqlQuoted(matchcode))
       .toText();
 }
 
@@ -82,7 +82,7 @@ bool gbGroupExists(const QString& code, std::int32_t type, bool shared) {
   const std::int16_t mandant = shared ? 0 : loggedInMandant().number();
   return !sharedValue(QStringLiteral("Gruppe"), QStringLiteral("KHKGruppen"),
                       mandantFilter(mandant) + QStringLiteral(" AND Typ=") + QString::number(type) +
-                          QStringLiteral(" AND Gruppe=") + quoted(code))
+                          QStringLiteral(" AND Gruppe=") + sqlQuoted(code))
               .isBlank();
 }
 
@@ -123,12 +123,13 @@ std::int32_t gnPriceListId(const QString& numberOrName) {
     id = 0;  // not a number: a name
   }
   const QString condition =
-      id > 0 ? QStringLiteral("ID=") + QString::number(id) : QStringLiteral("Bezeichnung=") + quoted(numberOrName);
+      id > 0 ? QStringLiteral("ID=") + QString::number(id) : QStringLiteral("Bezeichnung=") + sqlQuoted(numberOrName);
   return mandantLookup(QStringLiteral("ID"), QStringLiteral("KHKPreislisten"), condition).toInt32();
 }
 
 std::int32_t gnKtoPriceList(const QString& account) {
-  return mandantLookup(QStringLiteral("Preisliste"), QStringLiteral("KHKKontokorrent"), QStringLiteral("Kto=") + quoted(account))
+  return mandantLookup(QStringLiteral("Preisliste"), QStringLiteral("KHKKontokorrent"),
+                       QStringLiteral("Kto=") + sqlQuoted(account))
       .toInt32();
 }
 
@@ -159,14 +160,16 @@ std::int32_t gnStoragePlaceId(const QString& text, QString& shortName) {
 
 bool gbCostCentreExists(const QString& code) {
   if (oConvertHelper.isEmpty(code)) return false;
-  return !mandantLookup(QStringLiteral("KstStelle"), QStringLiteral("KHKKostenstellen"), QStringLiteral("KstStelle=") + quoted(code))
+  return !mandantLookup(QStringLiteral("KstStelle"), QStringLiteral("KHKKostenstellen"),
+                        QStringLiteral("KstStelle=") + sqlQuoted(code))
               .toText()
               .isEmpty();
 }
 
 bool gbGLAccountExists(const QString& account) {
   if (oConvertHelper.isEmpty(account)) return false;
-  return !mandantLookup(QStringLiteral("SaKto"), QStringLiteral("KHKSachkonten"), QStringLiteral("SaKto=") + quoted(account))
+  return !mandantLookup(QStringLiteral("SaKto"), QStringLiteral("KHKSachkonten"),
+                        QStringLiteral("SaKto=") + sqlQuoted(account))
               .toText()
               .isEmpty();
 }

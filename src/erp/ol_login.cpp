@@ -22,16 +22,13 @@
 namespace zamo {
 namespace {
 
-// The runtime's error for a call on an object that is not there.
-constexpr int kObjectNotSet = 91;
-
 enum class LoginMode { AddOn, Accounting, Standard };
 
 void logLine(const QString& text) { WriteLog(gsLogFile, text, true); }
 void trace(const QString& text) { WriteLogExtended(gsLogFile, text); }
 
 [[noreturn]] void objectNotSet() {
-  throw Error(kObjectNotSet, QStringLiteral("Objektvariable oder With-Blockvariable nicht festgelegt"));
+  throw Error(errors::kObjectNotSet, QStringLiteral("Objektvariable oder With-Blockvariable nicht festgelegt"));
 }
 
 // Runs the ERP steps of one login call. Outside the skip-on-failure mode a failing step raises on

@@ -25,9 +25,6 @@
 namespace zamo {
 namespace {
 
-// The runtime's "Dateiname oder -nummer falsch".
-constexpr int kBadFileName = 52;
-
 // Where a column of a built statement goes.
 enum class Place { Process, Document, ProcessPosition, DocumentPosition, Nowhere };
 
@@ -124,8 +121,8 @@ void OrderStatusDocument::takeFileName(const Column& column) {
   const QString value = m_rs.value(column.index).toText();
   const QString name = gsExpandFilePlaceholders(value, false);
   if (name.isEmpty() || name.contains(u'/') || name.contains(u'\\') || name.contains(QLatin1String(".."))) {
-    throw Error(kBadFileName, QStringLiteral("Dateiname aus Spalte _FILENAME_ abgelehnt: '") + value +
-                                  QStringLiteral("' (nur ein Dateiname ohne Ordner ist erlaubt)"));
+    throw Error(errors::kBadFileName, QStringLiteral("Dateiname aus Spalte _FILENAME_ abgelehnt: '") + value +
+                                          QStringLiteral("' (nur ein Dateiname ohne Ordner ist erlaubt)"));
   }
   m_exportPath = text::folderOf(text::normalizePath(m_exportPath)) + name;
 }

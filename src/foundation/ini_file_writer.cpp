@@ -15,7 +15,7 @@
 namespace zamo {
 namespace {
 
-QString nameKey(const QString& name) { return ini::trimBlanks(name).toCaseFolded(); }
+QString foldedName(const QString& name) { return ini::trimBlanks(name).toCaseFolded(); }
 
 }  // namespace
 
@@ -74,16 +74,16 @@ void IniFileWriter::appendSection(const QString& section) {
   Block block;
   block.lines.append(Line{text::toWin1252(u'[' + ini::trimBlanks(section) + u']'), m_lineEnd});
   m_blocks.append(block);
-  m_firstBlock.insert(nameKey(section), m_blocks.size() - 1);
+  m_firstBlock.insert(foldedName(section), m_blocks.size() - 1);
 }
 
 bool IniFileWriter::set(const QString& section, const QString& key, const QString& value) {
   if (ini::holdsLineBreakOrNul(value) || !ini::writableNames(section, key)) return false;
-  const QString wantedKey = nameKey(key);
-  auto found = m_firstBlock.constFind(nameKey(section));
+  const QString wantedKey = foldedName(key);
+  auto found = m_firstBlock.constFind(foldedName(section));
   if (found == m_firstBlock.cend()) {
     appendSection(section);
-    found = m_firstBlock.constFind(nameKey(section));
+    found = m_firstBlock.constFind(foldedName(section));
   }
   Block& block = m_blocks[*found];
   if (const auto line = block.keys.constFind(wantedKey); line != block.keys.cend()) {

@@ -37,10 +37,8 @@ struct LineTraces {
   QString add;
 };
 
-void trace(const QString& line) { WriteLogExtended(gsLogFile, maskPaymentData(line)); }
-void logLine(const QString& line) { WriteLog(gsLogFile, maskPaymentData(line), true); }
-
-bool given(const QString& value) { return positions::isGiven(value); }
+void traceMasked(const QString& line) { WriteLogExtended(gsLogFile, maskPaymentData(line)); }
+void logMasked(const QString& line) { WriteLog(gsLogFile, maskPaymentData(line), true); }
 
 // The first surcharge type of the current Mandant, by ascending ZuschlagID, that the condition
 // (SQL of ours, outside values as parameters) selects.
@@ -77,7 +75,7 @@ class SurchargeLines {
     const QString revenueAccount = article.isEOF() ? QString() : article.value(0).toText();
     const std::int16_t revenueCode = article.isEOF() ? 0 : article.value(1).toInt16();
 
-    trace(traces.initialize);
+    traceMasked(traces.initialize);
     // A document that refuses the object refuses the line when it is added.
     ol::Surcharge surcharge;
     surcharge.initialize(m_document);
@@ -89,7 +87,7 @@ class SurchargeLines {
     const Currency price = positions::orderAmount(priceText).rounded(kPriceDecimals);
     line.netAmount = price;
 
-    trace(traces.tax);
+    traceMasked(traces.tax);
     line.taxCode = taxCode;
     line.taxClass = taxClass;
     line.revenueAccount = revenueAccount;
@@ -113,7 +111,7 @@ class SurchargeLines {
       line.amount = price + line.taxAmount;
     }
 
-    trace(traces.add);
+    traceMasked(traces.add);
     m_document.surcharges().add(surcharge);
   }
 
@@ -132,30 +130,32 @@ void AddZuschlaege(ol::Document& document, bool deliveryAddressTaxation) {
     const bool deliveryGross = oConvertHelper.toBool(Variant(orderValue(QStringLiteral("DeliveryPriceGross"))));
     std::int32_t count = 0;
 
-    if (given(deliveryPrice)) {
+    if (positions::isGiven(deliveryPrice)) {
       const QString named = orderValue(QStringLiteral("DeliverySurcharge"));
       std::optional<SurchargeType> type;
-      if (given(named)) {
-        trace(QStringLiteral("AddZuschläge(1): Suche Versand-Zuschlagsart ") + named);
+      if (positions::isGiven(named)) {
+        traceMasked(QStringLiteral("AddZuschläge(1): Suche Versand-Zuschlagsart ") + named);
         type = findType(QStringLiteral("Zuschlagsart = ?"), {Variant(named)});
       } else {
-        trace(QStringLiteral("AddZuschläge(2): Suche Versand-Zuschlagsart *Porto* oder *Versand* und obligatorisch=Ja"));
+        traceMasked(
+            QStringLiteral("AddZuschläge(2): Suche Versand-Zuschlagsart *Porto* oder *Versand* und obligatorisch=Ja"));
         // Obligatorisch is one of the ERP's Booleans (-1 true): any value but 0 counts as set.
         type = findType(kShippingTypes + QStringLiteral(" AND Obligatorisch <> 0"));
         if (!type) {
-          trace(QStringLiteral("AddZuschläge(3): Suche Versand-Zuschlagsart *Porto* oder *Versand*"));
+          traceMasked(QStringLiteral("AddZuschläge(3): Suche Versand-Zuschlagsart *Porto* oder *Versand*"));
           type = findType(kShippingTypes);
         }
       }
       if (!type) {
-        logLine(QStringLiteral("WARNUNG: Versandkostenzuschlag (") + currency + u' ' + deliveryPrice +
-                (given(named) ? QStringLiteral(") konnte nicht eingetragen werden, Zuschlagsart '") + named +
-                                    QStringLiteral("' in der Office Line nicht definiert")
-                              : QStringLiteral(") konnte nicht eingetragen werden, Zuschlagsart *Versand* oder *Porto* "
-                                               "in der Office Line nicht definiert")));
+        logMasked(QStringLiteral("WARNUNG: Versandkostenzuschlag (") + currency + u' ' + deliveryPrice +
+                  (positions::isGiven(named)
+                       ? QStringLiteral(") konnte nicht eingetragen werden, Zuschlagsart '") + named +
+                             QStringLiteral("' in der Office Line nicht definiert")
+                       : QStringLiteral(") konnte nicht eingetragen werden, Zuschlagsart *Versand* oder *Porto* "
+                                        "in der Office Line nicht definiert")));
       } else {
-        trace(QStringLiteral("AddZuschläge(4): Versand-ZuschlagID=") + QString::number(type->id) +
-              QStringLiteral(" , Zuschlagsart=") + type->name);
+        traceMasked(QStringLiteral("AddZuschläge(4): Versand-ZuschlagID=") + QString::number(type->id) +
+                    QStringLiteral(" , Zuschlagsart=") + type->name);
         count = 1;
         lines.add(*type, count, deliveryPrice, deliveryGross,
                   {QStringLiteral("AddZuschläge(5): Versand-Zuschlag initialisieren"),
@@ -164,31 +164,31 @@ void AddZuschlaege(ol::Document& document, bool deliveryAddressTaxation) {
       }
     }
 
-    trace(QStringLiteral("AddZuschläge(8): Weitere Zuschläge verarbeiten"));
+    traceMasked(QStringLiteral("AddZuschläge(8): Weitere Zuschläge verarbeiten"));
     for (int n = 1; n <= kFurtherCharges; ++n) {
       const QString pattern = orderValue(QStringLiteral("Surcharge%1").arg(n));
       const QString price = orderValue(QStringLiteral("SurchargePrice%1").arg(n));
-      if (!given(pattern) || !given(price)) continue;
-      trace(QStringLiteral("AddZuschläge(9): Suche Zuschlagsart ") + pattern);
+      if (!positions::isGiven(pattern) || !positions::isGiven(price)) continue;
+      traceMasked(QStringLiteral("AddZuschläge(9): Suche Zuschlagsart ") + pattern);
       const std::optional<SurchargeType> type = findType(QStringLiteral("Zuschlagsart LIKE ?"), {Variant(pattern)});
       if (!type) {
-        logLine(QStringLiteral("WARNUNG: Zuschlag (") + currency + u' ' + price +
-                QStringLiteral(") konnte nicht eingetragen werden, Zuschlagsart ") + pattern +
-                QStringLiteral(" in der Office Line nicht definiert"));
+        logMasked(QStringLiteral("WARNUNG: Zuschlag (") + currency + u' ' + price +
+                  QStringLiteral(") konnte nicht eingetragen werden, Zuschlagsart ") + pattern +
+                  QStringLiteral(" in der Office Line nicht definiert"));
         continue;
       }
       ++count;
       const QString grossText = orderValue(QStringLiteral("SurchargePriceGross%1").arg(n));
-      const bool gross = given(grossText) ? oConvertHelper.toBool(Variant(grossText)) : deliveryGross;
+      const bool gross = positions::isGiven(grossText) ? oConvertHelper.toBool(Variant(grossText)) : deliveryGross;
       lines.add(*type, count, price, gross,
                 {QStringLiteral("AddZuschläge(10): Zuschlag %1 initialisieren").arg(n),
                  QStringLiteral("AddZuschläge(11): Zuschlag %1 Steuer setzen").arg(n),
                  QStringLiteral("AddZuschläge(12): Zuschlag %1 anfügen").arg(n)});
     }
   } catch (const Error& e) {
-    logLine(QStringLiteral("FEHLER: Versandkostenzuschlag (") + currency + u' ' + deliveryPrice +
-            QStringLiteral(") konnte nicht eingetragen werden (") + QString::number(e.number()) + u'/' +
-            e.description() + u')');
+    logMasked(QStringLiteral("FEHLER: Versandkostenzuschlag (") + currency + u' ' + deliveryPrice +
+              QStringLiteral(") konnte nicht eingetragen werden (") + QString::number(e.number()) + u'/' +
+              e.description() + u')');
   }
 }
 

@@ -33,13 +33,13 @@ constexpr int kAdoDBDate = 133;
 const QString kEmptyMarker = QStringLiteral("#EMPTY#");
 const QString kPrefix = QStringLiteral("Beleg Update/Aktualisierung");
 
-void logLine(const QString& line) { WriteLog(gsLogFile, line, true); }
+void logUpdateLine(const QString& line) { WriteLog(gsLogFile, line, true); }
 QString errorText(const QString& line) { return QStringLiteral("FEHLER: ") + kPrefix + QStringLiteral(", ") + line; }
-void logError(const QString& line) { logLine(errorText(line)); }
+void logError(const QString& line) { logUpdateLine(errorText(line)); }
 
 QString orderField(const QString& name) { return gsXMLData(name, true); }
 
-bool given(const QString& value) { return !oConvertHelper.isEmpty(Variant(value)); }
+bool hasValue(const QString& value) { return !oConvertHelper.isEmpty(Variant(value)); }
 
 struct Pair {
   int number = 0;
@@ -53,7 +53,7 @@ QList<Pair> completePairs() {
   for (int n = 1; n <= kPairs; ++n) {
     const QString column = orderField(QStringLiteral("UpdateField") + QString::number(n));
     const QString value = orderField(QStringLiteral("UpdateValue") + QString::number(n));
-    if (given(column) && given(value)) pairs.append({n, column, value});
+    if (hasValue(column) && hasValue(value)) pairs.append({n, column, value});
   }
   return pairs;
 }
@@ -89,8 +89,9 @@ bool closeProcess(const QString& reference, std::int32_t processId, bool purchas
              QStringLiteral("' nicht gefunden, ReferenzID: ") + reference);
     return false;
   }
-  logLine((purchase ? QStringLiteral("EK-Beleg") : QStringLiteral("VK-Beleg")) + QStringLiteral(" Update/Vorgang '") +
-          QString::number(processId) + QStringLiteral("' wurde auf erfüllt gesetzt"));
+  logUpdateLine((purchase ? QStringLiteral("EK-Beleg") : QStringLiteral("VK-Beleg")) +
+                QStringLiteral(" Update/Vorgang '") + QString::number(processId) +
+                QStringLiteral("' wurde auf erfüllt gesetzt"));
   return true;
 }
 
@@ -173,11 +174,11 @@ bool writeColumns(const QString& reference, std::int32_t documentId, bool purcha
   } catch (const Error&) {
     // Nothing was written: the "OK" lines of the pairs before would claim otherwise.
     for (const PairLine& line : lines) {
-      if (line.refusal) logLine(line.text);
+      if (line.refusal) logUpdateLine(line.text);
     }
     throw;
   }
-  for (const PairLine& line : lines) logLine(line.text);
+  for (const PairLine& line : lines) logUpdateLine(line.text);
   return true;
 }
 

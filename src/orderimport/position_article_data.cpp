@@ -27,7 +27,7 @@ constexpr int kShortTextLength = 50;
 constexpr std::int16_t kRunStart = 2;
 constexpr std::int16_t kRunContinued = 1;
 
-void trace(const QString& text) { WriteLogExtended(gsLogFile, text); }
+void traceArticle(const QString& text) { WriteLogExtended(gsLogFile, text); }
 
 double unitFactor(double value) { return value == 0 ? 1.0 : value; }
 
@@ -54,13 +54,13 @@ void switchUnit(ol::Document& document, ol::DocumentPosition& position, const QS
 
 void setQuantity(ol::DocumentPosition& position) {
   const QString quantity = posElement(QStringLiteral("Quantity"));
-  trace(QStringLiteral("Menge setzen: ") + quantity);
+  traceArticle(QStringLiteral("Menge setzen: ") + quantity);
   ol::PositionFields& fields = position.fields();
   fields.quantity = isGiven(quantity) ? orderAmount(quantity) : Currency::fromInt(1);
   const QString formula = posElement(QStringLiteral("QuantityVKCalc"));
   const QString dimension = posElement(QStringLiteral("QuantityVKDim"));
   if (isGiven(formula) && isGiven(dimension)) {
-    trace(QStringLiteral("Mengenberechnung setzen: ") + formula + u'/' + dimension);
+    traceArticle(QStringLiteral("Mengenberechnung setzen: ") + formula + u'/' + dimension);
     fields.quantityFormula = formula;
     fields.dimensionText = dimension;
   }
@@ -68,7 +68,7 @@ void setQuantity(ol::DocumentPosition& position) {
 
 void setDiscount(ol::DocumentPosition& position) {
   const QString discount = posElement(QStringLiteral("Discount"));
-  trace(QStringLiteral("Positions-Rabatt: ") + discount);
+  traceArticle(QStringLiteral("Positions-Rabatt: ") + discount);
   if (isGiven(discount)) position.fields().discount = orderAmount(discount);
 }
 
@@ -76,22 +76,22 @@ void setDiscount(ol::DocumentPosition& position) {
 void setOrderPrice(ol::Document& document, ol::DocumentPosition& position, const QString& price) {
   ol::PositionFields& fields = position.fields();
   const QString unit = posElement(QStringLiteral("QuantityUnit"));
-  trace(QStringLiteral("Mengeneinheit setzen: ") + unit);
+  traceArticle(QStringLiteral("Mengeneinheit setzen: ") + unit);
   if (unit == position.article().baseUnit) switchUnit(document, position, unit, false);
 
-  trace(QStringLiteral("Preis setzen: ") + price);
+  traceArticle(QStringLiteral("Preis setzen: ") + price);
   fields.price = orderAmount(price);
   position.priceFollowUp();
 
-  trace(QStringLiteral("NKS Preis setzen"));
+  traceArticle(QStringLiteral("NKS Preis setzen"));
   fields.priceDecimals = gnPriceListDecimals(gnKtoPriceList(document.recipientAccount()), document.head().period,
                                              kDefaultPriceDecimals);
 
-  trace(QStringLiteral("Netto/Brutto-Berechnung"));
+  traceArticle(QStringLiteral("Netto/Brutto-Berechnung"));
   ConvertPositionPriceMode(document, position);
 
   const QString buyPrice = posElement(QStringLiteral("BuyPrice"));
-  trace(QStringLiteral("EK-Preis eintragen: ") + buyPrice);
+  traceArticle(QStringLiteral("EK-Preis eintragen: ") + buyPrice);
   if (isGiven(buyPrice)) fields.purchasePrice = orderAmount(buyPrice);
   setDiscount(position);
   fields.priceMark = -1;
@@ -103,7 +103,7 @@ void setErpPrice(ol::Document& document, ol::DocumentPosition& position) {
   if (!isGiven(unit)) {
     DeterminePositionPrice(document, position);
   } else {
-    trace(QStringLiteral("Mengeneinheit setzen: ") + unit);
+    traceArticle(QStringLiteral("Mengeneinheit setzen: ") + unit);
     if (unit != position.article().baseUnit) {
       DeterminePositionPrice(document, position);
     } else {
@@ -115,7 +115,7 @@ void setErpPrice(ol::Document& document, ol::DocumentPosition& position) {
 }
 
 void setTexts(ol::DocumentPosition& position, bool hadTakenOver, bool matched) {
-  trace(QStringLiteral("Artikeltexte: ") + posElement(QStringLiteral("ArticelText1")));
+  traceArticle(QStringLiteral("Artikeltexte: ") + posElement(QStringLiteral("ArticelText1")));
   ol::PositionFields& fields = position.fields();
   const QString text1 = posElement(QStringLiteral("ArticleText1"));
   if (isGiven(text1)) fields.texts.at(0) = withCrLf(text1).left(kShortTextLength);
@@ -160,8 +160,9 @@ void SetPositionTaxCode(ol::DocumentPosition& position, const QString& articleNo
   if (!isGiven(taxCode)) return;
   const std::int16_t code = oConvertHelper.toInt(Variant(taxCode));
   if (code == position.article().articleTaxCode) {
-    trace(QStringLiteral("In XML-Daten angegebener abweichender Steuercode (TaxCode) ") + taxCode +
-          QStringLiteral(" für Artikel ") + articleNo + QStringLiteral(" ist identisch mit Original Steuercode, Angabe wird ignoriert"));
+    traceArticle(QStringLiteral("In XML-Daten angegebener abweichender Steuercode (TaxCode) ") + taxCode +
+                 QStringLiteral(" für Artikel ") + articleNo +
+                 QStringLiteral(" ist identisch mit Original Steuercode, Angabe wird ignoriert"));
     return;
   }
   position.fields().taxCode = code;
@@ -183,7 +184,7 @@ void ConvertPositionPriceMode(ol::Document& document, ol::DocumentPosition& posi
 
 void SetPositionDeliveryDate(ol::Document& document, ol::DocumentPosition& position) {
   const QString date = posElement(QStringLiteral("DeliveryDate"));
-  trace(QStringLiteral("Liefertermin: ") + date);
+  traceArticle(QStringLiteral("Liefertermin: ") + date);
   ol::PositionFields& fields = position.fields();
   if (!isGiven(date)) {
     fields.deliveryDate = document.head().deliveryDate;

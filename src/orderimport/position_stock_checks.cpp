@@ -16,7 +16,6 @@ namespace zamo {
 namespace {
 
 constexpr int kVariantMatrixOption = 411;
-constexpr std::int16_t kPartListWithComponents = 2;
 
 void warn(const QString& text) { WriteLog(gsLogFile, QStringLiteral("WARNUNG: ") + text, true); }
 
@@ -49,7 +48,7 @@ bool IsBatchInStock(const QString& batch, std::int32_t placeId, Currency quantit
 
 bool SetPartlistStockLocation(ol::PartListComponent& component, std::int32_t placeId) {
   try {
-    if (component.kind == kPartListWithComponents) {
+    if (component.kind == ol::kPartListWithComponents) {
       for (int i = 1; i <= component.componentCount(); ++i) {
         ol::PartListComponent& inner = component.component(i);
         if (!SetPartlistStockLocation(inner, placeId)) {

@@ -17,9 +17,8 @@ using positions::isGiven;
 using positions::posElement;
 
 constexpr std::int16_t kBatchEvidence = 2;
-constexpr std::int16_t kPartListWithComponents = 2;
 
-void warn(const QString& text) { WriteLog(gsLogFile, QStringLiteral("WARNUNG: ") + text, true); }
+void warnStockPlace(const QString& text) { WriteLog(gsLogFile, QStringLiteral("WARNUNG: ") + text, true); }
 
 // "<position number>/<article number>", as the position reports them.
 QString positionName(const ol::DocumentPosition& position) {
@@ -64,9 +63,9 @@ void SetPositionStockLocation(ol::DocumentPosition& position, const QString& art
   const ol::PositionArticle& article = position.article();
   if (article.stockManaged) {
     if (placeId < 1) {
-      warn(QStringLiteral("Pos. ") + position.fields().positionNumber + QStringLiteral(", Artikel '") + articleNo +
-           QStringLiteral(", angegebener Lagerplatz '") + location +
-           QStringLiteral("' nicht gefunden, Lagerplatz konnte nicht gesetzt werden"));
+      warnStockPlace(QStringLiteral("Pos. ") + position.fields().positionNumber + QStringLiteral(", Artikel '") +
+                     articleNo + QStringLiteral(", angegebener Lagerplatz '") + location +
+                     QStringLiteral("' nicht gefunden, Lagerplatz konnte nicht gesetzt werden"));
       return;
     }
     const QString placeText = ol::StockInformation::placeText(position.document().mandant(), placeId);
@@ -78,12 +77,12 @@ void SetPositionStockLocation(ol::DocumentPosition& position, const QString& art
     return;
   }
   // Purchases take part lists in as they are; only sales hand the place on to the components.
-  if (gbEKBeleg || article.partListKind != kPartListWithComponents) return;
+  if (gbEKBeleg || article.partListKind != ol::kPartListWithComponents) return;
   for (int i = 1; i <= position.partListComponentCount(); ++i) {
     ol::PartListComponent& component = position.partListComponent(i);
     if (!SetPartlistStockLocation(component, placeId)) {
-      warn(QStringLiteral("Lagerplatz für Stücklisten-Artikel '") + component.articleNumber +
-           QStringLiteral("' konnte nicht gesetzt werden"));
+      warnStockPlace(QStringLiteral("Lagerplatz für Stücklisten-Artikel '") + component.articleNumber +
+                     QStringLiteral("' konnte nicht gesetzt werden"));
     }
   }
 }

@@ -30,11 +30,11 @@
 namespace zamo {
 namespace {
 
-constexpr int kMatchcodeWidth = 50;
+constexpr int kSupplierMatchcodeWidth = 50;
 
 void logLine(const QString& text) { WriteLog(gsLogFile, text, true); }
 
-QString transactionId() { return orderValue(QStringLiteral("TransactionID")); }
+QString purchaseTransactionId() { return orderValue(QStringLiteral("TransactionID")); }
 
 // One import; every method returns false when the import stops without a stored document, after
 // logging why. Errors raised inside reach CreateEKBelegFromOrder's error tail.
@@ -98,7 +98,7 @@ class PurchaseDocumentImport {
                                   ? QStringLiteral("ID-Nr: ") + shopOrderNumber() + QStringLiteral(" (Shop:") +
                                         cfg.Shopname + u')'
                                   : orderMatchcode;
-    m_document->head().matchcode = matchcode.left(kMatchcodeWidth);
+    m_document->head().matchcode = matchcode.left(kSupplierMatchcodeWidth);
   }
 
   // False when the document is to be dropped.
@@ -134,7 +134,7 @@ class PurchaseDocumentImport {
     }
 
     // The confirmation logs its own outcome and never raises; its result changes nothing here.
-    if (m_statusFeedback) SetShopOrderStatusEK(transactionId());
+    if (m_statusFeedback) SetShopOrderStatusEK(purchaseTransactionId());
   }
 
   const QString& m_account;

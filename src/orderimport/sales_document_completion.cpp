@@ -24,7 +24,7 @@
 namespace zamo {
 namespace {
 
-void step(const QString& line) { WriteLogExtended(gsLogFile, line); }
+void traceStep(const QString& line) { WriteLogExtended(gsLogFile, line); }
 
 QString transactionId() { return orderValue(QStringLiteral("TransactionID")); }
 
@@ -33,20 +33,20 @@ QString transactionId() { return orderValue(QStringLiteral("TransactionID")); }
 bool SalesDocumentImport::complete() {
   ol::Document& document = *m_document;
 
-  step(QStringLiteral("Positionen anfügen"));
+  traceStep(QStringLiteral("Positionen anfügen"));
   bool stockFlag = m_type->stockFlag();
   QString errorText;
   if (!AddVKBelegPositions(document, errorText, stockFlag) && !positionsFailed(errorText)) return false;
 
-  step(QStringLiteral("Beleg-Recalc"));
+  traceStep(QStringLiteral("Beleg-Recalc"));
   document.recalculate();
-  step(QStringLiteral("Rabatte prüfen"));
-  step(QStringLiteral("Rabatte"));
+  traceStep(QStringLiteral("Rabatte prüfen"));
+  traceStep(QStringLiteral("Rabatte"));
   SetBelegDiscounts(document);
-  step(QStringLiteral("User-Felder"));
+  traceStep(QStringLiteral("User-Felder"));
   SetBelegUserFields(document, false);
   document.recalculate();
-  step(QStringLiteral("Zuschläge"));
+  traceStep(QStringLiteral("Zuschläge"));
   if (processLinkAllowsSurcharges(m_link)) AddZuschlaege(document, m_deliveryAddressTaxation);
   document.recalculate();
 

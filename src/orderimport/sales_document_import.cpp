@@ -31,7 +31,7 @@ namespace {
 const QString kProspect = QStringLiteral("Interessent");
 constexpr int kMatchcodeWidth = 50;
 
-void step(const QString& line) { WriteLogExtended(gsLogFile, line); }
+void traceImportStep(const QString& line) { WriteLogExtended(gsLogFile, line); }
 
 }  // namespace
 
@@ -55,7 +55,7 @@ bool SalesDocumentImport::run() {
 }
 
 bool SalesDocumentImport::buildHead() {
-  step(QStringLiteral("Neuen Beleg erzeugen"));
+  traceImportStep(QStringLiteral("Neuen Beleg erzeugen"));
   loggedInMandant();
   m_document = std::make_shared<ol::Document>();
   m_park = false;
@@ -66,23 +66,23 @@ bool SalesDocumentImport::buildHead() {
   }
   ol::Mandant& mandant = m_document->mandant();
 
-  step(QStringLiteral("Belegart setzen"));
+  traceImportStep(QStringLiteral("Belegart setzen"));
   m_type = orderDocumentType(mandant, ol::kSalesDocument, m_docType);
   if (!m_type) return false;
 
-  step(QStringLiteral("Belegdatum setzen"));
+  traceImportStep(QStringLiteral("Belegdatum setzen"));
   SetBelegDate(*m_document);
 
-  step(QStringLiteral("Beleg initialisieren"));
+  traceImportStep(QStringLiteral("Beleg initialisieren"));
   m_document->setDocumentType(m_type->code(), m_document->head().date, m_document->head().periodYear);
 
-  step(QStringLiteral("Kunde setzen"));
+  traceImportStep(QStringLiteral("Kunde setzen"));
   if (!setRecipient()) return false;
 
-  step(QStringLiteral("Adressen setzen"));
+  traceImportStep(QStringLiteral("Adressen setzen"));
   SetBelegAddresses(*m_document);
   SetVKBelegContacts(*m_document);
-  step(QStringLiteral("Besteuerung prüfen"));
+  traceImportStep(QStringLiteral("Besteuerung prüfen"));
   SetBelegTaxation(*m_document, m_deliveryAddressTaxation);
 
   oBeleg = m_document;
@@ -91,22 +91,22 @@ bool SalesDocumentImport::buildHead() {
   setMatchcode();
   SetBelegProcessLink(*m_document, m_account, m_link);
   SetVKBelegProcessMatchcode(*m_document);
-  step(QStringLiteral("Autotexte setzen"));
+  traceImportStep(QStringLiteral("Autotexte setzen"));
   m_document->applyAutoTexts();
   SetBelegCurrency(*m_document, true);
   SetBelegPriceMode(*m_document);
   SetVKBelegInvoiceRecipient(*m_document);
   SetVKBelegShopOrderId(*m_document);
-  step(QStringLiteral("Belegkopfdaten eintragen"));
+  traceImportStep(QStringLiteral("Belegkopfdaten eintragen"));
   SetVKBelegTexts(*m_document);
-  step(QStringLiteral("Versandart setzen"));
+  traceImportStep(QStringLiteral("Versandart setzen"));
   SetBelegShipping(*m_document);
   SetVKBelegFormVariant(*m_document);
-  step(QStringLiteral("Vertreter prüfen"));
+  traceImportStep(QStringLiteral("Vertreter prüfen"));
   SetVKBelegRepresentative(*m_document);
-  step(QStringLiteral("AuswertungsKZ, Kostenstelle, kostenträger, Buchungskreis setzen"));
+  traceImportStep(QStringLiteral("AuswertungsKZ, Kostenstelle, kostenträger, Buchungskreis setzen"));
   SetVKBelegBookingFields(*m_document);
-  step(QStringLiteral("ZKD setzen"));
+  traceImportStep(QStringLiteral("ZKD setzen"));
   SetBelegPayCond(*m_document);
   SetBelegPaymentTerms(*m_document);
   SetBelegCreditCard(*m_document);
@@ -116,7 +116,7 @@ bool SalesDocumentImport::buildHead() {
 
 bool SalesDocumentImport::setRecipient() {
   if (m_account == kProspect && m_docType.left(2) == QStringLiteral("VP")) {
-    step(QStringLiteral("Beleganlage (Vorverkaufsbeleg als Interessent)"));
+    traceImportStep(QStringLiteral("Beleganlage (Vorverkaufsbeleg als Interessent)"));
     m_document->setProspectMode(true);
     m_document->head().addressNumber = m_prospectAddress;
     if (!m_document->takeOverAddress()) {

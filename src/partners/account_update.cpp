@@ -13,7 +13,7 @@
 namespace zamo {
 namespace {
 
-void fillElements(AccountElements& account) {
+void fillUpdatedElements(AccountElements& account) {
   const QString matchcode = orderValue(QStringLiteral("Matchcode"));
   if (!matchcode.isEmpty()) account.set(QStringLiteral("Matchcode"), Variant(cutText(matchcode, 50)));
   account.invoiceDebtor();
@@ -73,7 +73,7 @@ bool gbUpdateAccount(const QString& accountNumber, std::int16_t creditor) {
     }
     const std::int32_t addressId = row.value(QStringLiteral("Adresse")).toInt32();
     AccountElements account(row, nullptr, isCreditor);
-    fillElements(account);
+    fillUpdatedElements(account);
     row.update();
     row.close();
 

@@ -23,8 +23,6 @@ namespace {
 const QString kEveryDay = QStringLiteral("1111111");
 constexpr qsizetype kDayFlags = 7;
 constexpr std::int64_t kSecondsPerDay = 24 * 60 * 60;
-constexpr int kPathNotFound = 76;
-constexpr int kFileAccessError = 75;
 
 bool removeFile(const QString& path) { return QFile::remove(path); }
 
@@ -108,7 +106,8 @@ void gbCleanupFiles(const QString& folder, std::int32_t days, CleanupScope scope
               QStringLiteral(" Tage"),
           false);
   try {
-    if (!QFileInfo(text::normalizePath(folder)).isDir()) throw Error(kPathNotFound, QStringLiteral("Pfad nicht gefunden"));
+    if (!QFileInfo(text::normalizePath(folder)).isDir())
+      throw Error(errors::kPathNotFound, QStringLiteral("Pfad nicht gefunden"));
     const QDateTime now = clock().now();
     for (const QString& name : listFilesByMask(folder, QStringLiteral("*.*"))) {
       if (scope == CleanupScope::ProgramLogProducts && !isProgramLogProduct(name)) continue;
@@ -119,7 +118,7 @@ void gbCleanupFiles(const QString& folder, std::int32_t days, CleanupScope scope
       if (toNaive(file.lastModified()).addSecs(days * kSecondsPerDay) >= now) continue;
       WriteLogExtended(gsLogFile, QStringLiteral("Cleanup - lösche Datei:") + path);
       if (!g_remover(path)) {
-        throw Error(kFileAccessError, QStringLiteral("Fehler beim Zugriff auf Pfad/Datei: ") + name);
+        throw Error(errors::kPathFileAccess, QStringLiteral("Fehler beim Zugriff auf Pfad/Datei: ") + name);
       }
     }
   } catch (const Error& e) {

@@ -17,7 +17,7 @@ const QString kWaiting = QStringLiteral(" (Warten auf Antwort vom Shop-Server...
 
 // One command with its wait and the texts of its lines. An outcome text is followed by the quoted
 // answer and "'".
-struct CommandSpec {
+struct ExportCommandSpec {
   QString command;
   std::int32_t waitSeconds = 0;
   bool post = false;   // a post-command: held back after a failed upload; "{PLENTY}" hands over
@@ -34,8 +34,8 @@ struct CommandSpec {
 };
 
 // The texts of a kind whose lines name it the same way everywhere ("Pre-Command").
-CommandSpec uniformSpec(const QString& name, const QString& programName) {
-  CommandSpec spec;
+ExportCommandSpec uniformSpec(const QString& name, const QString& programName) {
+  ExportCommandSpec spec;
   spec.postCall = QStringLiteral("Aufruf (POST) Export-HTTP-") + name + kWaiting;
   spec.getCall = QStringLiteral("Aufruf Export-HTTP-") + name + kWaiting;
   spec.trace = QStringLiteral("Export-HTTP-") + name + QStringLiteral(" Export: ");
@@ -46,9 +46,9 @@ CommandSpec uniformSpec(const QString& name, const QString& programName) {
   return spec;
 }
 
-CommandSpec specOf(ExportCommand which, int n) {
+ExportCommandSpec specOf(ExportCommand which, int n) {
   const QString number = QString::number(n);
-  CommandSpec spec;
+  ExportCommandSpec spec;
   switch (which) {
     case ExportCommand::Pre:
       spec = uniformSpec(QStringLiteral("Pre-Command"), QStringLiteral("Pre-Command"));
@@ -99,7 +99,7 @@ QString quotedAnswer(const QString& answer) {
 }
 
 // Sends the URL command; true when the call succeeded.
-bool runURL(const CommandSpec& spec) {
+bool runURL(const ExportCommandSpec& spec) {
   // The trace shows the command with the user filled in and the password placeholder standing.
   const QString shown = gsReplaceAll(spec.command, QStringLiteral("$XMLHTTPUser$"), cfg.XMLHTTPUser);
   const QString url = gsReplaceAll(shown, QStringLiteral("$XMLHTTPPassword$"), cfg.XMLHTTPPassword);
@@ -130,7 +130,7 @@ bool runURL(const CommandSpec& spec) {
 }  // namespace
 
 ExportCommandOutcome RunExportCommand(ExportCommand which, int number, bool uploadSucceeded) {
-  const CommandSpec spec = specOf(which, number);
+  const ExportCommandSpec spec = specOf(which, number);
   if (spec.command.isEmpty()) return ExportCommandOutcome::Nothing;
   if (spec.post && !uploadSucceeded) {
     exportLog(spec.notRun);

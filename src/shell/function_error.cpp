@@ -5,12 +5,11 @@
 namespace zamo {
 
 QString functionErrorReason(const std::exception& error) {
-  // The runtime's "internal error" stands for a failure that carries no number of its own.
-  constexpr int kInternalError = 51;
   if (const auto* known = dynamic_cast<const Error*>(&error)) {
     return QString::number(known->number()) + u'-' + known->description();
   }
-  return QString::number(kInternalError) + QStringLiteral("-Interner Fehler: ") + QString::fromLocal8Bit(error.what());
+  return QString::number(errors::kInternalError) + QStringLiteral("-Interner Fehler: ") +
+         QString::fromLocal8Bit(error.what());
 }
 
 }  // namespace zamo

@@ -12,7 +12,7 @@ namespace {
 
 // An order file left for the next run, as its writer may still be at work on it: the reason in the
 // extended log, and one plain line in the log, as for the pickup folder.
-void leaveForLater(const QString& path, const QString& why) {
+void leaveInOrderFolder(const QString& path, const QString& why) {
   WriteLogExtended(gsLogFile, QStringLiteral("Bestellverzeichnis: Datei wird noch nicht verarbeitet, ") + why +
                                   QStringLiteral(" (wird evtl. noch geschrieben): ") + path);
   WriteLog(gsLogFile,
@@ -67,7 +67,7 @@ void OrderFolderLooks::lookTwice() {
       continue;
     }
     ++m_left;
-    leaveForLater(path, changedBetweenLooks(second.size != first.size, seconds));
+    leaveInOrderFolder(path, changedBetweenLooks(second.size != first.size, seconds));
   }
 }
 

@@ -17,20 +17,18 @@
 namespace zamo {
 namespace {
 
-// The runtime's "invalid procedure call or argument".
-constexpr int kInvalidArgument = 5;
 constexpr int kDefaultRestartDelaySeconds = 60;
 const QString kBreak = QStringLiteral("\r\n");
 
-void logLine(const QString& line) { WriteLog(gsLogFile, line); }
+void logServiceLine(const QString& line) { WriteLog(gsLogFile, line); }
 void inform(const QString& text) { uiHooks().showMessage(text, MessageKind::Information); }
 void fail(const QString& text) { uiHooks().showMessage(text, MessageKind::Critical); }
 
 QString unitName() {
   const QString name = service::unitNameOf(cfg.ServiceName);
   if (name.isEmpty()) {
-    throw Error(kInvalidArgument, QStringLiteral("ServiceName ergibt einen Unit-Namen über %1 Zeichen")
-                                      .arg(service::kUnitNameMax));
+    throw Error(errors::kInvalidProcedureCall,
+                QStringLiteral("ServiceName ergibt einen Unit-Namen über %1 Zeichen").arg(service::kUnitNameMax));
   }
   return name;
 }
@@ -58,7 +56,9 @@ QString unitTextOfThisConfiguration() {
   spec.restartDelaySeconds = cfg.ServiceRestartWaittime > 0 ? cfg.ServiceRestartWaittime : kDefaultRestartDelaySeconds;
   const QString text = service::unitText(spec);
   if (text.isEmpty()) {
-    throw Error(kInvalidArgument, QStringLiteral("Steuerzeichen in Programmpfad, Konfigurationsdatei oder ServiceName, oder Anführungszeichen oder Backslash im Programmpfad"));
+    throw Error(errors::kInvalidProcedureCall,
+                QStringLiteral("Steuerzeichen in Programmpfad, Konfigurationsdatei oder ServiceName, oder "
+                               "Anführungszeichen oder Backslash im Programmpfad"));
   }
   return text;
 }
@@ -74,14 +74,15 @@ void install() {
           "Service-Installation fehlgeschlagen, evtl. Service bereits vorhanden oder keine Administrator-Berechtigung"));
       return;
     case service::InstallOutcome::WrittenForRoot:
-      logLine(QStringLiteral("Service-Unit geschrieben: ") + result.unitFile);
-      for (const QString& command : result.rootCommands) logLine(QStringLiteral("Service-Installation als root: ") + command);
+      logServiceLine(QStringLiteral("Service-Unit geschrieben: ") + result.unitFile);
+      for (const QString& command : result.rootCommands)
+        logServiceLine(QStringLiteral("Service-Installation als root: ") + command);
       inform(QStringLiteral("Service-Unit wurde geschrieben: ") + result.unitFile + kBreak + QStringLiteral("(Service: ") +
              name + u')' + kBreak + kBreak + QStringLiteral("Zur Installation als root ausführen:") + kBreak +
              commandLines(result.rootCommands));
       return;
     case service::InstallOutcome::Installed:
-      logLine(QStringLiteral("Service installiert: ") + result.unitFile);
+      logServiceLine(QStringLiteral("Service installiert: ") + result.unitFile);
       inform(QStringLiteral("Service-Installation erfolgreich!") + kBreak + QStringLiteral("(Service: ") + name + u')' +
              kBreak + kBreak + QStringLiteral("Das Programm wird beendet, der Service kann jetzt gestartet werden!"));
       requestMainWindowClose();
@@ -93,19 +94,21 @@ void uninstall() {
   const QString name = serviceDisplayName();
   const QString unit = unitName();
   const service::UninstallResult result = service::uninstallUnit(unit, programFolder());
-  if (!result.removedOwnFile.isEmpty()) logLine(QStringLiteral("Service-Unit gelöscht: ") + result.removedOwnFile);
+  if (!result.removedOwnFile.isEmpty())
+    logServiceLine(QStringLiteral("Service-Unit gelöscht: ") + result.removedOwnFile);
   switch (result.outcome) {
     case service::UninstallOutcome::NotInstalled:
       fail(QStringLiteral("Service-Deinstallation fehlgeschlagen, evtl. Service nicht vorhanden"));
       return;
     case service::UninstallOutcome::RootNeeded:
-      for (const QString& command : result.rootCommands) logLine(QStringLiteral("Service-Deinstallation als root: ") + command);
+      for (const QString& command : result.rootCommands)
+        logServiceLine(QStringLiteral("Service-Deinstallation als root: ") + command);
       inform(QStringLiteral("Service-Deinstallation nur als root möglich") + kBreak + QStringLiteral("(Service: ") + name +
              u')' + kBreak + kBreak + QStringLiteral("Zur Deinstallation als root ausführen:") + kBreak +
              commandLines(result.rootCommands));
       return;
     case service::UninstallOutcome::Removed:
-      logLine(QStringLiteral("Service deinstalliert: ") + name);
+      logServiceLine(QStringLiteral("Service deinstalliert: ") + name);
       inform(QStringLiteral("Service wurde erfolgreich deinstalliert!") + kBreak + QStringLiteral("(Service: ") + name +
              u')' + kBreak + kBreak + QStringLiteral("Das Programm wird beendet!"));
       if (service::isUnitActive(unit)) service::stopUnit(unit);

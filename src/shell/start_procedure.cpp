@@ -33,11 +33,9 @@ namespace {
 
 constexpr double kServiceLoginRetrySeconds = 60;
 constexpr int kConfigWaitPauseMs = 1;
-// The runtime's "internal error", for failures that carry no error number of their own.
-constexpr int kInternalError = 51;
 
 void trace(const QString& line) { WriteLogExtended(gsLogFile, line); }
-void logLine(const QString& line) { WriteLog(gsLogFile, line); }
+void logStartLine(const QString& line) { WriteLog(gsLogFile, line); }
 
 bool logIn() { return gbOLLogin(cfg.OLDB, cfg.OLMandant, cfg.OLUser, cfg.OLPassword, true); }
 
@@ -76,7 +74,7 @@ void writeStartError(const QString& reason) { WriteErrorFile(gsErrorFile, reason
 // A section the program does not know is most often a misspelt one, whose keys then silently
 // take their defaults (an export that never runs).
 void warnOfUnknownSections() {
-  for (const QString& section : unknownSections(gsINIFile, cfg)) logLine(unknownSectionWarning(section));
+  for (const QString& section : unknownSections(gsINIFile, cfg)) logStartLine(unknownSectionWarning(section));
 }
 
 // The ERP login restarts the service after its last failed attempt in service mode.
@@ -111,7 +109,8 @@ ExitStatus StartProcedure::run(const QStringList& arguments) {
   } catch (const Error& e) {
     status = unexpectedError(e.number(), e.description());
   } catch (const std::exception& e) {
-    status = unexpectedError(kInternalError, QStringLiteral("Interner Fehler: ") + QString::fromLocal8Bit(e.what()));
+    status =
+        unexpectedError(errors::kInternalError, QStringLiteral("Interner Fehler: ") + QString::fromLocal8Bit(e.what()));
   }
   if (!gbServiceMode) return status;
   // Whatever ended the program after a restart was asked for, the service is to run again.
@@ -144,16 +143,17 @@ ExitStatus StartProcedure::start(const QStringList& arguments) {
   hooks.showLogWindow();
   ClearLogList();
   if (cfg.ExtendedLogging) {
-    logLine(QStringLiteral("Extended-Logging Enabled to File: ") + extendedLogFileName(gsLogFile));
+    logStartLine(QStringLiteral("Extended-Logging Enabled to File: ") + extendedLogFileName(gsLogFile));
   }
   if (gbIsFormLoaded(QStringLiteral("frmHTTPService"))) {
-    logLine(QStringLiteral("ZAMO HTTP-Service gestartet, warte auf HTTP-Anfragen an Port:") +
-            QString::number(cfg.HTTPWebservicePort));
+    logStartLine(QStringLiteral("ZAMO HTTP-Service gestartet, warte auf HTTP-Anfragen an Port:") +
+                 QString::number(cfg.HTTPWebservicePort));
   }
   LogConfiguration();
   warnOfUnknownSections();
   if (gbServiceMode) journalServiceStart();
-  if (cfg.PermanentLogin) logLine(QStringLiteral("Permananter-Login - Office Line Lizenz wird permanent verwendet"));
+  if (cfg.PermanentLogin)
+    logStartLine(QStringLiteral("Permananter-Login - Office Line Lizenz wird permanent verwendet"));
 
   const std::uint64_t errorLinesBeforeLogin = errorLinesLogged();
   if (!logInAtStart()) {
@@ -187,8 +187,8 @@ bool StartProcedure::logInAtStart() {
   while (!loggedIn) {
     if (stopRequested()) return false;
     gbOLLogout(true, true);
-    logLine(QStringLiteral("Warnung: ZAMO-Dienst 'ZAMO-") + cfg.ServiceName +
-            QStringLiteral("' Login gescheitert, nächster Versuch in 1 min. "));
+    logStartLine(QStringLiteral("Warnung: ZAMO-Dienst 'ZAMO-") + cfg.ServiceName +
+                 QStringLiteral("' Login gescheitert, nächster Versuch in 1 min. "));
     WaitSeconds(kServiceLoginRetrySeconds, true);
     if (stopRequested()) return false;
     gbReadConfiguration();
@@ -224,7 +224,7 @@ bool StartProcedure::logInInteractively(bool loggedIn) {
 }
 
 ExitStatus StartProcedure::runOnce() {
-  logLine(QStringLiteral(
+  logStartLine(QStringLiteral(
       "Option RunOnce wurde gesetzt - konfigurierte Optionen werden einmal ausgeführt und das Programm dann beendet"));
   // The login of the start stays open: the runs' own logins and logouts only log a dash line.
   cfg.PermanentLogin = true;

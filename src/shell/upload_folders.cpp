@@ -16,9 +16,6 @@
 namespace zamo {
 namespace {
 
-// The runtime's "path/file access error", the number a failed copy is logged with.
-constexpr int kPathFileAccessError = 75;
-
 enum Mode { kCachedMode = 0, kAllMode = 1, kMoveMode = 2, kListedCachedMode = 3, kListedMode = 4 };
 
 const QString kFilePrefix = QStringLiteral("file:");
@@ -47,7 +44,7 @@ void recordTransfer(const UploadFileStamp& stamp) {
 bool copyComplete(const QString& source, const QString& target) {
   QString why;
   if (copyFileComplete(source, target, &why)) return true;
-  logExportFunctionError(Error(kPathFileAccessError, why));
+  logExportFunctionError(Error(errors::kPathFileAccess, why));
   return false;
 }
 

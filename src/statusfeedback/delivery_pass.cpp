@@ -26,7 +26,7 @@ constexpr int kFirstPairColumn = 8;
 constexpr QChar kReportedMark = u'#';
 constexpr int kParcelWidth = 250;
 
-void logLine(const QString& line) { WriteLog(gsLogFile, line, true); }
+void logDeliveryLine(const QString& line) { WriteLog(gsLogFile, line, true); }
 void trace(const QString& line) { WriteLogExtended(gsLogFile, line); }
 
 QString text(SweepRow& row, const char* column) {
@@ -112,16 +112,16 @@ class DeliveryPass {
   void recordWithoutLink(SweepRow& row, std::int16_t flag) {
     if ((gnFlagBits(row.storedText) & flag) == flag) return;
     m_pass.save(row, gsSetFlagBit(row.storedText, flag, true));
-    logLine(QStringLiteral("Beleg '") + row.documentNumber + QStringLiteral("' aktualisiert auf ") + stateText(flag) +
-            QStringLiteral(" (ohne HTTP-Link), Bestell-Nr: ") + row.orderId);
+    logDeliveryLine(QStringLiteral("Beleg '") + row.documentNumber + QStringLiteral("' aktualisiert auf ") +
+                    stateText(flag) + QStringLiteral(" (ohne HTTP-Link), Bestell-Nr: ") + row.orderId);
   }
 
   // A document of another type follows the report of its order's delivering document.
   void accompany(SweepRow& row, std::int16_t flag) {
     if (row.firstOfOrder || !m_pass.orderReported || (gnFlagBits(row.storedText) & flag) == flag) return;
     m_pass.save(row, gsSetFlagBit(row.storedText, flag, true));
-    logLine(QStringLiteral("Beleg '") + row.documentNumber + QStringLiteral("' aktualisiert auf ") + stateText(flag) +
-            QStringLiteral(", Bestell-Nr: ") + row.orderId);
+    logDeliveryLine(QStringLiteral("Beleg '") + row.documentNumber + QStringLiteral("' aktualisiert auf ") +
+                    stateText(flag) + QStringLiteral(", Bestell-Nr: ") + row.orderId);
   }
 
   void report(SweepRow& row, std::int16_t flag) {
@@ -154,15 +154,17 @@ class DeliveryPass {
     // marked, so a partial delivery goes to the connector again until it is complete.
     if (!SetOrderStatus(gsStripShopID(row.orderId), cfg.PlentyOrderStatusDelivered,
                                          text(row, "Versand"), parcel)) {
-      logLine(QStringLiteral("FEHLER: PLENTY-Connector: Status auf Geliefert setzen fehlgeschlagen, Bestell-Nr: ") +
-              row.orderId);
+      logDeliveryLine(
+          QStringLiteral("FEHLER: PLENTY-Connector: Status auf Geliefert setzen fehlgeschlagen, Bestell-Nr: ") +
+          row.orderId);
       m_pass.orderReported = false;
       return;
     }
     m_pass.save(row, gsSetFlagBit(row.storedText, flag, true));
-    logLine(QStringLiteral("PLENTY-Connector: Beleg '") + row.documentNumber + QStringLiteral("' aktualisiert auf ") +
-            (flag == kFlagDelivered ? QStringLiteral("vollständig geliefert") : QStringLiteral("geliefert")) +
-            QStringLiteral(", Bestell-Nr: ") + row.orderId);
+    logDeliveryLine(QStringLiteral("PLENTY-Connector: Beleg '") + row.documentNumber +
+                    QStringLiteral("' aktualisiert auf ") +
+                    (flag == kFlagDelivered ? QStringLiteral("vollständig geliefert") : QStringLiteral("geliefert")) +
+                    QStringLiteral(", Bestell-Nr: ") + row.orderId);
     m_pass.orderReported = true;
   }
 
@@ -192,8 +194,8 @@ class DeliveryPass {
     const StatusCallResult sent = sendStatusCall(url);
     const QString kind = sent.post ? QStringLiteral("HTTP-XML-POST") : QStringLiteral("HTTP-XML");
     if (!sent.success) {
-      logLine(QStringLiteral("FEHLER: ") + kind + QStringLiteral(" Status auf Geliefert setzen fehlgeschlagen, Bestell-Nr: ") +
-              row.orderId);
+      logDeliveryLine(QStringLiteral("FEHLER: ") + kind +
+                      QStringLiteral(" Status auf Geliefert setzen fehlgeschlagen, Bestell-Nr: ") + row.orderId);
       m_pass.orderReported = false;
       return;
     }
@@ -203,13 +205,14 @@ class DeliveryPass {
       m_pass.orderReported = false;
       return;
     }
-    logLine(kind + QStringLiteral(" Status aktualisiert auf ") + stateText(flag) + QStringLiteral(", Bestell-Nr: ") +
-            row.orderId + QStringLiteral(" , Rückmeldung: ") + (sent.post ? QStringLiteral("OK") : sent.shownReply));
+    logDeliveryLine(kind + QStringLiteral(" Status aktualisiert auf ") + stateText(flag) +
+                    QStringLiteral(", Bestell-Nr: ") + row.orderId + QStringLiteral(" , Rückmeldung: ") +
+                    (sent.post ? QStringLiteral("OK") : sent.shownReply));
     std::optional<QString> mark;
     if (!parcel.isEmpty()) mark = parcel.left(m_parcelWidth - 1) + kReportedMark;
     m_pass.save(row, gsSetFlagBit(row.storedText, flag, true), mark);
-    logLine(QStringLiteral("Beleg '") + row.documentNumber + QStringLiteral("' aktualisiert auf ") + stateText(flag) +
-            QStringLiteral(", Bestell-Nr: ") + row.orderId);
+    logDeliveryLine(QStringLiteral("Beleg '") + row.documentNumber + QStringLiteral("' aktualisiert auf ") +
+                    stateText(flag) + QStringLiteral(", Bestell-Nr: ") + row.orderId);
     m_pass.orderReported = true;
   }
 

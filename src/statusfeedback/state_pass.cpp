@@ -19,9 +19,9 @@ namespace {
 
 const QString kWrittenOff = QStringLiteral("ausgebucht");
 
-void logLine(const QString& line) { WriteLog(gsLogFile, line, true); }
+void logPassLine(const QString& line) { WriteLog(gsLogFile, line, true); }
 
-QString text(SweepRow& row, const char* column) {
+QString fieldText(SweepRow& row, const char* column) {
   return oConvertHelper.toText(row.fields.value(QString::fromLatin1(column)));
 }
 
@@ -159,7 +159,7 @@ class StatePass {
     if (SetOrderStatus(gsStripShopID(row.orderId), *m_texts.connectorStatus, QString(), QString())) {
       return true;
     }
-    logLine(m_texts.connectorFailure + row.orderId);
+    logPassLine(m_texts.connectorFailure + row.orderId);
     return false;
   }
 
@@ -172,12 +172,13 @@ class StatePass {
     if (m_kind == StatusPass::OpenItem) url = gsReplaceAll(url, QStringLiteral("$OPBALANCED$"), gsURLEncode(state));
     // The purchase sweep fills no balance; the sales passes ask for it only where it goes out.
     if (!m_purchase && url.contains(QLatin1String("$SALDO$"))) {
-      url = gsReplaceAll(url, QStringLiteral("$SALDO$"), encodedBalance(text(row, "A0Empfaenger")));
+      url = gsReplaceAll(url, QStringLiteral("$SALDO$"), encodedBalance(fieldText(row, "A0Empfaenger")));
     }
     if (m_kind == StatusPass::Prepayment) {
-      url = gsReplaceAll(url, QStringLiteral("$USER_VORKASSEBEZAHLT$"), gsURLEncode(text(row, "USER_VorkasseBezahlt")));
+      url = gsReplaceAll(url, QStringLiteral("$USER_VORKASSEBEZAHLT$"),
+                         gsURLEncode(fieldText(row, "USER_VorkasseBezahlt")));
       url = gsReplaceAll(url, QStringLiteral("$USER_VORKASSEZAHLBETRAG$"),
-                         gsURLEncode(text(row, "USER_VorkasseZahlbetrag")));
+                         gsURLEncode(fieldText(row, "USER_VorkasseZahlbetrag")));
       url += QStringLiteral("&vorkasse=1");
     }
     return url + userFieldPairs(row.fields, firstPairColumn(m_kind));
@@ -189,8 +190,8 @@ class StatePass {
     const StatusCallResult sent = sendStatusCall(url);
     const QString kind = sent.post ? QStringLiteral("HTTP-XML-POST") : QStringLiteral("HTTP-XML");
     if (!sent.success) {
-      logLine(QStringLiteral("FEHLER: ") + kind + QStringLiteral(" Status auf ") + m_texts.failed +
-              QStringLiteral(" setzen fehlgeschlagen, Bestell-Nr: ") + row.orderId);
+      logPassLine(QStringLiteral("FEHLER: ") + kind + QStringLiteral(" Status auf ") + m_texts.failed +
+                  QStringLiteral(" setzen fehlgeschlagen, Bestell-Nr: ") + row.orderId);
       return false;
     }
     if (sent.warningOnly) {
@@ -199,8 +200,9 @@ class StatePass {
                                       QStringLiteral(" folgt beim nächsten Lauf, Bestell-Nr: ") + row.orderId);
       return false;
     }
-    logLine(kind + QStringLiteral(" Status aktualisiert auf ") + m_texts.reported + QStringLiteral(", Bestell-Nr: ") +
-            row.orderId + QStringLiteral(" , Rückmeldung: ") + (sent.post ? QStringLiteral("OK") : sent.shownReply));
+    logPassLine(kind + QStringLiteral(" Status aktualisiert auf ") + m_texts.reported +
+                QStringLiteral(", Bestell-Nr: ") + row.orderId + QStringLiteral(" , Rückmeldung: ") +
+                (sent.post ? QStringLiteral("OK") : sent.shownReply));
     return true;
   }
 
@@ -221,22 +223,24 @@ class StatePass {
     const QString connector = QStringLiteral("PLENTY-Connector: ");
     switch (m_kind) {
       case StatusPass::InvoicedFulfilled:
-        logLine((channel == Channel::Connector ? connector : QString()) + document + QStringLiteral("Berechnet") +
-                withoutLink + order);
-        logLine(document + QStringLiteral("Vorgang erfüllt") + order);
+        logPassLine((channel == Channel::Connector ? connector : QString()) + document + QStringLiteral("Berechnet") +
+                    withoutLink + order);
+        logPassLine(document + QStringLiteral("Vorgang erfüllt") + order);
         break;
       case StatusPass::OpenItem:
         if (channel == Channel::Connector) {
-          logLine(connector + document + QStringLiteral("OP bezahlt/ausgebucht") + order);
+          logPassLine(connector + document + QStringLiteral("OP bezahlt/ausgebucht") + order);
         } else {
-          logLine(document + (flags == kFlagOpenItemWrittenOff ? QStringLiteral("OP ausgebucht") : QStringLiteral("OP bezahlt")) +
-                  withoutLink + order);
+          logPassLine(
+              document +
+              (flags == kFlagOpenItemWrittenOff ? QStringLiteral("OP ausgebucht") : QStringLiteral("OP bezahlt")) +
+              withoutLink + order);
         }
         break;
       case StatusPass::Prepayment:
       case StatusPass::Delivery:
-        logLine((channel == Channel::Connector ? connector : QString()) + document + QStringLiteral("Vorkasse bezahlt") +
-                withoutLink + order);
+        logPassLine((channel == Channel::Connector ? connector : QString()) + document +
+                    QStringLiteral("Vorkasse bezahlt") + withoutLink + order);
         break;
     }
   }

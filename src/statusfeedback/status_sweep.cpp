@@ -9,7 +9,7 @@
 namespace zamo {
 namespace {
 
-void logLine(const QString& line) { WriteLog(gsLogFile, line, true); }
+void logSweepLine(const QString& line) { WriteLog(gsLogFile, line, true); }
 
 bool isSet(const QString& setting) { return !oConvertHelper.isEmpty(Variant(setting)); }
 
@@ -17,7 +17,8 @@ bool isSet(const QString& setting) { return !oConvertHelper.isEmpty(Variant(sett
 
 bool runStatusSweep(const StatusSweepTexts& texts, const std::function<bool()>& passes) {
   if (cfg.UseReweClient) {
-    logLine(QStringLiteral("FEHLER: Office Line Anmeldung über Rechnungswesen, Belegstatus-Aktualisierung nicht möglich"));
+    logSweepLine(
+        QStringLiteral("FEHLER: Office Line Anmeldung über Rechnungswesen, Belegstatus-Aktualisierung nicht möglich"));
     return false;
   }
   if (!isSet(cfg.XMLHTTPStatusChangeDelivered) && !isSet(cfg.XMLHTTPStatusChangeInvoiced) &&
@@ -26,19 +27,19 @@ bool runStatusSweep(const StatusSweepTexts& texts, const std::function<bool()>& 
   }
 
   gbJobRunning = true;
-  logLine(texts.start);
+  logSweepLine(texts.start);
   try {
     if (!passes()) {
-      logLine(texts.stop);
+      logSweepLine(texts.stop);
       endJobRunning();
       return false;
     }
   } catch (const Error& e) {
-    logLine(QStringLiteral("FEHLER: %1 %2/%3").arg(texts.errorName).arg(e.number()).arg(e.description()));
+    logSweepLine(QStringLiteral("FEHLER: %1 %2/%3").arg(texts.errorName).arg(e.number()).arg(e.description()));
     endJobRunning();
     return false;
   }
-  logLine(texts.end);
+  logSweepLine(texts.end);
   endJobRunning();
   return true;
 }

@@ -30,11 +30,6 @@
 namespace zamo {
 namespace {
 
-// Runtime error numbers that the log line quotes.
-constexpr int kSubscriptOutOfRange = 9;
-constexpr int kFileAccess = 75;
-constexpr int kObjectNotSet = 91;
-
 // A new output file begins before every line whose number is a multiple of this.
 constexpr qint64 kLinesPerFile = 1000;
 const QString kOutputEncoding = QStringLiteral("iso-8859-1");
@@ -98,7 +93,7 @@ class ChunkWriter {
 
   // Writes the open document.
   void finish() {
-    if (!m_document) throw Error(kObjectNotSet, QStringLiteral("Keine XML-Datei begonnen"));
+    if (!m_document) throw Error(errors::kObjectNotSet, QStringLiteral("Keine XML-Datei begonnen"));
     save();
   }
 
@@ -128,7 +123,7 @@ class ChunkWriter {
     const QString name = m_stem + u'_' + QStringLiteral("%1").arg(m_lastNumber, 3, 10, QLatin1Char('0')) +
                          QStringLiteral(".xml");
     const FolderWrite written = writeNewFile(m_folder, name, m_document->toBytes(kOutputEncoding));
-    if (!written.ok) throw Error(kFileAccess, written.error);
+    if (!written.ok) throw Error(errors::kPathFileAccess, written.error);
   }
 
   QString m_folder;
@@ -224,15 +219,16 @@ void convert(const QString& csvPath, const CsvLayout& layout, const Grouping& gr
       open.emplace();
     } else {
       if (cells.size() < grouping.keyColumn) {
-        throw Error(kSubscriptOutOfRange, lineText(lineNumber) + QString::number(cells.size()) +
-                                              QStringLiteral(" Spalte(n), die Schlüsselspalte ") +
-                                              QString::number(grouping.keyColumn) + QStringLiteral(" fehlt"));
+        throw Error(errors::kSubscriptOutOfRange, lineText(lineNumber) + QString::number(cells.size()) +
+                                                      QStringLiteral(" Spalte(n), die Schlüsselspalte ") +
+                                                      QString::number(grouping.keyColumn) + QStringLiteral(" fehlt"));
       }
       const QString& key = cells[grouping.keyColumn - 1];
       if (key.isEmpty() || key == groupKey) {
         if (!open) {
-          throw Error(kObjectNotSet, lineText(lineNumber) +
-                                         QStringLiteral("die Zeile setzt eine Gruppe fort, aber es ist keine begonnen"));
+          throw Error(
+              errors::kObjectNotSet,
+              lineText(lineNumber) + QStringLiteral("die Zeile setzt eine Gruppe fort, aber es ist keine begonnen"));
         }
         firstLineOfGroup = false;
       } else {
@@ -246,9 +242,9 @@ void convert(const QString& csvPath, const CsvLayout& layout, const Grouping& gr
     for (qsizetype i = 0; i < cells.size(); ++i) {
       const int column = static_cast<int>(i) + 1;
       if (layout.header && i >= header.size()) {
-        throw Error(kSubscriptOutOfRange, lineText(lineNumber) + QString::number(cells.size()) +
-                                              QStringLiteral(" Spalten, die Kopfzeile benennt nur ") +
-                                              QString::number(header.size()));
+        throw Error(errors::kSubscriptOutOfRange, lineText(lineNumber) + QString::number(cells.size()) +
+                                                      QStringLiteral(" Spalten, die Kopfzeile benennt nur ") +
+                                                      QString::number(header.size()));
       }
       const QString name = layout.header ? header[i] : QStringLiteral("DATA_Column") + QString::number(column);
       names.require(name);
@@ -263,7 +259,8 @@ void convert(const QString& csvPath, const CsvLayout& layout, const Grouping& gr
     }
     if (grouping.on) open->subLines << subLine;
   }
-  if (count == 0) throw Error(kObjectNotSet, QStringLiteral("Die Datei enthält nach der Kopfzeile keine Datenzeile"));
+  if (count == 0)
+    throw Error(errors::kObjectNotSet, QStringLiteral("Die Datei enthält nach der Kopfzeile keine Datenzeile"));
   if (open) writer.add(*open);
   writer.finish();
 }

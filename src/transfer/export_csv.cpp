@@ -5,11 +5,6 @@
 #include "platform/values/error.h"
 
 namespace zamo {
-namespace {
-
-constexpr int kFileAccessError = 75;
-
-}  // namespace
 
 QString resolveCsvDelimiter(const QString& configured) {
   if (configured.isEmpty()) return QStringLiteral(";");
@@ -47,8 +42,8 @@ void ExportTextFile::close() {
 }
 
 void ExportTextFile::fail(const QString& what) const {
-  throw Error(kFileAccessError, QStringLiteral("Datei '") + m_file.fileName() + QStringLiteral("' ") + what +
-                                    QStringLiteral(": ") + m_file.errorString());
+  throw Error(errors::kPathFileAccess, QStringLiteral("Datei '") + m_file.fileName() + QStringLiteral("' ") + what +
+                                           QStringLiteral(": ") + m_file.errorString());
 }
 
 }  // namespace zamo

@@ -22,9 +22,6 @@
 namespace zamo {
 namespace {
 
-// The runtime error of a missing object.
-constexpr int kObjectNotSet = 91;
-
 // How deeply gsOrderConstant runs inside itself (through field tokens that read mapped fields),
 // and whether a call went past kMaxOrderConstantDepth; the outermost call reports and clears it.
 struct Nesting {
@@ -71,7 +68,7 @@ std::optional<Entry> findEntry(const QString& file, const QString& name, const Q
 // a placeholder's value cannot stand where the statement puts it. Database errors raise.
 std::optional<QString> runLookup(TemplateText sql, const QString& value) {
   if (!oMandant) {
-    throw Error(kObjectNotSet, QStringLiteral("Objektvariable nicht festgelegt (keine Office Line Anmeldung)"));
+    throw Error(errors::kObjectNotSet, QStringLiteral("Objektvariable nicht festgelegt (keine Office Line Anmeldung)"));
   }
   QList<TemplateText::Placeholder> placeholders = {
       {QStringLiteral("$1"), QString::number(oMandant->number())},

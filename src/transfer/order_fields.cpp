@@ -17,9 +17,6 @@
 namespace zamo {
 namespace {
 
-// The runtime error of a missing object, which the gsXMLData line quotes.
-constexpr int kObjectNotSet = 91;
-
 xml::Element firstChildNamed(const xml::Node& parent, const QString& localName) {
   for (const xml::Node& child : parent.childNodes()) {
     if (child.isElement() && child.localName() == localName) return child.toElement();
@@ -36,13 +33,13 @@ bool isTransactionField(const QString& name) {
 QString headValue(const QString& name) {
   const DocumentPtr& order = orderReaderState().currentOrder;
   if (!order || order->isEmpty()) {
-    throw Error(kObjectNotSet, QStringLiteral("Objektvariable nicht festgelegt (keine aktuelle Bestellung)"));
+    throw Error(errors::kObjectNotSet, QStringLiteral("Objektvariable nicht festgelegt (keine aktuelle Bestellung)"));
   }
   const QString headerName =
       isTransactionField(name) ? QStringLiteral("TransactionHeader") : QStringLiteral("OrderHeader");
   const xml::Element header = firstChildNamed(order->documentElement(), headerName);
   if (header.isNull()) {
-    throw Error(kObjectNotSet,
+    throw Error(errors::kObjectNotSet,
                 QStringLiteral("Objektvariable nicht festgelegt (kein Element %1 in der Bestellung)").arg(headerName));
   }
 

@@ -3,17 +3,11 @@
 #include "platform/values/error.h"
 
 namespace zamo {
-namespace {
-
-// The runtime error number of a failed file access, as the log lines quote it.
-constexpr int kFileAccess = 75;
-
-}  // namespace
 
 TextLineReader::TextLineReader(const QString& path) : m_file(path) {
   if (!m_file.open(QIODevice::ReadOnly)) {
-    throw Error(kFileAccess, QStringLiteral("Datei '") + path + QStringLiteral("' kann nicht gelesen werden: ") +
-                                 m_file.errorString());
+    throw Error(errors::kPathFileAccess, QStringLiteral("Datei '") + path +
+                                             QStringLiteral("' kann nicht gelesen werden: ") + m_file.errorString());
   }
   const QByteArray start = m_file.peek(3);
   m_empty = start.isEmpty();
@@ -39,8 +33,8 @@ bool TextLineReader::next(QByteArray& line) {
 }
 
 void TextLineReader::fail() {
-  throw Error(kFileAccess, QStringLiteral("Datei '") + m_file.fileName() + QStringLiteral("' kann nicht gelesen werden: ") +
-                               m_file.errorString());
+  throw Error(errors::kPathFileAccess, QStringLiteral("Datei '") + m_file.fileName() +
+                                           QStringLiteral("' kann nicht gelesen werden: ") + m_file.errorString());
 }
 
 }  // namespace zamo

@@ -31,11 +31,11 @@ ZipRequest& request() {
   return current;
 }
 
-void log(const QString& message) { WriteLog(gsLogFile, message); }
-void trace(const QString& message) { WriteLogExtended(gsLogFile, message); }
+void logZip(const QString& message) { WriteLog(gsLogFile, message); }
+void traceZip(const QString& message) { WriteLogExtended(gsLogFile, message); }
 
 void logZipError(std::int32_t code) {
-  log(QStringLiteral("ERROR: ZIP - ") + QString::number(code) + u'/' + ZipErrorText(code));
+  logZip(QStringLiteral("ERROR: ZIP - ") + QString::number(code) + u'/' + ZipErrorText(code));
 }
 
 bool hasWildcard(const QString& name) { return name.contains(u'*') || name.contains(u'?'); }
@@ -68,7 +68,7 @@ QList<PackItem> pack(const QString& archive, const QList<PackItem>& items) {
       readable << item;
     } else {
       logZipError(zip::codes::kOpenForRead);
-      log(item.failedLine);
+      logZip(item.failedLine);
     }
   }
   if (readable.isEmpty()) return {};
@@ -78,7 +78,7 @@ QList<PackItem> pack(const QString& archive, const QList<PackItem>& items) {
     request().entries << zip::ZipEntry{text::normalizePath(item.stamp.path), item.entryName};
   }
   const bool packed = CallZipDll(false) == 0;
-  for (const PackItem& item : readable) log(packed ? item.doneLine : item.failedLine);
+  for (const PackItem& item : readable) logZip(packed ? item.doneLine : item.failedLine);
   return packed ? readable : QList<PackItem>();
 }
 
@@ -104,9 +104,9 @@ QList<PackItem> exportItems(const QString& archive) {
       }
       continue;
     }
-    trace(QStringLiteral("ZIP Artikel-Dateien mit Split ..."));
+    traceZip(QStringLiteral("ZIP Artikel-Dateien mit Split ..."));
     for (const QString& split : parts) {
-      trace(QStringLiteral("ZIP Split-Artikel-Datei: ") + split);
+      traceZip(QStringLiteral("ZIP Split-Artikel-Datei: ") + split);
       if (gbFileExists(split)) items << exportItem(split, archive, QStringLiteral("Split-Artikelexport-Datei"), fehler);
     }
   }
@@ -138,7 +138,7 @@ QStringList dataDirNames(const QString& dataDir) {
 PackedDataFiles packDataDir(int n) {
   const QString& dataDir = cfg.DataDir[n];
   const QString& archive = cfg.ZIPFilenameData[n];
-  trace(QStringLiteral("ZIP Data-Files(") + QString::number(n) + QStringLiteral(") to ") + dataDir);
+  traceZip(QStringLiteral("ZIP Data-Files(") + QString::number(n) + QStringLiteral(") to ") + dataDir);
   removeArchive(archive);
   const QString folder = gsPathOf(dataDir);
   QList<PackItem> items;
@@ -146,7 +146,7 @@ PackedDataFiles packDataDir(int n) {
     const QString path = folder + name;
     const UploadFileStamp stamp = uploadFileStamp(path);
     if (!gbCheckUploadCacheStamp(stamp, false)) {
-      log(QStringLiteral("ZIP - Daten-Datei (") + path + QStringLiteral(") wurde nicht gezippt, Datei ist aktuell"));
+      logZip(QStringLiteral("ZIP - Daten-Datei (") + path + QStringLiteral(") wurde nicht gezippt, Datei ist aktuell"));
       continue;
     }
     PackItem item;
@@ -169,18 +169,18 @@ PackedDataFiles packDataDir(int n) {
 
 bool ZipExportFiles(QList<PackedDataFiles>* packed) {
   try {
-    trace(QStringLiteral("ZIPPING...."));
+    traceZip(QStringLiteral("ZIPPING...."));
     bool tested = false;
     const auto writerReady = [&tested] {
       if (tested) return true;
       tested = true;
       if (ZipFiles(QString(), QString(), QString(), true, false)) return true;
-      log(QStringLiteral("FEHLER: Dateien zippen - Zip32.dll konnte nicht initialisiert werden"));
+      logZip(QStringLiteral("FEHLER: Dateien zippen - Zip32.dll konnte nicht initialisiert werden"));
       return false;
     };
     if (!cfg.ZIPFilename.isEmpty()) {
       if (!writerReady()) return false;
-      trace(QStringLiteral("ZIP XML-Files nach ") + cfg.ZIPFilename);
+      traceZip(QStringLiteral("ZIP XML-Files nach ") + cfg.ZIPFilename);
       removeArchive(cfg.ZIPFilename);
       pack(cfg.ZIPFilename, exportItems(cfg.ZIPFilename));
     }
@@ -190,10 +190,10 @@ bool ZipExportFiles(QList<PackedDataFiles>* packed) {
       const PackedDataFiles files = packDataDir(n);
       if (packed != nullptr && !files.files.isEmpty()) packed->append(files);
     }
-    trace(QStringLiteral("ZIPPING - Ende"));
+    traceZip(QStringLiteral("ZIPPING - Ende"));
     return true;
   } catch (const Error& e) {
-    log(QStringLiteral("FEHLER: Dateien zippen ") + QString::number(e.number()) + u'/' + e.description());
+    logZip(QStringLiteral("FEHLER: Dateien zippen ") + QString::number(e.number()) + u'/' + e.description());
     return false;
   }
 }

@@ -11,8 +11,10 @@
 namespace zamo {
 namespace {
 
-const QString kStart = QStringLiteral("Start Belegstatus-Export ---------------------------------------------");
-const QString kEnd = QStringLiteral("Ende Belegstatus-Export  ---------------------------------------------");
+const QString kStatusExportStart =
+    QStringLiteral("Start Belegstatus-Export ---------------------------------------------");
+const QString kStatusExportEnd =
+    QStringLiteral("Ende Belegstatus-Export  ---------------------------------------------");
 const QString kWithUpdate = QStringLiteral("Belegstatus-Export erfolgt mit Aktualisierung der Belege (UPDATE)");
 using OrderStatusRunTest = test::SalesStatusTest;
 
@@ -43,9 +45,10 @@ TEST_F(OrderStatusRunTest, SalesStatesOnceAsCsvAndXml) {
     const QString fileLine = QString::fromLatin1(c.format) == QLatin1String("CSV")
                                  ? QStringLiteral("Belegstatus-Export (CSV): Datei '%1',5 Belegdatensätze wurden exportiert")
                                  : QStringLiteral("Belegstatus-Export (XML): Datei '%1',5 Datensätze wurden exportiert");
-    EXPECT_EQ(logs().mid(logsBefore), (QStringList{kStart, kWithUpdate, fileLine.arg(exportPath(QStringLiteral("_tmp_") +
-                                                                                                 QFileInfo(target).fileName())),
-                                                   okLine(QFileInfo(target).fileName()), kEnd}));
+    EXPECT_EQ(logs().mid(logsBefore),
+              (QStringList{kStatusExportStart, kWithUpdate,
+                           fileLine.arg(exportPath(QStringLiteral("_tmp_") + QFileInfo(target).fileName())),
+                           okLine(QFileInfo(target).fileName()), kStatusExportEnd}));
     const QStringList updates = traces(QStringLiteral("Update-Befehl wird ausgeführt: ")).mid(updatesBefore);
     EXPECT_EQ(updates.size(), 3) << updates.join(u'\n').toStdString();
     EXPECT_TRUE(updates.contains(

@@ -17,8 +17,8 @@ namespace {
 const Elements kMugs{{QStringLiteral("ArticleNo"), QStringLiteral("100001")}, {QStringLiteral("Quantity"), QStringLiteral("10")}};
 const Elements kTea{{QStringLiteral("ArticleNo"), QStringLiteral("100002")}, {QStringLiteral("Quantity"), QStringLiteral("4")}};
 // A position whose article the ERP does not have.
-const Elements kUnknownArticle{{QStringLiteral("ArticleNo"), QStringLiteral("NO-SUCH-ARTICLE")},
-                               {QStringLiteral("Quantity"), QStringLiteral("1")}};
+const Elements kUnknownPurchaseArticle{{QStringLiteral("ArticleNo"), QStringLiteral("NO-SUCH-ARTICLE")},
+                                       {QStringLiteral("Quantity"), QStringLiteral("1")}};
 
 class PurchaseDocumentImportTest : public PurchaseImportTest {
  protected:
@@ -76,7 +76,7 @@ TEST_F(PurchaseDocumentImportTest, MatchcodeAndMemoTakeWhatTheOrderGives) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.matchcode.toStdString());
-    loadPurchaseOrder(QStringLiteral("E-101"), c.head, {kUnknownArticle});
+    loadPurchaseOrder(QStringLiteral("E-101"), c.head, {kUnknownPurchaseArticle});
     EXPECT_FALSE(importPurchase());
     ASSERT_TRUE(oBeleg);
     EXPECT_EQ(oBeleg->head().matchcode, c.matchcode);
@@ -118,7 +118,7 @@ TEST_F(PurchaseDocumentImportTest, TypeAndAccountDecideWhetherADocumentIsBuilt) 
 }
 
 TEST_F(PurchaseDocumentImportTest, FailedPositionsStoreNothingUnlessParkingIsAsked) {
-  loadPurchaseOrder(QStringLiteral("E-300"), {}, {kMugs, kUnknownArticle});
+  loadPurchaseOrder(QStringLiteral("E-300"), {}, {kMugs, kUnknownPurchaseArticle});
   EXPECT_FALSE(importPurchase());
   EXPECT_EQ(errorLines().last(),
             QStringLiteral("log: FEHLER: EK-Belegpositionen Artikel setzen, evtl. Artikelnummer nicht vorhanden: NO-SUCH-ARTICLE"));
@@ -180,7 +180,7 @@ TEST_F(PurchaseDocumentImportTest, ARefusedStepLeavesNoRow) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.lines.join(u'/').toStdString());
     cfg.ParkOnError = c.park;
-    loadPurchaseOrder(QStringLiteral("E-400"), {}, {c.park ? kUnknownArticle : kMugs});
+    loadPurchaseOrder(QStringLiteral("E-400"), {}, {c.park ? kUnknownPurchaseArticle : kMugs});
     ol::injectFault(c.point, c.fault);
     const qsizetype before = logLines().size();
     EXPECT_FALSE(importPurchase());

@@ -22,7 +22,7 @@ class AlreadyImportedTest : public SalesImportTest {
 
 const char* const kSales = "WebCommerceID";
 const char* const kPurchase = "Zessionar";
-const char* const kUser = "USER_ZAMOWebCommerceID";
+const char* const kIdField = "USER_ZAMOWebCommerceID";
 
 TEST_F(AlreadyImportedTest, FindsTheIdAloneOrWithItsFlagsAndNothingElse) {
   addShopOrderIdField();
@@ -55,12 +55,12 @@ TEST_F(AlreadyImportedTest, FindsTheIdAloneOrWithItsFlagsAndNothingElse) {
       {false, true, kPurchase, "SHOP14711", 1, false, "SHOP14711", AlreadyImported::No},
       // With the user field registered, that column counts, and the one the ids went to before the
       // field appeared.
-      {true, false, kUser, "SHOP14711|0000000", 1, false, "SHOP14711", AlreadyImported::Yes},
+      {true, false, kIdField, "SHOP14711|0000000", 1, false, "SHOP14711", AlreadyImported::Yes},
       {true, false, kSales, "SHOP14711", 1, false, "SHOP14711", AlreadyImported::Yes},
       {true, false, kSales, "SHOP14711|0100000", 1, false, "SHOP14711", AlreadyImported::Yes},
       {true, false, kSales, "SHOP147110", 1, false, "SHOP14711", AlreadyImported::No},
       {true, false, kSales, "SHOP14711", 2, false, "SHOP14711", AlreadyImported::No},
-      {true, true, kUser, "SHOP14711", 1, true, "SHOP14711", AlreadyImported::Yes},
+      {true, true, kIdField, "SHOP14711", 1, true, "SHOP14711", AlreadyImported::Yes},
       {true, true, kPurchase, "SHOP14711", 1, true, "SHOP14711", AlreadyImported::Yes},
       {true, false, kSales, "SHOP14711", 1, true, "SHOP14711", AlreadyImported::No},
   };
@@ -92,14 +92,14 @@ TEST_F(AlreadyImportedTest, TheSqlServerFormMatchesOnlyTheId) {
     QString asked;
     bool found;
   } cases[] = {
-      {kUser, "SHOP1A_1|0100000", "SHOP1A_1", true},
-      {kUser, "SHOP1AB1|0100000", "SHOP1A_1", false},
-      {kUser, "SHOP1A%|0100000", "SHOP1A%", true},
-      {kUser, "SHOP1A%17|0100000", "SHOP1A%", false},
-      {kUser, "SHOP1A17|0100000", "SHOP1A%", false},
-      {kUser, "SHOP1[A]1|0000000", "SHOP1[A]1", true},
-      {kUser, "SHOP1A1|0000000", "SHOP1[A]1", false},
-      {kUser, "SHOP1A\\1|0000000", "SHOP1A\\1", true},
+      {kIdField, "SHOP1A_1|0100000", "SHOP1A_1", true},
+      {kIdField, "SHOP1AB1|0100000", "SHOP1A_1", false},
+      {kIdField, "SHOP1A%|0100000", "SHOP1A%", true},
+      {kIdField, "SHOP1A%17|0100000", "SHOP1A%", false},
+      {kIdField, "SHOP1A17|0100000", "SHOP1A%", false},
+      {kIdField, "SHOP1[A]1|0000000", "SHOP1[A]1", true},
+      {kIdField, "SHOP1A1|0000000", "SHOP1[A]1", false},
+      {kIdField, "SHOP1A\\1|0000000", "SHOP1A\\1", true},
       {kSales, "SHOP1A_1", "SHOP1A_1", true},
       {kSales, "SHOP1A_1|0000000", "SHOP1A_1", true},
       {kSales, "SHOP1AB1|0000000", "SHOP1A_1", false},

@@ -12,7 +12,7 @@ using test::Elements;
 using test::text;
 
 // The fixture's highest address id is 22, so the first new address is 23.
-constexpr int kFirstNewAddress = 23;
+constexpr int kFirstLinkedAddress = 23;
 
 const Elements kDeliveryAddress{{text("DAName1"), text("Filiale Ost")},
                                 {text("DAStreet"), text("Ostring 9")},
@@ -86,7 +86,7 @@ TEST_F(DeliveryAddressLinksTest, AnAddressLinkedToTheAccountIsNotStoredAgain) {
   // Linked to another account only, it is one more delivery address of this one.
   EXPECT_TRUE(gbCreateDeliveryAddress(QStringLiteral("10011")));
   EXPECT_EQ(rowCount("KHKAdressen"), addresses + 1);
-  EXPECT_EQ(linksOf(kFirstNewAddress + 1), QStringList{QStringLiteral("1|41|10011.0001|*|-1")});
+  EXPECT_EQ(linksOf(kFirstLinkedAddress + 1), QStringList{QStringLiteral("1|41|10011.0001|*|-1")});
 }
 
 TEST_F(DeliveryAddressLinksTest, FailuresLeaveNoLink) {
@@ -110,7 +110,7 @@ TEST_F(DeliveryAddressLinksTest, FailuresLeaveNoLink) {
       QStringLiteral("log: FEHLER: Lieferadresse anlegen (gbCreateDeliveryAddress), ")))
       << errorLines().last().toStdString();
   EXPECT_EQ(rowCount("KHKAdressenVerweise"), links);
-  EXPECT_EQ(rowsOf(QStringLiteral("SELECT Name1 FROM KHKAdressen WHERE Adresse = %1").arg(kFirstNewAddress + 1)),
+  EXPECT_EQ(rowsOf(QStringLiteral("SELECT Name1 FROM KHKAdressen WHERE Adresse = %1").arg(kFirstLinkedAddress + 1)),
             QStringList{QStringLiteral("Filiale Ost")});
 }
 

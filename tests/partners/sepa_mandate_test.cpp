@@ -11,7 +11,7 @@ namespace {
 
 using test::text;
 
-const QString kIban = QStringLiteral("DE89370400440532013000");
+const QString kMandateIban = QStringLiteral("DE89370400440532013000");
 
 // Address 10 of the partner fixture with two bank connections: 1, and 2 whose mandate "ALT" is
 // active.
@@ -29,7 +29,7 @@ class SepaMandateTest : public test::PartnerTest {
 
   bool create(const char* number, const QString& account = QStringLiteral("10001"), std::int16_t debitType = 1,
               std::int16_t mandateType = 0, const char* country = "DE") {
-    return gbCreateSepaMandate(account, 10, 1, text(number), kIban, QStringLiteral("COBADEFFXXX"), text(country),
+    return gbCreateSepaMandate(account, 10, 1, text(number), kMandateIban, QStringLiteral("COBADEFFXXX"), text(country),
                                debitType, mandateType);
   }
 

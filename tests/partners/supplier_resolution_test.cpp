@@ -11,7 +11,7 @@ using test::Elements;
 using test::text;
 using test::with;
 
-struct Resolved {
+struct ResolvedSupplier {
   QString account;
   bool newSupplier = true;  // the procedure must clear both once its settings are sound
   bool addressChanged = true;
@@ -19,9 +19,9 @@ struct Resolved {
 
 class SupplierResolutionTest : public test::ResolutionTest {
  protected:
-  Resolved resolve(const Elements& order, const QString& debtorAccount = QString()) {
+  ResolvedSupplier resolve(const Elements& order, const QString& debtorAccount = QString()) {
     loadOrder(order);
-    Resolved result;
+    ResolvedSupplier result;
     result.account = gsImportSupplier(result.newSupplier, result.addressChanged, debtorAccount);
     EXPECT_FALSE(result.addressChanged);
     return result;
@@ -66,7 +66,7 @@ TEST_F(SupplierResolutionTest, AnActiveCreditorIsReturnedUntouched) {
   const QString stored = wholeAccount("70001");
   const int addresses = rowCount("KHKAdressen");
   const qsizetype before = journal().size();
-  const Resolved result = resolve(with(with(test::evaNeumann(), "KredNo", "70001"), "KredPriceList", "2"));
+  const ResolvedSupplier result = resolve(with(with(test::evaNeumann(), "KredNo", "70001"), "KredPriceList", "2"));
   EXPECT_EQ(result.account, QStringLiteral("70001"));
   EXPECT_FALSE(result.newSupplier);
   EXPECT_EQ(wholeAccount("70001"), stored);
@@ -96,7 +96,7 @@ TEST_F(SupplierResolutionTest, FindsOrCreatesTheCreditor) {
     erp.execute(QStringLiteral("DELETE FROM KHKAdressen WHERE Adresse > 22"));
     const qsizetype before = journal().size();
     // Suppliers get no contacts: not even a card holder is recorded.
-    const Resolved result = resolve(with(c.order, "KKInhaber", "Eva Neumann"));
+    const ResolvedSupplier result = resolve(with(c.order, "KKInhaber", "Eva Neumann"));
     EXPECT_EQ(result.account, text(c.account));
     EXPECT_EQ(result.newSupplier, c.newSupplier);
     EXPECT_EQ(account(result.account), expand(c.row));
@@ -116,7 +116,7 @@ TEST_F(SupplierResolutionTest, FindsOrCreatesTheCreditor) {
 TEST_F(SupplierResolutionTest, SharesTheDebtorsAddress) {
   const int addresses = rowCount("KHKAdressen");
   const qsizetype before = journal().size();
-  Resolved result = resolve(test::evaNeumann(), QStringLiteral("1000"));
+  ResolvedSupplier result = resolve(test::evaNeumann(), QStringLiteral("1000"));
   EXPECT_EQ(result.account, QStringLiteral("70002"));
   EXPECT_TRUE(result.newSupplier);
   EXPECT_EQ(account(QStringLiteral("70002")), QStringLiteral("K|13|-1"));
@@ -142,7 +142,7 @@ TEST_F(SupplierResolutionTest, TheDebtorsAddressCreditorServesOnlyWithoutNumber)
   cfg.UpdateCustomerData = true;
   const QString stored = wholeAccount("70005");
   qsizetype before = journal().size();
-  Resolved result = resolve(with(test::evaNeumann(), "KredPriceList", "2"), QStringLiteral("1000"));
+  ResolvedSupplier result = resolve(with(test::evaNeumann(), "KredPriceList", "2"), QStringLiteral("1000"));
   EXPECT_EQ(result.account, QStringLiteral("70005"));
   EXPECT_FALSE(result.newSupplier);
   EXPECT_EQ(wholeAccount("70005"), stored);
@@ -165,7 +165,7 @@ TEST_F(SupplierResolutionTest, AnInactiveCreditorIsUpdatedNotDuplicated) {
     cfg.UpdateCustomerData = update;
     const int accounts = rowCount("KHKKontokorrent");
     const qsizetype before = journal().size();
-    const Resolved result = resolve(with(test::evaNeumann(), "KredNo", "70000"), QStringLiteral("1000"));
+    const ResolvedSupplier result = resolve(with(test::evaNeumann(), "KredNo", "70000"), QStringLiteral("1000"));
     EXPECT_EQ(result.account, QStringLiteral("70000"));
     EXPECT_FALSE(result.newSupplier);
     EXPECT_EQ(rowCount("KHKKontokorrent"), accounts);

@@ -17,7 +17,7 @@ namespace {
 
 using test::readLines;
 
-QDateTime at(int day, int hour, int minute, int second = 0) {
+QDateTime dayAt(int day, int hour, int minute, int second = 0) {
   return makeDateTime(QDate(2026, 2, day), QTime(hour, minute, second));
 }
 
@@ -35,7 +35,7 @@ class CleanupTest : public test::FoundationTest {
     cfg.ExtendedLogging = true;
     gsINIFile = path(QStringLiteral("ZAMO.INI"));
     gsLogFile = path(QStringLiteral("TEST.LOG"));
-    clock.set(at(3, 2, 30, 40));  // a Tuesday
+    clock.set(dayAt(3, 2, 30, 40));  // a Tuesday
   }
   ~CleanupTest() override { resetShellState(); }
 
@@ -74,15 +74,15 @@ TEST_F(CleanupTest, RunsOnlyInItsMinuteOnItsDays) {
     QDateTime now;
     const char* shown;  // time and day flags of the start line; nullptr: it does not run
   } cases[] = {
-      {"02:30", at(3, 2, 30, 40), "02:30 , Tage:1111111"},
-      {"02:30", at(3, 2, 31, 0), nullptr},
-      {"02:30", at(3, 14, 30, 0), nullptr},
-      {"02:30;1000000", at(2, 2, 30, 0), "02:30 , Tage:1000000"},  // Monday
-      {"02:30;1000000", at(3, 2, 30, 0), nullptr},
-      {"02:30;10", at(3, 2, 30, 0), "02:30 , Tage:1111111"},  // not seven flags: every day
-      {"02:30;", at(8, 2, 30, 0), "02:30 , Tage:1111111"},
-      {"2:30;0111111", at(8, 2, 30, 0), "2:30 , Tage:0111111"},  // Sunday
-      {"", at(3, 2, 30, 0), nullptr},
+      {"02:30", dayAt(3, 2, 30, 40), "02:30 , Tage:1111111"},
+      {"02:30", dayAt(3, 2, 31, 0), nullptr},
+      {"02:30", dayAt(3, 14, 30, 0), nullptr},
+      {"02:30;1000000", dayAt(2, 2, 30, 0), "02:30 , Tage:1000000"},  // Monday
+      {"02:30;1000000", dayAt(3, 2, 30, 0), nullptr},
+      {"02:30;10", dayAt(3, 2, 30, 0), "02:30 , Tage:1111111"},  // not seven flags: every day
+      {"02:30;", dayAt(8, 2, 30, 0), "02:30 , Tage:1111111"},
+      {"2:30;0111111", dayAt(8, 2, 30, 0), "2:30 , Tage:0111111"},  // Sunday
+      {"", dayAt(3, 2, 30, 0), nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(QStringLiteral("%1 at %2").arg(QLatin1String(c.cleanupTime), formatDateText(c.now)).toStdString());

@@ -9,9 +9,6 @@
 namespace zamo::test {
 namespace {
 
-const QString kStart = QStringLiteral("HTTP-XML/PLENTY-Connector Status Belegstatus-Aktualisierung wird geprüft...");
-const QString kEnd = QStringLiteral("HTTP-XML/PLENTY-Connector Status Belegstatus-Aktualisierung abgeschlossen");
-
 class DeliveryPassTest : public StatusFeedbackTest {
  protected:
   // Runs the sweep; the log lines it wrote.
@@ -42,11 +39,12 @@ TEST_F(DeliveryPassTest, ADeliveredDocumentIsReportedOnceWithItsParcelId) {
   const std::int32_t order = saveOrder(QStringLiteral("7001"));
   const std::int32_t note = deliver(order, QStringLiteral("4711"));
 
-  EXPECT_EQ(sweep(), (QStringList{kStart,
-                                  "HTTP-XML Status aktualisiert auf vollständig geliefert, Bestell-Nr: SHOP17001 , Rückmeldung: "
-                                  "<?xml version=\"1.0\"?>?<danke/>?",
-                                  documentLine(note, "vollständig geliefert"), documentLine(order, "vollständig geliefert"),
-                                  kEnd}));
+  EXPECT_EQ(sweep(),
+            (QStringList{kSweepStart,
+                         "HTTP-XML Status aktualisiert auf vollständig geliefert, Bestell-Nr: SHOP17001 , Rückmeldung: "
+                         "<?xml version=\"1.0\"?>?<danke/>?",
+                         documentLine(note, "vollständig geliefert"), documentLine(order, "vollständig geliefert"),
+                         kSweepEnd}));
   ASSERT_EQ(shop.requests().size(), 1);
   EXPECT_EQ(shop.requests()[0].path,
             QStringLiteral("/d?o=7001&p=4711&s=9&v=DHL&a=10000&l=7005&deliverycomplete=1&Versand=DHL"));
@@ -56,7 +54,7 @@ TEST_F(DeliveryPassTest, ADeliveredDocumentIsReportedOnceWithItsParcelId) {
   EXPECT_TRUE(journal().filter(QStringLiteral("trace: Lieferrückmeldung SQL-Select: SELECT")).size() == 1);
   EXPECT_TRUE(journal().contains(QStringLiteral("trace:  - Paketnummer:4711")));
 
-  EXPECT_EQ(sweep(), (QStringList{kStart, kEnd}));
+  EXPECT_EQ(sweep(), (QStringList{kSweepStart, kSweepEnd}));
   EXPECT_EQ(shop.requests().size(), 1);
 }
 
@@ -86,18 +84,21 @@ TEST_F(DeliveryPassTest, EachParcelIsReportedOnceAndTheOrderCompletesWithTheLast
   const std::int32_t empty = deliver(order, QString(), {{1, Currency::fromInt(1)}});
 
   // Delivered in part, but the note has no parcel number yet.
-  EXPECT_EQ(sweep(), (QStringList{kStart, kEnd}));
+  EXPECT_EQ(sweep(), (QStringList{kSweepStart, kSweepEnd}));
   EXPECT_TRUE(journal().contains(QStringLiteral("trace:  - Paketnummer ist leer")));
   EXPECT_TRUE(shop.requests().isEmpty());
 
   erp.execute(QStringLiteral("UPDATE KHKVKBelege SET USER_ParcelID = 'A1' WHERE BelID = %1").arg(empty));
-  EXPECT_EQ(sweep(), (QStringList{kStart, "HTTP-XML-POST Status aktualisiert auf teil-geliefert, Bestell-Nr: SHOP17001 , Rückmeldung: OK",
-                                  documentLine(empty, "teil-geliefert"), documentLine(order, "teil-geliefert"), kEnd}));
+  EXPECT_EQ(
+      sweep(),
+      (QStringList{kSweepStart,
+                   "HTTP-XML-POST Status aktualisiert auf teil-geliefert, Bestell-Nr: SHOP17001 , Rückmeldung: OK",
+                   documentLine(empty, "teil-geliefert"), documentLine(order, "teil-geliefert"), kSweepEnd}));
   EXPECT_EQ(shop.requests().last().body, QByteArray("o=7001&p=A1&s=2&Versand=DHL"));
   EXPECT_EQ(stored(empty), QStringLiteral("SHOP17001|1000000"));
 
   // Still partly delivered: the reported parcel is not reported again.
-  EXPECT_EQ(sweep(), (QStringList{kStart, kEnd}));
+  EXPECT_EQ(sweep(), (QStringList{kSweepStart, kSweepEnd}));
   EXPECT_TRUE(journal().contains(QStringLiteral("trace:  - Paketnummer bereits rückgemeldet")));
   EXPECT_EQ(shop.requests().size(), 1);
 
@@ -120,11 +121,11 @@ TEST_F(DeliveryPassTest, WithoutTemplateEveryDocumentTakesItsFlagWithoutALink) {
   const std::int32_t note = deliver(order, QString(), {{2, Currency()}});
   const std::int32_t waiting = saveOrder(QStringLiteral("7002"));
 
-  EXPECT_EQ(sweep(), (QStringList{kStart, documentLine(note, "teil-geliefert (ohne HTTP-Link)"),
-                                  documentLine(order, "teil-geliefert (ohne HTTP-Link)"), kEnd}));
+  EXPECT_EQ(sweep(), (QStringList{kSweepStart, documentLine(note, "teil-geliefert (ohne HTTP-Link)"),
+                                  documentLine(order, "teil-geliefert (ohne HTTP-Link)"), kSweepEnd}));
   EXPECT_EQ(stored(order), QStringLiteral("SHOP17001|1000000"));
   EXPECT_EQ(stored(waiting), QStringLiteral("SHOP17002"));
-  EXPECT_EQ(sweep(), (QStringList{kStart, kEnd}));
+  EXPECT_EQ(sweep(), (QStringList{kSweepStart, kSweepEnd}));
 }
 
 // Under XMLHTTPWarningOnly an unreachable shop is a warning, but nothing is recorded: the order is
@@ -213,11 +214,12 @@ TEST_F(DeliveryPassTest, ASecondRowOfADocumentSeesWhatTheFirstRecorded) {
                   .arg(note)
                   .arg(processOf(other)));
 
-  EXPECT_EQ(sweep(), (QStringList{kStart,
-                                  "HTTP-XML Status aktualisiert auf vollständig geliefert, Bestell-Nr: SHOP17001 , Rückmeldung: "
-                                  "<?xml version=\"1.0\"?>?<ok/>?",
-                                  documentLine(note, "vollständig geliefert"), documentLine(order, "vollständig geliefert"),
-                                  kEnd}));
+  EXPECT_EQ(sweep(),
+            (QStringList{kSweepStart,
+                         "HTTP-XML Status aktualisiert auf vollständig geliefert, Bestell-Nr: SHOP17001 , Rückmeldung: "
+                         "<?xml version=\"1.0\"?>?<ok/>?",
+                         documentLine(note, "vollständig geliefert"), documentLine(order, "vollständig geliefert"),
+                         kSweepEnd}));
   EXPECT_EQ(shop.requests().size(), 1);
   EXPECT_FALSE(journal().contains(QStringLiteral("trace:  - Paketnummer bereits rückgemeldet")));
 }
@@ -259,7 +261,7 @@ TEST_F(DeliveryPassTest, ARowThatCannotBeSavedEndsTheSweep) {
   EXPECT_EQ(stored(after), QStringLiteral("SHOP17003"));
 
   erp.execute(QStringLiteral("DROP TRIGGER refuse"));
-  EXPECT_EQ(sweep().last(), kEnd);
+  EXPECT_EQ(sweep().last(), kSweepEnd);
   EXPECT_EQ(stored(refused), QStringLiteral("SHOP17002|0100000"));
   EXPECT_EQ(stored(after), QStringLiteral("SHOP17003|0100000"));
 }
@@ -298,8 +300,8 @@ TEST_F(DeliveryPassTest, TheSweepRunsOnlyWithATemplateAndWithoutTheAccountingLog
 
   // Without a ShopID every document with a shop order id is the shop's.
   cfg.ShopID.clear();
-  EXPECT_EQ(sweep(), (QStringList{kStart, documentLine(note, "vollständig geliefert (ohne HTTP-Link)"),
-                                  documentLine(order, "vollständig geliefert (ohne HTTP-Link)"), kEnd}));
+  EXPECT_EQ(sweep(), (QStringList{kSweepStart, documentLine(note, "vollständig geliefert (ohne HTTP-Link)"),
+                                  documentLine(order, "vollständig geliefert (ohne HTTP-Link)"), kSweepEnd}));
   EXPECT_EQ(stored(note), QStringLiteral("SHOP17001|0100000"));
 }
 

@@ -12,8 +12,6 @@
 namespace zamo::test {
 namespace {
 
-const QString kStart = QStringLiteral("HTTP-XML/PLENTY-Connector Status Belegstatus-Aktualisierung wird geprüft...");
-const QString kEnd = QStringLiteral("HTTP-XML/PLENTY-Connector Status Belegstatus-Aktualisierung abgeschlossen");
 const QString kStartEK = QStringLiteral("HTTP-XML Status Belegstatus-Aktualisierung(EK) wird geprüft...");
 const QString kEndEK = QStringLiteral("HTTP-XML Status Belegstatus-Aktualisierung(EK) abgeschlossen");
 
@@ -55,7 +53,7 @@ TEST_F(StatePassTest, AnOrderIsReportedThroughItsLifeOnceForEachState) {
 
   const std::int32_t order = saveOrder(QStringLiteral("7001"));
   ASSERT_TRUE(SetShopOrderStatus(QStringLiteral("7001"), QStringLiteral("10000")));
-  EXPECT_EQ(sweep(), (QStringList{kStart, kEnd}));
+  EXPECT_EQ(sweep(), (QStringList{kSweepStart, kSweepEnd}));
   EXPECT_EQ(stored(order), QStringLiteral("SHOP17001"));
 
   const std::int32_t note = deliver(order);
@@ -68,8 +66,10 @@ TEST_F(StatePassTest, AnOrderIsReportedThroughItsLifeOnceForEachState) {
   const QString reply = QStringLiteral(" , Rückmeldung: <?xml version=\"1.0\"?>?<ok/>?");
   // The invoice has no flags yet and sorts first; the order and its delivery note follow.
   QStringList lines = sweep();
-  EXPECT_EQ(lines.mid(0, 4), (QStringList{kStart, "HTTP-XML Status aktualisiert auf Berechnet/Erledigt, Bestell-Nr: SHOP17001" + reply,
-                                          line(bill, "Berechnet"), line(bill, "Vorgang erfüllt")}));
+  EXPECT_EQ(
+      lines.mid(0, 4),
+      (QStringList{kSweepStart, "HTTP-XML Status aktualisiert auf Berechnet/Erledigt, Bestell-Nr: SHOP17001" + reply,
+                   line(bill, "Berechnet"), line(bill, "Vorgang erfüllt")}));
   for (const std::int32_t document : {order, note}) {
     EXPECT_TRUE(lines.contains(line(document, "Berechnet")) && lines.contains(line(document, "Vorgang erfüllt")))
         << lines.join(u'\n').toStdString();
@@ -79,11 +79,12 @@ TEST_F(StatePassTest, AnOrderIsReportedThroughItsLifeOnceForEachState) {
   EXPECT_EQ(stored(bill), QStringLiteral("SHOP17001|0011000"));
 
   ol::payOpenItem(*oMandant, 4000, bill, paidOn());
-  EXPECT_EQ(sweep(), (QStringList{kStart, "HTTP-XML Status aktualisiert auf OP Ausgeglichen, Bestell-Nr: SHOP17001" + reply,
-                                  line(bill, "OP bezahlt"), kEnd}));
+  EXPECT_EQ(sweep(),
+            (QStringList{kSweepStart, "HTTP-XML Status aktualisiert auf OP Ausgeglichen, Bestell-Nr: SHOP17001" + reply,
+                         line(bill, "OP bezahlt"), kSweepEnd}));
   EXPECT_EQ(stored(bill), QStringLiteral("SHOP17001|0011010"));
 
-  EXPECT_EQ(sweep(), (QStringList{kStart, kEnd}));
+  EXPECT_EQ(sweep(), (QStringList{kSweepStart, kSweepEnd}));
   EXPECT_EQ(paths(), (QList<QString>{"/confirmed?o=7001", "/delivered?o=7001&s=9&deliverycomplete=1&Versand=DHL",
                                      "/invoiced?o=7001", "/paid?o=7001&op=10%2E02%2E2026"}));
 }
@@ -213,7 +214,7 @@ TEST_F(StatePassTest, APaidPrepaymentIsReportedOncePerOrder) {
   const std::int32_t first = saveOrder(QStringLiteral("7001"));
   const std::int32_t second = saveOrder(QStringLiteral("7001"));
   const std::int32_t reported = saveOrder(QStringLiteral("7002"));
-  EXPECT_EQ(sweep(), (QStringList{kStart, kEnd}));
+  EXPECT_EQ(sweep(), (QStringList{kSweepStart, kSweepEnd}));
   EXPECT_FALSE(journal().join(u'\n').contains(QStringLiteral("Vorkasse Bezahlt Rückmeldung")));
 
   ol::addPrepaymentFields(oMandant->database());
@@ -222,8 +223,10 @@ TEST_F(StatePassTest, APaidPrepaymentIsReportedOncePerOrder) {
   }
   erp.execute(QStringLiteral("UPDATE KHKVKBelege SET USER_ZAMOWebCommerceID = 'SHOP17002|0000010' WHERE BelID = %1").arg(reported));
   const QStringList lines = sweep();
-  EXPECT_EQ(lines.mid(0, 2),
-            (QStringList{kStart, "HTTP-XML-POST Status aktualisiert auf Vorkasse bezahlt, Bestell-Nr: SHOP17001 , Rückmeldung: OK"}));
+  EXPECT_EQ(
+      lines.mid(0, 2),
+      (QStringList{kSweepStart,
+                   "HTTP-XML-POST Status aktualisiert auf Vorkasse bezahlt, Bestell-Nr: SHOP17001 , Rückmeldung: OK"}));
   EXPECT_TRUE(lines.contains(line(first, "Vorkasse bezahlt")) && lines.contains(line(second, "Vorkasse bezahlt")))
       << lines.join(u'\n').toStdString();
   EXPECT_EQ(lines.size(), 5);
@@ -232,7 +235,7 @@ TEST_F(StatePassTest, APaidPrepaymentIsReportedOncePerOrder) {
   EXPECT_EQ(stored(first), QStringLiteral("SHOP17001|0000100"));
   EXPECT_EQ(stored(second), QStringLiteral("SHOP17001|0000100"));
   EXPECT_EQ(stored(reported), QStringLiteral("SHOP17002|0000010"));
-  EXPECT_EQ(sweep(), (QStringList{kStart, kEnd}));
+  EXPECT_EQ(sweep(), (QStringList{kSweepStart, kSweepEnd}));
 }
 
 // A failed report costs only its order; under XMLHTTPWarningOnly an unreachable shop is a warning
@@ -349,7 +352,7 @@ TEST_F(StatePassTest, TheBalanceIsAskedOnlyWhereTheTemplateNamesIt) {
   erp.execute(QStringLiteral("ALTER TABLE KHKKontenumsatz RENAME TO KHKKontenumsatzWeg"));
   cfg.XMLHTTPStatusChangeInvoiced = shop.url(QStringLiteral("/invoiced?o=$ORDERNR$"));
   const std::int32_t bill = invoice(saveOrder(QStringLiteral("7001")));
-  EXPECT_EQ(sweep().last(), kEnd);
+  EXPECT_EQ(sweep().last(), kSweepEnd);
   EXPECT_EQ(stored(bill), QStringLiteral("SHOP17001|0011000"));
 
   cfg.XMLHTTPStatusChangeInvoiced = shop.url(QStringLiteral("/invoiced?o=$ORDERNR$&saldo=$SALDO$"));

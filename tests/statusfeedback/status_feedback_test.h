@@ -23,6 +23,12 @@
 
 namespace zamo::test {
 
+// The lines that open and close a sales status sweep.
+inline const QString kSweepStart =
+    QStringLiteral("HTTP-XML/PLENTY-Connector Status Belegstatus-Aktualisierung wird geprüft...");
+inline const QString kSweepEnd =
+    QStringLiteral("HTTP-XML/PLENTY-Connector Status Belegstatus-Aktualisierung abgeschlossen");
+
 // A logged-in stand-in of the demo company (demo/erp/company-demo.sql) with the shop order id
 // field registered for sales documents, shop SHOP1 and the shop's credentials; sales orders are
 // saved and delivered through the stand-in's document objects, as the ERP's users would.

@@ -107,20 +107,22 @@ TEST_F(FtpOrderDownloadTest, AFileWhoseNameBeginsWithADotIsLeftOnTheServerWithAW
 // the server for the next run, with a line in the log that names it. Run against three servers:
 // with the machine listing (exact times), with LIST only but MDTM and SIZE, and with neither,
 // where only the sizes tell.
-struct Server {
+struct DownloadServer {
   const char* name;
   bool noMlsd;
   bool noMdtmSize;
 };
 
-const Server kServers[] = {{"MachineListing", false, false}, {"ListWithMdtmAndSize", true, false}, {"ListOnly", true, true}};
+const DownloadServer kServers[] = {
+    {"MachineListing", false, false}, {"ListWithMdtmAndSize", true, false}, {"ListOnly", true, true}};
 
-std::string serverName(const ::testing::TestParamInfo<Server>& info) { return info.param.name; }
+std::string serverName(const ::testing::TestParamInfo<DownloadServer>& info) { return info.param.name; }
 
-class FtpFileStillBeingWrittenTest : public FtpOrderDownloadTest, public ::testing::WithParamInterface<Server> {};
+class FtpFileStillBeingWrittenTest : public FtpOrderDownloadTest,
+                                     public ::testing::WithParamInterface<DownloadServer> {};
 
 TEST_P(FtpFileStillBeingWrittenTest, IsLeftOnTheServerForTheNextRun) {
-  const Server server = GetParam();
+  const DownloadServer server = GetParam();
   startPeer({{}, {}, {}, server.noMlsd, server.noMdtmSize, {QStringLiteral("pieces.xml")}});
   peer.putFile(QStringLiteral("/orders/done.xml"), "<OLWebOrder>done</OLWebOrder>");
   peer.putFile(QStringLiteral("/orders/growing.xml"), "<OLWebOrder>gro");
@@ -182,7 +184,7 @@ struct ServerClock {
 };
 
 class FtpWriterInPiecesTest : public FtpOrderDownloadTest,
-                              public ::testing::WithParamInterface<std::tuple<Server, ServerClock>> {};
+                              public ::testing::WithParamInterface<std::tuple<DownloadServer, ServerClock>> {};
 
 // The uploader writes three orders under their final names, each in four pieces 1.5 s apart,
 // while the download runs back to back. Whatever the server's clock says (behind the program's,
@@ -221,9 +223,9 @@ TEST_P(FtpWriterInPiecesTest, EveryOrderArrivesOnceAndWhole) {
 
 INSTANTIATE_TEST_SUITE_P(ServersAndClocks, FtpWriterInPiecesTest,
                          ::testing::Combine(::testing::ValuesIn(kServers),
-                                            ::testing::Values(ServerClock{"Behind5s", -5}, ServerClock{"Ahead120s", 120},
-                                                              ServerClock{"Right", 0})),
-                         [](const ::testing::TestParamInfo<std::tuple<Server, ServerClock>>& info) {
+                                            ::testing::Values(ServerClock{"Behind5s", -5},
+                                                              ServerClock{"Ahead120s", 120}, ServerClock{"Right", 0})),
+                         [](const ::testing::TestParamInfo<std::tuple<DownloadServer, ServerClock>>& info) {
                            return std::string(std::get<0>(info.param).name) + std::get<1>(info.param).name;
                          });
 

@@ -124,13 +124,13 @@ void addOrSubtract(sqlite3_context* ctx, sqlite3_value** argv, bool subtract) {
 void addFunction(sqlite3_context* ctx, int, sqlite3_value** argv) { addOrSubtract(ctx, argv, false); }
 void subtractFunction(sqlite3_context* ctx, int, sqlite3_value** argv) { addOrSubtract(ctx, argv, true); }
 
-const FunctionSpec kFunctions[] = {
+const FunctionSpec kArithmeticFunctions[] = {
     {"zamo_add", 2, addFunction, true},
     {"zamo_subtract", 2, subtractFunction, true},
 };
 
 }  // namespace
 
-std::span<const FunctionSpec> arithmeticFunctions() { return kFunctions; }
+std::span<const FunctionSpec> arithmeticFunctions() { return kArithmeticFunctions; }
 
 }  // namespace zamo::db::tsql

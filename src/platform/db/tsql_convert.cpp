@@ -337,13 +337,13 @@ void convertFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
   }
 }
 
-const FunctionSpec kFunctions[] = {
+const FunctionSpec kConvertFunctions[] = {
     {"zamo_convert", 2, convertFunction, true},
     {"zamo_convert", 3, convertFunction, true},
 };
 
 }  // namespace
 
-std::span<const FunctionSpec> convertFunctions() { return kFunctions; }
+std::span<const FunctionSpec> convertFunctions() { return kConvertFunctions; }
 
 }  // namespace zamo::db::tsql

@@ -214,7 +214,7 @@ void datePartFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
   sqlite3_result_int64(ctx, v);
 }
 
-const FunctionSpec kFunctions[] = {
+const FunctionSpec kDateFunctions[] = {
     {"getdate", 0, getDateFunction, false},
     {"year", 1, yearFunction, true},
     {"month", 1, monthFunction, true},
@@ -226,6 +226,6 @@ const FunctionSpec kFunctions[] = {
 
 }  // namespace
 
-std::span<const FunctionSpec> dateFunctions() { return kFunctions; }
+std::span<const FunctionSpec> dateFunctions() { return kDateFunctions; }
 
 }  // namespace zamo::db::tsql

@@ -279,22 +279,17 @@ void likeFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
   sqlite3_result_int(ctx, match ? 1 : 0);
 }
 
-const FunctionSpec kFunctions[] = {
-    {"zamo_isnull", 2, isNullFunction, true},
-    {"len", 1, lenFunction, true},
-    {"zamo_left", 2, leftFunction, true},
-    {"zamo_right", 2, rightFunction, true},
-    {"charindex", 2, charIndexFunction, true},
-    {"charindex", 3, charIndexFunction, true},
-    {"lower", 1, lowerFunction, true},
-    {"upper", 1, upperFunction, true},
-    {"like", 2, likeFunction, true},
-    {"like", 3, likeFunction, true},
+const FunctionSpec kTextFunctions[] = {
+    {"zamo_isnull", 2, isNullFunction, true},  {"len", 1, lenFunction, true},
+    {"zamo_left", 2, leftFunction, true},      {"zamo_right", 2, rightFunction, true},
+    {"charindex", 2, charIndexFunction, true}, {"charindex", 3, charIndexFunction, true},
+    {"lower", 1, lowerFunction, true},         {"upper", 1, upperFunction, true},
+    {"like", 2, likeFunction, true},           {"like", 3, likeFunction, true},
 };
 
 }  // namespace
 
-std::span<const FunctionSpec> textFunctions() { return kFunctions; }
+std::span<const FunctionSpec> textFunctions() { return kTextFunctions; }
 
 }  // namespace tsql
 

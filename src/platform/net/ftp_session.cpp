@@ -16,7 +16,6 @@ constexpr long kConnectSeconds = 30;
 constexpr long kReplySeconds = 60;
 constexpr long kStallSeconds = 120;
 constexpr long kAcceptMilliseconds = 30000;
-constexpr int kFileNotFound = 53;  // the runtime's "Datei nicht gefunden"
 // libcurl's own wait of up to a second can miss a reply that a fast server sent early; waking up
 // this often bounds that stall.
 constexpr int kPollMilliseconds = 10;
@@ -211,7 +210,8 @@ void FtpSession::put(const QString& localFile, const QString& dir, const QString
   const QByteArray url = fileUrl(dir, name);
   QFile in(localFile);
   if (!in.open(QIODevice::ReadOnly)) {
-    throw Error(kFileNotFound, QStringLiteral("Datei '%1' kann nicht gelesen werden: %2").arg(localFile, in.errorString()));
+    throw Error(errors::kFileNotFound,
+                QStringLiteral("Datei '%1' kann nicht gelesen werden: %2").arg(localFile, in.errorString()));
   }
   Connection& curl = prepare(url);
   curl.set(CURLOPT_UPLOAD, 1L);

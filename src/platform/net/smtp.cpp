@@ -15,8 +15,6 @@ namespace {
 using detail::CurlEasy;
 using detail::CurlList;
 
-constexpr int kFileNotFound = 53;  // the runtime's number for a missing file
-
 struct Event {
   enum class Kind { Connect, Send, Close, Error };
   Kind kind;
@@ -220,7 +218,7 @@ Prepared prepare(const SmtpServer& server, const SmtpMessage& message) {
   prepared.body = encodeText(withCrLf(message.body), message.charset);
   prepared.bodyType = "text/plain; charset=" + message.charset.toUpper();
   for (const QString& path : message.attachments) {
-    if (!QFileInfo(path).isFile()) throw Error(kFileNotFound, QStringLiteral("Datei nicht gefunden: ") + path);
+    if (!QFileInfo(path).isFile()) throw Error(errors::kFileNotFound, QStringLiteral("Datei nicht gefunden: ") + path);
     prepared.attachments << QFile::encodeName(path);
   }
   return prepared;

@@ -10,6 +10,7 @@
 #include "platform/officeline/document_tables.h"
 #include "platform/officeline/mandant.h"
 #include "platform/officeline/ol_errors.h"
+#include "platform/officeline/position_stock.h"
 #include "platform/officeline/price_lists.h"
 #include "platform/officeline/stored_values.h"
 #include "platform/officeline/tax_code.h"
@@ -20,9 +21,6 @@ namespace {
 
 // The text columns of texts 1 to 5.
 const char* const kTextColumns[] = {"Bezeichnung1", "Bezeichnung2", "Zusatztext1", "Zusatztext2", "Zusatztext3"};
-
-// Stuecklistentyp of a part list whose components keep their own stock.
-constexpr std::int16_t kPartListWithComponents = 2;
 
 // A unit factor of 0 counts as 1.
 double factor(double value) { return value == 0 ? 1.0 : value; }

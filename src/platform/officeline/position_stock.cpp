@@ -13,8 +13,6 @@
 namespace zamo::ol {
 namespace {
 
-constexpr std::int16_t kPartListWithComponents = 2;
-
 QString placeTextOf(const QString& warehouse, const QString& shortName) {
   return warehouse.isEmpty() ? shortName : warehouse + u'/' + shortName;
 }

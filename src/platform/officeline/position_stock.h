@@ -57,9 +57,13 @@ class StockLocationEntries {
   QList<StockLocationEntry> m_items;
 };
 
+// The part-list kind (Stuecklistentyp) of a part list whose components are listed under it and keep
+// their own stock.
+inline constexpr std::int16_t kPartListWithComponents = 2;
+
 // A component of a part-list position: an article with its quantity per part list, its part-list
-// kind (2: its own components are listed under it) and stock flag, and the stock location entries
-// it takes its stock from.
+// kind (kPartListWithComponents: its own components are listed under it) and stock flag, and the
+// stock location entries it takes its stock from.
 struct PartListComponent {
   QString articleNumber;
   std::int32_t variantId = 0;

@@ -13,7 +13,6 @@
 namespace zamo::service {
 namespace {
 
-constexpr int kFileAccessError = 75;
 constexpr int kStartMs = 10000;
 constexpr int kFinishMs = 60000;
 
@@ -50,16 +49,16 @@ void writeUnitFile(const QString& path, const QString& text) {
   const bool written = file.open(QIODevice::WriteOnly) && file.write(text.toUtf8()) >= 0 && file.commit();
   if (!written ||
       !QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther)) {
-    throw Error(kFileAccessError,
-                QStringLiteral("Datei '") + path + QStringLiteral("' kann nicht geschrieben werden: ") + file.errorString());
+    throw Error(errors::kPathFileAccess, QStringLiteral("Datei '") + path +
+                                             QStringLiteral("' kann nicht geschrieben werden: ") + file.errorString());
   }
 }
 
 void removeFile(const QString& path) {
   QFile file(path);
   if (!file.remove()) {
-    throw Error(kFileAccessError,
-                QStringLiteral("Datei '") + path + QStringLiteral("' kann nicht gelöscht werden: ") + file.errorString());
+    throw Error(errors::kPathFileAccess, QStringLiteral("Datei '") + path +
+                                             QStringLiteral("' kann nicht gelöscht werden: ") + file.errorString());
   }
 }
 

@@ -21,10 +21,10 @@ namespace zamo::http {
 namespace {
 
 const QString kServerName = QString::fromLatin1(kRequesterServerName);
-const QString kErrorStart = QStringLiteral("ERROR: ZAMO HTTP-Requester - ");
+const QString kRequesterErrorStart = QStringLiteral("ERROR: ZAMO HTTP-Requester - ");
 
-const QString kRunRefusal = kErrorStart + QStringLiteral("an import or export is running, request refused");
-const QString kConfigRefusal = kErrorStart + QStringLiteral("the configuration is open, request refused");
+const QString kRunRefusal = kRequesterErrorStart + QStringLiteral("an import or export is running, request refused");
+const QString kConfigRefusal = kRequesterErrorStart + QStringLiteral("the configuration is open, request refused");
 
 void logShown(const QString& line) { WriteLog(gsLogFile, line, true); }
 
@@ -46,7 +46,7 @@ QString answerFunction(const QString& region) {
     gbExport(stock);
     return gsRunLog;
   }
-  return kErrorStart + QStringLiteral("Function not supported");
+  return kRequesterErrorStart + QStringLiteral("Function not supported");
 }
 
 }  // namespace
@@ -74,7 +74,7 @@ HttpReply clsHTTPRequester::handle(const HttpRequest& request) {
   // The course is held until after the logout that follows the reply.
   auto busy = std::make_shared<JobRunningGuard>();
   if (!gbOLLogin(cfg.OLDB, cfg.OLMandant, cfg.OLUser, cfg.OLPassword, false)) {
-    return {405, kErrorStart + QStringLiteral("OL Login failed"), {}};
+    return {405, kRequesterErrorStart + QStringLiteral("OL Login failed"), {}};
   }
   const QString reply = ProcessRequest(request.parameterRegion);
   return {0, reply, [busy] { gbOLLogout(true, false); }};

@@ -73,9 +73,6 @@ struct HttpServer::Connection {
 
 namespace {
 
-// The runtime's number for an error that brings none of its own.
-constexpr int kInternalError = 51;
-
 // Connections the system takes for a server before the program accepts them: the callers of one
 // pass of the main loop (100 ms), also a crowd whose connections are closed at once. With the
 // system's usual 50, such a crowd fills the queue, and the system drops, and delays by seconds, the
@@ -172,9 +169,10 @@ int connectionCap(std::uint64_t openFilesLimit, const ConnectionShare& share) {
 
 QString unknownErrorText(const QString& serverName, const std::exception& error) {
   const auto* known = dynamic_cast<const Error*>(&error);
-  const QString reason = known != nullptr ? QString::number(known->number()) + u'/' + known->description()
-                                          : QString::number(kInternalError) + QStringLiteral("/Interner Fehler: ") +
-                                                QString::fromLocal8Bit(error.what());
+  const QString reason = known != nullptr
+                             ? QString::number(known->number()) + u'/' + known->description()
+                             : QString::number(errors::kInternalError) + QStringLiteral("/Interner Fehler: ") +
+                                   QString::fromLocal8Bit(error.what());
   return QStringLiteral("ERROR: ") + serverName + QStringLiteral(" - Unknown Error: ") + reason;
 }
 

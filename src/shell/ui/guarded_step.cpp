@@ -9,9 +9,6 @@
 namespace zamo::ui {
 namespace {
 
-// The runtime's "internal error", for failures that carry no number of their own.
-constexpr int kInternalError = 51;
-
 void logFailure(const char* handler, int number, const QString& description) {
   try {
     WriteLog(gsLogFile, QStringLiteral("FEHLER: ") + QString::fromUtf8(handler) + QStringLiteral(": ") +
@@ -29,9 +26,9 @@ void guardedStep(const char* handler, const std::function<void()>& step) {
   } catch (const Error& e) {
     logFailure(handler, e.number(), e.description());
   } catch (const std::exception& e) {
-    logFailure(handler, kInternalError, QString::fromLocal8Bit(e.what()));
+    logFailure(handler, errors::kInternalError, QString::fromLocal8Bit(e.what()));
   } catch (...) {
-    logFailure(handler, kInternalError, QStringLiteral("Unbekannter Fehler"));
+    logFailure(handler, errors::kInternalError, QStringLiteral("Unbekannter Fehler"));
   }
 }
 

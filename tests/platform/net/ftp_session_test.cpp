@@ -17,7 +17,7 @@ using test::FtpCommand;
 using test::FtpFaults;
 using test::FtpPeer;
 
-constexpr int kCouldNotConnect = -7;
+constexpr int kFtpCouldNotConnect = -7;
 constexpr int kAccessDenied = -9;
 constexpr int kPartialFile = -18;
 constexpr int kQuoteError = -21;
@@ -125,13 +125,13 @@ TEST_F(FtpSessionTest, RefusedLoginsAndUnreachableServersRaise) {
   ASSERT_NE(port, 0);
   FtpAccount nobody = account();
   nobody.server = QStringLiteral("127.0.0.1:%1").arg(port);
-  EXPECT_EQ(failureOf([&] { session.open(nobody); }).number(), kCouldNotConnect);
+  EXPECT_EQ(failureOf([&] { session.open(nobody); }).number(), kFtpCouldNotConnect);
 
   // The proxy is where the connection goes: one that is not there fails the login.
   FtpAccount viaProxy = account();
   viaProxy.proxy = QStringLiteral("http://127.0.0.1:%1").arg(port);
   viaProxy.proxyUser = QStringLiteral("proxyuser");
-  EXPECT_EQ(failureOf([&] { session.open(viaProxy); }).number(), kCouldNotConnect);
+  EXPECT_EQ(failureOf([&] { session.open(viaProxy); }).number(), kFtpCouldNotConnect);
   EXPECT_TRUE(peer.commands(QStringLiteral("USER")).size() == 1);
 }
 

@@ -13,7 +13,7 @@ namespace {
 using test::SmtpPeer;
 
 constexpr int kUseSslFailed = -64;
-constexpr int kPeerFailedVerification = -60;
+constexpr int kSmtpPeerFailedVerification = -60;
 
 // The reports of one session, in the order they came.
 struct Reports {
@@ -106,7 +106,7 @@ TEST_F(SmtpTest, NeverFallsBackToPlainWhenStartTlsIsRequiredOrFails) {
   } catch (const Error& e) {
     number = e.number();
   }
-  EXPECT_EQ(number, kPeerFailedVerification);
+  EXPECT_EQ(number, kSmtpPeerFailedVerification);
   EXPECT_TRUE(untrusted.events(QStringLiteral("auth")).isEmpty());
   EXPECT_TRUE(untrusted.events(QStringLiteral("mail")).isEmpty());
   EXPECT_TRUE(untrusted.mails().isEmpty());

@@ -11,7 +11,7 @@
 namespace zamo::ol {
 namespace {
 
-Currency money(const char* text) { return Variant(text).toCurrency(); }
+Currency amountOf(const char* text) { return Variant(text).toCurrency(); }
 
 class DocumentPaymentSurchargesTest : public test::DocumentFixture {
  protected:
@@ -28,7 +28,7 @@ class DocumentPaymentSurchargesTest : public test::DocumentFixture {
     auto position = std::make_shared<DocumentPosition>();
     ASSERT_TRUE(position->attach(doc));
     position->fields().positionNumber = doc.positions().nextPositionNumber(kArticlePosition);
-    position->fields().quantity = money(quantity);
+    position->fields().quantity = amountOf(quantity);
     ASSERT_TRUE(position->bSetArtikel(number, 0)) << entries(doc);
     ASSERT_TRUE(doc.positions().append(position)) << entries(doc);
   }
@@ -43,9 +43,9 @@ class DocumentPaymentSurchargesTest : public test::DocumentFixture {
     f.typeName = QStringLiteral("Versandkosten");
     f.sequence = 1;
     f.taxCode = taxCode;
-    f.netAmount = money(net);
-    f.taxAmount = money(tax);
-    f.amount = money(amount);
+    f.netAmount = amountOf(net);
+    f.taxAmount = amountOf(tax);
+    f.amount = amountOf(amount);
     return surcharge;
   }
 
@@ -151,12 +151,12 @@ TEST_F(DocumentPaymentSurchargesTest, SurchargesCountInTaxesAndTotalsButTakeNoDi
   doc->surcharges().add(line(*doc, 2, 1, "4.9", "0.93", "4.9"));
   doc->surcharges().add(line(*doc, 3, 2, "2", "0.14", "2"));
   ASSERT_TRUE(doc->recalculate()) << entries(*doc);
-  EXPECT_EQ(doc->discountBase(1), money("25.2"));
-  EXPECT_EQ(doc->head().discounts[0].amount, money("2.52"));
+  EXPECT_EQ(doc->discountBase(1), amountOf("25.2"));
+  EXPECT_EQ(doc->head().discounts[0].amount, amountOf("2.52"));
   // 22.68 + 4.90 = 27.58 at 19 % gives 5.24.
   EXPECT_EQ(taxLines(*doc), QStringLiteral("1:27,58/5,24/32,82 2:2/0,14/2,14"));
-  EXPECT_EQ(doc->netTotal(), money("29.58"));
-  EXPECT_EQ(doc->grossTotal(), money("34.96"));
+  EXPECT_EQ(doc->netTotal(), amountOf("29.58"));
+  EXPECT_EQ(doc->grossTotal(), amountOf("34.96"));
 
   ASSERT_TRUE(doc->save()) << entries(*doc);
   EXPECT_EQ(rows(QStringLiteral("SELECT Nettobetrag, Steuerbetrag, Bruttobetrag FROM KHKVKBelege")),

@@ -29,7 +29,7 @@ constexpr int kReplyMs = 60000;
 constexpr int kQueueChanceMs = 400;
 
 // Where commands come from (a sum of them).
-enum Arrival { kWeb = 1, kRequester = 2, kOwnPort = 4 };
+enum Arrival { kByWeb = 1, kByRequester = 2, kByOwnPort = 4 };
 
 // The lines that open and close a run in the log.
 const QStringList kRunStarts{
@@ -115,19 +115,19 @@ class RunCourseTest : public test::RequesterTest {
     if (onDisplay) onDisplay(text);
     if (!arriving || m_inArrival) return;
     m_inArrival = true;
-    if ((m_from & kOwnPort) != 0 && !m_queued) {
+    if ((m_from & kByOwnPort) != 0 && !m_queued) {
       m_queued = postToOwnRequester(
           QStringLiteral("http://127.0.0.1:%1/function=STARTEXPORTSTOCK").arg(port) + kCredentials);
       EXPECT_TRUE(m_queued);
     }
-    if ((m_from & kWeb) != 0) {
+    if ((m_from & kByWeb) != 0) {
       answers.append(QStringLiteral("web: ") + pageMessage(ask(webInterfacePort(), QStringLiteral("function=EXPORT"))));
     }
-    if ((m_from & kRequester) != 0) {
+    if ((m_from & kByRequester) != 0) {
       answers.append(QStringLiteral("requester: ") + ask(port, QStringLiteral("function=EXPORT") + kCredentials));
     }
     // The queue looks every 100 ms whether it may send.
-    if ((m_from & kOwnPort) != 0) test::pumpUntil([] { return false; }, kQueueChanceMs);
+    if ((m_from & kByOwnPort) != 0) test::pumpUntil([] { return false; }, kQueueChanceMs);
     m_inArrival = false;
   }
 
@@ -207,34 +207,34 @@ TEST_F(RunCourseTest, CommandsArrivingDuringARunsCourseStartNothingInsideIt) {
     int statusPasses;
   };
   const Case cases[] = {
-      {"scheduled import of an empty order folder, then its status pass", kWeb | kRequester | kOwnPort,
+      {"scheduled import of an empty order folder, then its status pass", kByWeb | kByRequester | kByOwnPort,
        importEverySecond, schedulerPass, 1},
-      {"scheduled import of one order, then its status pass", kWeb | kRequester | kOwnPort,
+      {"scheduled import of one order, then its status pass", kByWeb | kByRequester | kByOwnPort,
        [&] {
          importEverySecond();
          writeOrderFile(QStringLiteral("order-1.xml"), {test::salesOrder(QStringLiteral("W-1"))});
        },
        schedulerPass, 1},
-      {"scheduled export stopped at its upload", kWeb | kRequester | kOwnPort,
+      {"scheduled export stopped at its upload", kByWeb | kByRequester | kByOwnPort,
        [&] {
          cfg.RepeatIntervalExport = 1;
          stopAtUpload();
        },
        schedulerPass, 0},
       {"export run started by itself, as run-once mode and the export button start it, stopped at its upload",
-       kWeb | kRequester | kOwnPort, stopAtUpload,
+       kByWeb | kByRequester | kByOwnPort, stopAtUpload,
        [this] {
          arriving = true;
          EXPECT_FALSE(gbExport(false));
        },
        0},
-      {"import requested from the requester, web commands arriving", kWeb, [] {},
+      {"import requested from the requester, web commands arriving", kByWeb, [] {},
        [this] {
          arriving = true;
          EXPECT_TRUE(ask(port, QStringLiteral("function=IMPORT") + kCredentials).startsWith(QStringLiteral("200 ")));
        },
        1},
-      {"import requested from the web interface, requester commands arriving", kRequester, [] {},
+      {"import requested from the web interface, requester commands arriving", kByRequester, [] {},
        [this] {
          arriving = true;
          EXPECT_EQ(pageMessage(ask(webInterfacePort(), QStringLiteral("function=IMPORT"))),
@@ -250,7 +250,7 @@ TEST_F(RunCourseTest, CommandsArrivingDuringARunsCourseStartNothingInsideIt) {
     arriving = false;
     onDisplay = {};
     EXPECT_FALSE(gbJobRunning);
-    if ((c.from & kOwnPort) != 0) {
+    if ((c.from & kByOwnPort) != 0) {
       EXPECT_TRUE(queuedCommandRan()) << newLogLines().join(u'\n').toStdString();
     }
 
