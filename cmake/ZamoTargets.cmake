@@ -14,28 +14,51 @@ if(ZAMO_SANITIZE)
 endif()
 
 # Precompiled headers: QString and QList, which nearly every file includes, and GoogleTest for the
-# test executables. Each target builds its own (flags and definitions differ between targets).
+# test executables. Two header images serve every target: one for the libraries and programs, one
+# for the test executables (an image per target, 51 of them at about 5 s each, added a third to the
+# unity build of `make build`). clang accepts an image built with other definitions (a target's own
+# ZAMO_* paths, Qt's module defines) as long as the compile flags agree, and every target takes
+# those from zamo_build_options.
 # With clang they cut the sanitizer build from 25 to 15 CPU minutes, so `make build` turns them on.
 # Off by default: with g++ 12 every header file is a 100 MB image that each translation unit maps,
 # and the sanitizer build measured slower with them (34 CPU minutes against 27 without).
 option(ZAMO_PCH "Precompile the common Qt and GoogleTest headers" OFF)
 set(ZAMO_PCH_HEADERS <QString> <QList>)
 
+# The targets that build the two header images, each from an empty source of its own.
+function(zamo_add_pch_target name)
+  cmake_parse_arguments(ARG "" "" "HEADERS;LIBS" ${ARGN})
+  set(anchor ${CMAKE_BINARY_DIR}/pch/${name}.cpp)
+  if(NOT EXISTS ${anchor})
+    file(WRITE ${anchor} "// Builds the precompiled header image of ${name}.\n")
+  endif()
+  add_library(${name} OBJECT ${anchor})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} zamo_build_options)
+  target_precompile_headers(${name} PRIVATE ${ARG_HEADERS})
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    # Without its time stamp the header image is the same for the same input, so ccache can keep
+    # the files built with it.
+    target_compile_options(${name} PRIVATE -Xclang -fno-pch-timestamp)
+  endif()
+endfunction()
+
 function(zamo_precompile target)
   cmake_parse_arguments(ARG "TESTS" "" "" ${ARGN})
   if(NOT ZAMO_PCH)
     return()
   endif()
-  set(headers ${ZAMO_PCH_HEADERS})
+  set(image zamo_pch_sources)
   if(ARG_TESTS)
-    list(APPEND headers <gtest/gtest.h>)
+    set(image zamo_pch_tests)
   endif()
-  target_precompile_headers(${target} PRIVATE ${headers})
-  if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
-    # Without its time stamp the header image is the same for the same input, so ccache can keep
-    # the files built with it.
-    target_compile_options(${target} PRIVATE -Xclang -fno-pch-timestamp)
+  if(NOT TARGET ${image})
+    if(ARG_TESTS)
+      zamo_add_pch_target(${image} HEADERS ${ZAMO_PCH_HEADERS} <gtest/gtest.h> LIBS Qt6::Core GTest::gtest)
+    else()
+      zamo_add_pch_target(${image} HEADERS ${ZAMO_PCH_HEADERS} LIBS Qt6::Core)
+    endif()
   endif()
+  target_precompile_headers(${target} REUSE_FROM ${image})
 endfunction()
 
 # zamo_add_library(<name> SOURCES ... [PUBLIC_LIBS ...] [PRIVATE_LIBS ...])
