@@ -170,7 +170,9 @@ void HalfFileCheck::check(const Job& job, const QString& when) {
       }
       ++m_files;
       const QString fault = exportFileFault(*profile, readFile(files.filePath(name)));
-      if (!fault.isEmpty()) m_faults << when + QStringLiteral(": ") + files.filePath(name) + QStringLiteral(": ") + fault;
+      if (!fault.isEmpty()) {
+        m_faults << when + QStringLiteral(": ") + files.filePath(name) + QStringLiteral(": ") + fault;
+      }
     }
   }
   const QString archive = QStringLiteral("zip/") + QString::fromLatin1(kArchive);

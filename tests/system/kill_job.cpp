@@ -154,6 +154,25 @@ void Job::addOrders(int first, int last) {
   m_orders = std::max(m_orders, last);
 }
 
+RunOutlook Job::outlook(const QStringList& imported) const {
+  const QStringList masks = {QStringLiteral("*.xml")};
+  const QStringList pickup = QDir(path(QStringLiteral("pickup"))).entryList(masks, QDir::Files);
+  const QStringList waiting = QDir(path(QStringLiteral("orders"))).entryList(masks, QDir::Files);
+  RunOutlook outlook;
+  outlook.start = {!pickup.isEmpty(), !waiting.isEmpty()};
+  // The fetch moves the pickup folder's files into the order folder, whose files the run takes by name.
+  QStringList files = pickup + waiting;
+  files.sort();
+  for (const QString& name : files) {
+    const QList<int> orders = m_writer.ordersIn(name);
+    for (qsizetype i = 0; i < orders.size(); ++i) {
+      if (imported.contains(QString::fromLatin1(kShopId) + QString::number(orders[i]))) continue;
+      outlook.orders.push_back({static_cast<int>(orders.size()), static_cast<int>(orders.size() - 1 - i)});
+    }
+  }
+  return outlook;
+}
+
 int Job::run(std::optional<KillMoment> kill) {
   QProcess process;
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -173,6 +192,18 @@ int Job::run(std::optional<KillMoment> kill) {
       const PhaseMoments& moments = log.moments();
       qint64 begun = moments.reachedAt[kill->phase];
       if (kill->step > 0) begun = moments.stepsAt[kill->phase].value(kill->step, -1);
+      if (kill->window == Window::StoredInFileOfOne || kill->window == Window::StoredInFileOfSeveral) {
+        const OrderFileMoments* file = nullptr;
+        const StoredDocument* stored = moments.storedDocument(kill->occurrence, &file);
+        if (stored == nullptr) return false;
+        if (file->archivedAt >= 0) return true;  // the window closed before the moment
+        begun = stored->at;
+      } else if (kill->window == Window::ExportFileWritten) {
+        if (kill->occurrence >= moments.writes.size()) return false;
+        const ExportWrite& write = moments.writes[kill->occurrence];
+        if (!write.open) return true;  // written before the moment
+        begun = write.begunAt;
+      }
       return begun >= 0 && clock.elapsed() >= begun + kill->afterMs;
     };
     while (!due() && !process.waitForFinished(1)) log.read(clock.elapsed());
@@ -182,6 +213,13 @@ int Job::run(std::optional<KillMoment> kill) {
       process.waitForFinished(-1);
       log.read(m_lastRunMs);
       m_killedIn = log.phase();
+      m_killedInWindow = Window::None;
+      if (const OrderFileMoments* file = log.storedNotArchived()) {
+        const qsizetype orders = std::max<qsizetype>(m_writer.ordersIn(file->name).size(), file->orders);
+        m_killedInWindow = orders > 1 ? Window::StoredInFileOfSeveral : Window::StoredInFileOfOne;
+      } else if (log.writingExportFile()) {
+        m_killedInWindow = Window::ExportFileWritten;
+      }
       m_moments = log.moments();
       // An instance killed on its way keeps its count in the configuration; an operator sets it
       // back once nothing runs (docs/configuration.md, "Instance count").

@@ -40,11 +40,16 @@ QStringList OrderFiles::write(const QString& folder, int first, int last) {
   for (int number = first; number <= last; ++m_nextFile) {
     const QString name = QStringLiteral("order-%1.xml").arg(m_nextFile, 4, 10, QChar(u'0'));
     QString xml;
+    QList<int>& orders = m_orders[name];
     if (m_nextFile % 4 == 0) {
       xml = QStringLiteral("<OLOrders><Version1.1/>");
-      for (int i = 0; i < kOrdersPerList && number <= last; ++i) xml += orderXml(number++);
+      for (int i = 0; i < kOrdersPerList && number <= last; ++i) {
+        orders.append(number);
+        xml += orderXml(number++);
+      }
       xml += QStringLiteral("</OLOrders>");
     } else {
+      orders.append(number);
       xml = orderXml(number++);
       xml.insert(xml.indexOf(u'>') + 1, QStringLiteral("<Version1.0/>"));
     }

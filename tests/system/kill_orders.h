@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QList>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 
@@ -19,9 +21,12 @@ class OrderFiles {
   // carries a last change a minute ago, as one the shop finished before the run. Raises
   // zamo::Error when a file cannot be written.
   QStringList write(const QString& folder, int first, int last);
+  // The numbers of the orders a file written holds, in their order; empty for another name.
+  QList<int> ordersIn(const QString& name) const { return m_orders.value(name); }
 
  private:
   int m_nextFile = 1;
+  QMap<QString, QList<int>> m_orders;
 };
 
 }  // namespace zamo::killtest
