@@ -2,8 +2,11 @@
 
 #include <signal.h>
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QMap>
 #include <QProcess>
 #include <QProcessEnvironment>
 
@@ -187,6 +190,32 @@ int Job::run(std::optional<KillMoment> kill) {
   QElapsedTimer clock;
   clock.start();
   if (kill) {
+    // A kill while an export file is written waits, beside its moment, until the export folder shows
+    // the file being written: a file whose name holds the file's (its own, its temporary one) that
+    // is new or of another size or time than before the log showed the write begun. The trace
+    // comes some ms before the file is opened.
+    const bool whileWritten = kill->window == Window::ExportFileWritten;
+    using Listing = QMap<QString, std::pair<qint64, qint64>>;
+    const auto exportFiles = [&] {
+      Listing files;
+      for (const QFileInfo& file : QDir(path(QStringLiteral("export"))).entryInfoList(QDir::Files | QDir::Hidden)) {
+        if (file.fileName().contains(kill->file)) {
+          files[file.fileName()] = {file.size(), file.lastModified().toMSecsSinceEpoch()};
+        }
+      }
+      return files;
+    };
+    // The listings before the last two reads of the log: the one before the read that first shows
+    // the write begun may already show the file opened, the one before that never does.
+    Listing older;
+    Listing latest;
+    const auto written = [&] {
+      const Listing now = exportFiles();
+      for (auto it = now.begin(); it != now.end(); ++it) {
+        if (!older.contains(it.key()) || older.value(it.key()) != it.value()) return true;
+      }
+      return false;
+    };
     const auto due = [&] {
       if (kill->drawnInPhase() && log.phase() > kill->phase) return true;
       const PhaseMoments& moments = log.moments();
@@ -202,11 +231,18 @@ int Job::run(std::optional<KillMoment> kill) {
         if (kill->occurrence >= moments.writes.size()) return false;
         const ExportWrite& write = moments.writes[kill->occurrence];
         if (!write.open) return true;  // written before the moment
-        begun = write.begunAt;
+        if (clock.elapsed() < write.begunAt + kill->afterMs) return false;
+        return written();
       }
       return begun >= 0 && clock.elapsed() >= begun + kill->afterMs;
     };
-    while (!due() && !process.waitForFinished(1)) log.read(clock.elapsed());
+    while (!due() && !process.waitForFinished(1)) {
+      if (whileWritten && log.moments().writes.size() <= kill->occurrence) {
+        older = latest;
+        latest = exportFiles();
+      }
+      log.read(clock.elapsed());
+    }
     if (process.state() != QProcess::NotRunning) {
       ::kill(static_cast<pid_t>(process.processId()), SIGKILL);
       m_lastRunMs = clock.elapsed();

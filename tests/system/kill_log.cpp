@@ -69,7 +69,7 @@ void LogWatch::readLine(const QByteArray& line, qint64 elapsedMs) {
   if (line.startsWith(kTraceLine)) {
     if (m_phase == kExport && line.contains(kWriteBegin)) {
       endWrite(-1);
-      m_moments.writes.append(ExportWrite{elapsedMs, -1, true});
+      m_moments.writes.append(ExportWrite{elapsedMs, -1, true, QString()});
     }
     return;
   }
@@ -99,6 +99,16 @@ void LogWatch::readLine(const QByteArray& line, qint64 elapsedMs) {
       file.archivedAt = elapsedMs;
     }
   } else if (m_phase == kExport && containsAny(line, kWriteEnd)) {
+    if (!m_moments.writes.isEmpty() && m_moments.writes.last().open) {
+      // "...: Datei '<path>', ..."
+      const qsizetype at = line.indexOf("Datei '");
+      const qsizetype end = at < 0 ? -1 : line.indexOf('\'', at + 7);
+      if (end > at) {
+        QString name = QFileInfo(QString::fromLatin1(line.mid(at + 7, end - at - 7))).fileName();
+        if (name.startsWith(QLatin1String("_tmp_"))) name.remove(0, 5);
+        m_moments.writes.last().file = name;
+      }
+    }
     endWrite(elapsedMs);
   }
 }

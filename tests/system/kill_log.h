@@ -68,6 +68,7 @@ struct ExportWrite {
   qint64 begunAt = 0;
   qint64 endedAt = -1;  // -1: not ended (yet), or ended without its line
   bool open = true;     // no end seen yet
+  QString file;         // the file's name, without its folder and a "_tmp_" before it, from its end line
 };
 
 // When the phases of a run began, in ms after its start; as made, those of a run just begun.

@@ -62,8 +62,16 @@ void PhaseTimes::observe(const PhaseMoments& moments, qint64 endMs, const RunSta
 
   for (qsizetype file = 0; file < moments.writes.size(); ++file) {
     const ExportWrite& write = moments.writes[file];
-    if (static_cast<std::size_t>(file) >= m_writeMs.size()) m_writeMs.resize(file + 1, -1);
-    if (write.endedAt >= 0) m_writeMs[file] = std::max<qint64>(0, write.endedAt - write.begunAt);
+    if (static_cast<std::size_t>(file) >= m_writeMs.size()) {
+      m_writeMs.resize(file + 1, -1);
+      m_lastWriteMs.resize(file + 1, -1);
+      m_writeFiles.resize(file + 1);
+    }
+    if (!write.file.isEmpty()) m_writeFiles[file] = write.file;
+    if (write.endedAt < 0) continue;
+    const qint64 took = std::max<qint64>(0, write.endedAt - write.begunAt);
+    m_writeMs[file] = m_lastWriteMs[file] < 0 ? took : std::min(took, m_lastWriteMs[file]);
+    m_lastWriteMs[file] = took;
   }
 }
 
@@ -134,16 +142,19 @@ KillMoment KillPlanner::place(const Turn& turn, const RunOutlook& outlook) {
       break;
     }
     case Window::ExportFileWritten:
-      // The files by turns, each as long as its write took; one too short gives its turn on.
+      // The files by turns, each one a run was seen writing and naming. Its kill comes as soon as
+      // the folder shows the file being written (Job::run), however short the write: no moment is
+      // drawn in it.
       for (int tried = 0; tried < m_times.exportFiles(); ++tried) {
         const int file = (m_nextWrite + tried) % m_times.exportFiles();
-        if (m_times.writeMs(file) < kShortestSpanMs) continue;
+        if (m_times.writeMs(file) < 0 || m_times.exportFile(file).isEmpty()) continue;
         m_nextWrite = file + 1;
         moment.occurrence = file;
+        moment.file = m_times.exportFile(file);
         moment.spanMs = m_times.writeMs(file);
-        break;
+        return moment;
       }
-      break;
+      return moment;
   }
   if (moment.spanMs < kShortestSpanMs) {
     moment.spanMs = -1;
@@ -166,7 +177,7 @@ KillMoment KillPlanner::next(const RunOutlook& outlook) {
     }
   }
   // The start is in every run, and in the last group unless the measured run never began.
-  return {0, 0, Window::None, 0, 0, 0};
+  return {0, 0, Window::None, 0, QString(), 0, 0};
 }
 
 }  // namespace zamo::killtest

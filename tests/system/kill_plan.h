@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <QtGlobal>
 #include <array>
 #include <cstddef>
@@ -19,8 +20,8 @@ inline constexpr std::size_t kWindowCount = 4;
 
 // A phase measured shorter than this gets no kill: the log is read about every millisecond and a
 // kill takes about as long to land, so a kill drawn in it lands in the next phase (the import's end
-// and the stock export take 0 to 3 ms). The same holds for a window.
-inline constexpr qint64 kShortestSpanMs = 5;
+// and the stock export often take 0 to 2 ms). The same holds for a window.
+inline constexpr qint64 kShortestSpanMs = 3;
 
 // What decides the fetch's waits, read from the folders before a run starts: files in the pickup
 // folder are looked at twice, some seconds apart, before they are taken; files that a killed run
@@ -54,7 +55,9 @@ struct RunOutlook {
 // the phase's begin, which it closely follows). The start begins with the program, so a kill in it
 // is a plain moment after the start. A kill in a window is counted from the window's begin instead:
 // the log line of the run's `occurrence`-th document stored (from 0), or of the begin of the
-// export's `occurrence`-th file write. A moment drawn in a phase is kept to it: where the log shows
+// export's `occurrence`-th file write; a kill in that write comes no earlier than the export folder
+// shows the file being written (it is opened some ms after the log line), and with `afterMs` 0 at
+// that sight. A moment drawn in a phase is kept to it: where the log shows
 // the run past the phase first, or past the window, the kill comes at once, so that a phase or
 // window shorter than expected moves the kill to what follows at once, not past the run's end.
 struct KillMoment {
@@ -62,6 +65,7 @@ struct KillMoment {
   int step = 0;
   Window window = Window::None;
   int occurrence = 0;
+  QString file;  // while an export file is written: its name, as the runs measured showed it
   qint64 afterMs = 0;
   qint64 spanMs = -1;  // the expected length of the phase, step or window it was drawn in; -1: not drawn so
 
@@ -76,7 +80,10 @@ struct KillMoment {
 // make it. Beside them: how long a file stays unarchived after its last document was stored, and
 // how long each export file's write takes. The first figures come from an unkilled run; each later
 // run replaces those it went all through, so that they follow the machine's load and the work that
-// grows with the runs (the status sweep of the first run has nothing to report).
+// grows with the runs (the status sweep of the first run has nothing to report). A file's stay
+// unarchived is the mean of the run's files; an export file's write, a few ms long and varying by
+// half from run to run, is taken as the shorter of its last two, so that a moment drawn in it falls
+// within the next one too.
 class PhaseTimes {
  public:
   // The moments of an unkilled run, its whole length and how it started. The phases it went
@@ -102,8 +109,9 @@ class PhaseTimes {
   qint64 storedWindowMs(int after) const;
   // How long writing the export's `file`-th file (from 0) is expected to take; -1 where unknown.
   qint64 writeMs(int file) const;
-  // How many of the export's files a run was seen writing.
+  // How many of the export's files a run was seen writing, and the name of the `file`-th.
   int exportFiles() const { return static_cast<int>(m_writeMs.size()); }
+  QString exportFile(int file) const { return file >= 0 && file < exportFiles() ? m_writeFiles[file] : QString(); }
 
  private:
   std::array<bool, kPhaseCount> m_passed{};
@@ -111,7 +119,9 @@ class PhaseTimes {
   std::array<qint64, kPhaseCount> m_furtherStepMs{};  // in a phase with steps
   std::array<qint64, 4> m_fetchMs{-1, -1, -1, -1};    // by RunStart
   qint64 m_archivedAfterMs = -1;                      // from a file's last document stored to its archiving
-  std::vector<qint64> m_writeMs;                      // by the export's file
+  std::vector<qint64> m_writeMs;                      // by the export's file: the shorter of the last two
+  std::vector<qint64> m_lastWriteMs;                  // by the export's file: the last one
+  std::vector<QString> m_writeFiles;                  // by the export's file: its name
 };
 
 // Places the kills of the runs phase by phase, not by time: a run spends most of its time waiting
@@ -129,8 +139,12 @@ class PhaseTimes {
 // a file of one order, then in a file of several, then to a drawn order's begin; the turns of the
 // stages after the import begin with the write of an export file (the files by turns, in the order
 // written), followed by the four stages in the shuffled order. A window's moment is a drawn part of
-// its expected length, counted from the log line that opens it. A phase, step or window expected
-// shorter than kShortestSpanMs, or not known for the run, gives its turn to the next.
+// its expected length, counted from the log line that opens it; a write's is the moment the export
+// folder shows its file being written: the file is opened some ms after its log line and filled at
+// its end, and a write of a few ms can take half as long as the last ones, so a drawn moment would
+// often come after it. A phase, step or window expected
+// shorter than kShortestSpanMs (a write: not seen yet), or not known for the run, gives its turn to
+// the next.
 class KillPlanner {
  public:
   KillPlanner(const PhaseTimes& times, std::uint64_t seed);

@@ -19,7 +19,7 @@ namespace {
 // start and the wait of the fetch, the first order takes longer than the next ones, and the stock
 // export was passed over between two looks. Its order files: three of one order, then a list of
 // two, each archived a few ms after its last document stored; its export wrote five files, the
-// third in 3 ms.
+// third in 2 ms without a line that named it.
 PhaseMoments measuredRun() {
   PhaseMoments moments;
   moments.reachedAt = {0, 400, 2400, 2700, 2701, 2710, 2850, 2860, 2875, 2875};
@@ -28,8 +28,11 @@ PhaseMoments measuredRun() {
                    {QStringLiteral("order-0002.xml"), 1, {{0, 2600}}, 2606},
                    {QStringLiteral("order-0003.xml"), 1, {{0, 2630}}, 2638},
                    {QStringLiteral("order-0004.xml"), 2, {{0, 2660}, {1, 2690}}, 2700}};
-  moments.writes = {{2712, 2720, false}, {2722, 2760, false}, {2762, 2765, false}, {2767, 2800, false},
-                    {2802, 2840, false}};
+  moments.writes = {{2712, 2720, false, QStringLiteral("kunden.csv")},
+                    {2722, 2760, false, QStringLiteral("kunden.xml")},
+                    {2762, 2764, false, QString()},
+                    {2767, 2800, false, QStringLiteral("artikel.xml")},
+                    {2802, 2840, false, QStringLiteral("belegstatus.xml")}};
   return moments;
 }
 constexpr qint64 kRunMs = 2950;
@@ -167,6 +170,8 @@ TEST(LogWatch, TakesTheExportFilesWritesFromTheTraceBeforeEach) {
   ASSERT_EQ(writes.size(), 4);
   EXPECT_EQ(writes[0].begunAt, 10);
   EXPECT_EQ(writes[0].endedAt, 20);
+  EXPECT_EQ(writes[0].file, QStringLiteral("kunden.csv")) << "named by its end line, without \"_tmp_\"";
+  EXPECT_EQ(writes[2].file, QStringLiteral("artikel.csv"));
   EXPECT_EQ(writes[1].endedAt, -1) << "a failed write, ended by the next one's begin";
   EXPECT_EQ(writes[2].endedAt, 30) << "nothing to write ends it too";
   EXPECT_EQ(writes[3].endedAt, -1);
@@ -208,11 +213,13 @@ TEST(PhaseTimes, TakesEachPhaseFromTheRunAndTheOrderLoopByItsSteps) {
   }
   EXPECT_EQ(times.stepMs(at("orders"), 0), 180);
   EXPECT_EQ(times.stepMs(at("orders"), 3), 30);
-  EXPECT_EQ(times.storedWindowMs(0), 8) << "a file archived 8, 6, 8 and 10 ms after its last document";
+  EXPECT_EQ(times.storedWindowMs(0), 8) << "files archived 8, 6, 8 and 10 ms after their last document";
   EXPECT_EQ(times.storedWindowMs(3), 8 + 3 * 30) << "and the further orders of a list before that";
   EXPECT_EQ(times.exportFiles(), 5);
   EXPECT_EQ(times.writeMs(0), 8);
-  EXPECT_EQ(times.writeMs(2), 3);
+  EXPECT_EQ(times.writeMs(2), 2);
+  EXPECT_EQ(times.exportFile(0), QStringLiteral("kunden.csv"));
+  EXPECT_EQ(times.exportFile(2), QString()) << "the run's lines named no file";
   EXPECT_EQ(times.writeMs(5), -1);
 }
 
@@ -276,7 +283,9 @@ TEST(PhaseTimes, FollowsThePhasesALaterRunWentAllThrough) {
   times.observe(oneOrder, kRunMs, kPickup);
   EXPECT_EQ(times.lengthMs(at("orders"), 4, kPickup), 300 + 3 * 60);
   EXPECT_EQ(times.storedWindowMs(1), 20 + 60) << "the file of the latest run";
-  EXPECT_EQ(times.writeMs(0), 30);
+  EXPECT_EQ(times.writeMs(0), 8) << "written in 8, 8 and 30 ms: the shorter of the last two";
+  times.observe(oneOrder, kRunMs, kPickup);
+  EXPECT_EQ(times.writeMs(0), 30) << "written in 30 ms twice";
 
   // A phase the measured run did not go through stays out, whatever a later run shows.
   PhaseMoments withoutEnd = measuredRun();
@@ -308,6 +317,8 @@ std::map<std::string, int> plan(int kills, const RunOutlook& outlook, std::uint6
     } else if (moment.window == Window::ExportFileWritten) {
       EXPECT_EQ(moment.phase, at("export"));
       EXPECT_EQ(moment.spanMs, times.writeMs(moment.occurrence));
+      EXPECT_EQ(moment.file, times.exportFile(moment.occurrence));
+      EXPECT_EQ(moment.afterMs, 0) << "as soon as the folder shows the file written";
     } else if (kPhases[moment.phase].step != nullptr) {
       EXPECT_GE(moment.step, 0);
       EXPECT_LT(moment.step, pending) << "a step per waiting order";
@@ -406,7 +417,7 @@ TEST(KillPlanner, GivesTheFirstTurnOfTheStagesAfterTheImportToAnExportFileBeingW
       first = false;
       if (moment.window == Window::ExportFileWritten) files.push_back(moment.occurrence);
     }
-    // The files by turns in the order written, the third left out: it was written in 3 ms.
+    // The files by turns in the order written, the third left out: no line named it.
     ASSERT_EQ(files.size(), 4U) << "a fifth of 20 kills, seed " << seed;
     EXPECT_EQ(files, (std::vector<int>{0, 1, 3, 4})) << "seed " << seed;
   }

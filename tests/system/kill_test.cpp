@@ -21,11 +21,11 @@
 // where a crash does harm: in the order import, the window after a drawn order's document was
 // stored and before its file is archived, in a file of one order, then in a file of several,
 // counted from the log line of that document stored; after the import, the write of an export
-// file, counted from the trace just before the file is opened (the extended log's
-// "...-RecordSource: " line). The lengths follow the runs like the one planned for (the fetch's by
+// file, killed as soon as the export folder shows the file being written after the trace that comes
+// just before it is opened (the extended log's "...-RecordSource: " line). The lengths follow the runs like the one planned for (the fetch's by
 // the files waiting in the pickup and the order folder, each kind a wait of some seconds), so
 // neither a long wait in the fetch nor the machine's speed keeps the kills from the short phases;
-// a phase or window measured shorter than 5 ms gets no kill, and one that ends before its kill's
+// a phase or window measured shorter than 3 ms gets no kill, and one that ends before its kill's
 // moment is killed as soon as the log shows what follows (--max-delay draws moments up to a given
 // time after the start instead, --delay kills every run at one moment). The seed is printed first;
 // the same seed, order count and kill count give the same order files and the same draws, so that
@@ -154,12 +154,17 @@ QString windowText(Window window) {
 }
 
 // "planned <phase>[ step n] + a[ of s] ms", or for a window "planned orders: document n stored, in
-// a file of one order, + a of s ms" and "planned export: file n written + a of s ms".
+// a file of one order, + a of s ms" and "planned export: file n (name) as the folder shows it
+// written, of s ms".
 QString planText(const KillMoment& planned) {
   QString plan = QStringLiteral("planned ") + QLatin1String(kPhases[planned.phase].name);
   if (planned.window == Window::ExportFileWritten) {
-    plan += QStringLiteral(": file %1 written").arg(planned.occurrence + 1);
-  } else if (planned.window != Window::None) {
+    return plan + QStringLiteral(": file %1 (%2) as the folder shows it written, of %3 ms")
+                      .arg(planned.occurrence + 1)
+                      .arg(planned.file)
+                      .arg(planned.spanMs);
+  }
+  if (planned.window != Window::None) {
     plan += QStringLiteral(": document %1 stored, in a file of %2,")
                 .arg(planned.occurrence + 1)
                 .arg(planned.window == Window::StoredInFileOfOne ? QStringLiteral("one order")
