@@ -14,7 +14,9 @@ namespace zamo::killtest {
 inline constexpr const char* kShopId = "KT-";
 
 // Writes the order files into folders batch by batch, as a shop leaves them between two runs: single
-// orders, and every fourth file a list of five. The same batches give the same files.
+// orders, and every fourth file a list of up to five (where that file would hold only the last
+// order of a batch of several, the next batch's first file is the list). The same batches give the
+// same files.
 class OrderFiles {
  public:
   // Writes the orders first to last into `folder` and returns the new files' names; each file
@@ -26,6 +28,7 @@ class OrderFiles {
 
  private:
   int m_nextFile = 1;
+  bool m_listOwed = false;
   QMap<QString, QList<int>> m_orders;
 };
 
