@@ -413,7 +413,9 @@ TEST(KillPlanner, GivesTheFirstTurnOfTheStagesAfterTheImportToAnExportFileBeingW
     for (const KillMoment& moment : moments) {
       const bool after = moment.phase >= at("status sweep") && moment.phase <= at("upload");
       if (!after) continue;
-      if (first) EXPECT_EQ(moment.window, Window::ExportFileWritten) << "seed " << seed;
+      if (first) {
+        EXPECT_EQ(moment.window, Window::ExportFileWritten) << "seed " << seed;
+      }
       first = false;
       if (moment.window == Window::ExportFileWritten) files.push_back(moment.occurrence);
     }
