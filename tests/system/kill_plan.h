@@ -20,7 +20,8 @@ inline constexpr std::size_t kWindowCount = 4;
 
 // A phase measured shorter than this gets no kill: the log is read about every millisecond and a
 // kill takes about as long to land, so a kill drawn in it lands in the next phase (the import's end
-// and the stock export often take 0 to 2 ms). The same holds for a window.
+// and the stock export often take 0 to 2 ms). The same holds for the window after a stored document;
+// a write's kill comes when the export folder shows its file, however short the write.
 inline constexpr qint64 kShortestSpanMs = 3;
 
 // What decides the fetch's waits, read from the folders before a run starts: files in the pickup
@@ -57,9 +58,9 @@ struct RunOutlook {
 // the log line of the run's `occurrence`-th document stored (from 0), or of the begin of the
 // export's `occurrence`-th file write; a kill in that write comes no earlier than the export folder
 // shows the file being written (it is opened some ms after the log line), and with `afterMs` 0 at
-// that sight. A moment drawn in a phase is kept to it: where the log shows
-// the run past the phase first, or past the window, the kill comes at once, so that a phase or
-// window shorter than expected moves the kill to what follows at once, not past the run's end.
+// that sight. A moment drawn in a phase is kept to it: where the log shows the run past the phase
+// first, or past the window, the kill comes at once, so that a phase or window shorter than
+// expected moves the kill to what follows at once, not past the run's end.
 struct KillMoment {
   std::size_t phase = 0;
   int step = 0;
@@ -82,8 +83,7 @@ struct KillMoment {
 // run replaces those it went all through, so that they follow the machine's load and the work that
 // grows with the runs (the status sweep of the first run has nothing to report). A file's stay
 // unarchived is the mean of the run's files; an export file's write, a few ms long and varying by
-// half from run to run, is taken as the shorter of its last two, so that a moment drawn in it falls
-// within the next one too.
+// half from run to run, the shorter of its last two.
 class PhaseTimes {
  public:
   // The moments of an unkilled run, its whole length and how it started. The phases it went
@@ -142,9 +142,8 @@ class PhaseTimes {
 // its expected length, counted from the log line that opens it; a write's is the moment the export
 // folder shows its file being written: the file is opened some ms after its log line and filled at
 // its end, and a write of a few ms can take half as long as the last ones, so a drawn moment would
-// often come after it. A phase, step or window expected
-// shorter than kShortestSpanMs (a write: not seen yet), or not known for the run, gives its turn to
-// the next.
+// often come after it. A phase, step or window expected shorter than kShortestSpanMs (a write: not
+// seen yet), or not known for the run, gives its turn to the next.
 class KillPlanner {
  public:
   KillPlanner(const PhaseTimes& times, std::uint64_t seed);
