@@ -32,34 +32,47 @@ const ExportProfile* profileOf(const QList<ExportProfile>& profiles, const QStri
   return nullptr;
 }
 
-// Checks the entries of an archive: each a profile's whole file; with `originals`, exactly the
-// files named there with their bytes.
-bool checkArchive(const QString& archive, const QList<ExportProfile>& profiles, const QDir* originals) {
+// The faults of the entries of an archive: each a profile's whole file; with `originals`, exactly
+// the files named there with their bytes.
+QStringList archiveFaults(const QString& archive, const QList<ExportProfile>& profiles, const QDir* originals) {
   QString error;
   const QList<test::ZipContent> entries = test::zipContents(archive, &error);
-  if (!error.isEmpty()) return fail(archive + QStringLiteral(" cannot be read: ") + error);
-  bool ok = true;
+  if (!error.isEmpty()) return {archive + QStringLiteral(" cannot be read: ") + error};
+  QStringList faults;
   QStringList names;
   for (const test::ZipContent& entry : entries) {
     names << entry.name;
     const ExportProfile* profile = profileOf(profiles, entry.name);
     if (profile == nullptr) {
-      ok = fail(archive + QStringLiteral(" holds ") + entry.name + QStringLiteral(", no export file"));
+      faults << archive + QStringLiteral(" holds ") + entry.name + QStringLiteral(", no export file");
       continue;
     }
     const QString fault = exportFileFault(*profile, entry.bytes);
-    if (!fault.isEmpty()) ok = fail(archive + u':' + entry.name + QStringLiteral(": ") + fault);
+    if (!fault.isEmpty()) faults << archive + u':' + entry.name + QStringLiteral(": ") + fault;
     if (originals != nullptr && originals->exists(entry.name) &&
         readFile(originals->filePath(entry.name)) != entry.bytes) {
-      ok = fail(archive + u':' + entry.name + QStringLiteral(" differs from the export file it was packed from"));
+      faults << archive + u':' + entry.name + QStringLiteral(" differs from the export file it was packed from");
     }
   }
   if (originals != nullptr) {
     for (const ExportProfile& profile : profiles) {
-      if (!names.contains(profile.file)) ok = fail(archive + QStringLiteral(" lacks ") + profile.file);
+      if (!names.contains(profile.file)) faults << archive + QStringLiteral(" lacks ") + profile.file;
     }
   }
-  return ok;
+  return faults;
+}
+
+// Checks the entries of an archive (archiveFaults), a line for each fault.
+bool checkArchive(const QString& archive, const QList<ExportProfile>& profiles, const QDir* originals) {
+  const QStringList faults = archiveFaults(archive, profiles, originals);
+  for (const QString& fault : faults) fail(fault);
+  return faults.isEmpty();
+}
+
+// A temporary file of the export (the name of its file with "_tmp_" before it) or of a copy (a
+// hidden name).
+bool temporaryName(const QString& name) {
+  return name.startsWith(QLatin1String("_tmp_")) || name.startsWith(u'.');
 }
 
 // Checks the files of a folder: each profile's file there and whole, nothing else but `extra`.
@@ -142,6 +155,41 @@ bool checkExportFiles(const Job& job) {
   out() << "export files " << filesIn(exportFolder).join(u' ') << ", upload folder " << filesIn(uploadFolder).join(u' ')
         << " (" << leftovers << " hidden copies of killed runs)\n";
   return ok;
+}
+
+void HalfFileCheck::check(const Job& job, const QString& when) {
+  ++m_checks;
+  const QList<ExportProfile> profiles = exportProfiles();
+  for (const char* folder : {"export", "upload"}) {
+    const QDir files(job.path(QString::fromLatin1(folder)));
+    for (const QString& name : files.entryList(QDir::Files | QDir::Hidden, QDir::Name)) {
+      const ExportProfile* profile = profileOf(profiles, name);
+      if (profile == nullptr) {
+        if (temporaryName(name)) ++m_temporaries;
+        continue;
+      }
+      ++m_files;
+      const QString fault = exportFileFault(*profile, readFile(files.filePath(name)));
+      if (!fault.isEmpty()) {
+        m_faults << when + QStringLiteral(": ") + files.filePath(name) + QStringLiteral(": ") + fault;
+      }
+    }
+  }
+  const QString archive = QStringLiteral("zip/") + QString::fromLatin1(kArchive);
+  const QString uploaded = QStringLiteral("upload/") + QString::fromLatin1(kArchive);
+  for (const QString& relative : {archive, uploaded}) {
+    const QString path = job.path(relative);
+    if (!QFileInfo::exists(path)) continue;
+    ++m_files;
+    for (const QString& fault : archiveFaults(path, profiles, nullptr)) m_faults << when + QStringLiteral(": ") + fault;
+  }
+}
+
+bool HalfFileCheck::report() const {
+  for (const QString& fault : m_faults) fail(fault);
+  out() << "export files after each run: " << m_files << " files and archives looked at in " << m_checks << " looks, "
+        << m_faults.size() << " faults, " << m_temporaries << " temporary files beside them\n";
+  return m_faults.isEmpty();
 }
 
 void UploadCacheCheck::check(const Job& job) {

@@ -25,6 +25,29 @@ bool checkOrders(const Job& job);
 // byte, and the uploaded archive only whole export files.
 bool checkExportFiles(const Job& job);
 
+// The export files after each run, killed or not, before the next starts (the last run writes every
+// file anew, so only a look after each kill finds a file a killed run left half written): in the
+// export folder and the upload folder, every file under an export file's final name whole, the
+// earlier file or the new one (export_file_check.h); a temporary file beside it ("_tmp_" before
+// the name, or a hidden copy) and a file not written yet are no fault. The ZIP archive and its
+// uploaded copy, where present, readable and holding only whole export files; after a kill they
+// need not hold the bytes of the export folder, whose files the export may have written anew since.
+class HalfFileCheck {
+ public:
+  // Checks the files now; `when` begins each fault found ("after run 3"). Raises zamo::Error when a
+  // file that is there cannot be read.
+  void check(const Job& job, const QString& when);
+  // Prints the faults found in all checks, each in a line of its own, and a summary; false when
+  // there was one.
+  bool report() const;
+
+ private:
+  QStringList m_faults;
+  int m_checks = 0;
+  int m_files = 0;        // files under a final name and archives looked at, over all checks
+  int m_temporaries = 0;  // temporary files found beside them
+};
+
 // The upload cache as a witness of the upload folder: checked after every run, killed or not. A
 // file the cache records as transferred must be in the upload folder, and where the file at its
 // source still has the recorded date and size, the copy must have the source's content. A file

@@ -1,7 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QTemporaryDir>
+
 #include "export_file_check.h"
 #include "kill_checks.h"
+#include "kill_job.h"
+#include "kill_support.h"
+#include "platform/zip/zip_writer.h"
 
 namespace zamo::killtest {
 namespace {
@@ -38,6 +44,97 @@ TEST(ExportFileCheck, FindsXmlFilesThatAreNotWhole) {
       {"empty", QByteArray(), false},
   };
   for (const FileCase& c : cases) EXPECT_EQ(xmlFault(c.bytes, QStringLiteral("OLCustomers")).isEmpty(), c.sound) << c.what;
+}
+
+// A job's folder with whole export files of every profile in its export folder, their copies in the
+// upload folder, the archive of them and its copy.
+class HalfFileCheckTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* folder : {"export", "upload", "zip"}) ASSERT_TRUE(QDir(m_folder.path()).mkpath(QLatin1String(folder)));
+    QList<zip::ZipEntry> entries;
+    for (const ExportProfile& profile : exportProfiles()) {
+      writeFile(m_job.path(QStringLiteral("export/") + profile.file), whole(profile));
+      writeFile(m_job.path(QStringLiteral("upload/") + profile.file), whole(profile));
+      entries.append({m_job.path(QStringLiteral("export/") + profile.file), profile.file});
+    }
+    ASSERT_EQ(zip::addToArchive(m_job.path(QStringLiteral("zip/export.zip")), entries, 6), zip::codes::kOk);
+    ASSERT_TRUE(QFile::copy(m_job.path(QStringLiteral("zip/export.zip")), m_job.path(QStringLiteral("upload/export.zip"))));
+  }
+
+  static QByteArray whole(const ExportProfile& profile) {
+    if (profile.format == QLatin1String("XML")) {
+      return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><" + profile.xmlRoot.toUtf8() + "><Row/></" +
+             profile.xmlRoot.toUtf8() + ">";
+    }
+    QStringList values;
+    for (qsizetype i = 0; i < profile.csvHeader.size(); ++i) values << QString::number(i);
+    return profile.csvHeader.join(u';').toLatin1() + "\r\n" + values.join(u';').toLatin1() + "\r\n";
+  }
+
+  // Checks the folder once, as after a killed run, and gives what the report printed.
+  std::string checkAndReport(bool* ok) {
+    HalfFileCheck check;
+    check.check(m_job, QStringLiteral("after run 1"));
+    testing::internal::CaptureStdout();
+    *ok = check.report();
+    out().flush();
+    return testing::internal::GetCapturedStdout();
+  }
+
+  QTemporaryDir m_folder;
+  Job m_job{QString(), m_folder.path()};
+};
+
+TEST_F(HalfFileCheckTest, GivesAHalfFileUnderAFinalNameAFailedLine) {
+  const QByteArray customers = readFile(m_job.path(QStringLiteral("export/kunden.csv")));
+  writeFile(m_job.path(QStringLiteral("export/kunden.csv")), customers.left(customers.size() - 3));
+  writeFile(m_job.path(QStringLiteral("upload/kunden.xml")), QByteArray());
+  bool ok = true;
+  const std::string printed = checkAndReport(&ok);
+  EXPECT_FALSE(ok);
+  EXPECT_NE(printed.find("FAILED: after run 1: " + m_job.path(QStringLiteral("export/kunden.csv")).toStdString() +
+                         ": its last record is not ended by CR LF\n"),
+            std::string::npos)
+      << printed;
+  EXPECT_NE(printed.find("FAILED: after run 1: " + m_job.path(QStringLiteral("upload/kunden.xml")).toStdString()),
+            std::string::npos)
+      << "an empty file, as one just opened: " << printed;
+}
+
+TEST_F(HalfFileCheckTest, FindsAnArchiveThatIsCutOrHoldsAHalfFile) {
+  // The uploaded archive cut short; the archive packed from a half export file.
+  const QByteArray archive = readFile(m_job.path(QStringLiteral("upload/export.zip")));
+  writeFile(m_job.path(QStringLiteral("upload/export.zip")), archive.left(archive.size() / 2));
+  writeFile(m_job.path(QStringLiteral("export/artikel.csv")), "Artikelnummer;Variante\r\n100001;");
+  ASSERT_TRUE(QFile::remove(m_job.path(QStringLiteral("zip/export.zip"))));
+  ASSERT_EQ(zip::addToArchive(m_job.path(QStringLiteral("zip/export.zip")),
+                              {{m_job.path(QStringLiteral("export/artikel.csv")), QStringLiteral("artikel.csv")}}, 6),
+            zip::codes::kOk);
+  bool ok = true;
+  const std::string printed = checkAndReport(&ok);
+  EXPECT_FALSE(ok);
+  EXPECT_NE(printed.find("upload/export.zip cannot be read"), std::string::npos) << printed;
+  EXPECT_NE(printed.find("zip/export.zip:artikel.csv: "), std::string::npos) << printed;
+  EXPECT_NE(printed.find("export/artikel.csv: "), std::string::npos) << printed;
+}
+
+TEST_F(HalfFileCheckTest, TakesATemporaryFileBesideAWholeOneAndAFileNotWrittenYet) {
+  const QByteArray customers = readFile(m_job.path(QStringLiteral("export/kunden.csv")));
+  writeFile(m_job.path(QStringLiteral("export/_tmp_kunden.csv")), customers.left(customers.size() / 2));
+  writeFile(m_job.path(QStringLiteral("upload/.kunden.csv.x1Yz2")), customers.left(10));
+  ASSERT_TRUE(QFile::remove(m_job.path(QStringLiteral("export/belegstatus.xml"))));
+  ASSERT_TRUE(QFile::remove(m_job.path(QStringLiteral("upload/belegstatus.xml"))));
+  ASSERT_TRUE(QFile::remove(m_job.path(QStringLiteral("upload/export.zip"))));
+  // The archive need not hold the export folder's bytes: the export may have written a file anew.
+  writeFile(m_job.path(QStringLiteral("export/kunden.xml")),
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?><OLCustomers><Customer/><Customer/></OLCustomers>");
+  bool ok = false;
+  const std::string printed = checkAndReport(&ok);
+  EXPECT_TRUE(ok) << printed;
+  EXPECT_EQ(printed.find("FAILED"), std::string::npos) << printed;
+  EXPECT_NE(printed.find("9 files and archives looked at in 1 looks, 0 faults, 2 temporary files"), std::string::npos)
+      << printed;
 }
 
 SalesDocument document(const char* orderId, std::int16_t flags) {

@@ -2,8 +2,11 @@
 
 #include <signal.h>
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QMap>
 #include <QProcess>
 #include <QProcessEnvironment>
 
@@ -154,6 +157,25 @@ void Job::addOrders(int first, int last) {
   m_orders = std::max(m_orders, last);
 }
 
+RunOutlook Job::outlook(const QStringList& imported) const {
+  const QStringList masks = {QStringLiteral("*.xml")};
+  const QStringList pickup = QDir(path(QStringLiteral("pickup"))).entryList(masks, QDir::Files);
+  const QStringList waiting = QDir(path(QStringLiteral("orders"))).entryList(masks, QDir::Files);
+  RunOutlook outlook;
+  outlook.start = {!pickup.isEmpty(), !waiting.isEmpty()};
+  // The fetch moves the pickup folder's files into the order folder, whose files the run takes by name.
+  QStringList files = pickup + waiting;
+  files.sort();
+  for (const QString& name : files) {
+    const QList<int> orders = m_writer.ordersIn(name);
+    for (qsizetype i = 0; i < orders.size(); ++i) {
+      if (imported.contains(QString::fromLatin1(kShopId) + QString::number(orders[i]))) continue;
+      outlook.orders.push_back({static_cast<int>(orders.size()), static_cast<int>(orders.size() - 1 - i)});
+    }
+  }
+  return outlook;
+}
+
 int Job::run(std::optional<KillMoment> kill) {
   QProcess process;
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -168,20 +190,74 @@ int Job::run(std::optional<KillMoment> kill) {
   QElapsedTimer clock;
   clock.start();
   if (kill) {
+    // A kill while an export file is written waits, beside its moment, until the export folder shows
+    // the file being written: a file whose name holds the file's (its own, its temporary one) that
+    // is new or of another size or time than before the log showed the write begun. The trace
+    // comes some ms before the file is opened.
+    const bool whileWritten = kill->window == Window::ExportFileWritten;
+    using Listing = QMap<QString, std::pair<qint64, qint64>>;
+    const auto exportFiles = [&] {
+      Listing files;
+      for (const QFileInfo& file : QDir(path(QStringLiteral("export"))).entryInfoList(QDir::Files | QDir::Hidden)) {
+        if (file.fileName().contains(kill->file)) {
+          files[file.fileName()] = {file.size(), file.lastModified().toMSecsSinceEpoch()};
+        }
+      }
+      return files;
+    };
+    // The listings before the last two reads of the log: the one before the read that first shows
+    // the write begun may already show the file opened, the one before that never does.
+    Listing older;
+    Listing latest;
+    const auto written = [&] {
+      const Listing now = exportFiles();
+      for (auto it = now.begin(); it != now.end(); ++it) {
+        if (!older.contains(it.key()) || older.value(it.key()) != it.value()) return true;
+      }
+      return false;
+    };
     const auto due = [&] {
       if (kill->drawnInPhase() && log.phase() > kill->phase) return true;
       const PhaseMoments& moments = log.moments();
       qint64 begun = moments.reachedAt[kill->phase];
       if (kill->step > 0) begun = moments.stepsAt[kill->phase].value(kill->step, -1);
+      if (kill->window == Window::StoredInFileOfOne || kill->window == Window::StoredInFileOfSeveral) {
+        const OrderFileMoments* file = nullptr;
+        const StoredDocument* stored = moments.storedDocument(kill->occurrence, &file);
+        if (stored == nullptr) return false;
+        if (file->archivedAt >= 0) return true;  // the window closed before the moment
+        begun = stored->at;
+      } else if (kill->window == Window::ExportFileWritten) {
+        if (kill->occurrence >= moments.writes.size()) return false;
+        const ExportWrite& write = moments.writes[kill->occurrence];
+        if (!write.open) return true;  // written before the moment
+        if (clock.elapsed() < write.begunAt + kill->afterMs) return false;
+        return written();
+      }
       return begun >= 0 && clock.elapsed() >= begun + kill->afterMs;
     };
-    while (!due() && !process.waitForFinished(1)) log.read(clock.elapsed());
+    constexpr std::size_t kImportEnd = phaseIndex("import end");
+    while (!due() && !process.waitForFinished(1)) {
+      // From the import's end on (the status sweep before the export takes some ms at least).
+      if (whileWritten && log.phase() >= kImportEnd && log.moments().writes.size() <= kill->occurrence) {
+        older = latest;
+        latest = exportFiles();
+      }
+      log.read(clock.elapsed());
+    }
     if (process.state() != QProcess::NotRunning) {
       ::kill(static_cast<pid_t>(process.processId()), SIGKILL);
       m_lastRunMs = clock.elapsed();
       process.waitForFinished(-1);
       log.read(m_lastRunMs);
       m_killedIn = log.phase();
+      m_killedInWindow = Window::None;
+      if (const OrderFileMoments* file = log.storedNotArchived()) {
+        const qsizetype orders = std::max<qsizetype>(m_writer.ordersIn(file->name).size(), file->orders);
+        m_killedInWindow = orders > 1 ? Window::StoredInFileOfSeveral : Window::StoredInFileOfOne;
+      } else if (log.writingExportFile()) {
+        m_killedInWindow = Window::ExportFileWritten;
+      }
       m_moments = log.moments();
       // An instance killed on its way keeps its count in the configuration; an operator sets it
       // back once nothing runs (docs/configuration.md, "Instance count").

@@ -57,8 +57,11 @@ class Job {
 
   // How long the last run lived, in ms (until its kill or its end).
   qint64 lastRunMs() const { return m_lastRunMs; }
-  // The phase the last killed run was killed in (an index of kPhases).
+  // The phase the last killed run was killed in (an index of kPhases), and the window in it (its
+  // log showed an order's document stored and its file not archived, the file in the job's records
+  // of one order or of several; or an export file's write begun and not ended).
   std::size_t killedIn() const { return m_killedIn; }
+  Window killedInWindow() const { return m_killedInWindow; }
   // The error lines of the last run that was not killed.
   const QStringList& errorLines() const { return m_errorLines; }
   // When the phases of the last run began (LogWatch::moments); for a killed run, those it reached.
@@ -67,6 +70,9 @@ class Job {
   // The order files written so far, and the number of orders in them.
   const QStringList& orderFiles() const { return m_files; }
   int orders() const { return m_orders; }
+  // What the next run finds: the order files waiting in the pickup and the order folder, in the
+  // order of their names, and of their orders those whose shop order ids `imported` does not hold.
+  RunOutlook outlook(const QStringList& imported) const;
 
   QString path(const QString& relative) const { return m_dir.filePath(relative); }
   QString catalogue() const;
@@ -83,6 +89,7 @@ class Job {
   int m_orders = 0;
   qint64 m_lastRunMs = 0;
   std::size_t m_killedIn = 0;
+  Window m_killedInWindow = Window::None;
   QStringList m_errorLines;
   PhaseMoments m_moments;
 };

@@ -7,15 +7,46 @@
 namespace zamo::killtest {
 namespace {
 
-QFileInfoList logFiles(const QString& folder) {
-  QFileInfoList files;
-  for (const QFileInfo& file : QDir(folder).entryInfoList({QStringLiteral("ZAMO_*.LOG")}, QDir::Files)) {
-    if (!file.fileName().endsWith(QLatin1String("_Extended.LOG"))) files.append(file);
+// The two kinds of lines of the extended log.
+constexpr const char* kLogLine = "Standard: ";
+constexpr const char* kTraceLine = "Extended: ";
+
+// The order loop's markers (plain ASCII, like the phases').
+constexpr const char* kFileLoad = "XML-Datei laden: ";
+constexpr const char* kOrderBegin = "XML-Beleg Start";
+constexpr const char* kStored = "wurde angelegt/gespeichert";
+constexpr const char* kArchived[] = {"XML-Datei archiviert: ", "XML-Datei mit Fehlern archiviert"};
+// The export's: the trace before a file is opened, the lines after it was written or found empty.
+constexpr const char* kWriteBegin = "-RecordSource: ";
+constexpr const char* kWriteEnd[] = {"wurden exportiert", "keine Datens"};
+
+constexpr std::size_t kOrders = phaseIndex("orders");
+constexpr std::size_t kExport = phaseIndex("export");
+
+template <std::size_t N>
+bool containsAny(const QByteArray& line, const char* const (&markers)[N]) {
+  for (const char* marker : markers) {
+    if (line.contains(marker)) return true;
   }
-  return files;
+  return false;
+}
+
+QFileInfoList logFiles(const QString& folder) {
+  return QDir(folder).entryInfoList({QStringLiteral("ZAMO_*_Extended.LOG")}, QDir::Files, QDir::Name);
 }
 
 }  // namespace
+
+const StoredDocument* PhaseMoments::storedDocument(int index, const OrderFileMoments** file) const {
+  for (const OrderFileMoments& each : files) {
+    if (index < each.stored.size()) {
+      if (file != nullptr) *file = &each;
+      return &each.stored[index];
+    }
+    index -= static_cast<int>(each.stored.size());
+  }
+  return nullptr;
+}
 
 LogWatch::LogWatch(const QString& folder) : m_folder(folder) {
   for (const QFileInfo& file : logFiles(m_folder)) m_offsets[file.fileName()] = file.size();
@@ -29,19 +60,69 @@ void LogWatch::read(qint64 elapsedMs) {
     in.seek(offset);
     const QByteArray added = in.readAll();
     const qsizetype end = added.lastIndexOf('\n') + 1;
-    for (const QByteArray& line : added.left(end).split('\n')) {
-      if (line.contains("FEHLER:")) m_errors.append(QString::fromLatin1(line.trimmed()));
-      for (std::size_t phase = m_phase + 1; phase < kPhaseCount; ++phase) {
-        if (!line.contains(kPhases[phase].marker)) continue;
-        for (std::size_t passed = m_phase + 1; passed <= phase; ++passed) m_moments.reachedAt[passed] = elapsedMs;
-        m_phase = phase;
-      }
-      if (kPhases[m_phase].step != nullptr && line.contains(kPhases[m_phase].step)) {
-        m_moments.stepsAt[m_phase].append(elapsedMs);
-      }
-    }
+    for (const QByteArray& line : added.left(end).split('\n')) readLine(line, elapsedMs);
     offset += end;
   }
+}
+
+void LogWatch::readLine(const QByteArray& line, qint64 elapsedMs) {
+  if (line.startsWith(kTraceLine)) {
+    if (m_phase == kExport && line.contains(kWriteBegin)) {
+      endWrite(-1);
+      m_moments.writes.append(ExportWrite{elapsedMs, -1, true, QString()});
+    }
+    return;
+  }
+  if (!line.startsWith(kLogLine)) return;
+  if (line.contains("FEHLER:")) m_errors.append(QString::fromLatin1(line.mid(qstrlen(kLogLine)).trimmed()));
+  for (std::size_t phase = m_phase + 1; phase < kPhaseCount; ++phase) {
+    if (!line.contains(kPhases[phase].marker)) continue;
+    for (std::size_t passed = m_phase + 1; passed <= phase; ++passed) m_moments.reachedAt[passed] = elapsedMs;
+    if (m_phase == kExport) endWrite(-1);
+    m_phase = phase;
+  }
+  if (kPhases[m_phase].step != nullptr && line.contains(kPhases[m_phase].step)) {
+    m_moments.stepsAt[m_phase].append(elapsedMs);
+  }
+  if (m_phase == kOrders) {
+    QList<OrderFileMoments>& files = m_moments.files;
+    if (line.contains(kPhases[kOrders].marker)) files.append(OrderFileMoments{});
+    if (files.isEmpty()) return;
+    OrderFileMoments& file = files.last();
+    if (const qsizetype at = line.indexOf(kFileLoad); at >= 0) {
+      file.name = QFileInfo(QString::fromLatin1(line.mid(at + qstrlen(kFileLoad)).trimmed())).fileName();
+    } else if (line.contains(kOrderBegin)) {
+      ++file.orders;
+    } else if (line.contains(kStored)) {
+      file.stored.append(StoredDocument{std::max(0, file.orders - 1), elapsedMs});
+    } else if (containsAny(line, kArchived)) {
+      file.archivedAt = elapsedMs;
+    }
+  } else if (m_phase == kExport && containsAny(line, kWriteEnd)) {
+    if (!m_moments.writes.isEmpty() && m_moments.writes.last().open) {
+      // "...: Datei '<path>', ..."
+      const qsizetype at = line.indexOf("Datei '");
+      const qsizetype end = at < 0 ? -1 : line.indexOf('\'', at + 7);
+      if (end > at) {
+        QString name = QFileInfo(QString::fromLatin1(line.mid(at + 7, end - at - 7))).fileName();
+        if (name.startsWith(QLatin1String("_tmp_"))) name.remove(0, 5);
+        m_moments.writes.last().file = name;
+      }
+    }
+    endWrite(elapsedMs);
+  }
+}
+
+void LogWatch::endWrite(qint64 elapsedMs) {
+  if (m_moments.writes.isEmpty() || !m_moments.writes.last().open) return;
+  m_moments.writes.last().open = false;
+  m_moments.writes.last().endedAt = elapsedMs;
+}
+
+const OrderFileMoments* LogWatch::storedNotArchived() const {
+  if (m_phase != kOrders || m_moments.files.isEmpty()) return nullptr;
+  const OrderFileMoments& file = m_moments.files.last();
+  return !file.stored.isEmpty() && file.archivedAt < 0 ? &file : nullptr;
 }
 
 }  // namespace zamo::killtest

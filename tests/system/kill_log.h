@@ -12,7 +12,7 @@
 namespace zamo::killtest {
 
 // The phases of a run of the job (run-once mode), in their order, each beginning with the first
-// line of the log file that holds its marker. A kill counts in the phase of the last line the run
+// line of the log that holds its marker. A kill counts in the phase of the last line the run
 // wrote before it; a run killed before its first marker is in the first phase. A phase that
 // repeats a piece of work has the marker of each piece's first line as its step. Markers are plain
 // ASCII, since the log files are Windows-1252.
@@ -43,6 +43,34 @@ constexpr std::size_t phaseIndex(std::string_view name) {
   return kPhaseCount;
 }
 
+// An order file of a run as the log shows it: begun with the line "XML-Datei Start", named by
+// "XML-Datei laden: <path>", each of its orders begun with "XML-Beleg Start", each stored document
+// shown by "... wurde angelegt/gespeichert, ...", the file archived by "XML-Datei archiviert: " (or
+// "XML-Datei mit Fehlern archiviert"). Between an order's document stored and its file archived, a
+// killed run leaves an order in the ERP whose file the next run reads again: the moment that
+// importing each order exactly once depends on.
+struct StoredDocument {
+  int order = 0;  // the order's place in its file, from 0
+  qint64 at = 0;  // when the log showed it stored, ms after the run's start
+};
+struct OrderFileMoments {
+  QString name;                   // the file's name without its folder; empty before its load line
+  int orders = 0;                 // the orders begun in it so far
+  QList<StoredDocument> stored;   // its documents stored, in their order
+  qint64 archivedAt = -1;         // -1: not archived (yet)
+};
+
+// The write of an export file as the log shows it: begun with the trace line that comes just before
+// the file is opened ("...-RecordSource: " in the export phase), ended by the line that reports it
+// written ("... wurden exportiert") or that it found nothing to write; an export that fails, the next
+// file's begin or the end of the export phase end it without a moment.
+struct ExportWrite {
+  qint64 begunAt = 0;
+  qint64 endedAt = -1;  // -1: not ended (yet), or ended without its line
+  bool open = true;     // no end seen yet
+  QString file;         // the file's name, without its folder and a "_tmp_" before it, from its end line
+};
+
 // When the phases of a run began, in ms after its start; as made, those of a run just begun.
 struct PhaseMoments {
   PhaseMoments() {
@@ -50,14 +78,24 @@ struct PhaseMoments {
     reachedAt[0] = 0;
   }
 
+  // The document stored `index`-th in the run (from 0) and the file it belongs to; nullptr for none.
+  const StoredDocument* storedDocument(int index, const OrderFileMoments** file = nullptr) const;
+
   // -1 for a phase not seen (a phase passed over between two reads counts as seen with the next).
   std::array<qint64, kPhaseCount> reachedAt;
   // When each step of a phase with steps was seen, in their order.
   std::array<QList<qint64>, kPhaseCount> stepsAt;
+  // The order files of the run, in the order begun.
+  QList<OrderFileMoments> files;
+  // The export files' writes, in the order begun.
+  QList<ExportWrite> writes;
 };
 
-// Follows the log files (ZAMO_*.LOG, not the extended ones) of a folder from the moment it is
-// made: the phase the run has reached and its error lines.
+// Follows the extended log files (ZAMO_*_Extended.LOG) of a folder from the moment it is made; the
+// job logs extended, and that file holds every line of the log ("Standard: " before it) in order
+// with the traces ("Extended: "), among them the one just before each export file is written. The
+// phases, the order files, the error lines are read from the log's own lines, the begin of an
+// export file's write from the traces.
 class LogWatch {
  public:
   explicit LogWatch(const QString& folder);
@@ -68,12 +106,21 @@ class LogWatch {
 
   // The phase of the last line read (an index of kPhases).
   std::size_t phase() const { return m_phase; }
-  // When the phases and their steps were first seen.
+  // When the phases, their steps, the order files' documents and the export writes were seen.
   const PhaseMoments& moments() const { return m_moments; }
   // The error lines read so far.
   const QStringList& errorLines() const { return m_errors; }
 
+  // The order file whose document the log shows stored and which it does not show archived yet:
+  // the run is in the window after a stored document. nullptr outside it.
+  const OrderFileMoments* storedNotArchived() const;
+  // Whether the log shows an export file being written (begun, not ended).
+  bool writingExportFile() const { return !m_moments.writes.isEmpty() && m_moments.writes.last().open; }
+
  private:
+  void readLine(const QByteArray& line, qint64 elapsedMs);
+  void endWrite(qint64 elapsedMs);
+
   QString m_folder;
   QMap<QString, qint64> m_offsets;
   std::size_t m_phase = 0;

@@ -40,11 +40,21 @@ QStringList OrderFiles::write(const QString& folder, int first, int last) {
   for (int number = first; number <= last; ++m_nextFile) {
     const QString name = QStringLiteral("order-%1.xml").arg(m_nextFile, 4, 10, QChar(u'0'));
     QString xml;
-    if (m_nextFile % 4 == 0) {
+    QList<int>& orders = m_orders[name];
+    bool list = m_nextFile % 4 == 0 || m_listOwed;
+    // A list's turn at the last order of a batch of several goes to the next batch's first file, so
+    // that small batches too bring lists of several orders.
+    m_listOwed = list && number == last && first < last;
+    if (m_listOwed) list = false;
+    if (list) {
       xml = QStringLiteral("<OLOrders><Version1.1/>");
-      for (int i = 0; i < kOrdersPerList && number <= last; ++i) xml += orderXml(number++);
+      for (int i = 0; i < kOrdersPerList && number <= last; ++i) {
+        orders.append(number);
+        xml += orderXml(number++);
+      }
       xml += QStringLiteral("</OLOrders>");
     } else {
+      orders.append(number);
       xml = orderXml(number++);
       xml.insert(xml.indexOf(u'>') + 1, QStringLiteral("<Version1.0/>"));
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QList>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 
@@ -12,16 +14,22 @@ namespace zamo::killtest {
 inline constexpr const char* kShopId = "KT-";
 
 // Writes the order files into folders batch by batch, as a shop leaves them between two runs: single
-// orders, and every fourth file a list of five. The same batches give the same files.
+// orders, and every fourth file a list of up to five (where that file would hold only the last
+// order of a batch of several, the next batch's first file is the list). The same batches give the
+// same files.
 class OrderFiles {
  public:
   // Writes the orders first to last into `folder` and returns the new files' names; each file
   // carries a last change a minute ago, as one the shop finished before the run. Raises
   // zamo::Error when a file cannot be written.
   QStringList write(const QString& folder, int first, int last);
+  // The numbers of the orders a file written holds, in their order; empty for another name.
+  QList<int> ordersIn(const QString& name) const { return m_orders.value(name); }
 
  private:
   int m_nextFile = 1;
+  bool m_listOwed = false;
+  QMap<QString, QList<int>> m_orders;
 };
 
 }  // namespace zamo::killtest

@@ -3,9 +3,12 @@
 // it imports the orders that arrived since the run before, reports delivery, invoice and payment
 // states to a scripted shop, exports the customers, zips the export files and copies them into an
 // upload folder through the upload cache. Between two runs the ERP's users deliver, invoice and pay
-// some orders. Afterwards every order must be in the ERP exactly once and its file archived, no
-// export file may be left half written under its final name, no upload recorded that did not
-// arrive, and no status recorded as sent that the shop did not accept.
+// some orders. After every run, before the next starts, no file under an export file's final name
+// may be half written in the export folder or the upload folder, nor in the ZIP archive or its
+// uploaded copy (the last run writes every file anew, so only this look finds one that a killed
+// run left). Afterwards every order must be in the ERP exactly once and its file archived, every
+// export file whole, no upload recorded that did not arrive, and no status recorded as sent that
+// the shop did not accept.
 //
 //   zamo_kill_test --program PATH [--kills N] [--orders N] [--seed N]
 //                  [--max-delay MS] [--delay MS] [--keep DIR]
@@ -14,14 +17,21 @@
 // of its own, then the kills go by turns a third to the order import, a third to the stages after
 // it (status sweep, export, ZIP, upload) and the rest to the other phases, each a drawn part of its
 // phase's expected length after the log shows the phase begun (in the order import, of a drawn
-// order's, after the log shows that order begun). The lengths follow the runs, so neither a long
-// wait in the fetch nor the machine's speed keeps the kills from the short phases; a phase that
-// ends before its kill's moment is killed as soon as the log shows the next one (--max-delay draws
-// moments up to a given time after the start instead, --delay kills every run at one moment). The
-// seed is printed first; the same seed, order count and kill count give the same order files and
-// the same draws, so that a failure can be replayed (the program's own speed still decides where a
-// moment falls, and which orders the ERP's users find imported). Each kill that landed is counted
-// in the phase of the run it hit, read from the program's log; a test in which no kill landed
+// order's, after the log shows that order begun). The first turns of a group go to the moments
+// where a crash does harm: in the order import, the window after a drawn order's document was
+// stored and before its file is archived, in a file of one order, then in a file of several,
+// counted from the log line of that document stored; after the import, the write of an export
+// file, killed as soon as the export folder shows the file being written after the trace that comes
+// just before it is opened (the extended log's "...-RecordSource: " line). The lengths follow the runs like the one planned for (the fetch's by
+// the files waiting in the pickup and the order folder, each kind a wait of some seconds), so
+// neither a long wait in the fetch nor the machine's speed keeps the kills from the short phases;
+// a phase or window measured shorter than 3 ms gets no kill, and one that ends before its kill's
+// moment is killed as soon as the log shows what follows (--max-delay draws moments up to a given
+// time after the start instead, --delay kills every run at one moment). The seed is printed first;
+// the same seed, order count and kill count give the same order files and the same draws, so that
+// a failure can be replayed (the program's own speed still decides where a moment falls, and which
+// orders the ERP's users find imported). Each kill that landed is counted in the phase of the run
+// it hit, and in the window it hit, read from the program's log; a test in which no kill landed
 // tested nothing and fails. Exit code 0 when every check holds, 1 when one fails, 2 on wrong usage.
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -56,6 +66,18 @@ int positive(const QCommandLineParser& parser, const QString& name, int fallback
 // The orders of the next batch after `given` of them: `batch` more, up to `orders`.
 std::pair<int, int> nextBatch(int given, int batch, int orders) { return {given + 1, std::min(given + batch, orders)}; }
 
+// The shop order ids of the orders the ERP holds.
+QStringList importedOrders(const Job& job) {
+  QStringList imported;
+  for (const SalesDocument& document : salesDocuments(job.companyDatabase())) {
+    if (document.type == QLatin1String(kOrderType) && !imported.contains(document.orderId)) imported << document.orderId;
+  }
+  return imported;
+}
+
+// The orders the job has been given that the ERP does not hold yet.
+int pendingOrders(const Job& job) { return job.orders() - static_cast<int>(importedOrders(job).size()); }
+
 // Measures an unkilled run of the first batch on a setup of its own (its own ERP, folder and shop),
 // so that the test's own ERP and shop see only the runs under test.
 PhaseTimes calibrate(const QString& program, const QString& folder, const QString& password, int orders) {
@@ -64,37 +86,95 @@ PhaseTimes calibrate(const QString& program, const QString& folder, const QStrin
   Job job(program, folder);
   job.setUp(password, shop.root());
   job.addOrders(1, orders);
+  const RunStart start = job.outlook({}).start;
   const int code = job.run(std::nullopt);
   if (code != 0 && code != 1) throw zamo::Error(1, QStringLiteral("the unkilled run ended with %1").arg(code));
-  const PhaseTimes times(job.moments(), job.lastRunMs());
+  const PhaseTimes times(job.moments(), job.lastRunMs(), start);
   out() << "an unkilled run of " << orders << " orders takes " << job.lastRunMs() << " ms:";
   for (std::size_t phase = 0; phase < kPhaseCount; ++phase) {
     if (!times.passes(phase, orders)) continue;
-    out() << ' ' << kPhases[phase].name << ' ' << times.lengthMs(phase, orders);
+    out() << ' ' << kPhases[phase].name << ' ' << times.lengthMs(phase, orders, start);
     if (kPhases[phase].step != nullptr) {
       out() << " (" << times.stepMs(phase, 0) << " the first step, " << times.stepMs(phase, 1) << " each further)";
     }
   }
-  out() << '\n';
+  out() << "; a file archived " << times.storedWindowMs(0)
+        << " ms after its last document stored; export files written in";
+  for (int file = 0; file < times.exportFiles(); ++file) out() << (file > 0 ? ", " : " ") << times.writeMs(file);
+  out() << " ms\n";
   return times;
 }
 
-// A line of counts by phase: "<head> (start a, fetch b, ...)".
-void printCounts(const QString& head, const std::array<int, kPhaseCount>& counts) {
+// Kills counted by phase, and by the window in it.
+struct KillCounts {
+  std::array<int, kPhaseCount> phases{};
+  std::array<int, kWindowCount> windows{};
+
+  void add(std::size_t phase, Window window) {
+    ++phases[phase];
+    ++windows[static_cast<std::size_t>(window)];
+  }
+  int total() const { return std::accumulate(phases.begin(), phases.end(), 0); }
+  int in(Window window) const { return windows[static_cast<std::size_t>(window)]; }
+};
+
+// A line of counts by phase: "<head> (start a, fetch b, orders c [d after a stored document: e in
+// a file of one order, f in a file of several], ..., export g [h while a file is written], ...)".
+void printCounts(const QString& head, const KillCounts& counts) {
+  constexpr std::size_t kOrders = phaseIndex("orders");
+  constexpr std::size_t kExport = phaseIndex("export");
   out() << head << " (";
   for (std::size_t phase = 0; phase < kPhaseCount; ++phase) {
-    out() << (phase > 0 ? ", " : "") << kPhases[phase].name << ' ' << counts[phase];
+    out() << (phase > 0 ? ", " : "") << kPhases[phase].name << ' ' << counts.phases[phase];
+    if (phase == kOrders) {
+      const int one = counts.in(Window::StoredInFileOfOne);
+      const int several = counts.in(Window::StoredInFileOfSeveral);
+      out() << " [" << one + several << " after a stored document: " << one << " in a file of one order, " << several
+            << " in a file of several]";
+    } else if (phase == kExport) {
+      out() << " [" << counts.in(Window::ExportFileWritten) << " while a file is written]";
+    }
   }
   out() << ")\n";
 }
 
-// The orders the job has been given that the ERP does not hold yet.
-int pendingOrders(const Job& job) {
-  QStringList imported;
-  for (const SalesDocument& document : salesDocuments(job.companyDatabase())) {
-    if (document.type == QLatin1String(kOrderType) && !imported.contains(document.orderId)) imported << document.orderId;
+// The window a kill was aimed at or landed in, for the run's line; empty for none.
+QString windowText(Window window) {
+  switch (window) {
+    case Window::StoredInFileOfOne:
+      return QStringLiteral("after a stored document, in a file of one order");
+    case Window::StoredInFileOfSeveral:
+      return QStringLiteral("after a stored document, in a file of several orders");
+    case Window::ExportFileWritten:
+      return QStringLiteral("while an export file is written");
+    case Window::None:
+      break;
   }
-  return job.orders() - static_cast<int>(imported.size());
+  return QString();
+}
+
+// "planned <phase>[ step n] + a[ of s] ms", or for a window "planned orders: document n stored, in
+// a file of one order, + a of s ms" and "planned export: file n (name) as the folder shows it
+// written, of s ms".
+QString planText(const KillMoment& planned) {
+  QString plan = QStringLiteral("planned ") + QLatin1String(kPhases[planned.phase].name);
+  if (planned.window == Window::ExportFileWritten) {
+    return plan + QStringLiteral(": file %1 (%2) as the folder shows it written, of %3 ms")
+                      .arg(planned.occurrence + 1)
+                      .arg(planned.file)
+                      .arg(planned.spanMs);
+  }
+  if (planned.window != Window::None) {
+    plan += QStringLiteral(": document %1 stored, in a file of %2,")
+                .arg(planned.occurrence + 1)
+                .arg(planned.window == Window::StoredInFileOfOne ? QStringLiteral("one order")
+                                                                 : QStringLiteral("several"));
+  } else if (kPhases[planned.phase].step != nullptr) {
+    plan += QStringLiteral(" step %1").arg(planned.step + 1);
+  }
+  plan += QStringLiteral(" + %1").arg(planned.afterMs);
+  if (planned.drawnInPhase()) plan += QStringLiteral(" of %1").arg(planned.spanMs);
+  return plan + QStringLiteral(" ms");
 }
 
 }  // namespace
@@ -170,32 +250,32 @@ int main(int argc, char** argv) {
     ErpUsers users(job.catalogue(), Job::databaseName(), seed + 1);
     const int workPerRound = std::max(2, batch);
     UploadCacheCheck uploads;
-    std::array<int, kPhaseCount> plannedIn{};
-    std::array<int, kPhaseCount> killedIn{};
+    HalfFileCheck halfFiles;
+    KillCounts plannedIn;
+    KillCounts killedIn;
     bool refused = false;
     bool crashed = false;
     QElapsedTimer clock;
     clock.start();
     for (int i = 0; i < kills; ++i) {
+      const RunOutlook outlook = job.outlook(importedOrders(job));
       KillMoment planned;
       planned.afterMs = fixedDelay;
       if (planner) {
-        planned = planner->next(pendingOrders(job));
+        planned = planner->next(outlook);
       } else if (!parser.isSet(QStringLiteral("delay"))) {
         planned.afterMs = std::uniform_int_distribution<int>(0, maxDelay)(random);
       }
-      ++plannedIn[planned.phase];
-      QString plan = QStringLiteral("planned ") + QLatin1String(kPhases[planned.phase].name);
-      if (kPhases[planned.phase].step != nullptr) plan += QStringLiteral(" step %1").arg(planned.step + 1);
-      plan += QStringLiteral(" + %1").arg(planned.afterMs);
-      if (planned.drawnInPhase()) plan += QStringLiteral(" of %1").arg(planned.spanMs);
-      plan += QStringLiteral(" ms");
+      plannedIn.add(planned.phase, planned.window);
+      const QString plan = planText(planned);
       const int code = job.run(planned);
       out() << "run " << i + 1 << ": ";
       if (code == Job::kKilled) {
-        ++killedIn[job.killedIn()];
-        out() << "killed in its " << kPhases[job.killedIn()].name << " phase after " << job.lastRunMs() << " ms, "
-              << plan << '\n';
+        killedIn.add(job.killedIn(), job.killedInWindow());
+        const QString window = windowText(job.killedInWindow());
+        out() << "killed in its " << kPhases[job.killedIn()].name << " phase"
+              << (window.isEmpty() ? QString() : QStringLiteral(" ") + window) << " after " << job.lastRunMs()
+              << " ms, " << plan << '\n';
       } else if (code == Job::kCrashed) {
         crashed = true;
         out() << "FAILED: it crashed before its kill (" << plan << ")\n";
@@ -205,7 +285,8 @@ int main(int argc, char** argv) {
       }
       out().flush();
       // The next kills go by what this run showed of its phases.
-      if (planner) planner->times().observe(job.moments(), code >= 0 ? job.lastRunMs() : -1);
+      if (planner) planner->times().observe(job.moments(), code >= 0 ? job.lastRunMs() : -1, outlook.start);
+      halfFiles.check(job, QStringLiteral("after run %1").arg(i + 1));
       uploads.check(job);
       users.workOn(job.companyDatabase(), workPerRound);
       // The next batch arrives unless a batch's worth is still waiting: the shop's orders pile
@@ -224,6 +305,7 @@ int main(int argc, char** argv) {
       crashed = crashed || code == Job::kCrashed;
       out() << "run without a kill (no order had reached the ERP): ended with " << code << " after "
             << job.lastRunMs() << " ms\n";
+      halfFiles.check(job, QStringLiteral("after the run without a kill"));
       uploads.check(job);
       users.workOn(job.companyDatabase(), workPerRound);
     }
@@ -243,7 +325,7 @@ int main(int argc, char** argv) {
     }
     if (refused) out() << "FAILED: a start was refused (exit status 2)\n";
     if (last == Job::kCrashed) out() << "FAILED: the last run crashed\n";
-    const int landed = std::accumulate(killedIn.begin(), killedIn.end(), 0);
+    const int landed = killedIn.total();
     // Moments after the start (--delay, --max-delay) have no phase of their own to count.
     if (planner) printCounts(QStringLiteral("kills planned: %1").arg(kills), plannedIn);
     printCounts(QStringLiteral("kills landed: %1 of %2").arg(landed).arg(kills), killedIn);
@@ -251,6 +333,7 @@ int main(int argc, char** argv) {
     if (landed == 0) out() << "FAILED: no run was killed\n";
 
     const bool ordersOk = checkOrders(job);
+    const bool halfFilesOk = halfFiles.report();
     const bool exportsOk = checkExportFiles(job);
     const bool uploadsOk = uploads.report();
     QList<StatusReport> reports = statusReports(shop.accepted());
@@ -263,8 +346,8 @@ int main(int argc, char** argv) {
           << ", written off " << users.steps().value(OrderState::WrittenOff) << "; the shop received "
           << shop.received() + lastShop.received() << " status reports and accepted " << reports.size() << '\n';
 
-    const bool ok = ordersOk && exportsOk && uploadsOk && statusFaultLines.isEmpty() && cleanLastRun && !refused &&
-                    !crashed && last != 2 && last != Job::kCrashed && landed > 0;
+    const bool ok = ordersOk && halfFilesOk && exportsOk && uploadsOk && statusFaultLines.isEmpty() && cleanLastRun &&
+                    !refused && !crashed && last != 2 && last != Job::kCrashed && landed > 0;
     out() << (ok ? "PASSED" : "FAILED") << ": " << landed << " kills survived (seed " << seed << ")\n";
     if (!ok && !parser.isSet(QStringLiteral("keep"))) temporary.setAutoRemove(false);
     if (!ok) out() << "the folder stays: " << folder << '\n';
