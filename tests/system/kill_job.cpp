@@ -236,7 +236,6 @@ int Job::run(std::optional<KillMoment> kill) {
       }
       return begun >= 0 && clock.elapsed() >= begun + kill->afterMs;
     };
-    constexpr std::size_t kImportEnd = phaseIndex("import end");
     while (!due() && !process.waitForFinished(1)) {
       // From the import's end on (the status sweep before the export takes some ms at least).
       if (whileWritten && log.phase() >= kImportEnd && log.moments().writes.size() <= kill->occurrence) {

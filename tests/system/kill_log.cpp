@@ -20,9 +20,6 @@ constexpr const char* kArchived[] = {"XML-Datei archiviert: ", "XML-Datei mit Fe
 constexpr const char* kWriteBegin = "-RecordSource: ";
 constexpr const char* kWriteEnd[] = {"wurden exportiert", "keine Datens"};
 
-constexpr std::size_t kOrders = phaseIndex("orders");
-constexpr std::size_t kExport = phaseIndex("export");
-
 template <std::size_t N>
 bool containsAny(const QByteArray& line, const char* const (&markers)[N]) {
   for (const char* marker : markers) {

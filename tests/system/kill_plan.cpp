@@ -6,11 +6,6 @@
 namespace zamo::killtest {
 namespace {
 
-constexpr std::size_t kFetch = phaseIndex("fetch");
-constexpr std::size_t kOrders = phaseIndex("orders");
-constexpr std::size_t kImportEnd = phaseIndex("import end");
-constexpr std::size_t kExport = phaseIndex("export");
-
 // The phases where a crash can import twice, lose an order or leave a half written file or a
 // recorded status or upload behind: the order loop, and the stages that follow the import.
 constexpr std::string_view kAfterImport[] = {"status sweep", "export", "zip", "upload"};

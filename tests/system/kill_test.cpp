@@ -121,8 +121,6 @@ struct KillCounts {
 // A line of counts by phase: "<head> (start a, fetch b, orders c [d after a stored document: e in
 // a file of one order, f in a file of several], ..., export g [h while a file is written], ...)".
 void printCounts(const QString& head, const KillCounts& counts) {
-  constexpr std::size_t kOrders = phaseIndex("orders");
-  constexpr std::size_t kExport = phaseIndex("export");
   out() << head << " (";
   for (std::size_t phase = 0; phase < kPhaseCount; ++phase) {
     out() << (phase > 0 ? ", " : "") << kPhases[phase].name << ' ' << counts.phases[phase];
