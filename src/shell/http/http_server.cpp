@@ -19,40 +19,21 @@
 
 namespace zamo::http {
 
-enum class HttpServer::State {
-  Reading,    // the head is not complete yet
-  Waiting,    // the head is complete; its turn has not come
-  Held,       // the head is complete; it waits for a place of its address for a wrong answer
-  Answering,  // the handler or afterSend runs
-  Holding,    // the reply waits for its delay
-  Sending,    // the reply is being written
-  Closing,    // the reply is out and its end sent; what the client still sends is read and dropped
-  Done,       // closed; deleted by the next purge
-};
+using State = ConnectionState;
 
-struct HttpServer::Connection {
+struct HttpServer::Connection : ConnectionEntry {
   std::unique_ptr<QTcpSocket> socket;
   QTimer timer;
   QByteArray received;
-  State state = State::Reading;
   // How log lines name the client: host name "(" address ")".
   QString peer;
   QHostAddress peerAddress;
-  // Under which its address is counted (peer_limits.h).
-  QString peerKey;
-  // When it was taken (the server's steady milliseconds), and in which batch.
-  qint64 acceptedAt = 0;
-  quint64 batch = 0;
   // It waited for a place of its address, which it has now: it is looked at without waiting again.
   bool released = false;
-  // While Holding: the reply is the answer to a failed login, whose place stays taken until due.
-  bool wrongAnswer = false;
   // A refusal: its reply gets no log lines of its own.
   bool quiet = false;
-  // While Closing: the bytes the client had not received at the last look, and its place among
-  // the finished connections.
+  // While Closing: the bytes the client had not received at the last look.
   qint64 unsent = -1;
-  std::list<Connection*>::iterator finishedEntry;
   // While Holding: the reply that goes out when the timer fires.
   std::int16_t heldStatus = 0;
   QString heldBody;
@@ -123,6 +104,10 @@ QString peerText(const QHostAddress& peer) {
 
 QString seconds(int milliseconds) { return QString::number((milliseconds + 999) / 1000); }
 
+QString secondsSince(qint64 milliseconds) {
+  return QString::number(static_cast<double>(milliseconds) / 1000.0, 'f', 1) + QStringLiteral(" s");
+}
+
 // A summary's key as its line names it: an address as log lines name peers, a /64 as it is.
 QString keyText(const QString& key) {
   const QHostAddress address(key);
@@ -184,7 +169,10 @@ HttpServer::HttpServer(HttpServerProfile profile, HttpHandler handler, QObject* 
       m_handler(std::move(handler)),
       m_wrongAnswers(kMaxRememberedPeers, m_profile.maxConnectionsPerPeer),
       m_refusals(m_limits.summaryMilliseconds, kAddressesWithOwnLines, kFurtherAddressesKey,
-                 {kConnectionsKey, kFinishedKey, kDisplacedKey, kDisplacedLoginsKey, kAcceptKey}) {
+                 {kConnectionsKey, kFinishedKey, kDisplacedKey, kDisplacedLoginsKey, kAcceptKey}),
+      m_table([](const ConnectionEntry& entry) {
+        return net::unsentBytes(static_cast<const Connection&>(entry).socket->socketDescriptor());
+      }) {
   m_steady.start();
   m_server.setListenBacklogSize(kListenBacklog);
   // Qt takes connections from the system until one waits here untaken: a full batch stops it.
@@ -207,7 +195,6 @@ HttpServer::~HttpServer() {
   m_waiting.clear();
   m_held.clear();
   m_released.clear();
-  m_finished.clear();
   m_connections.clear();
 }
 
@@ -263,7 +250,7 @@ void HttpServer::stop() {
   m_released.clear();
   m_releaseTimer.stop();
   for (const std::unique_ptr<Connection>& connection : m_connections) {
-    if (connection->state == State::Answering || connection->state == State::Done) continue;
+    if (connection->state() == State::Answering || connection->state() == State::Done) continue;
     finish(connection.get());
   }
   schedulePurge();
@@ -292,72 +279,50 @@ void HttpServer::endBatch() {
   acceptConnections();
 }
 
-HttpServer::Connection* HttpServer::longestFinished() const {
-  for (Connection* connection : m_finished) {
-    // The system still holds the end of its reply: closing it would lose that end to a reset as
-    // soon as its client sends anything more (a pipelined request, the rest of a body).
-    if (net::unsentBytes(connection->socket->socketDescriptor()) <= 0) return connection;
-  }
-  return nullptr;
-}
-
-HttpServer::Connection* HttpServer::longestWithoutHead() const {
-  for (const std::unique_ptr<Connection>& connection : m_connections) {
-    if (connection->state == State::Reading && connection->batch != m_batch) return connection.get();
-  }
-  return nullptr;
-}
-
-HttpServer::Connection* HttpServer::longestHeldForFailedLogins() const {
-  for (const std::unique_ptr<Connection>& connection : m_connections) {
-    if (connection->state == State::Held || (connection->state == State::Holding && connection->wrongAnswer)) {
-      return connection.get();
-    }
-  }
-  return nullptr;
-}
-
 bool HttpServer::makeRoom() {
   const QString& name = m_profile.reply.serverName;
-  if (Connection* finished = longestFinished()) {
-    // Its client has the whole reply: closing it costs nobody anything, so it gets no line.
-    countQuietly(kFinishedKey);
-    finish(finished);
-    return true;
+  const QString open = QStringLiteral(", ") + QString::number(m_table.open()) + QStringLiteral(" connections open");
+  while (true) {
+    const ConnectionTable::Candidate candidate = m_table.toGiveWay(m_batch);
+    auto* connection = static_cast<Connection*>(candidate.entry);
+    switch (candidate.why) {
+      case ConnectionTable::GiveWay::Nothing:
+        return false;
+      case ConnectionTable::GiveWay::Delivered:
+        // Its client has the whole reply: closing it costs nobody anything, so it gets no line.
+        countQuietly(kFinishedKey);
+        finish(connection);
+        return true;
+      case ConnectionTable::GiveWay::WithoutHead: {
+        // Its head may have come since its events last ran: taken in first, it no longer gives way.
+        connection->socket->waitForReadyRead(0);
+        if (m_table.open() < m_maxConnections) return true;  // it closed meanwhile
+        if (connection->state() != State::Reading) continue;
+        noteRefusal(kDisplacedKey, name + QStringLiteral(", Connection from ") + connection->peer +
+                                       QStringLiteral(" closed for a new one: no complete request head after ") +
+                                       secondsSince(m_steady.elapsed() - connection->acceptedAt) + open);
+        finish(connection);
+        return true;
+      }
+      case ConnectionTable::GiveWay::HeldForFailedLogins:
+        // Wrong passwords from many addresses would otherwise fill the server with requests that
+        // wait only for their address's budget. Closing one changes no budget: a wrong answer keeps
+        // its place until it is due, and a request not yet looked at was never counted.
+        noteRefusal(kDisplacedLoginsKey,
+                    name + QStringLiteral(", Connection from ") + connection->peer + QStringLiteral(" closed for a new one: ") +
+                        (connection->state() == State::Held
+                             ? QStringLiteral("request waiting behind the failed logins of its address")
+                             : QStringLiteral("answer to a failed login held back")) +
+                        open);
+        finish(connection);
+        return true;
+    }
   }
-  for (Connection* oldest = longestWithoutHead(); oldest != nullptr; oldest = longestWithoutHead()) {
-    // Its head may have come since its events last ran: taken in first, it no longer gives way.
-    oldest->socket->waitForReadyRead(0);
-    if (m_open < m_maxConnections) return true;  // it closed meanwhile
-    if (oldest->state != State::Reading) continue;
-    const qint64 waited = m_steady.elapsed() - oldest->acceptedAt;
-    noteRefusal(kDisplacedKey, name + QStringLiteral(", Connection from ") + oldest->peer +
-                                   QStringLiteral(" closed for a new one: no complete request head after ") +
-                                   QString::number(static_cast<double>(waited) / 1000.0, 'f', 1) + QStringLiteral(" s, ") +
-                                   QString::number(m_open) + QStringLiteral(" connections open"));
-    finish(oldest);
-    return true;
-  }
-  if (Connection* held = longestHeldForFailedLogins()) {
-    // Wrong passwords from many addresses would otherwise fill the server with requests that
-    // wait only for their address's budget. Closing one changes no budget: a wrong answer keeps
-    // its place until it is due, and a request not yet looked at was never counted.
-    noteRefusal(kDisplacedLoginsKey,
-                name + QStringLiteral(", Connection from ") + held->peer + QStringLiteral(" closed for a new one: ") +
-                    (held->state == State::Held ? QStringLiteral("request waiting behind the failed logins of its address")
-                                                : QStringLiteral("answer to a failed login held back")) +
-                    QStringLiteral(", ") + QString::number(m_open) + QStringLiteral(" connections open"));
-    finish(held);
-    return true;
-  }
-  return false;
 }
 
 int HttpServer::takeInHeadsFrom(const QString& key) {
-  for (const std::unique_ptr<Connection>& connection : m_connections) {
-    if (connection->state == State::Reading && connection->peerKey == key) connection->socket->waitForReadyRead(0);
-  }
-  return m_withoutHeadFrom.value(key);
+  for (ConnectionEntry* entry : m_table.withoutHead(key)) static_cast<Connection*>(entry)->socket->waitForReadyRead(0);
+  return m_table.withoutHeadFrom(key);
 }
 
 void HttpServer::admit(QTcpSocket* socket) {
@@ -376,14 +341,14 @@ void HttpServer::admit(QTcpSocket* socket) {
   }
   const bool headComplete = requestHeadEnd(socket->peek(m_limits.headBytes + 1)) >= 0;
   QString why;
-  int withoutHead = m_withoutHeadFrom.value(key);
+  int withoutHead = m_table.withoutHeadFrom(key);
   if (!headComplete && withoutHead >= m_profile.maxConnectionsPerPeer) withoutHead = takeInHeadsFrom(key);
   if (!headComplete && withoutHead >= m_profile.maxConnectionsPerPeer) {
     why = QString::number(withoutHead) +
           QStringLiteral(" connections of this address open without a complete request head, at most ") +
           QString::number(m_profile.maxConnectionsPerPeer);
-  } else if (m_open >= m_maxConnections && !makeRoom()) {
-    why = QString::number(m_open) + QStringLiteral(" connections open, at most ") + QString::number(m_maxConnections);
+  } else if (m_table.open() >= m_maxConnections && !makeRoom()) {
+    why = QString::number(m_table.open()) + QStringLiteral(" connections open, at most ") + QString::number(m_maxConnections);
   }
   if (!why.isEmpty()) {
     // Closed before it costs more than a moment: no reply, no connection object.
@@ -401,13 +366,12 @@ void HttpServer::admit(QTcpSocket* socket) {
   connection->peerKey = key;
   connection->acceptedAt = m_steady.elapsed();
   connection->batch = m_batch;
-  ++m_open;
-  ++m_withoutHeadFrom[key];
   Connection* raw = connection.get();
+  m_table.add(*raw);
   connect(socket, &QTcpSocket::readyRead, this, [this, raw] { readFrom(raw); });
   connect(socket, &QTcpSocket::disconnected, this, [this, raw] { peerClosed(raw); });
   connect(socket, &QTcpSocket::bytesWritten, this, [this, raw] {
-    if (raw->state != State::Sending) return;
+    if (raw->state() != State::Sending) return;
     raw->timer.start(m_limits.sendMilliseconds);
     if (raw->socket->bytesToWrite() == 0) closeAfterReply(raw);
   });
@@ -430,7 +394,7 @@ void HttpServer::acceptFailed(QAbstractSocket::SocketError error) {
 
 void HttpServer::readFrom(Connection* connection) {
   const QByteArray data = connection->socket->readAll();
-  if (connection->state != State::Reading) return;
+  if (connection->state() != State::Reading) return;
   connection->received += data;
   const qsizetype end = requestHeadEnd(connection->received);
   const qsizetype headSize = end < 0 ? connection->received.size() : end;
@@ -446,24 +410,24 @@ void HttpServer::readFrom(Connection* connection) {
   if (end < 0) return;
   connection->received.truncate(end);
   connection->timer.stop();
-  setState(connection, State::Waiting);
+  m_table.setState(*connection, State::Waiting);
   m_waiting.push_back(connection);
   scheduleAnswers();
 }
 
 void HttpServer::timedOut(Connection* connection) {
   const QString& name = m_profile.reply.serverName;
-  if (connection->state == State::Reading) {
+  if (connection->state() == State::Reading) {
     noteRefusal(connection->peerKey, name + QStringLiteral(", Request from ") + connection->peer +
                                          QStringLiteral(": no complete request head within ") +
                                          seconds(m_limits.headMilliseconds) + QStringLiteral(" s, connection closed"));
     connection->quiet = true;
     sendReply(connection, 408, QStringLiteral("ERROR: ") + name + QStringLiteral(" - Request Timeout"));
-  } else if (connection->state == State::Holding) {
+  } else if (connection->state() == State::Holding) {
     sendReply(connection, connection->heldStatus, connection->heldBody);
-  } else if (connection->state == State::Sending) {
+  } else if (connection->state() == State::Sending) {
     cutOff(connection);
-  } else if (connection->state == State::Closing) {
+  } else if (connection->state() == State::Closing) {
     // The system still holds the end of the reply: the client is given more time while it reads.
     const qint64 unsent = net::unsentBytes(connection->socket->socketDescriptor());
     if (unsent > 0 && (connection->unsent < 0 || unsent < connection->unsent)) {
@@ -487,7 +451,7 @@ void HttpServer::cutOff(Connection* connection) {
 
 void HttpServer::peerClosed(Connection* connection) {
   // The connection being answered stays until its handler returns; its reply then finds it closed.
-  if (connection->state != State::Answering) finish(connection);
+  if (connection->state() != State::Answering) finish(connection);
 }
 
 void HttpServer::scheduleAnswers() {
@@ -511,7 +475,7 @@ void HttpServer::answerWaiting() {
     if (queue.empty()) return;
     Connection* connection = queue.front();
     queue.pop_front();
-    if (connection->state == State::Waiting) answer(connection);
+    if (connection->state() == State::Waiting) answer(connection);
   }
   // The rest is answered in the next turn of the event loop.
   if (!m_released.empty() || !m_waiting.empty()) scheduleAnswers();
@@ -526,7 +490,7 @@ bool HttpServer::mustWaitForPlace(const QString& peer) {
 }
 
 void HttpServer::hold(Connection* connection) {
-  setState(connection, State::Held);
+  m_table.setState(*connection, State::Held);
   m_held.push_back(connection);
   releaseHeld();
 }
@@ -547,7 +511,7 @@ void HttpServer::releaseHeld() {
     if (places.value() > 0) {
       --places.value();
       it = m_held.erase(it);
-      setState(connection, State::Waiting);
+      m_table.setState(*connection, State::Waiting);
       connection->released = true;
       m_released.push_back(connection);
       continue;
@@ -577,7 +541,7 @@ HttpReply HttpServer::handle(const HttpRequest& request) {
 void HttpServer::answer(Connection* connection) {
   const QString& name = m_profile.reply.serverName;
   m_busy = true;
-  setState(connection, State::Answering);
+  m_table.setState(*connection, State::Answering);
   const HttpRequest request = parseRequest(connection->received);
   if (!m_callers.allows(connection->peerAddress)) {
     refuse(connection, 403, QStringLiteral("Address not allowed"));
@@ -694,7 +658,7 @@ void HttpServer::holdReply(Connection* connection, std::int16_t status, const QS
     finish(connection);
     return;
   }
-  setState(connection, State::Holding);
+  m_table.setState(*connection, State::Holding);
   connection->heldStatus = status;
   connection->heldBody = body;
   // A coarse timer may fire up to 5 % early; the delay is a lower bound.
@@ -708,7 +672,7 @@ void HttpServer::sendReply(Connection* connection, std::int16_t status, const QS
     finish(connection);
     return;
   }
-  setState(connection, State::Sending);
+  m_table.setState(*connection, State::Sending);
   socket.write(replyBytes(status, body, m_profile.reply));
   // What the system takes at once is written here, and its bytesWritten may already close after
   // the reply; a client that is gone finishes the connection.
@@ -718,42 +682,26 @@ void HttpServer::sendReply(Connection* connection, std::int16_t status, const QS
             (m_profile.traceRequests ? kCrLf : QString()));
     logLine(gsDashLine());
   }
-  if (connection->state != State::Sending) return;
+  if (connection->state() != State::Sending) return;
   connection->timer.start(m_limits.sendMilliseconds);
   if (socket.bytesToWrite() == 0) closeAfterReply(connection);
 }
 
 void HttpServer::closeAfterReply(Connection* connection) {
-  if (connection->state != State::Sending) return;
+  if (connection->state() != State::Sending) return;
   // Only the sending direction ends here: closing outright while the client still sends (a head
   // over the limit, a body) would reset the connection, and the client could lose the reply. The
   // client closes once it has read the reply; until then the send limit holds as before.
-  setState(connection, State::Closing);
+  m_table.setState(*connection, State::Closing);
   connection->timer.start(m_limits.sendMilliseconds);
   // The client is gone (it reset the connection): nothing is left to deliver.
   if (!net::shutdownSending(connection->socket->socketDescriptor())) finish(connection);
 }
 
-void HttpServer::setState(Connection* connection, State state) {
-  const State before = connection->state;
-  // A closed connection was counted out once; it never comes back into a tally.
-  if (before == State::Done) return;
-  connection->state = state;
-  if (before == State::Reading && state != State::Reading) {
-    const auto from = m_withoutHeadFrom.find(connection->peerKey);
-    if (from != m_withoutHeadFrom.end() && --from.value() <= 0) m_withoutHeadFrom.erase(from);
-  }
-  if (before == State::Closing && state != State::Closing) m_finished.erase(connection->finishedEntry);
-  if (state == State::Closing && before != State::Closing) {
-    connection->finishedEntry = m_finished.insert(m_finished.end(), connection);
-  }
-}
-
 void HttpServer::finish(Connection* connection) {
-  if (connection->state == State::Done) return;
-  setState(connection, State::Done);
+  if (connection->state() == State::Done) return;
+  m_table.setState(*connection, State::Done);
   connection->timer.stop();
-  --m_open;
   // Counted closed, closed at once, whatever the client has not read or still sends: the server
   // never holds more descriptors than it counts. The object goes with the next purge, outside
   // the socket's signals.
@@ -782,7 +730,7 @@ void HttpServer::schedulePurge() {
 }
 
 void HttpServer::purge() {
-  m_connections.remove_if([](const std::unique_ptr<Connection>& connection) { return connection->state == State::Done; });
+  m_connections.remove_if([](const std::unique_ptr<Connection>& connection) { return connection->state() == State::Done; });
 }
 
 }  // namespace zamo::http

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QAbstractSocket>
-#include <QHash>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -16,6 +15,7 @@
 #include <memory>
 
 #include "shell/http/caller_filter.h"
+#include "shell/http/connection_table.h"
 #include "shell/http/http_reply.h"
 #include "shell/http/http_request.h"
 #include "shell/http/peer_limits.h"
@@ -247,7 +247,6 @@ class HttpServer : public QObject {
 
  private:
   struct Connection;
-  enum class State;
 
   // Takes the connections the system holds, up to the end of the batch (see above); the batch
   // ends through the event queue, once the events of its connections could run.
@@ -255,19 +254,12 @@ class HttpServer : public QObject {
   void endBatch();
   // Gives a new connection its place, making room when the server is full, or closes it at once.
   void admit(QTcpSocket* socket);
-  // Closes the connection that gives way first (see above); false when none may.
+  // Closes the connection that gives way first (see above; connection_table.h), with its line
+  // or count; false when none may.
   bool makeRoom();
   // Takes in what the address's connections without a head have received since their events
   // last ran (their heads may have come meanwhile); how many are still without one.
   int takeInHeadsFrom(const QString& key);
-  // The finished connection that finished longest ago whose client has received all of its reply
-  // (the system holds nothing of it any more); one whose reply the system still holds is still
-  // being written.
-  Connection* longestFinished() const;
-  Connection* longestWithoutHead() const;
-  // The connection that has waited longest among those held back only for the failed logins of
-  // their address: a wrong answer waiting for its time, or a request waiting for a place.
-  Connection* longestHeldForFailedLogins() const;
   // Qt stops taking connections after the system refused one; the server tries again shortly.
   void acceptFailed(QAbstractSocket::SocketError error);
   void readFrom(Connection* connection);
@@ -303,11 +295,8 @@ class HttpServer : public QObject {
   // Writes the reply, logs it and closes the connection once everything is written.
   void sendReply(Connection* connection, std::int16_t status, const QString& body);
   void closeAfterReply(Connection* connection);
-  // Keeps the connections without a head and the finished ones in their tallies. A closed
-  // connection (Done) stays closed.
-  void setState(Connection* connection, State state);
   // Counts the connection closed and closes its socket at once, whatever is left unread or
-  // unsent; the object goes with the next purge.
+  // unsent; the object goes with the next purge. A connection that is Done stays so.
   void finish(Connection* connection);
   void schedulePurge();
   void purge();
@@ -322,6 +311,7 @@ class HttpServer : public QObject {
   QElapsedTimer m_steady;
   WrongAnswers m_wrongAnswers;
   RefusalSummaries m_refusals;
+  ConnectionTable m_table;
   QTimer m_summaryTimer;
   QTcpServer m_server;
   QStringList m_allowedHosts;
@@ -330,14 +320,8 @@ class HttpServer : public QObject {
   // The batch of connections being taken (see above), and how many it has taken.
   quint64 m_batch = 0;
   int m_takenInBatch = 0;
-  // Connections not Done, and those without a complete head by address key.
-  int m_open = 0;
-  QHash<QString, int> m_withoutHeadFrom;
-  // In the order the connects came: the first one without a head has waited longest.
+  // Owns the connections, Done ones until the next purge; the table counts them.
   std::list<std::unique_ptr<Connection>> m_connections;
-  // The finished connections (their replies handed to the system, which may still hold the end of
-  // one, waiting for their clients to close), in the order they finished.
-  std::list<Connection*> m_finished;
   std::deque<Connection*> m_waiting;
   // Requests waiting for a place of their address, and those that have one and are answered
   // before m_waiting, each in the order they came.

@@ -1,0 +1,50 @@
+#include "shell/http/connection_table.h"
+
+namespace zamo::http {
+
+void ConnectionTable::add(ConnectionEntry& entry) {
+  entry.m_state = ConnectionState::Reading;
+  entry.m_inOrder = m_order.insert(m_order.end(), &entry);
+  ++m_withoutHeadFrom[entry.peerKey];
+}
+
+void ConnectionTable::setState(ConnectionEntry& entry, ConnectionState state) {
+  const ConnectionState before = entry.m_state;
+  // A closed connection was counted out once; it never comes back into a tally.
+  if (before == ConnectionState::Done || before == state) return;
+  entry.m_state = state;
+  if (before == ConnectionState::Reading) {
+    const auto from = m_withoutHeadFrom.find(entry.peerKey);
+    if (from != m_withoutHeadFrom.end() && --from.value() <= 0) m_withoutHeadFrom.erase(from);
+  }
+  if (before == ConnectionState::Closing) m_finished.erase(entry.m_inFinished);
+  if (state == ConnectionState::Closing) entry.m_inFinished = m_finished.insert(m_finished.end(), &entry);
+  if (state == ConnectionState::Done) m_order.erase(entry.m_inOrder);
+}
+
+ConnectionTable::Candidate ConnectionTable::toGiveWay(quint64 batch) {
+  for (ConnectionEntry* entry : m_finished) {
+    // The system still holds the end of its reply: closing it would cut that end off.
+    if (m_look(*entry) <= 0) return {entry, GiveWay::Delivered};
+  }
+  for (ConnectionEntry* entry : m_order) {
+    if (entry->m_state == ConnectionState::Reading && entry->batch != batch) return {entry, GiveWay::WithoutHead};
+  }
+  for (ConnectionEntry* entry : m_order) {
+    if (entry->m_state == ConnectionState::Held ||
+        (entry->m_state == ConnectionState::Holding && entry->wrongAnswer)) {
+      return {entry, GiveWay::HeldForFailedLogins};
+    }
+  }
+  return {};
+}
+
+QList<ConnectionEntry*> ConnectionTable::withoutHead(const QString& key) const {
+  QList<ConnectionEntry*> entries;
+  for (ConnectionEntry* entry : m_order) {
+    if (entry->m_state == ConnectionState::Reading && entry->peerKey == key) entries.append(entry);
+  }
+  return entries;
+}
+
+}  // namespace zamo::http

@@ -1,0 +1,104 @@
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QtGlobal>
+#include <functional>
+#include <list>
+
+namespace zamo::http {
+
+// The connections of one HTTP server (http_server.h): where each stands, how many are open, how
+// many of an address lack a complete request head, and which connection gives way when the server
+// is full. How many bytes of a reply have not reached the client comes from a look the caller
+// supplies. Nothing here reads a clock, logs or touches a socket.
+
+enum class ConnectionState {
+  Reading,    // the head is not complete yet
+  Waiting,    // the head is complete; its turn has not come
+  Held,       // the head is complete; it waits for a place of its address for a wrong answer
+  Answering,  // the handler or afterSend runs
+  Holding,    // the reply waits for its delay
+  Sending,    // the reply is being written: part of it is still in the server's buffer
+  Closing,    // the reply is with the system and its end sent; what the client still sends is dropped
+  Done,       // closed: out of the table, never in it again
+};
+
+// What the table knows of one connection. The server's connection derives from it and sets the
+// public fields before add(); the table refers to it from add() until it is Done, so it must live
+// that long.
+class ConnectionEntry {
+ public:
+  ConnectionEntry() = default;
+  ConnectionEntry(const ConnectionEntry&) = delete;
+  ConnectionEntry& operator=(const ConnectionEntry&) = delete;
+
+  QString peerKey;           // its address, as peer_limits.h counts it
+  qint64 acceptedAt = 0;     // when it was taken
+  quint64 batch = 0;         // the batch it was taken in (the server's count)
+  bool wrongAnswer = false;  // while Holding: the reply answers a failed login
+
+  ConnectionState state() const { return m_state; }
+
+ private:
+  friend class ConnectionTable;
+  ConnectionState m_state = ConnectionState::Reading;
+  std::list<ConnectionEntry*>::iterator m_inOrder;
+  std::list<ConnectionEntry*>::iterator m_inFinished;
+};
+
+class ConnectionTable {
+ public:
+  // The bytes of the entry's reply that have not reached its client: those the system holds that
+  // the client has not acknowledged. Asked only of connections Closing; a figure below 0 counts
+  // as 0.
+  using PendingLook = std::function<qint64(const ConnectionEntry& entry)>;
+
+  explicit ConnectionTable(PendingLook look) : m_look(std::move(look)) {}
+  ConnectionTable(const ConnectionTable&) = delete;
+  ConnectionTable& operator=(const ConnectionTable&) = delete;
+
+  // A new connection: Reading, counted open and without a head for its address, the last in the
+  // order the connects came.
+  void add(ConnectionEntry& entry);
+  // Moves the connection to the state and keeps the tallies. A connection that is Done has left
+  // the table: it is no longer counted and its state never changes again.
+  void setState(ConnectionEntry& entry, ConnectionState state);
+
+  enum class GiveWay {
+    Nothing,              // none may: the new connection is closed at once
+    Delivered,            // Closing, its client has all of the reply: it only waits for the close
+    WithoutHead,          // Reading, not taken in the batch in hand
+    HeldForFailedLogins,  // Held, or Holding a wrong answer
+  };
+  struct Candidate {
+    ConnectionEntry* entry = nullptr;
+    GiveWay why = GiveWay::Nothing;
+  };
+  // The connection that gives way to a new one when the server is full, the first kind that is
+  // there of: the delivered connection that finished first (its reply looked at afresh); the one
+  // without a head that came first (of an earlier batch than `batch`); the one held for failed
+  // logins that came first. A connection that is waiting for its turn, is being answered, holds
+  // back a reply that answers no failed login, or whose reply is still being written (also while
+  // the system holds the end of it) never gives way. The caller closes the candidate, or, once it
+  // has found it changed (a head that came meanwhile), asks again.
+  Candidate toGiveWay(quint64 batch);
+
+  // Connections not Done.
+  int open() const { return static_cast<int>(m_order.size()); }
+  // The address's connections without a complete head.
+  int withoutHeadFrom(const QString& key) const { return m_withoutHeadFrom.value(key); }
+  // ... the same, in the order they came.
+  QList<ConnectionEntry*> withoutHead(const QString& key) const;
+
+ private:
+  PendingLook m_look;
+  // The connections not Done, in the order the connects came.
+  std::list<ConnectionEntry*> m_order;
+  // The connections Closing, in the order they came to it.
+  std::list<ConnectionEntry*> m_finished;
+  QHash<QString, int> m_withoutHeadFrom;
+};
+
+}  // namespace zamo::http
