@@ -1,5 +1,7 @@
 #include "shell/http/connection_table.h"
 
+#include <algorithm>
+
 namespace zamo::http {
 
 void ConnectionTable::add(ConnectionEntry& entry) {
@@ -22,10 +24,30 @@ void ConnectionTable::setState(ConnectionEntry& entry, ConnectionState state) {
   if (state == ConnectionState::Done) m_order.erase(entry.m_inOrder);
 }
 
-ConnectionTable::Candidate ConnectionTable::toGiveWay(quint64 batch) {
+void ConnectionTable::beginReply(ConnectionEntry& entry, qint64 nowMs) {
+  entry.m_lowestPending = std::max<qint64>(0, m_look(entry));
+  entry.m_lastProgressAt = nowMs;
+}
+
+qint64 ConnectionTable::look(ConnectionEntry& entry, qint64 nowMs) {
+  const qint64 pending = std::max<qint64>(0, m_look(entry));
+  if (pending < entry.m_lowestPending) {
+    entry.m_lowestPending = pending;
+    entry.m_lastProgressAt = nowMs;
+  }
+  return pending;
+}
+
+ConnectionTable::ReplyCheck ConnectionTable::check(ConnectionEntry& entry, qint64 nowMs) {
+  const qint64 pending = look(entry, nowMs);
+  if (nowMs - entry.m_lastProgressAt < m_sendMs) return ReplyCheck::Going;
+  return pending > 0 ? ReplyCheck::Stalled : ReplyCheck::KeptOpen;
+}
+
+ConnectionTable::Candidate ConnectionTable::toGiveWay(quint64 batch, qint64 nowMs) {
   for (ConnectionEntry* entry : m_finished) {
     // The system still holds the end of its reply: closing it would cut that end off.
-    if (m_look(*entry) <= 0) return {entry, GiveWay::Delivered};
+    if (look(*entry, nowMs) <= 0) return {entry, GiveWay::Delivered};
   }
   for (ConnectionEntry* entry : m_order) {
     if (entry->m_state == ConnectionState::Reading && entry->batch != batch) return {entry, GiveWay::WithoutHead};

@@ -4,15 +4,18 @@
 #include <QList>
 #include <QString>
 #include <QtGlobal>
+#include <algorithm>
 #include <functional>
 #include <list>
 
 namespace zamo::http {
 
-// The connections of one HTTP server (http_server.h): where each stands, how many are open, how
-// many of an address lack a complete request head, and which connection gives way when the server
-// is full. How many bytes of a reply have not reached the client comes from a look the caller
-// supplies. Nothing here reads a clock, logs or touches a socket.
+// The connections of one HTTP server (http_server.h; docs/http-servers.md follows a connection
+// through the server): where each stands, how many are open, how many of an address lack a
+// complete request head, how far each reply has reached its client, and which connection gives
+// way when the server is full. Times are milliseconds on a steady counter that the caller reads
+// (only differences count); how many bytes of a reply have not reached the client comes from a
+// look the caller supplies. Nothing here reads a clock, logs or touches a socket.
 
 enum class ConnectionState {
   Reading,    // the head is not complete yet
@@ -40,24 +43,36 @@ class ConnectionEntry {
   bool wrongAnswer = false;  // while Holding: the reply answers a failed login
 
   ConnectionState state() const { return m_state; }
+  // While Sending or Closing: the fewest bytes of the reply not with the client at any look so
+  // far, and when that figure last fell, or when the reply began to be sent if it has not.
+  qint64 lowestPending() const { return m_lowestPending; }
+  qint64 lastProgressAt() const { return m_lastProgressAt; }
 
  private:
   friend class ConnectionTable;
   ConnectionState m_state = ConnectionState::Reading;
+  qint64 m_lowestPending = -1;
+  qint64 m_lastProgressAt = -1;
   std::list<ConnectionEntry*>::iterator m_inOrder;
   std::list<ConnectionEntry*>::iterator m_inFinished;
 };
 
 class ConnectionTable {
  public:
-  // The bytes of the entry's reply that have not reached its client: those the system holds that
-  // the client has not acknowledged. Asked only of connections Closing; a figure below 0 counts
-  // as 0.
+  // The bytes of the entry's reply that have not reached its client: those still in the server's
+  // buffer and those the system holds that the client has not acknowledged. Asked only of
+  // connections Sending or Closing; a figure below 0 counts as 0.
   using PendingLook = std::function<qint64(const ConnectionEntry& entry)>;
 
   explicit ConnectionTable(PendingLook look) : m_look(std::move(look)) {}
   ConnectionTable(const ConnectionTable&) = delete;
   ConnectionTable& operator=(const ConnectionTable&) = delete;
+
+  // The send limit (check); 10 s unless set.
+  void setSendMilliseconds(qint64 milliseconds) { m_sendMs = milliseconds; }
+  // How often the server checks a reply: a tenth of the send limit (at least 10 ms), so that a
+  // reply is cut between the limit and a tenth more after its last progress.
+  qint64 checkIntervalMilliseconds() const { return std::max<qint64>(10, m_sendMs / 10); }
 
   // A new connection: Reading, counted open and without a head for its address, the last in the
   // order the connects came.
@@ -65,6 +80,20 @@ class ConnectionTable {
   // Moves the connection to the state and keeps the tallies. A connection that is Done has left
   // the table: it is no longer counted and its state never changes again.
   void setState(ConnectionEntry& entry, ConnectionState state);
+
+  // A reply begins to be sent (the connection is Sending, or already Closing when the system took
+  // it whole): its first look, from which progress counts.
+  void beginReply(ConnectionEntry& entry, qint64 nowMs);
+  // A look at a reply's pending bytes: progress when they fell below the fewest seen. Returns them.
+  qint64 look(ConnectionEntry& entry, qint64 nowMs);
+
+  enum class ReplyCheck {
+    Going,     // progress within the send limit, or the client has the reply and may still close
+    Stalled,   // some of the reply has not reached the client, and none of it did for the send limit
+    KeptOpen,  // the client has had all of the reply for the send limit and keeps the connection open
+  };
+  // Looks at the reply of a connection Sending or Closing and says what becomes of it.
+  ReplyCheck check(ConnectionEntry& entry, qint64 nowMs);
 
   enum class GiveWay {
     Nothing,              // none may: the new connection is closed at once
@@ -83,7 +112,7 @@ class ConnectionTable {
   // back a reply that answers no failed login, or whose reply is still being written (also while
   // the system holds the end of it) never gives way. The caller closes the candidate, or, once it
   // has found it changed (a head that came meanwhile), asks again.
-  Candidate toGiveWay(quint64 batch);
+  Candidate toGiveWay(quint64 batch, qint64 nowMs);
 
   // Connections not Done.
   int open() const { return static_cast<int>(m_order.size()); }
@@ -94,6 +123,7 @@ class ConnectionTable {
 
  private:
   PendingLook m_look;
+  qint64 m_sendMs = 10000;
   // The connections not Done, in the order the connects came.
   std::list<ConnectionEntry*> m_order;
   // The connections Closing, in the order they came to it.

@@ -32,8 +32,6 @@ struct HttpServer::Connection : ConnectionEntry {
   bool released = false;
   // A refusal: its reply gets no log lines of its own.
   bool quiet = false;
-  // While Closing: the bytes the client had not received at the last look.
-  qint64 unsent = -1;
   // While Holding: the reply that goes out when the timer fires.
   std::int16_t heldStatus = 0;
   QString heldBody;
@@ -108,6 +106,12 @@ QString secondsSince(qint64 milliseconds) {
   return QString::number(static_cast<double>(milliseconds) / 1000.0, 'f', 1) + QStringLiteral(" s");
 }
 
+// The bytes of a connection's reply that have not reached its client: what the socket still
+// holds and what the system holds unacknowledged.
+qint64 pendingOf(QTcpSocket& socket) {
+  return socket.bytesToWrite() + std::max<qint64>(0, net::unsentBytes(socket.socketDescriptor()));
+}
+
 // A summary's key as its line names it: an address as log lines name peers, a /64 as it is.
 QString keyText(const QString& key) {
   const QHostAddress address(key);
@@ -170,9 +174,8 @@ HttpServer::HttpServer(HttpServerProfile profile, HttpHandler handler, QObject* 
       m_wrongAnswers(kMaxRememberedPeers, m_profile.maxConnectionsPerPeer),
       m_refusals(m_limits.summaryMilliseconds, kAddressesWithOwnLines, kFurtherAddressesKey,
                  {kConnectionsKey, kFinishedKey, kDisplacedKey, kDisplacedLoginsKey, kAcceptKey}),
-      m_table([](const ConnectionEntry& entry) {
-        return net::unsentBytes(static_cast<const Connection&>(entry).socket->socketDescriptor());
-      }) {
+      m_table([](const ConnectionEntry& entry) { return pendingOf(*static_cast<const Connection&>(entry).socket); }) {
+  m_table.setSendMilliseconds(m_limits.sendMilliseconds);
   m_steady.start();
   m_server.setListenBacklogSize(kListenBacklog);
   // Qt takes connections from the system until one waits here untaken: a full batch stops it.
@@ -283,7 +286,7 @@ bool HttpServer::makeRoom() {
   const QString& name = m_profile.reply.serverName;
   const QString open = QStringLiteral(", ") + QString::number(m_table.open()) + QStringLiteral(" connections open");
   while (true) {
-    const ConnectionTable::Candidate candidate = m_table.toGiveWay(m_batch);
+    const ConnectionTable::Candidate candidate = m_table.toGiveWay(m_batch, m_steady.elapsed());
     auto* connection = static_cast<Connection*>(candidate.entry);
     switch (candidate.why) {
       case ConnectionTable::GiveWay::Nothing:
@@ -370,10 +373,10 @@ void HttpServer::admit(QTcpSocket* socket) {
   m_table.add(*raw);
   connect(socket, &QTcpSocket::readyRead, this, [this, raw] { readFrom(raw); });
   connect(socket, &QTcpSocket::disconnected, this, [this, raw] { peerClosed(raw); });
+  // Bytes handed from the socket's buffer to the system have not reached the client yet: only the
+  // timer's look at both tells progress.
   connect(socket, &QTcpSocket::bytesWritten, this, [this, raw] {
-    if (raw->state() != State::Sending) return;
-    raw->timer.start(m_limits.sendMilliseconds);
-    if (raw->socket->bytesToWrite() == 0) closeAfterReply(raw);
+    if (raw->state() == State::Sending && raw->socket->bytesToWrite() == 0) closeAfterReply(raw);
   });
   raw->timer.setSingleShot(true);
   connect(&raw->timer, &QTimer::timeout, this, [this, raw] { timedOut(raw); });
@@ -425,19 +428,18 @@ void HttpServer::timedOut(Connection* connection) {
     sendReply(connection, 408, QStringLiteral("ERROR: ") + name + QStringLiteral(" - Request Timeout"));
   } else if (connection->state() == State::Holding) {
     sendReply(connection, connection->heldStatus, connection->heldBody);
-  } else if (connection->state() == State::Sending) {
-    cutOff(connection);
-  } else if (connection->state() == State::Closing) {
-    // The system still holds the end of the reply: the client is given more time while it reads.
-    const qint64 unsent = net::unsentBytes(connection->socket->socketDescriptor());
-    if (unsent > 0 && (connection->unsent < 0 || unsent < connection->unsent)) {
-      connection->unsent = unsent;
-      connection->timer.start(m_limits.sendMilliseconds);
-    } else if (unsent > 0) {
-      cutOff(connection);
-    } else {
-      // The client has the whole reply and keeps the connection open: it is not waited for.
-      finish(connection);
+  } else if (connection->state() == State::Sending || connection->state() == State::Closing) {
+    switch (m_table.check(*connection, m_steady.elapsed())) {
+      case ConnectionTable::ReplyCheck::Going:
+        connection->timer.start(static_cast<int>(m_table.checkIntervalMilliseconds()));
+        break;
+      case ConnectionTable::ReplyCheck::Stalled:
+        cutOff(connection);
+        break;
+      case ConnectionTable::ReplyCheck::KeptOpen:
+        // The client has the whole reply and keeps the connection open: it is not waited for.
+        finish(connection);
+        break;
     }
   }
 }
@@ -446,7 +448,7 @@ void HttpServer::cutOff(Connection* connection) {
   logLine(m_profile.reply.serverName + QStringLiteral(", Response to ") + connection->peer +
           QStringLiteral(" not sent completely within ") + seconds(m_limits.sendMilliseconds) +
           QStringLiteral(" s, connection closed"));
-  finish(connection);
+  finish(connection, Close::Reset);
 }
 
 void HttpServer::peerClosed(Connection* connection) {
@@ -682,8 +684,11 @@ void HttpServer::sendReply(Connection* connection, std::int16_t status, const QS
             (m_profile.traceRequests ? kCrLf : QString()));
     logLine(gsDashLine());
   }
-  if (connection->state() != State::Sending) return;
-  connection->timer.start(m_limits.sendMilliseconds);
+  // The flush may have handed the whole reply to the system already (Closing), or found the
+  // client gone (Done).
+  if (connection->state() == State::Done) return;
+  m_table.beginReply(*connection, m_steady.elapsed());
+  connection->timer.start(static_cast<int>(m_table.checkIntervalMilliseconds()));
   if (socket.bytesToWrite() == 0) closeAfterReply(connection);
 }
 
@@ -693,15 +698,17 @@ void HttpServer::closeAfterReply(Connection* connection) {
   // over the limit, a body) would reset the connection, and the client could lose the reply. The
   // client closes once it has read the reply; until then the send limit holds as before.
   m_table.setState(*connection, State::Closing);
-  connection->timer.start(m_limits.sendMilliseconds);
   // The client is gone (it reset the connection): nothing is left to deliver.
   if (!net::shutdownSending(connection->socket->socketDescriptor())) finish(connection);
 }
 
-void HttpServer::finish(Connection* connection) {
+void HttpServer::finish(Connection* connection, Close close) {
   if (connection->state() == State::Done) return;
   m_table.setState(*connection, State::Done);
   connection->timer.stop();
+  // A reply given up: what the system still holds of it is dropped rather than sent on by the
+  // system after the close, and the client learns that the reply was cut, not ended.
+  if (close == Close::Reset) net::resetOnClose(connection->socket->socketDescriptor());
   // Counted closed, closed at once, whatever the client has not read or still sends: the server
   // never holds more descriptors than it counts. The object goes with the next purge, outside
   // the socket's signals.

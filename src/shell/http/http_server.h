@@ -167,7 +167,9 @@ struct HttpServerProfile {
 struct HttpLimits {
   qsizetype headBytes = 16 * 1024;  // a request head may have at most this many bytes
   int headMilliseconds = 10000;     // ... and must be complete this long after the connect
-  int sendMilliseconds = 10000;     // a reply that makes no progress this long is cut off
+  // A reply none of which reaches its client this long is cut off, looked at every tenth of it;
+  // a client that has had the whole reply this long and keeps the connection open is closed.
+  int sendMilliseconds = 10000;
   int summaryMilliseconds = 60000;  // refusals are summed up once per this period (see above)
 };
 
@@ -232,6 +234,7 @@ class HttpServer : public QObject {
   void setLimits(const HttpLimits& limits) {
     m_limits = limits;
     m_refusals.setPeriod(limits.summaryMilliseconds);
+    m_table.setSendMilliseconds(limits.sendMilliseconds);
   }
   // The callers it answers (caller_filter.h); every caller until set. Applies to requests
   // answered from then on.
@@ -247,6 +250,9 @@ class HttpServer : public QObject {
 
  private:
   struct Connection;
+  // How a connection counted closed is closed: as it is, or with what the system still holds of
+  // its reply dropped and the client told so (a reset).
+  enum class Close { AsItIs, Reset };
 
   // Takes the connections the system holds, up to the end of the batch (see above); the batch
   // ends through the event queue, once the events of its connections could run.
@@ -263,6 +269,8 @@ class HttpServer : public QObject {
   // Qt stops taking connections after the system refused one; the server tries again shortly.
   void acceptFailed(QAbstractSocket::SocketError error);
   void readFrom(Connection* connection);
+  // The connection's timer: the head's time limit, a held reply due, or a look at a reply's
+  // progress (every tenth of the send limit while Sending or Closing).
   void timedOut(Connection* connection);
   // Ends a reply that made no progress within the send limit, with its log line.
   void cutOff(Connection* connection);
@@ -297,7 +305,7 @@ class HttpServer : public QObject {
   void closeAfterReply(Connection* connection);
   // Counts the connection closed and closes its socket at once, whatever is left unread or
   // unsent; the object goes with the next purge. A connection that is Done stays so.
-  void finish(Connection* connection);
+  void finish(Connection* connection, Close close = Close::AsItIs);
   void schedulePurge();
   void purge();
   void logLine(const QString& line, bool showInList = false);
