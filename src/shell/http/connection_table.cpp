@@ -27,6 +27,7 @@ void ConnectionTable::setState(ConnectionEntry& entry, ConnectionState state) {
 void ConnectionTable::beginReply(ConnectionEntry& entry, qint64 nowMs) {
   entry.m_lowestPending = std::max<qint64>(0, m_look(entry));
   entry.m_lastProgressAt = nowMs;
+  entry.m_progressed = false;
 }
 
 qint64 ConnectionTable::look(ConnectionEntry& entry, qint64 nowMs) {
@@ -34,6 +35,7 @@ qint64 ConnectionTable::look(ConnectionEntry& entry, qint64 nowMs) {
   if (pending < entry.m_lowestPending) {
     entry.m_lowestPending = pending;
     entry.m_lastProgressAt = nowMs;
+    entry.m_progressed = true;
   }
   return pending;
 }
@@ -42,6 +44,12 @@ ConnectionTable::ReplyCheck ConnectionTable::check(ConnectionEntry& entry, qint6
   const qint64 pending = look(entry, nowMs);
   if (nowMs - entry.m_lastProgressAt < m_sendMs) return ReplyCheck::Going;
   return pending > 0 ? ReplyCheck::Stalled : ReplyCheck::KeptOpen;
+}
+
+bool ConnectionTable::isReading(const ConnectionEntry& entry, qint64 nowMs) const {
+  // What reaches a client at the first look, it takes in whether or not it reads (its receive
+  // buffer): only a fall after that shows a client that reads.
+  return entry.m_progressed && nowMs - entry.m_lastProgressAt < kReadingMilliseconds;
 }
 
 ConnectionTable::Candidate ConnectionTable::toGiveWay(quint64 batch, qint64 nowMs) {
@@ -58,6 +66,13 @@ ConnectionTable::Candidate ConnectionTable::toGiveWay(quint64 batch, qint64 nowM
       return {entry, GiveWay::HeldForFailedLogins};
     }
   }
+  ConnectionEntry* stalled = nullptr;
+  for (ConnectionEntry* entry : m_order) {
+    if (entry->m_state != ConnectionState::Sending && entry->m_state != ConnectionState::Closing) continue;
+    if (look(*entry, nowMs) <= 0 || isReading(*entry, nowMs)) continue;
+    if (stalled == nullptr || entry->m_lastProgressAt < stalled->m_lastProgressAt) stalled = entry;
+  }
+  if (stalled != nullptr) return {stalled, GiveWay::NotReading};
   return {};
 }
 

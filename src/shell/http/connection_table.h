@@ -28,6 +28,11 @@ enum class ConnectionState {
   Done,       // closed: out of the table, never in it again
 };
 
+// A reply whose client took some of it within this span is being read: its connection keeps its
+// place however full the server is. About a second: a client that reads steadily, however slowly,
+// takes something more often, and one that has stopped is told from it soon.
+inline constexpr qint64 kReadingMilliseconds = 1000;
+
 // What the table knows of one connection. The server's connection derives from it and sets the
 // public fields before add(); the table refers to it from add() until it is Done, so it must live
 // that long.
@@ -53,6 +58,8 @@ class ConnectionEntry {
   ConnectionState m_state = ConnectionState::Reading;
   qint64 m_lowestPending = -1;
   qint64 m_lastProgressAt = -1;
+  // The figure fell at a look after the one when the reply began.
+  bool m_progressed = false;
   std::list<ConnectionEntry*>::iterator m_inOrder;
   std::list<ConnectionEntry*>::iterator m_inFinished;
 };
@@ -100,18 +107,21 @@ class ConnectionTable {
     Delivered,            // Closing, its client has all of the reply: it only waits for the close
     WithoutHead,          // Reading, not taken in the batch in hand
     HeldForFailedLogins,  // Held, or Holding a wrong answer
+    NotReading,           // Sending or Closing, its client took nothing of the reply lately
   };
   struct Candidate {
     ConnectionEntry* entry = nullptr;
     GiveWay why = GiveWay::Nothing;
   };
   // The connection that gives way to a new one when the server is full, the first kind that is
-  // there of: the delivered connection that finished first (its reply looked at afresh); the one
-  // without a head that came first (of an earlier batch than `batch`); the one held for failed
-  // logins that came first. A connection that is waiting for its turn, is being answered, holds
-  // back a reply that answers no failed login, or whose reply is still being written (also while
-  // the system holds the end of it) never gives way. The caller closes the candidate, or, once it
-  // has found it changed (a head that came meanwhile), asks again.
+  // there of: the delivered connection that finished first; the one without a head that came
+  // first (of an earlier batch than `batch`); the one held for failed logins that came first; the
+  // one whose client has stopped reading, the one whose reply made no progress for the longest
+  // first (a reply that has not made any counts from when it began, so a fresh one comes last).
+  // Every reply it considers is looked at afresh. A connection that is waiting for its turn, is
+  // being answered, holds back a reply that answers no failed login, or whose client has taken
+  // part of its reply within kReadingMilliseconds never gives way. The caller closes the
+  // candidate, or, once it has found it changed (a head that came meanwhile), asks again.
   Candidate toGiveWay(quint64 batch, qint64 nowMs);
 
   // Connections not Done.
@@ -122,6 +132,8 @@ class ConnectionTable {
   QList<ConnectionEntry*> withoutHead(const QString& key) const;
 
  private:
+  bool isReading(const ConnectionEntry& entry, qint64 nowMs) const;
+
   PendingLook m_look;
   qint64 m_sendMs = 10000;
   // The connections not Done, in the order the connects came.

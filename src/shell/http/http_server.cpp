@@ -79,12 +79,14 @@ constexpr int kAcceptRetryMilliseconds = 100;
 constexpr qint64 kAnswerTurnMilliseconds = 100;
 
 // The summary keys that are no address: connections closed at once, connections closed for new
-// ones (answered ones, ones without a head, ones held for failed logins), connections the system
-// refused, and refusals of addresses beyond those with lines of their own.
+// ones (answered ones, ones without a head, ones held for failed logins, ones whose clients do not
+// read their replies), connections the system refused, and refusals of addresses beyond those
+// with lines of their own.
 const QString kConnectionsKey = QStringLiteral("connections");
 const QString kFinishedKey = QStringLiteral("finished");
 const QString kDisplacedKey = QStringLiteral("displaced");
 const QString kDisplacedLoginsKey = QStringLiteral("displaced logins");
+const QString kDisplacedRepliesKey = QStringLiteral("displaced replies");
 const QString kAcceptKey = QStringLiteral("accept");
 const QString kFurtherAddressesKey = QStringLiteral("further addresses");
 
@@ -173,7 +175,7 @@ HttpServer::HttpServer(HttpServerProfile profile, HttpHandler handler, QObject* 
       m_handler(std::move(handler)),
       m_wrongAnswers(kMaxRememberedPeers, m_profile.maxConnectionsPerPeer),
       m_refusals(m_limits.summaryMilliseconds, kAddressesWithOwnLines, kFurtherAddressesKey,
-                 {kConnectionsKey, kFinishedKey, kDisplacedKey, kDisplacedLoginsKey, kAcceptKey}),
+                 {kConnectionsKey, kFinishedKey, kDisplacedKey, kDisplacedLoginsKey, kDisplacedRepliesKey, kAcceptKey}),
       m_table([](const ConnectionEntry& entry) { return pendingOf(*static_cast<const Connection&>(entry).socket); }) {
   m_table.setSendMilliseconds(m_limits.sendMilliseconds);
   m_steady.start();
@@ -318,6 +320,14 @@ bool HttpServer::makeRoom() {
                              : QStringLiteral("answer to a failed login held back")) +
                         open);
         finish(connection);
+        return true;
+      case ConnectionTable::GiveWay::NotReading:
+        // Clients that never read would otherwise keep every place until the send limit, and a
+        // crowd of them, connecting again at once, would keep everyone else out.
+        noteRefusal(kDisplacedRepliesKey, name + QStringLiteral(", Connection from ") + connection->peer +
+                                              QStringLiteral(" closed for a new one: its client took nothing of its reply for ") +
+                                              secondsSince(m_steady.elapsed() - connection->lastProgressAt()) + open);
+        finish(connection, Close::Reset);
         return true;
     }
   }
@@ -643,6 +653,12 @@ void HttpServer::writeSummaries(const QList<RefusalSummaries::Summary>& summarie
                                       : QStringLiteral(" more connections closed for new ones");
       logLine(name + QStringLiteral(": ") + QString::number(summary.count) + connections + since +
               QStringLiteral(", held back for the failed logins of their address"));
+    } else if (summary.key == kDisplacedRepliesKey) {
+      const QString connections = one ? QStringLiteral(" more connection closed for a new one")
+                                      : QStringLiteral(" more connections closed for new ones");
+      logLine(name + QStringLiteral(": ") + QString::number(summary.count) + connections + since +
+              (one ? QStringLiteral(", its client not reading its reply")
+                   : QStringLiteral(", their clients not reading their replies")));
     } else if (summary.key == kAcceptKey) {
       logLine(name + QStringLiteral(": ") + QString::number(summary.count) +
               (one ? QStringLiteral(" more time") : QStringLiteral(" more times")) +

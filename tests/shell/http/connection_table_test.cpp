@@ -15,6 +15,7 @@ namespace zamo::http {
 namespace {
 
 using State = ConnectionState;
+using GiveWay = ConnectionTable::GiveWay;
 using ReplyCheck = ConnectionTable::ReplyCheck;
 
 // A table whose pending figures are set by the test.
@@ -45,6 +46,77 @@ class ConnectionTableTest : public ::testing::Test {
   std::vector<std::unique_ptr<ConnectionEntry>> entries;
   QHash<const ConnectionEntry*, QString> names;
 };
+
+TEST_F(ConnectionTableTest, AFullServerClosesFirstWhatCostsTheLeastAndNeverAReplyThatIsRead) {
+  table.setSendMilliseconds(10000);
+  // Replies: one that the system still holds for a client that has stopped, one its client has
+  // whole, one that began later and is not read either, and one read steadily.
+  ConnectionEntry& heldBySystem = reply("finished, the system holds its end", 100, 0, State::Closing);
+  ConnectionEntry& read = reply("read steadily", 100000, 0);
+  connection("without a head", State::Reading, 1);
+  connection("without a head, of the batch in hand", State::Reading, 2);
+  connection("waiting for its turn", State::Waiting);
+  connection("being answered", State::Answering);
+  connection("request held for failed logins", State::Held);
+  connection("holding a reply", State::Holding);
+  connection("holding a wrong answer", State::Holding).wrongAnswer = true;
+  reply("not read, begun later", 5000, 500);
+  reply("finished, its client has it all", 0, 600, State::Closing);
+  EXPECT_EQ(table.open(), 11);
+
+  const struct {
+    const char* name;
+    GiveWay why;
+  } expected[] = {
+      {"finished, its client has it all", GiveWay::Delivered},
+      {"without a head", GiveWay::WithoutHead},
+      {"request held for failed logins", GiveWay::HeldForFailedLogins},
+      {"holding a wrong answer", GiveWay::HeldForFailedLogins},
+      // The client that has taken nothing for the longest first, also while the system holds the
+      // end of its reply.
+      {"finished, the system holds its end", GiveWay::NotReading},
+      {"not read, begun later", GiveWay::NotReading},
+  };
+  qint64 now = 1000;
+  for (const auto& e : expected) {
+    pending[&read] -= 4096;
+    const ConnectionTable::Candidate candidate = table.toGiveWay(2, now);
+    ASSERT_EQ(nameOf(candidate), QString::fromLatin1(e.name)) << now;
+    EXPECT_EQ(candidate.why, e.why) << e.name;
+    table.setState(*candidate.entry, State::Done);
+    now += 100;
+  }
+  EXPECT_EQ(table.toGiveWay(2, now).why, GiveWay::Nothing);
+  EXPECT_EQ(table.open(), 5);
+  EXPECT_EQ(heldBySystem.state(), State::Done);
+  EXPECT_EQ(read.state(), State::Sending);
+}
+
+// Whether a reply's client reads is told by its pending bytes falling after the first look: what a
+// client takes in at once, its receive buffer holds whether or not it reads.
+TEST_F(ConnectionTableTest, AReplyGivesWayOnceItsClientHasTakenNothingForASecond) {
+  const struct {
+    const char* name;
+    std::vector<qint64> fallsAt;  // after it began at 0
+    qint64 askedAt;
+    bool givesWay;
+  } cases[] = {
+      {"fresh, nothing taken since its first look", {}, 10, true},
+      {"fresh, taking", {50}, 60, false},
+      {"took something half a second ago", {200, 400, 600}, 1100, false},
+      {"took nothing for a second", {200, 400, 600}, 600 + kReadingMilliseconds, true},
+  };
+  for (const auto& c : cases) {
+    ConnectionEntry& entry = reply(c.name, 50000, 0);
+    for (const qint64 at : c.fallsAt) {
+      pending[&entry] -= 1000;
+      table.look(entry, at);
+    }
+    const ConnectionTable::Candidate candidate = table.toGiveWay(9, c.askedAt);
+    EXPECT_EQ(candidate.why, c.givesWay ? GiveWay::NotReading : GiveWay::Nothing) << c.name;
+    table.setState(entry, State::Done);
+  }
+}
 
 TEST_F(ConnectionTableTest, AReplyIsCutAfterTheSendLimitWithoutProgressAndNeverWhileItsClientReads) {
   constexpr qint64 kSendMs = 10000;
