@@ -72,6 +72,10 @@ constexpr int kAddressesWithOwnLines = 16;
 // How soon the server takes connections again after the system refused it one.
 constexpr int kAcceptRetryMilliseconds = 100;
 
+// How often a full server in which no connection may give way looks again, besides when one
+// closes or a reply begins: a reply's client may stop reading meanwhile.
+constexpr int kRoomRetryMilliseconds = 100;
+
 // How long the server answers waiting requests before the one who let events run (the scheduler's
 // pass, a run at a stage boundary) gets them back; at least one request is answered. Callers who
 // keep the queue full, each asking again as soon as it has its answer, would otherwise keep the
@@ -188,6 +192,8 @@ HttpServer::HttpServer(HttpServerProfile profile, HttpHandler handler, QObject* 
   // A coarse timer may fire up to 5 % early, before the place it waits for is free.
   m_releaseTimer.setTimerType(Qt::PreciseTimer);
   connect(&m_releaseTimer, &QTimer::timeout, this, [this] { releaseHeld(); });
+  m_roomTimer.setSingleShot(true);
+  connect(&m_roomTimer, &QTimer::timeout, this, [this] { acceptConnections(); });
   connect(&m_summaryTimer, &QTimer::timeout, this, [this] {
     writeSummaries(m_refusals.takeDue(m_steady.elapsed()));
     if (m_refusals.isEmpty()) m_summaryTimer.stop();
@@ -254,6 +260,7 @@ void HttpServer::stop() {
   m_held.clear();
   m_released.clear();
   m_releaseTimer.stop();
+  m_roomTimer.stop();
   for (const std::unique_ptr<Connection>& connection : m_connections) {
     if (connection->state() == State::Answering || connection->state() == State::Done) continue;
     finish(connection.get());
@@ -268,7 +275,15 @@ void HttpServer::stop() {
 }
 
 void HttpServer::acceptConnections() {
-  while (m_takenInBatch < m_batchSize) {
+  while (m_takenInBatch < m_batchSize && m_server.hasPendingConnections()) {
+    // No connection may give way, whichever batch it came in: the connects wait with the system,
+    // in the order they came, until one may. Closed at once, their clients would connect again
+    // at once, and whoever came back first would take each place that frees.
+    if (m_table.open() >= m_maxConnections &&
+        m_table.toGiveWay(m_batch + 1, m_steady.elapsed()).why == ConnectionTable::GiveWay::Nothing) {
+      if (m_server.isListening()) m_roomTimer.start(kRoomRetryMilliseconds);
+      return;
+    }
     QTcpSocket* socket = m_server.nextPendingConnection();
     if (socket == nullptr) return;
     if (m_takenInBatch++ == 0) {
@@ -705,6 +720,8 @@ void HttpServer::sendReply(Connection* connection, std::int16_t status, const QS
   if (connection->state() == State::Done) return;
   m_table.beginReply(*connection, m_steady.elapsed());
   connection->timer.start(static_cast<int>(m_table.checkIntervalMilliseconds()));
+  // A reply whose client does not read may give way to a connect that waits.
+  if (m_roomTimer.isActive()) m_roomTimer.start(0);
   if (socket.bytesToWrite() == 0) closeAfterReply(connection);
 }
 
@@ -737,6 +754,8 @@ void HttpServer::finish(Connection* connection, Close close) {
     m_released.erase(released);
     if (!m_held.empty()) releaseHeld();
   }
+  // Its place goes to the connect that waits for one.
+  if (m_roomTimer.isActive()) m_roomTimer.start(0);
   schedulePurge();
 }
 

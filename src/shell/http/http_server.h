@@ -254,8 +254,9 @@ class HttpServer : public QObject {
   // its reply dropped and the client told so (a reset).
   enum class Close { AsItIs, Reset };
 
-  // Takes the connections the system holds, up to the end of the batch (see above); the batch
-  // ends through the event queue, once the events of its connections could run.
+  // Takes the connections the system holds, up to the end of the batch; the batch ends through
+  // the event queue, once the events of its connections could run. While the server is full and
+  // no connection may give way, it leaves them with the system and looks again shortly.
   void acceptConnections();
   void endBatch();
   // Gives a new connection its place, making room when the server is full, or closes it at once.
@@ -336,6 +337,8 @@ class HttpServer : public QObject {
   std::deque<Connection*> m_held;
   std::deque<Connection*> m_released;
   QTimer m_releaseTimer;
+  // Runs while connects wait with the system for a connection that may give way.
+  QTimer m_roomTimer;
   bool m_busy = false;
   bool m_answersScheduled = false;
   bool m_purgeScheduled = false;
