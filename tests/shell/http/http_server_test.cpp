@@ -14,6 +14,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -188,7 +189,7 @@ class SteadyReader {
 // A server with the requester's profile (its lines go to the log) and a handler that answers by
 // the parameter function: PING "PONG", FAIL an error text, RAISE raises, SLOW lets events run for
 // 1.5 s as a run does, LOGIN for 0.1 s as an ERP login does, DENY a 401 held back for holdMs, BIG
-// 3 MB of "x", HUGE 6 MB, SMALLER 384 KB. The handler records "NAME>" when it starts and "<NAME"
+// 3 MB of "x", HUGE 6 MB, SMALLER 384 KB, PAGE 64 KB. The handler records "NAME>" when it starts and "<NAME"
 // when it ends.
 class HttpServerTest : public test::FoundationTest {
  protected:
@@ -220,6 +221,7 @@ class HttpServerTest : public test::FoundationTest {
     if (function == QLatin1String("DENY")) reply = {401, QStringLiteral("ERROR: denied"), {}, holdMs};
     if (function == QLatin1String("BIG")) reply.body = QString(kBigBody, u'x');
     if (function == QLatin1String("SMALLER")) reply.body = QString(kBigBody / 8, u'x');
+    if (function == QLatin1String("PAGE")) reply.body = QString(64 * 1024, u'x');
     if (function == QLatin1String("HUGE")) reply.body = QString(2 * kBigBody, u'x');
     calls.append(u'<' + function);
     return reply;
@@ -718,6 +720,64 @@ TEST_F(HttpServerTest, AReplyTheSystemStillHoldsIsNotCutForANewConnection) {
     const QByteArray received = reader.resumeAndRead(reset);
     EXPECT_FALSE(reset) << c.name;
     EXPECT_EQ(test::replyBody(received).size(), kBigBody / 8) << c.name << ": " << received.size() << " bytes";
+  }
+}
+
+// Clients that ask for a reply larger than their receive buffers and read none of it, more of them
+// than a full server has places, each connecting again as soon as it is closed, from many
+// addresses or from one: a caller who asks for a page now and then, as a person's browser does, is
+// answered every time. A connection whose client takes nothing of its reply gives way to a new one
+// at once: a time in which it kept its place would let the crowd, connecting again at once, take
+// every place it frees; and a connect that finds no place that may be freed waits for one with the
+// system, in turn, rather than racing the crowd back.
+TEST_F(HttpServerTest, ClientsThatNeverReadTheirRepliesKeepNoCallerOut) {
+  const struct {
+    const char* name;
+    const char* firstSource;
+    const char* sources;
+    const char* clients;
+    const char* function;
+  } cases[] = {
+      {"24 clients from 24 addresses", "127.0.6.2", "24", "24", "PAGE"},
+      {"32 clients from one address", "127.0.7.2", "1", "32", "PAGE"},
+  };
+  for (const auto& c : cases) {
+    // No reply is cut for want of progress meanwhile: only giving way frees a place.
+    const std::unique_ptr<HttpServer> small = startSmallServer({16 * 1024, 60000, 60000, 60000});
+    const QString smallPort = QString::number(small->port());
+    const QString answered = u'<' + QLatin1String(c.function);
+    const qsizetype before = calls.count(answered);
+    const QString firstLine = QStringLiteral(" closed for a new one: its client took nothing of its reply for ");
+    const QString summary = QStringLiteral(" more connections closed for new ones since ");
+    const QString logBefore = logText();
+    const qsizetype firstLines = logBefore.count(firstLine);
+    const qsizetype summaries = logBefore.count(summary);
+    Crowd readers({QStringLiteral("unread"), smallPort, QLatin1String(c.firstSource), QLatin1String(c.sources),
+                   QLatin1String(c.clients), QStringLiteral("60"),
+                   test::escapedRequest(request(QByteArray("?function=") + c.function))});
+    ASSERT_TRUE(readers.started()) << c.name;
+    ASSERT_TRUE(test::pumpUntil([&] { return calls.count(answered) - before >= small->maxConnections(); }, 30000))
+        << c.name << ": " << calls.count(answered) - before << " answered";
+
+    Crowd browser({QStringLiteral("pages"), smallPort, QStringLiteral("127.0.8.2"), QStringLiteral("3"),
+                   QStringLiteral("0.3"), QStringLiteral("5"), test::escapedRequest(request("?function=PING"))});
+    ASSERT_TRUE(browser.started()) << c.name;
+    const QJsonObject pages = browser.finish(60000);
+    const QJsonObject crowd = readers.stop(30000);
+    small->stop();
+    int asked = 0;
+    for (const QJsonValue count : pages.value(QStringLiteral("statuses")).toObject()) asked += count.toInt();
+    EXPECT_GE(asked, 3) << c.name << browser.errors().constData();
+    // Each page took the place of a connection of the crowd, whose client learned that its reply
+    // was cut (the system does not go on offering it one that will never be read).
+    EXPECT_GE(crowd.value(QStringLiteral("closed")).toInt(), asked) << c.name;
+    // One line for the first, a summary for the others.
+    const QString log = logText();
+    EXPECT_EQ(log.count(firstLine), firstLines + 1) << c.name;
+    EXPECT_EQ(log.count(summary), summaries + 1) << c.name;
+    EXPECT_EQ(test::statusCount(pages, "200"), asked)
+        << c.name << ": " << test::statusSummary(pages) << "; the crowd: "
+        << QJsonDocument(crowd).toJson(QJsonDocument::Compact).constData();
   }
 }
 
