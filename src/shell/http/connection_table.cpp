@@ -47,8 +47,9 @@ ConnectionTable::ReplyCheck ConnectionTable::check(ConnectionEntry& entry, qint6
 }
 
 bool ConnectionTable::isReading(const ConnectionEntry& entry, qint64 nowMs) const {
-  // What reaches a client at the first look, it takes in whether or not it reads (its receive
-  // buffer): only a fall after that shows a client that reads.
+  // What a client had taken in at the first look, its receive buffer took whether or not it reads:
+  // only a fall after that counts. (The rest of that buffer, acknowledged a moment later, counts
+  // too: a client that never reads is taken for a reader for one span after it.)
   return entry.m_progressed && nowMs - entry.m_lastProgressAt < kReadingMilliseconds;
 }
 
