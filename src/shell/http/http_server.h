@@ -27,11 +27,20 @@ namespace zamo::http {
 // completely and close, logging every request and reply; refuse, with few log lines, what does
 // not come that far. Everything runs on the one user-interface thread, driven by socket events.
 //
-// docs/http-servers.md (its last part, "Inside the servers") follows a connection through its course: the limits
-// of a head and of a reply, the turns in which requests are answered, the order in which
-// connections of a full server give way to new ones (connection_table.h keeps it) and what waits
-// with the system meanwhile, the requests held for the failed logins of their address, and the
-// log lines. The user-facing parts of that page say what callers see of it.
+// A reply none of which reaches its client for the send limit is cut off and reset; one whose
+// client reads, however slowly, never is. A full server makes room for a new connection in the
+// order connection_table.h gives (last, a connection whose client has stopped reading its reply);
+// when none may give way, new connects wait with the system in the order they came. So neither
+// idle connections, nor answered ones left open, nor wrong passwords, nor clients that do not read
+// their replies, from however many addresses, keep out a caller with the right credentials from
+// an address of its own; clients that read their replies steadily, as many as the places, keep
+// newcomers waiting as long as they read.
+//
+// The last part of docs/http-servers.md, "Inside the servers", follows a connection through its
+// course: the limits of a head and of a reply, the turns in which requests are answered, the order
+// in which connections of a full server give way and what waits with the system meanwhile, the
+// requests held for the failed logins of their address, and the log lines. The user-facing parts
+// of that page say what callers see of it.
 
 // The connections without a complete request head that one address may have open: a browser opens
 // up to six connections to one server at once, some before it has a request for them; two more
