@@ -736,28 +736,26 @@ TEST_F(HttpServerTest, ClientsThatNeverReadTheirRepliesKeepNoCallerOut) {
     const char* firstSource;
     const char* sources;
     const char* clients;
-    const char* function;
   } cases[] = {
-      {"24 clients from 24 addresses", "127.0.6.2", "24", "24", "PAGE"},
-      {"32 clients from one address", "127.0.7.2", "1", "32", "PAGE"},
+      {"24 clients from 24 addresses", "127.0.6.2", "24", "24"},
+      {"32 clients from one address", "127.0.7.2", "1", "32"},
   };
   for (const auto& c : cases) {
     // No reply is cut for want of progress meanwhile: only giving way frees a place.
     const std::unique_ptr<HttpServer> small = startSmallServer({16 * 1024, 60000, 60000, 60000});
     const QString smallPort = QString::number(small->port());
-    const QString answered = u'<' + QLatin1String(c.function);
-    const qsizetype before = calls.count(answered);
+    const qsizetype before = calls.count(QStringLiteral("<PAGE"));
     const QString firstLine = QStringLiteral(" closed for a new one: its client took nothing of its reply for ");
-    const QString summary = QStringLiteral(" more connections closed for new ones since ");
+    const QString summary = QStringLiteral(", their clients not reading their replies");
     const QString logBefore = logText();
     const qsizetype firstLines = logBefore.count(firstLine);
     const qsizetype summaries = logBefore.count(summary);
     Crowd readers({QStringLiteral("unread"), smallPort, QLatin1String(c.firstSource), QLatin1String(c.sources),
                    QLatin1String(c.clients), QStringLiteral("60"),
-                   test::escapedRequest(request(QByteArray("?function=") + c.function))});
+                   test::escapedRequest(request("?function=PAGE"))});
     ASSERT_TRUE(readers.started()) << c.name;
-    ASSERT_TRUE(test::pumpUntil([&] { return calls.count(answered) - before >= small->maxConnections(); }, 30000))
-        << c.name << ": " << calls.count(answered) - before << " answered";
+    ASSERT_TRUE(test::pumpUntil([&] { return calls.count(QStringLiteral("<PAGE")) - before >= small->maxConnections(); }, 30000))
+        << c.name << ": " << calls.count(QStringLiteral("<PAGE")) - before << " answered";
 
     Crowd browser({QStringLiteral("pages"), smallPort, QStringLiteral("127.0.8.2"), QStringLiteral("3"),
                    QStringLiteral("0.3"), QStringLiteral("5"), test::escapedRequest(request("?function=PING"))});
