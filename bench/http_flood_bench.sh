@@ -37,11 +37,18 @@
 # 50 ms and asks again at once. It prints per round the connections on the web interface's port
 # that the program holds, 8 and 16 s into the round and after it, beside the connections it
 # keeps, how many LOG pages arrived whole and how many requests the caller gave up on.
+# Then two rounds of 40 s of clients that ask for the LOG page with a receive buffer of 4 KB and
+# read nothing of it, each connecting again as soon as the program closes its connection: 24 from
+# 24 addresses (127.7.0.2 and up), then 32 from one address (127.8.0.2); beside them a browser
+# (127.6.2.2) asks for the SUPPORT page about every half second, giving up after 3 s. It prints
+# per round how many of the browser's pages were answered and how long they took, and what the
+# clients got.
 #
 #   bench/http_flood_bench.sh [--seconds N] [--idle-seconds N] [--clients N] [--shared-clients N]
 #                             [--idle N] [--idle-addresses N] [--parallel N] [--kept N]
 #                             [--kept-addresses N] [--kept-seconds N] [--left-open N] [--nofile N]
 #                             [--rounds N] [--round-seconds N] [--round-pause N] [--round-nofile N]
+#                             [--unread N] [--unread-one N] [--unread-seconds N]
 #                             [--rounds-only] [--build-dir DIR] [--programs DIR] [--work DIR]
 #
 #   --seconds N         how long floods 2 to 4 are measured (default 20)
@@ -61,7 +68,10 @@
 #   --round-seconds N   how long a round lasts (default 20)
 #   --round-pause N     the seconds between two rounds (default 15)
 #   --round-nofile N    the hard limit of open files for the rounds (default 300: 16 connections)
-#   --rounds-only       only the rounds, not the floods of the requester
+#   --unread N          clients that read nothing, from as many addresses (default 24)
+#   --unread-one N      clients that read nothing, from one address (default 32)
+#   --unread-seconds N  how long each round of clients that read nothing lasts (default 40; 0: none)
+#   --rounds-only       only the rounds against the web interface, not the floods of the requester
 #   --build-dir DIR     a build holding src/zamo and tools/zamo-olserver (default build-bench, as
 #                       `make bench` builds it)
 #   --programs DIR      take zamo and zamo-olserver from DIR instead
@@ -89,6 +99,9 @@ rounds=3
 round_seconds=20
 round_pause=15
 round_nofile=300
+unread=24
+unread_one=32
+unread_seconds=40
 rounds_only=0
 build_dir="$source_dir/build-bench"
 programs=""
@@ -112,6 +125,9 @@ while [[ $# -gt 0 ]]; do
     --round-seconds) round_seconds="$2"; shift ;;
     --round-pause) round_pause="$2"; shift ;;
     --round-nofile) round_nofile="$2"; shift ;;
+    --unread) unread="$2"; shift ;;
+    --unread-one) unread_one="$2"; shift ;;
+    --unread-seconds) unread_seconds="$2"; shift ;;
     --rounds-only) rounds_only=1 ;;
     --build-dir) build_dir="$(realpath -m "$2")"; shift ;;
     --programs) programs="$(realpath -m "$2")"; shift ;;
@@ -121,10 +137,10 @@ while [[ $# -gt 0 ]]; do
   shift
 done
 for number in "$seconds" "$idle_seconds" "$clients" "$shared_clients" "$idle" "$idle_sources" "$parallel" "$kept" \
-  "$kept_sources" "$kept_seconds" "$left_open" "$round_seconds" "$round_nofile"; do
-  [[ "$number" =~ ^[1-9][0-9]*$ ]] || { echo "http_flood_bench.sh: every option but --nofile, --rounds, --round-pause and the folders takes a number from 1" >&2; exit 2; }
+  "$kept_sources" "$kept_seconds" "$left_open" "$round_seconds" "$round_nofile" "$unread" "$unread_one"; do
+  [[ "$number" =~ ^[1-9][0-9]*$ ]] || { echo "http_flood_bench.sh: every option but --nofile, --rounds, --round-pause, --unread-seconds and the folders takes a number from 1" >&2; exit 2; }
 done
-[[ "$rounds" =~ ^[0-9]+$ && "$round_pause" =~ ^[0-9]+$ ]] || { echo "http_flood_bench.sh: --rounds and --round-pause take a number" >&2; exit 2; }
+[[ "$rounds" =~ ^[0-9]+$ && "$round_pause" =~ ^[0-9]+$ && "$unread_seconds" =~ ^[0-9]+$ ]] || { echo "http_flood_bench.sh: --rounds, --round-pause and --unread-seconds take a number" >&2; exit 2; }
 [[ "$idle_sources" -le 60000 && "$kept_sources" -le 60000 ]] || { echo "http_flood_bench.sh: --idle-addresses and --kept-addresses take at most 60000" >&2; exit 2; }
 [[ "$nofile" =~ ^[0-9]+$ ]] || { echo "http_flood_bench.sh: --nofile takes a number" >&2; exit 2; }
 [[ -n "$programs" ]] || programs="$build_dir"
@@ -291,8 +307,47 @@ print(json.dumps(pages), flush=True)
 PY
 }
 
+# unread_round NAME FIRST_SOURCE SOURCES CLIENTS: clients that ask for the LOG page and read
+# nothing of it, connecting again at once when closed, beside a browser asking for the SUPPORT
+# page every half second, for unread_seconds; prints what each got.
+unread_round() {
+  local name="$1" first="$2" sources="$3" clients="$4" readers_pid browser_pid held
+  /usr/bin/python3 "$clients_py" unread "$web_port" "$first" "$sources" "$clients" $((unread_seconds + 2)) \
+    'GET /?function=LOG HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n' >"$work/$name-unread.json" 2>"$work/$name-unread.err" &
+  readers_pid=$!
+  background_pids=("$readers_pid")
+  # The clients have taken every place before the browser comes.
+  sleep 2
+  /usr/bin/python3 "$clients_py" pages "$web_port" 127.6.2.2 "$unread_seconds" 0.5 3 \
+    'GET /?function=SUPPORT HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n' >"$work/$name-browser.json" 2>"$work/$name-browser.err" &
+  browser_pid=$!
+  background_pids+=("$browser_pid")
+  sleep $((unread_seconds / 2))
+  held="$(connections_held "$web_port")"
+  wait "$browser_pid" 2>/dev/null || true
+  kill -TERM "$readers_pid" 2>/dev/null || true
+  wait "$readers_pid" 2>/dev/null || true
+  background_pids=()
+  echo "    round of $clients clients from $sources address(es), $unread_seconds s: the program holds $held connections on the port halfway"
+  echo "      $(/usr/bin/python3 -c '
+import json, sys
+browser = json.load(open(sys.argv[1]))
+readers = json.load(open(sys.argv[2]))
+statuses = browser["statuses"]
+took = sorted(browser["seconds"])
+asked = sum(statuses.values())
+answered = statuses.get("200", 0)
+times = ", median %.2f s, longest %.2f s" % (took[(len(took) - 1) // 2], took[-1]) if took else ""
+others = ", ".join("%d %s" % (n, s) for s, n in sorted(statuses.items()) if s != "200")
+print("browser: %d of %d SUPPORT pages answered%s%s; the clients: %d connects, %d closed by the program" % (
+    answered, asked, times, " (" + others + ")" if others else "", readers["connects"], readers["closed"]))
+' "$work/$name-browser.json" "$work/$name-unread.json" 2>/dev/null ||
+    echo "no figures ($(head -c 200 "$work/$name-browser.err" "$work/$name-unread.err"))")"
+}
+
 # web_rounds: the program started again with few connections for its web interface, under the
-# rounds of a crowd and slow LOG readers (above); ends the program.
+# rounds of a crowd and slow LOG readers, then of clients that read nothing (above); ends the
+# program.
 web_rounds() {
   local places page_kb web_request round crowd_pid readers_pid caller_pid at_8 at_16 after
   [[ "$hard" == unlimited || "$round_nofile" -le "$hard" ]] || round_nofile="$hard"
@@ -304,7 +359,8 @@ web_rounds() {
   page_kb="$(curl -s -m 60 "http://127.0.0.1:$web_port/?function=LOG" | wc -c | awk '{ printf "%.0f", $1 / 1024 }')"
   web_request='GET /?function=SUPPORT HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n'
   echo "  web interface, the program started again with a limit of $round_nofile open files (runs with $(soft_nofile)): it keeps $places connections"
-  echo "    $rounds rounds of $round_seconds s, $round_pause s apart: 48 connections from 24 addresses answered and left open, opened again; 4 clients reading the LOG page ($page_kb KB) slowly; a caller that gives up after 50 ms"
+  [[ "$rounds" -gt 0 ]] &&
+    echo "    $rounds rounds of $round_seconds s, $round_pause s apart: 48 connections from 24 addresses answered and left open, opened again; 4 clients reading the LOG page ($page_kb KB) slowly; a caller that gives up after 50 ms"
   for ((round = 1; round <= rounds; round++)); do
     [[ "$round" -gt 1 ]] && sleep "$round_pause"
     /usr/bin/python3 "$clients_py" churn "$web_port" 127.6.0.2 24 48 "$round_seconds" "$web_request" \
@@ -338,6 +394,13 @@ print("LOG pages whole: %d of %d%s; crowd: %d connects, %d answered; caller: gav
 ' "$work/round-$round-crowd.json" "$work/round-$round-pages.json" "$work/round-$round-caller.json" 2>/dev/null ||
       echo "no figures ($(head -c 200 "$work/round-$round-crowd.err" "$work/round-$round-pages.err" "$work/round-$round-caller.err"))")"
   done
+  if [[ "$unread_seconds" -gt 0 ]]; then
+    [[ "$rounds" -gt 0 ]] && sleep "$round_pause"
+    echo "    clients that ask for the LOG page ($page_kb KB) and read nothing, beside a browser asking for the SUPPORT page every half second (given up after 3 s):"
+    unread_round spread 127.7.0.2 "$unread" "$unread"
+    sleep "$round_pause"
+    unread_round one 127.8.0.2 1 "$unread_one"
+  fi
   echo "  load average: $(cut -d ' ' -f 1-3 /proc/loadavg) ($(nproc) cores)"
   stop_program
 }
@@ -477,6 +540,6 @@ flood left 120 '5\.0\.2' "a client that leaves the connections of its $left_open
 echo "  load average: $(cut -d ' ' -f 1-3 /proc/loadavg) ($(nproc) cores)"
 stop_program
 
-[[ "$rounds" -eq 0 ]] || web_rounds
+[[ "$rounds" -eq 0 && "$unread_seconds" -eq 0 ]] || web_rounds
 # Every correct request on the quiet program got the demo's stock of article 100010, variant 2.
 ! awk '$1 != 200 || $3 != 30 { bad = 1 } END { exit !bad }' "$work/quiet.txt"

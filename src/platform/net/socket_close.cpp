@@ -28,4 +28,10 @@ qint64 unsentBytes(qintptr socketDescriptor) {
   return queued;
 }
 
+bool resetOnClose(qintptr socketDescriptor) {
+  const linger now{1, 0};
+  return socketDescriptor >= 0 &&
+         ::setsockopt(static_cast<int>(socketDescriptor), SOL_SOCKET, SO_LINGER, &now, sizeof now) == 0;
+}
+
 }  // namespace zamo::net

@@ -18,4 +18,10 @@ bool shutdownSending(qintptr socketDescriptor);
 // the descriptor is not a socket. A count that no longer falls shows a peer that stopped reading.
 qint64 unsentBytes(qintptr socketDescriptor);
 
+// Makes the next close of the descriptor reset the connection: what the system still holds for
+// the peer is dropped at once instead of being sent on after the close (for as long as the peer
+// keeps its window shut), and the peer learns that the data was cut rather than ended. False
+// when the descriptor is not a socket.
+bool resetOnClose(qintptr socketDescriptor);
+
 }  // namespace zamo::net

@@ -19,40 +19,19 @@
 
 namespace zamo::http {
 
-enum class HttpServer::State {
-  Reading,    // the head is not complete yet
-  Waiting,    // the head is complete; its turn has not come
-  Held,       // the head is complete; it waits for a place of its address for a wrong answer
-  Answering,  // the handler or afterSend runs
-  Holding,    // the reply waits for its delay
-  Sending,    // the reply is being written
-  Closing,    // the reply is out and its end sent; what the client still sends is read and dropped
-  Done,       // closed; deleted by the next purge
-};
+using State = ConnectionState;
 
-struct HttpServer::Connection {
+struct HttpServer::Connection : ConnectionEntry {
   std::unique_ptr<QTcpSocket> socket;
   QTimer timer;
   QByteArray received;
-  State state = State::Reading;
   // How log lines name the client: host name "(" address ")".
   QString peer;
   QHostAddress peerAddress;
-  // Under which its address is counted (peer_limits.h).
-  QString peerKey;
-  // When it was taken (the server's steady milliseconds), and in which batch.
-  qint64 acceptedAt = 0;
-  quint64 batch = 0;
   // It waited for a place of its address, which it has now: it is looked at without waiting again.
   bool released = false;
-  // While Holding: the reply is the answer to a failed login, whose place stays taken until due.
-  bool wrongAnswer = false;
   // A refusal: its reply gets no log lines of its own.
   bool quiet = false;
-  // While Closing: the bytes the client had not received at the last look, and its place among
-  // the finished connections.
-  qint64 unsent = -1;
-  std::list<Connection*>::iterator finishedEntry;
   // While Holding: the reply that goes out when the timer fires.
   std::int16_t heldStatus = 0;
   QString heldBody;
@@ -90,6 +69,10 @@ constexpr int kAddressesWithOwnLines = 16;
 // How soon the server takes connections again after the system refused it one.
 constexpr int kAcceptRetryMilliseconds = 100;
 
+// How often a full server in which no connection may give way looks again, besides when one
+// closes or a reply begins: a reply's client may stop reading meanwhile.
+constexpr int kRoomRetryMilliseconds = 100;
+
 // How long the server answers waiting requests before the one who let events run (the scheduler's
 // pass, a run at a stage boundary) gets them back; at least one request is answered. Callers who
 // keep the queue full, each asking again as soon as it has its answer, would otherwise keep the
@@ -97,12 +80,14 @@ constexpr int kAcceptRetryMilliseconds = 100;
 constexpr qint64 kAnswerTurnMilliseconds = 100;
 
 // The summary keys that are no address: connections closed at once, connections closed for new
-// ones (answered ones, ones without a head, ones held for failed logins), connections the system
-// refused, and refusals of addresses beyond those with lines of their own.
+// ones (answered ones, ones without a head, ones held for failed logins, ones whose clients do not
+// read their replies), connections the system refused, and refusals of addresses beyond those
+// with lines of their own.
 const QString kConnectionsKey = QStringLiteral("connections");
 const QString kFinishedKey = QStringLiteral("finished");
 const QString kDisplacedKey = QStringLiteral("displaced");
 const QString kDisplacedLoginsKey = QStringLiteral("displaced logins");
+const QString kDisplacedRepliesKey = QStringLiteral("displaced replies");
 const QString kAcceptKey = QStringLiteral("accept");
 const QString kFurtherAddressesKey = QStringLiteral("further addresses");
 
@@ -119,6 +104,16 @@ QString peerText(const QHostAddress& peer) {
 }
 
 QString seconds(int milliseconds) { return QString::number((milliseconds + 999) / 1000); }
+
+QString secondsSince(qint64 milliseconds) {
+  return QString::number(static_cast<double>(milliseconds) / 1000.0, 'f', 1) + QStringLiteral(" s");
+}
+
+// The bytes of a connection's reply that have not reached its client: what the socket still
+// holds and what the system holds unacknowledged.
+qint64 pendingOf(QTcpSocket& socket) {
+  return socket.bytesToWrite() + std::max<qint64>(0, net::unsentBytes(socket.socketDescriptor()));
+}
 
 // A summary's key as its line names it: an address as log lines name peers, a /64 as it is.
 QString keyText(const QString& key) {
@@ -182,7 +177,9 @@ HttpServer::HttpServer(HttpServerProfile profile, HttpHandler handler, QObject* 
       m_handler(std::move(handler)),
       m_wrongAnswers(kMaxRememberedPeers, m_profile.maxConnectionsPerPeer),
       m_refusals(m_limits.summaryMilliseconds, kAddressesWithOwnLines, kFurtherAddressesKey,
-                 {kConnectionsKey, kFinishedKey, kDisplacedKey, kDisplacedLoginsKey, kAcceptKey}) {
+                 {kConnectionsKey, kFinishedKey, kDisplacedKey, kDisplacedLoginsKey, kDisplacedRepliesKey, kAcceptKey}),
+      m_table([](const ConnectionEntry& entry) { return pendingOf(*static_cast<const Connection&>(entry).socket); }) {
+  m_table.setSendMilliseconds(m_limits.sendMilliseconds);
   m_steady.start();
   m_server.setListenBacklogSize(kListenBacklog);
   // Qt takes connections from the system until one waits here untaken: a full batch stops it.
@@ -193,6 +190,8 @@ HttpServer::HttpServer(HttpServerProfile profile, HttpHandler handler, QObject* 
   // A coarse timer may fire up to 5 % early, before the place it waits for is free.
   m_releaseTimer.setTimerType(Qt::PreciseTimer);
   connect(&m_releaseTimer, &QTimer::timeout, this, [this] { releaseHeld(); });
+  m_roomTimer.setSingleShot(true);
+  connect(&m_roomTimer, &QTimer::timeout, this, [this] { acceptConnections(); });
   connect(&m_summaryTimer, &QTimer::timeout, this, [this] {
     writeSummaries(m_refusals.takeDue(m_steady.elapsed()));
     if (m_refusals.isEmpty()) m_summaryTimer.stop();
@@ -205,7 +204,6 @@ HttpServer::~HttpServer() {
   m_waiting.clear();
   m_held.clear();
   m_released.clear();
-  m_finished.clear();
   m_connections.clear();
 }
 
@@ -260,8 +258,9 @@ void HttpServer::stop() {
   m_held.clear();
   m_released.clear();
   m_releaseTimer.stop();
+  m_roomTimer.stop();
   for (const std::unique_ptr<Connection>& connection : m_connections) {
-    if (connection->state == State::Answering || connection->state == State::Done) continue;
+    if (connection->state() == State::Answering || connection->state() == State::Done) continue;
     finish(connection.get());
   }
   schedulePurge();
@@ -274,7 +273,15 @@ void HttpServer::stop() {
 }
 
 void HttpServer::acceptConnections() {
-  while (m_takenInBatch < m_batchSize) {
+  while (m_takenInBatch < m_batchSize && m_server.hasPendingConnections()) {
+    // No connection may give way, whichever batch it came in: the connects wait with the system,
+    // in the order they came, until one may. Closed at once, their clients would connect again
+    // at once, and whoever came back first would take each place that frees.
+    if (m_table.open() >= m_maxConnections &&
+        m_table.toGiveWay(m_batch + 1, m_steady.elapsed()).why == ConnectionTable::GiveWay::Nothing) {
+      if (m_server.isListening()) m_roomTimer.start(kRoomRetryMilliseconds);
+      return;
+    }
     QTcpSocket* socket = m_server.nextPendingConnection();
     if (socket == nullptr) return;
     if (m_takenInBatch++ == 0) {
@@ -290,72 +297,58 @@ void HttpServer::endBatch() {
   acceptConnections();
 }
 
-HttpServer::Connection* HttpServer::longestFinished() const {
-  for (Connection* connection : m_finished) {
-    // The system still holds the end of its reply: closing it would lose that end to a reset as
-    // soon as its client sends anything more (a pipelined request, the rest of a body).
-    if (net::unsentBytes(connection->socket->socketDescriptor()) <= 0) return connection;
-  }
-  return nullptr;
-}
-
-HttpServer::Connection* HttpServer::longestWithoutHead() const {
-  for (const std::unique_ptr<Connection>& connection : m_connections) {
-    if (connection->state == State::Reading && connection->batch != m_batch) return connection.get();
-  }
-  return nullptr;
-}
-
-HttpServer::Connection* HttpServer::longestHeldForFailedLogins() const {
-  for (const std::unique_ptr<Connection>& connection : m_connections) {
-    if (connection->state == State::Held || (connection->state == State::Holding && connection->wrongAnswer)) {
-      return connection.get();
-    }
-  }
-  return nullptr;
-}
-
 bool HttpServer::makeRoom() {
   const QString& name = m_profile.reply.serverName;
-  if (Connection* finished = longestFinished()) {
-    // Its client has the whole reply: closing it costs nobody anything, so it gets no line.
-    countQuietly(kFinishedKey);
-    finish(finished);
-    return true;
+  const QString open = QStringLiteral(", ") + QString::number(m_table.open()) + QStringLiteral(" connections open");
+  while (true) {
+    const ConnectionTable::Candidate candidate = m_table.toGiveWay(m_batch, m_steady.elapsed());
+    auto* connection = static_cast<Connection*>(candidate.entry);
+    switch (candidate.why) {
+      case ConnectionTable::GiveWay::Nothing:
+        return false;
+      case ConnectionTable::GiveWay::Delivered:
+        // Its client has the whole reply: closing it costs nobody anything, so it gets no line.
+        countQuietly(kFinishedKey);
+        finish(connection);
+        return true;
+      case ConnectionTable::GiveWay::WithoutHead: {
+        // Its head may have come since its events last ran: taken in first, it no longer gives way.
+        connection->socket->waitForReadyRead(0);
+        if (m_table.open() < m_maxConnections) return true;  // it closed meanwhile
+        if (connection->state() != State::Reading) continue;
+        noteRefusal(kDisplacedKey, name + QStringLiteral(", Connection from ") + connection->peer +
+                                       QStringLiteral(" closed for a new one: no complete request head after ") +
+                                       secondsSince(m_steady.elapsed() - connection->acceptedAt) + open);
+        finish(connection);
+        return true;
+      }
+      case ConnectionTable::GiveWay::HeldForFailedLogins:
+        // Wrong passwords from many addresses would otherwise fill the server with requests that
+        // wait only for their address's budget. Closing one changes no budget: a wrong answer keeps
+        // its place until it is due, and a request not yet looked at was never counted.
+        noteRefusal(kDisplacedLoginsKey,
+                    name + QStringLiteral(", Connection from ") + connection->peer + QStringLiteral(" closed for a new one: ") +
+                        (connection->state() == State::Held
+                             ? QStringLiteral("request waiting behind the failed logins of its address")
+                             : QStringLiteral("answer to a failed login held back")) +
+                        open);
+        finish(connection);
+        return true;
+      case ConnectionTable::GiveWay::NotReading:
+        // Clients that never read would otherwise keep every place until the send limit, and a
+        // crowd of them, connecting again at once, would keep everyone else out.
+        noteRefusal(kDisplacedRepliesKey, name + QStringLiteral(", Connection from ") + connection->peer +
+                                              QStringLiteral(" closed for a new one: its client took nothing of its reply for ") +
+                                              secondsSince(m_steady.elapsed() - connection->lastProgressAt()) + open);
+        finish(connection, Close::Reset);
+        return true;
+    }
   }
-  for (Connection* oldest = longestWithoutHead(); oldest != nullptr; oldest = longestWithoutHead()) {
-    // Its head may have come since its events last ran: taken in first, it no longer gives way.
-    oldest->socket->waitForReadyRead(0);
-    if (m_open < m_maxConnections) return true;  // it closed meanwhile
-    if (oldest->state != State::Reading) continue;
-    const qint64 waited = m_steady.elapsed() - oldest->acceptedAt;
-    noteRefusal(kDisplacedKey, name + QStringLiteral(", Connection from ") + oldest->peer +
-                                   QStringLiteral(" closed for a new one: no complete request head after ") +
-                                   QString::number(static_cast<double>(waited) / 1000.0, 'f', 1) + QStringLiteral(" s, ") +
-                                   QString::number(m_open) + QStringLiteral(" connections open"));
-    finish(oldest);
-    return true;
-  }
-  if (Connection* held = longestHeldForFailedLogins()) {
-    // Wrong passwords from many addresses would otherwise fill the server with requests that
-    // wait only for their address's budget. Closing one changes no budget: a wrong answer keeps
-    // its place until it is due, and a request not yet looked at was never counted.
-    noteRefusal(kDisplacedLoginsKey,
-                name + QStringLiteral(", Connection from ") + held->peer + QStringLiteral(" closed for a new one: ") +
-                    (held->state == State::Held ? QStringLiteral("request waiting behind the failed logins of its address")
-                                                : QStringLiteral("answer to a failed login held back")) +
-                    QStringLiteral(", ") + QString::number(m_open) + QStringLiteral(" connections open"));
-    finish(held);
-    return true;
-  }
-  return false;
 }
 
 int HttpServer::takeInHeadsFrom(const QString& key) {
-  for (const std::unique_ptr<Connection>& connection : m_connections) {
-    if (connection->state == State::Reading && connection->peerKey == key) connection->socket->waitForReadyRead(0);
-  }
-  return m_withoutHeadFrom.value(key);
+  for (ConnectionEntry* entry : m_table.withoutHead(key)) static_cast<Connection*>(entry)->socket->waitForReadyRead(0);
+  return m_table.withoutHeadFrom(key);
 }
 
 void HttpServer::admit(QTcpSocket* socket) {
@@ -374,14 +367,14 @@ void HttpServer::admit(QTcpSocket* socket) {
   }
   const bool headComplete = requestHeadEnd(socket->peek(m_limits.headBytes + 1)) >= 0;
   QString why;
-  int withoutHead = m_withoutHeadFrom.value(key);
+  int withoutHead = m_table.withoutHeadFrom(key);
   if (!headComplete && withoutHead >= m_profile.maxConnectionsPerPeer) withoutHead = takeInHeadsFrom(key);
   if (!headComplete && withoutHead >= m_profile.maxConnectionsPerPeer) {
     why = QString::number(withoutHead) +
           QStringLiteral(" connections of this address open without a complete request head, at most ") +
           QString::number(m_profile.maxConnectionsPerPeer);
-  } else if (m_open >= m_maxConnections && !makeRoom()) {
-    why = QString::number(m_open) + QStringLiteral(" connections open, at most ") + QString::number(m_maxConnections);
+  } else if (m_table.open() >= m_maxConnections && !makeRoom()) {
+    why = QString::number(m_table.open()) + QStringLiteral(" connections open, at most ") + QString::number(m_maxConnections);
   }
   if (!why.isEmpty()) {
     // Closed before it costs more than a moment: no reply, no connection object.
@@ -399,15 +392,14 @@ void HttpServer::admit(QTcpSocket* socket) {
   connection->peerKey = key;
   connection->acceptedAt = m_steady.elapsed();
   connection->batch = m_batch;
-  ++m_open;
-  ++m_withoutHeadFrom[key];
   Connection* raw = connection.get();
+  m_table.add(*raw);
   connect(socket, &QTcpSocket::readyRead, this, [this, raw] { readFrom(raw); });
   connect(socket, &QTcpSocket::disconnected, this, [this, raw] { peerClosed(raw); });
+  // Bytes handed from the socket's buffer to the system have not reached the client yet: only the
+  // timer's look at both tells progress.
   connect(socket, &QTcpSocket::bytesWritten, this, [this, raw] {
-    if (raw->state != State::Sending) return;
-    raw->timer.start(m_limits.sendMilliseconds);
-    if (raw->socket->bytesToWrite() == 0) closeAfterReply(raw);
+    if (raw->state() == State::Sending && raw->socket->bytesToWrite() == 0) closeAfterReply(raw);
   });
   raw->timer.setSingleShot(true);
   connect(&raw->timer, &QTimer::timeout, this, [this, raw] { timedOut(raw); });
@@ -428,7 +420,7 @@ void HttpServer::acceptFailed(QAbstractSocket::SocketError error) {
 
 void HttpServer::readFrom(Connection* connection) {
   const QByteArray data = connection->socket->readAll();
-  if (connection->state != State::Reading) return;
+  if (connection->state() != State::Reading) return;
   connection->received += data;
   const qsizetype end = requestHeadEnd(connection->received);
   const qsizetype headSize = end < 0 ? connection->received.size() : end;
@@ -444,34 +436,33 @@ void HttpServer::readFrom(Connection* connection) {
   if (end < 0) return;
   connection->received.truncate(end);
   connection->timer.stop();
-  setState(connection, State::Waiting);
+  m_table.setState(*connection, State::Waiting);
   m_waiting.push_back(connection);
   scheduleAnswers();
 }
 
 void HttpServer::timedOut(Connection* connection) {
   const QString& name = m_profile.reply.serverName;
-  if (connection->state == State::Reading) {
+  if (connection->state() == State::Reading) {
     noteRefusal(connection->peerKey, name + QStringLiteral(", Request from ") + connection->peer +
                                          QStringLiteral(": no complete request head within ") +
                                          seconds(m_limits.headMilliseconds) + QStringLiteral(" s, connection closed"));
     connection->quiet = true;
     sendReply(connection, 408, QStringLiteral("ERROR: ") + name + QStringLiteral(" - Request Timeout"));
-  } else if (connection->state == State::Holding) {
+  } else if (connection->state() == State::Holding) {
     sendReply(connection, connection->heldStatus, connection->heldBody);
-  } else if (connection->state == State::Sending) {
-    cutOff(connection);
-  } else if (connection->state == State::Closing) {
-    // The system still holds the end of the reply: the client is given more time while it reads.
-    const qint64 unsent = net::unsentBytes(connection->socket->socketDescriptor());
-    if (unsent > 0 && (connection->unsent < 0 || unsent < connection->unsent)) {
-      connection->unsent = unsent;
-      connection->timer.start(m_limits.sendMilliseconds);
-    } else if (unsent > 0) {
-      cutOff(connection);
-    } else {
-      // The client has the whole reply and keeps the connection open: it is not waited for.
-      finish(connection);
+  } else if (connection->state() == State::Sending || connection->state() == State::Closing) {
+    switch (m_table.check(*connection, m_steady.elapsed())) {
+      case ConnectionTable::ReplyCheck::Going:
+        connection->timer.start(static_cast<int>(m_table.checkIntervalMilliseconds()));
+        break;
+      case ConnectionTable::ReplyCheck::Stalled:
+        cutOff(connection);
+        break;
+      case ConnectionTable::ReplyCheck::KeptOpen:
+        // The client has the whole reply and keeps the connection open: it is not waited for.
+        finish(connection);
+        break;
     }
   }
 }
@@ -480,12 +471,12 @@ void HttpServer::cutOff(Connection* connection) {
   logLine(m_profile.reply.serverName + QStringLiteral(", Response to ") + connection->peer +
           QStringLiteral(" not sent completely within ") + seconds(m_limits.sendMilliseconds) +
           QStringLiteral(" s, connection closed"));
-  finish(connection);
+  finish(connection, Close::Reset);
 }
 
 void HttpServer::peerClosed(Connection* connection) {
   // The connection being answered stays until its handler returns; its reply then finds it closed.
-  if (connection->state != State::Answering) finish(connection);
+  if (connection->state() != State::Answering) finish(connection);
 }
 
 void HttpServer::scheduleAnswers() {
@@ -509,7 +500,7 @@ void HttpServer::answerWaiting() {
     if (queue.empty()) return;
     Connection* connection = queue.front();
     queue.pop_front();
-    if (connection->state == State::Waiting) answer(connection);
+    if (connection->state() == State::Waiting) answer(connection);
   }
   // The rest is answered in the next turn of the event loop.
   if (!m_released.empty() || !m_waiting.empty()) scheduleAnswers();
@@ -524,7 +515,7 @@ bool HttpServer::mustWaitForPlace(const QString& peer) {
 }
 
 void HttpServer::hold(Connection* connection) {
-  setState(connection, State::Held);
+  m_table.setState(*connection, State::Held);
   m_held.push_back(connection);
   releaseHeld();
 }
@@ -545,7 +536,7 @@ void HttpServer::releaseHeld() {
     if (places.value() > 0) {
       --places.value();
       it = m_held.erase(it);
-      setState(connection, State::Waiting);
+      m_table.setState(*connection, State::Waiting);
       connection->released = true;
       m_released.push_back(connection);
       continue;
@@ -575,7 +566,7 @@ HttpReply HttpServer::handle(const HttpRequest& request) {
 void HttpServer::answer(Connection* connection) {
   const QString& name = m_profile.reply.serverName;
   m_busy = true;
-  setState(connection, State::Answering);
+  m_table.setState(*connection, State::Answering);
   const HttpRequest request = parseRequest(connection->received);
   if (!m_callers.allows(connection->peerAddress)) {
     refuse(connection, 403, QStringLiteral("Address not allowed"));
@@ -675,6 +666,12 @@ void HttpServer::writeSummaries(const QList<RefusalSummaries::Summary>& summarie
                                       : QStringLiteral(" more connections closed for new ones");
       logLine(name + QStringLiteral(": ") + QString::number(summary.count) + connections + since +
               QStringLiteral(", held back for the failed logins of their address"));
+    } else if (summary.key == kDisplacedRepliesKey) {
+      const QString connections = one ? QStringLiteral(" more connection closed for a new one")
+                                      : QStringLiteral(" more connections closed for new ones");
+      logLine(name + QStringLiteral(": ") + QString::number(summary.count) + connections + since +
+              (one ? QStringLiteral(", its client not reading its reply")
+                   : QStringLiteral(", their clients not reading their replies")));
     } else if (summary.key == kAcceptKey) {
       logLine(name + QStringLiteral(": ") + QString::number(summary.count) +
               (one ? QStringLiteral(" more time") : QStringLiteral(" more times")) +
@@ -692,7 +689,7 @@ void HttpServer::holdReply(Connection* connection, std::int16_t status, const QS
     finish(connection);
     return;
   }
-  setState(connection, State::Holding);
+  m_table.setState(*connection, State::Holding);
   connection->heldStatus = status;
   connection->heldBody = body;
   // A coarse timer may fire up to 5 % early; the delay is a lower bound.
@@ -706,7 +703,7 @@ void HttpServer::sendReply(Connection* connection, std::int16_t status, const QS
     finish(connection);
     return;
   }
-  setState(connection, State::Sending);
+  m_table.setState(*connection, State::Sending);
   socket.write(replyBytes(status, body, m_profile.reply));
   // What the system takes at once is written here, and its bytesWritten may already close after
   // the reply; a client that is gone finishes the connection.
@@ -716,42 +713,33 @@ void HttpServer::sendReply(Connection* connection, std::int16_t status, const QS
             (m_profile.traceRequests ? kCrLf : QString()));
     logLine(gsDashLine());
   }
-  if (connection->state != State::Sending) return;
-  connection->timer.start(m_limits.sendMilliseconds);
+  // The flush may have handed the whole reply to the system already (Closing), or found the
+  // client gone (Done).
+  if (connection->state() == State::Done) return;
+  m_table.beginReply(*connection, m_steady.elapsed());
+  connection->timer.start(static_cast<int>(m_table.checkIntervalMilliseconds()));
+  // A reply whose client does not read may give way to a connect that waits.
+  if (m_roomTimer.isActive()) m_roomTimer.start(0);
   if (socket.bytesToWrite() == 0) closeAfterReply(connection);
 }
 
 void HttpServer::closeAfterReply(Connection* connection) {
-  if (connection->state != State::Sending) return;
+  if (connection->state() != State::Sending) return;
   // Only the sending direction ends here: closing outright while the client still sends (a head
   // over the limit, a body) would reset the connection, and the client could lose the reply. The
   // client closes once it has read the reply; until then the send limit holds as before.
-  setState(connection, State::Closing);
-  connection->timer.start(m_limits.sendMilliseconds);
+  m_table.setState(*connection, State::Closing);
   // The client is gone (it reset the connection): nothing is left to deliver.
   if (!net::shutdownSending(connection->socket->socketDescriptor())) finish(connection);
 }
 
-void HttpServer::setState(Connection* connection, State state) {
-  const State before = connection->state;
-  // A closed connection was counted out once; it never comes back into a tally.
-  if (before == State::Done) return;
-  connection->state = state;
-  if (before == State::Reading && state != State::Reading) {
-    const auto from = m_withoutHeadFrom.find(connection->peerKey);
-    if (from != m_withoutHeadFrom.end() && --from.value() <= 0) m_withoutHeadFrom.erase(from);
-  }
-  if (before == State::Closing && state != State::Closing) m_finished.erase(connection->finishedEntry);
-  if (state == State::Closing && before != State::Closing) {
-    connection->finishedEntry = m_finished.insert(m_finished.end(), connection);
-  }
-}
-
-void HttpServer::finish(Connection* connection) {
-  if (connection->state == State::Done) return;
-  setState(connection, State::Done);
+void HttpServer::finish(Connection* connection, Close close) {
+  if (connection->state() == State::Done) return;
+  m_table.setState(*connection, State::Done);
   connection->timer.stop();
-  --m_open;
+  // A reply given up: what the system still holds of it is dropped rather than sent on by the
+  // system after the close, and the client learns that the reply was cut, not ended.
+  if (close == Close::Reset) net::resetOnClose(connection->socket->socketDescriptor());
   // Counted closed, closed at once, whatever the client has not read or still sends: the server
   // never holds more descriptors than it counts. The object goes with the next purge, outside
   // the socket's signals.
@@ -764,6 +752,8 @@ void HttpServer::finish(Connection* connection) {
     m_released.erase(released);
     if (!m_held.empty()) releaseHeld();
   }
+  // Its place goes to the connect that waits for one.
+  if (m_roomTimer.isActive()) m_roomTimer.start(0);
   schedulePurge();
 }
 
@@ -780,7 +770,7 @@ void HttpServer::schedulePurge() {
 }
 
 void HttpServer::purge() {
-  m_connections.remove_if([](const std::unique_ptr<Connection>& connection) { return connection->state == State::Done; });
+  m_connections.remove_if([](const std::unique_ptr<Connection>& connection) { return connection->state() == State::Done; });
 }
 
 }  // namespace zamo::http

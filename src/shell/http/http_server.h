@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QAbstractSocket>
-#include <QHash>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -16,6 +15,7 @@
 #include <memory>
 
 #include "shell/http/caller_filter.h"
+#include "shell/http/connection_table.h"
 #include "shell/http/http_reply.h"
 #include "shell/http/http_request.h"
 #include "shell/http/peer_limits.h"
@@ -25,103 +25,22 @@ namespace zamo::http {
 // The connection handling that the HTTP requester and the web interface share: listen on a port,
 // read each request head within limits, answer it through the server's handler, send the reply
 // completely and close, logging every request and reply; refuse, with few log lines, what does
-// not come that far.
+// not come that far. Everything runs on the one user-interface thread, driven by socket events.
 //
-// Everything runs on the one user-interface thread, driven by socket events; there are no worker
-// threads. The server keeps listening while it reads and answers, so no silent client ever keeps
-// the port closed: each connection gets its own read limit of headBytes and headMilliseconds
-// (counted from the connect, not restarted by data, so a client that drips bytes is closed as well
-// as an idle one). A head over the size limit is answered with 431, one that is incomplete when
-// the time is up with 408, and the connection is closed; either is a refusal (log lines below).
+// A reply none of which reaches its client for the send limit is cut off and reset; one whose
+// client reads, however slowly, never is. A full server makes room for a new connection in the
+// order connection_table.h gives (last, a connection whose client has stopped reading its reply);
+// when none may give way, new connects wait with the system in the order they came. So neither
+// idle connections, nor answered ones left open, nor wrong passwords, nor clients that do not read
+// their replies, from however many addresses, keep out a caller with the right credentials from
+// an address of its own; clients that read their replies steadily, as many as the places, keep
+// newcomers waiting as long as they read.
 //
-// One request is answered at a time. A handler may let events run (a run lets pending messages run
-// at its stage boundaries); a head completed meanwhile, on another connection, waits and is
-// answered after the one in hand, in the order the heads were completed. Waiting requests are
-// answered in turns of about a tenth of a second (at least one request each), between which the
-// one who let events run (the scheduler, a run) goes on: callers who keep the queue full do not
-// keep the scheduled runs from starting. Data that arrives on a connection after its head is read
-// and discarded (a request body is not read). A reply that the handler holds back
-// (HttpReply::delayMilliseconds), like the answer to a failed login, waits on its connection's own
-// timer: the next request is taken at once, and events, runs and the scheduler go on meanwhile.
-//
-// Open connections: a server keeps at most maxConnections open (its share of the limit of open
-// files, see ConnectionShare), and from one address (peer_limits.h: an IPv4 address as itself,
-// also when it arrives IPv6-mapped; an IPv6 address by its /64) at most maxConnectionsPerPeer
-// that have not sent a complete request head, so that callers who connect and send nothing cannot
-// use up the program's descriptors. What a new connection brought with its connect is taken in
-// before it is judged: one with a complete head is never refused for its address, and its request
-// waits its turn however many of its address wait. One without a head, from an address that has
-// its share without a head open (also after taking in what those have received meanwhile), is
-// closed at once, without a reply. When the server has its total open, a new connection takes
-// the place of the first of these:
-// - the finished connection (its reply wholly written, nothing of it left in the server's buffer
-//   or in the system's, only waiting for its client to close) that finished longest ago, closed
-//   as a finished connection is, without a line of its own;
-// - the connection that has waited longest without a complete request head (once what it has
-//   received is taken in: its head may have come since its events last ran), closed without a
-//   reply;
-// - the one that has waited longest among those held back only for the failed logins of their
-//   address: a wrong answer waiting for its time (its place stays taken until it is due, so no
-//   budget changes) or a request waiting for a place of its address.
-// A connection whose request waits for its turn or is being answered, or whose reply is held back
-// or still being written (also while the system holds the end of it for a client that reads slowly:
-// closing it then would lose that end to a reset once the client sends anything more), is never
-// displaced; such a reply ends by the send limit if it makes no progress. A connection counted
-// closed is closed at once, whatever is left unread or unsent: the sockets a server holds never
-// outnumber maxConnections. So neither a crowd of idle connections, nor one of answered connections
-// left open, nor one sending wrong passwords, however many addresses it comes from, can keep out a
-// caller who sends its request with the right credentials from an address of its own. Connections
-// are taken from the system in batches of at most a quarter of the total, with the events in
-// between: a connection is not displaced by the connects of its own batch, so a head that comes a
-// moment after its connect is read before the crowd that came behind it can push it out. When no
-// open connection may give way (the others came in the batch in hand), the new one is closed at
-// once. Idle connections still time out after headMilliseconds, and finished ones are closed when
-// their clients keep them open sendMilliseconds (below). The system holds up to 4,096 connections
-// for the server until it takes them, so that a crowd does not fill the queue and delay the connect
-// of a good caller; when the system refuses a connection for a moment (no descriptor left), the
-// server takes connections again a little later.
-//
-// Answering one request. A caller that the server's caller filter does not let through gets 403
-// and "ERROR: <name> - Address not allowed"; a request without "http" gets 400 and "ERROR:
-// <name> - Bad Request"; one whose Host names another host than the server is bound to gets 403
-// and "ERROR: <name> - Host not allowed" (a page of a foreign site that a rebound DNS name points
-// at this address) unless the profile leaves the Host to the handler. A server with an
-// authenticator (the requester) then checks the request's credentials, rationing the wrong
-// answers, never the right ones: a failed check is answered with 401 and "ERROR: <name> - access
-// denied", held back on the connection's own timer for the failed-login delay after the check
-// and at least that delay after the address's wrong answer before (WrongAnswers, peer_limits.h).
-// An address has maxConnectionsPerPeer places for wrong answers; a wrong answer takes one from
-// its check until it is due to go out, whether or not its caller still waits. A request of an
-// address with a free place is looked at at once, and with the right credentials answered at
-// once, whatever the address's earlier failures. A request that finds every place of
-// its address taken, or requests of its address already waiting for one, is held with its head
-// read and its credentials not looked at, without a time limit and without holding up the
-// requests of other addresses, until a place frees; then the held requests of the address are
-// looked at in the order they came. No request is refused unread. So an address gets about one
-// guess looked at per delay, however many connections it opens and whether or not its callers
-// hang up, and the quick right answer tells it nothing sooner. Any other request goes to
-// the handler: the request text (masked: http_request.h) goes to the log behind a dash line, the
-// reply is sent with the handler's status, or when that is 0 with 405 for a body that begins with
-// "ERROR" (letter case ignored) and 200 otherwise, and the reply line is logged; then the reply's
-// afterSend runs, and only then is the next request taken. The connection goes on on its own:
-// once everything is written the server ends its sending direction, and the connection closes
-// when the client closes it. A reply that makes no progress for sendMilliseconds, in the server's
-// buffer or in the system's, is cut off with a log line; a client that has the whole reply and
-// keeps the connection open sendMilliseconds longer is closed without one.
-//
-// Log lines: the requester writes its start, request and reply lines as log lines shown in the log
-// list; the web interface (traceRequests) writes them to the extended log. "<name> beendet" and
-// the dash line are shown log lines for both; a port that cannot be taken is a "FEHLER:" line. A
-// refused request (any of the refusals above, a head over the size limit or not complete in time)
-// gets one line, "<name>, Request from <peer>: " and why, neither the request nor dash lines; of
-// the refusals of one address only the first in a period of summaryMilliseconds gets its line,
-// the others are counted and summed up in one line when the period is over, "<name>, Request
-// from <peer>: <n> more requests refused since <time>" (a /64 is named as such). At most 16
-// addresses have lines of their own at a time; the refusals of further addresses are summed up
-// together ("... from further addresses"), after one line for the first of them. Connections
-// closed at once, and connections closed for new ones, are summed up alike, for all addresses
-// together; finished connections closed for new ones get no line of their own, only the summary.
-// The summaries still due are written when the server stops.
+// The last part of docs/http-servers.md, "Inside the servers", follows a connection through its
+// course: the limits of a head and of a reply, the turns in which requests are answered, the order
+// in which connections of a full server give way and what waits with the system meanwhile, the
+// requests held for the failed logins of their address, and the log lines. The user-facing parts
+// of that page say what callers see of it.
 
 // The connections without a complete request head that one address may have open: a browser opens
 // up to six connections to one server at once, some before it has a request for them; two more
@@ -152,13 +71,16 @@ int connectionCap(std::uint64_t openFilesLimit, const ConnectionShare& share);
 // What distinguishes the two servers.
 struct HttpServerProfile {
   ReplyStyle reply;            // serverName also names the server in log lines and error replies
-  bool traceRequests = false;  // the web interface's way of logging (see above)
+  // The web interface's way of logging: its request and reply lines go to the extended log; the
+  // requester's are log lines shown in the log list.
+  bool traceRequests = false;
   // Whether a Host that names another host than the server is refused. Only a server whose
   // handler authenticates every request may do without (the requester: its callers reach the
   // machine under names it cannot know, and a page without the credentials gets nothing).
   bool refuseForeignHosts = true;
-  // Open connections it keeps at most, in all and without a complete head from one address (see
-  // above). maxConnections 0: its share of the limit of open files when it starts.
+  // Open connections it keeps at most, in all and without a complete head from one address
+  // (peer_limits.h counts addresses). maxConnections 0: its share of the limit of open files when
+  // it starts.
   int maxConnections = 0;
   int maxConnectionsPerPeer = kMaxConnectionsPerPeer;
   ConnectionShare share = kWebConnections;
@@ -167,8 +89,10 @@ struct HttpServerProfile {
 struct HttpLimits {
   qsizetype headBytes = 16 * 1024;  // a request head may have at most this many bytes
   int headMilliseconds = 10000;     // ... and must be complete this long after the connect
-  int sendMilliseconds = 10000;     // a reply that makes no progress this long is cut off
-  int summaryMilliseconds = 60000;  // refusals are summed up once per this period (see above)
+  // A reply none of which reaches its client this long is cut off, looked at every tenth of it;
+  // a client that has had the whole reply this long and keeps the connection open is closed.
+  int sendMilliseconds = 10000;
+  int summaryMilliseconds = 60000;  // the refusals of a key are summed up once per this period
 };
 
 // Whether a request brings the credentials of a server whose every request must bring them.
@@ -190,7 +114,7 @@ struct HttpReply {
   int delayMilliseconds = 0;
 };
 
-// Answers one request that the server did not refuse (see above). It may raise; the server then
+// Answers one request that the server did not refuse. It may raise; the server then
 // answers "ERROR: <name> - Unknown Error: " + number + "/" + description (unknownErrorText).
 using HttpHandler = std::function<HttpReply(const HttpRequest& request)>;
 
@@ -232,11 +156,12 @@ class HttpServer : public QObject {
   void setLimits(const HttpLimits& limits) {
     m_limits = limits;
     m_refusals.setPeriod(limits.summaryMilliseconds);
+    m_table.setSendMilliseconds(limits.sendMilliseconds);
   }
   // The callers it answers (caller_filter.h); every caller until set. Applies to requests
   // answered from then on.
   void setCallerFilter(const CallerFilter& filter) { m_callers = filter; }
-  // Makes every request authenticate (see above), with the wrong answers of an address held back
+  // Makes every request authenticate, with the wrong answers of an address held back
   // and spaced by failedLoginMilliseconds. Without an authenticator (the default) the server
   // checks no credentials.
   void setAuthenticator(HttpAuthenticator authenticator, int failedLoginMilliseconds) {
@@ -247,35 +172,33 @@ class HttpServer : public QObject {
 
  private:
   struct Connection;
-  enum class State;
+  // How a connection counted closed is closed: as it is, or with what the system still holds of
+  // its reply dropped and the client told so (a reset).
+  enum class Close { AsItIs, Reset };
 
-  // Takes the connections the system holds, up to the end of the batch (see above); the batch
-  // ends through the event queue, once the events of its connections could run.
+  // Takes the connections the system holds, up to the end of the batch; the batch ends through
+  // the event queue, once the events of its connections could run. While the server is full and
+  // no connection may give way, it leaves them with the system and looks again shortly.
   void acceptConnections();
   void endBatch();
   // Gives a new connection its place, making room when the server is full, or closes it at once.
   void admit(QTcpSocket* socket);
-  // Closes the connection that gives way first (see above); false when none may.
+  // Closes the connection that gives way first (connection_table.h), with its line or count;
+  // false when none may.
   bool makeRoom();
   // Takes in what the address's connections without a head have received since their events
   // last ran (their heads may have come meanwhile); how many are still without one.
   int takeInHeadsFrom(const QString& key);
-  // The finished connection that finished longest ago whose client has received all of its reply
-  // (the system holds nothing of it any more); one whose reply the system still holds is still
-  // being written.
-  Connection* longestFinished() const;
-  Connection* longestWithoutHead() const;
-  // The connection that has waited longest among those held back only for the failed logins of
-  // their address: a wrong answer waiting for its time, or a request waiting for a place.
-  Connection* longestHeldForFailedLogins() const;
   // Qt stops taking connections after the system refused one; the server tries again shortly.
   void acceptFailed(QAbstractSocket::SocketError error);
   void readFrom(Connection* connection);
+  // The connection's timer: the head's time limit, a held reply due, or a look at a reply's
+  // progress (every tenth of the send limit while Sending or Closing).
   void timedOut(Connection* connection);
   // Ends a reply that made no progress within the send limit, with its log line.
   void cutOff(Connection* connection);
   void peerClosed(Connection* connection);
-  // Answers the waiting heads one after another for a turn (see above); it is invoked through the
+  // Answers the waiting heads one after another for a turn of about a tenth of a second; it is invoked through the
   // event queue, so no socket's signal is being delivered below a handler that lets events run.
   void scheduleAnswers();
   void answerWaiting();
@@ -303,12 +226,9 @@ class HttpServer : public QObject {
   // Writes the reply, logs it and closes the connection once everything is written.
   void sendReply(Connection* connection, std::int16_t status, const QString& body);
   void closeAfterReply(Connection* connection);
-  // Keeps the connections without a head and the finished ones in their tallies. A closed
-  // connection (Done) stays closed.
-  void setState(Connection* connection, State state);
   // Counts the connection closed and closes its socket at once, whatever is left unread or
-  // unsent; the object goes with the next purge.
-  void finish(Connection* connection);
+  // unsent; the object goes with the next purge. A connection that is Done stays so.
+  void finish(Connection* connection, Close close = Close::AsItIs);
   void schedulePurge();
   void purge();
   void logLine(const QString& line, bool showInList = false);
@@ -322,28 +242,26 @@ class HttpServer : public QObject {
   QElapsedTimer m_steady;
   WrongAnswers m_wrongAnswers;
   RefusalSummaries m_refusals;
+  ConnectionTable m_table;
   QTimer m_summaryTimer;
   QTcpServer m_server;
   QStringList m_allowedHosts;
   int m_maxConnections = 0;
   int m_batchSize = 1;
-  // The batch of connections being taken (see above), and how many it has taken.
+  // The batch of connections being taken (at most a quarter of maxConnections, whose connections
+  // do not give way to each other), and how many it has taken.
   quint64 m_batch = 0;
   int m_takenInBatch = 0;
-  // Connections not Done, and those without a complete head by address key.
-  int m_open = 0;
-  QHash<QString, int> m_withoutHeadFrom;
-  // In the order the connects came: the first one without a head has waited longest.
+  // Owns the connections, Done ones until the next purge; the table counts them.
   std::list<std::unique_ptr<Connection>> m_connections;
-  // The finished connections (their replies handed to the system, which may still hold the end of
-  // one, waiting for their clients to close), in the order they finished.
-  std::list<Connection*> m_finished;
   std::deque<Connection*> m_waiting;
   // Requests waiting for a place of their address, and those that have one and are answered
   // before m_waiting, each in the order they came.
   std::deque<Connection*> m_held;
   std::deque<Connection*> m_released;
   QTimer m_releaseTimer;
+  // Runs while connects wait with the system for a connection that may give way.
+  QTimer m_roomTimer;
   bool m_busy = false;
   bool m_answersScheduled = false;
   bool m_purgeScheduled = false;

@@ -14,6 +14,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -132,10 +133,64 @@ class HeldReader {
   std::thread m_thread;
 };
 
+// A client on a thread of its own that reads its reply at a steady rate, as a slow line does, in
+// small pieces, with a receive buffer of 64 KB (the system does not grow it), until the server
+// ends or resets the connection.
+class SteadyReader {
+ public:
+  SteadyReader(quint16 port, QByteArray request, qint64 bytesPerSecond) {
+    m_thread = std::thread([this, port, request = std::move(request), bytesPerSecond] { run(port, request, bytesPerSecond); });
+  }
+  ~SteadyReader() {
+    m_stop = true;
+    m_thread.join();
+  }
+  SteadyReader(const SteadyReader&) = delete;
+  SteadyReader& operator=(const SteadyReader&) = delete;
+
+  // Lets events run until the reader has ended (at most milliseconds); what it received, and
+  // whether the connection was reset rather than ended.
+  QByteArray wait(int milliseconds, bool& reset) {
+    test::pumpUntil([this] { return m_ended.load(); }, milliseconds);
+    reset = m_reset.load();
+    return m_ended.load() ? m_received : QByteArray();
+  }
+
+ private:
+  void run(quint16 port, const QByteArray& request, qint64 bytesPerSecond) {
+    const int fd = connectTo(port, 64 * 1024);
+    if (fd >= 0 && ::send(fd, request.constData(), static_cast<size_t>(request.size()), MSG_NOSIGNAL) == request.size()) {
+      const timeval patience{30, 0};
+      ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &patience, sizeof patience);
+      QElapsedTimer since;
+      since.start();
+      char buffer[8192];
+      while (!m_stop) {
+        // Never ahead of the rate.
+        const qint64 due = m_received.size() * 1000 / bytesPerSecond;
+        if (due > since.elapsed()) QThread::msleep(static_cast<unsigned long>(due - since.elapsed()));
+        const ssize_t got = ::recv(fd, buffer, sizeof buffer, 0);
+        if (got < 0) m_reset = errno == ECONNRESET;
+        if (got <= 0) break;
+        m_received.append(buffer, static_cast<qsizetype>(got));
+      }
+    }
+    if (fd >= 0) ::close(fd);
+    m_ended = true;
+  }
+
+  QByteArray m_received;
+  std::atomic<bool> m_stop{false};
+  std::atomic<bool> m_ended{false};
+  std::atomic<bool> m_reset{false};
+  std::thread m_thread;
+};
+
 // A server with the requester's profile (its lines go to the log) and a handler that answers by
 // the parameter function: PING "PONG", FAIL an error text, RAISE raises, SLOW lets events run for
 // 1.5 s as a run does, LOGIN for 0.1 s as an ERP login does, DENY a 401 held back for holdMs, BIG
-// 3 MB of "x". The handler records "NAME>" when it starts and "<NAME" when it ends.
+// 3 MB of "x", HUGE 6 MB, SMALLER 384 KB, PAGE 64 KB. The handler records "NAME>" when it starts and "<NAME"
+// when it ends.
 class HttpServerTest : public test::FoundationTest {
  protected:
   HttpServerTest() {
@@ -166,6 +221,8 @@ class HttpServerTest : public test::FoundationTest {
     if (function == QLatin1String("DENY")) reply = {401, QStringLiteral("ERROR: denied"), {}, holdMs};
     if (function == QLatin1String("BIG")) reply.body = QString(kBigBody, u'x');
     if (function == QLatin1String("SMALLER")) reply.body = QString(kBigBody / 8, u'x');
+    if (function == QLatin1String("PAGE")) reply.body = QString(64 * 1024, u'x');
+    if (function == QLatin1String("HUGE")) reply.body = QString(2 * kBigBody, u'x');
     calls.append(u'<' + function);
     return reply;
   }
@@ -412,17 +469,52 @@ TEST_F(HttpServerTest, ASlowReaderGetsTheWholeReplyAndAStalledOneIsCutOff) {
   EXPECT_EQ(slow.out.size(), kBigBody);
   EXPECT_EQ(slow.out.count('x'), kBigBody);
 
-  // A client that stops reading holds its connection open far longer than the limit. The larger
-  // reply stalls in the server's buffer, the smaller one, written out whole, in the system's.
+  // A client that stops reading, with a small receive buffer, holds its connection open far longer
+  // than the limit. The larger reply stalls in the server's buffer, the smaller one, written out
+  // whole, in the system's.
   const QString cutOff = QStringLiteral("Response to localhost(127.0.0.1) not sent completely within 1 s");
   for (const QByteArray& function : {QByteArray("BIG"), QByteArray("SMALLER")}) {
     const qsizetype cutsBefore = logText().count(cutOff);
-    RawHttpClient stalled(port, {request("?function=" + function)}, 0, 60000, false);
+    const int fd = connectTo(port, 4096);
+    ASSERT_GE(fd, 0);
+    sockaddr_in own{};
+    socklen_t length = sizeof own;
+    ASSERT_EQ(::getsockname(fd, reinterpret_cast<sockaddr*>(&own), &length), 0);
+    const QByteArray head = request("?function=" + function);
+    ASSERT_EQ(::send(fd, head.constData(), static_cast<size_t>(head.size()), MSG_NOSIGNAL), head.size());
     ASSERT_TRUE(test::pumpUntil([&] { return logText().count(cutOff) > cutsBefore; }, 30000))
         << function.constData() << logText().right(300).toStdString();
-    EXPECT_FALSE(stalled.finished());
+    // What the system still held of the reply went with the connection, not on to the client after
+    // the close: reading now, the client learns that its reply was cut, not that it ended.
+    EXPECT_EQ(test::serverSideOf(port, ntohs(own.sin_port)).state, 0) << function.constData();
+    const timeval patience{10, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &patience, sizeof patience);
+    char buffer[65536];
+    ssize_t got = 0;
+    while ((got = ::recv(fd, buffer, sizeof buffer, 0)) > 0) {
+    }
+    EXPECT_TRUE(got < 0 && errno == ECONNRESET) << function.constData() << ": " << got;
+    ::close(fd);
     EXPECT_EQ(runCurl({url(QStringLiteral("?function=PING"))}).out, QByteArray("PONG"));
   }
+}
+
+// A client that reads a reply larger than the system holds steadily but slowly: while the server
+// still has part of the reply, the system's share takes the client longer than the send limit to
+// read before the server may hand it more. What reaches the client is its progress, so the reply
+// arrives whole. The figures stand for a 6.5 MB page read at 80 KB/s under the send limit of 10 s,
+// scaled down together: the system takes about 4 MB of the reply, and the client must read about
+// 1.4 MB of it before the server may write again, well over a second at 1 MB/s; the limit here
+// is 0.7 s.
+TEST_F(HttpServerTest, AClientThatReadsALargeReplySlowlyGetsItWhole) {
+  server.setLimits({16 * 1024, 10000, 700});
+  SetUp();
+  SteadyReader reader(port, request("?function=HUGE"), 1024 * 1024);
+  bool reset = false;
+  const QByteArray received = reader.wait(60000, reset);
+  EXPECT_FALSE(reset);
+  EXPECT_EQ(test::replyBody(received).size(), 2 * kBigBody) << received.size() << " bytes";
+  EXPECT_FALSE(logText().contains(QStringLiteral("not sent completely"))) << logText().right(300).toStdString();
 }
 
 TEST(ConnectionCapTest, EachServerTakesItsShareOfTheOpenFilesBeyondTheReserve) {
@@ -628,6 +720,62 @@ TEST_F(HttpServerTest, AReplyTheSystemStillHoldsIsNotCutForANewConnection) {
     const QByteArray received = reader.resumeAndRead(reset);
     EXPECT_FALSE(reset) << c.name;
     EXPECT_EQ(test::replyBody(received).size(), kBigBody / 8) << c.name << ": " << received.size() << " bytes";
+  }
+}
+
+// Clients that ask for a reply larger than their receive buffers and read none of it, more of them
+// than a full server has places, each connecting again as soon as it is closed, from many
+// addresses or from one: a caller who asks for a page now and then, as a person's browser does, is
+// answered every time. A connection whose client takes nothing of its reply gives way to a new one
+// at once: a time in which it kept its place would let the crowd, connecting again at once, take
+// every place it frees; and a connect that finds no place that may be freed waits for one with the
+// system, in turn, rather than racing the crowd back.
+TEST_F(HttpServerTest, ClientsThatNeverReadTheirRepliesKeepNoCallerOut) {
+  const struct {
+    const char* name;
+    const char* firstSource;
+    const char* sources;
+    const char* clients;
+  } cases[] = {
+      {"24 clients from 24 addresses", "127.0.6.2", "24", "24"},
+      {"32 clients from one address", "127.0.7.2", "1", "32"},
+  };
+  for (const auto& c : cases) {
+    // No reply is cut for want of progress meanwhile: only giving way frees a place.
+    const std::unique_ptr<HttpServer> small = startSmallServer({16 * 1024, 60000, 60000, 60000});
+    const QString smallPort = QString::number(small->port());
+    const qsizetype before = calls.count(QStringLiteral("<PAGE"));
+    const QString firstLine = QStringLiteral(" closed for a new one: its client took nothing of its reply for ");
+    const QString summary = QStringLiteral(", their clients not reading their replies");
+    const QString logBefore = logText();
+    const qsizetype firstLines = logBefore.count(firstLine);
+    const qsizetype summaries = logBefore.count(summary);
+    Crowd readers({QStringLiteral("unread"), smallPort, QLatin1String(c.firstSource), QLatin1String(c.sources),
+                   QLatin1String(c.clients), QStringLiteral("60"),
+                   test::escapedRequest(request("?function=PAGE"))});
+    ASSERT_TRUE(readers.started()) << c.name;
+    ASSERT_TRUE(test::pumpUntil([&] { return calls.count(QStringLiteral("<PAGE")) - before >= small->maxConnections(); }, 30000))
+        << c.name << ": " << calls.count(QStringLiteral("<PAGE")) - before << " answered";
+
+    Crowd browser({QStringLiteral("pages"), smallPort, QStringLiteral("127.0.8.2"), QStringLiteral("3"),
+                   QStringLiteral("0.3"), QStringLiteral("5"), test::escapedRequest(request("?function=PING"))});
+    ASSERT_TRUE(browser.started()) << c.name;
+    const QJsonObject pages = browser.finish(60000);
+    const QJsonObject crowd = readers.stop(30000);
+    small->stop();
+    int asked = 0;
+    for (const QJsonValue count : pages.value(QStringLiteral("statuses")).toObject()) asked += count.toInt();
+    EXPECT_GE(asked, 3) << c.name << browser.errors().constData();
+    // Each page took the place of a connection of the crowd, whose client learned that its reply
+    // was cut (the system does not go on offering it one that will never be read).
+    EXPECT_GE(crowd.value(QStringLiteral("closed")).toInt(), asked) << c.name;
+    // One line for the first, a summary for the others.
+    const QString log = logText();
+    EXPECT_EQ(log.count(firstLine), firstLines + 1) << c.name;
+    EXPECT_EQ(log.count(summary), summaries + 1) << c.name;
+    EXPECT_EQ(test::statusCount(pages, "200"), asked)
+        << c.name << ": " << test::statusSummary(pages) << "; the crowd: "
+        << QJsonDocument(crowd).toJson(QJsonDocument::Compact).constData();
   }
 }
 

@@ -48,11 +48,24 @@ another peer than one on 127.0.0.1. Run with the system's python3.
   crowd_client.py each PORT FIRST_SOURCE SOURCES REQUEST
       Sends REQUEST once from each of SOURCES addresses counting up from FIRST_SOURCE, one after
       another, each waiting for its reply (at most 20 s). Prints one JSON object as flood does.
+
+  crowd_client.py unread PORT FIRST_SOURCE SOURCES CLIENTS SECONDS REQUEST
+      Keeps CLIENTS connections open, spread over SOURCES addresses counting up from FIRST_SOURCE,
+      each with a receive buffer of 4 KB, sending REQUEST once connected and reading nothing of
+      the answer; each one the server closes or resets is opened again at once, for SECONDS or
+      until SIGTERM. Prints one JSON object as churn does, without "answered".
+
+  crowd_client.py pages PORT SOURCE SECONDS PAUSE TIMEOUT REQUEST
+      One client, as a person's browser: sends REQUEST from SOURCE over a new connection and reads
+      the reply, giving it up after TIMEOUT seconds, then again PAUSE seconds after, for SECONDS or
+      until SIGTERM. Prints one JSON object as flood does ("timeout" for an exchange given up),
+      with "seconds", the time of each exchange that got a reply, in the order asked.
 """
 import errno
 import ipaddress
 import json
 import resource
+import select
 import selectors
 import signal
 import socket
@@ -348,6 +361,92 @@ def each(port, first_source, sources, request):
     tally.print()
 
 
+def unread(port, first_source, sources, clients, seconds, request):
+    raise_open_files_limit()
+    poller = select.epoll()
+    first = ipaddress.IPv4Address(first_source)
+    counts = {"connects": 0, "closed": 0, "failed": 0}
+    # descriptor -> [socket, slot, connected]
+    sockets = {}
+    gone = select.EPOLLRDHUP | select.EPOLLHUP | select.EPOLLERR
+
+    def open_one(slot):
+        sock = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+        sock.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 4096)
+        sock.setblocking(False)
+        sock.bind((str(first + slot % sources), 0))
+        if sock.connect_ex(("127.0.0.1", port)) not in (0, errno.EINPROGRESS):
+            counts["failed"] += 1
+            sock.close()
+            return False
+        poller.register(sock.fileno(), select.EPOLLOUT | select.EPOLLRDHUP)
+        sockets[sock.fileno()] = [sock, slot, False]
+        return True
+
+    def close_one(fd):
+        sock, slot, _ = sockets.pop(fd)
+        poller.unregister(fd)
+        sock.close()
+        return slot
+
+    waiting = list(range(clients))
+    end = time.monotonic() + seconds
+    stop = []
+    signal.signal(signal.SIGTERM, lambda *_: stop.append(True))
+    while time.monotonic() < end and not stop:
+        # A connect that failed is tried again in the next pass.
+        waiting = [slot for slot in waiting if not open_one(slot)]
+        for fd, events in poller.poll(0.01 if waiting else 0.2):
+            entry = sockets[fd]
+            if not entry[2]:
+                if events & (select.EPOLLERR | select.EPOLLHUP) or \
+                        entry[0].getsockopt(socket.SOL_SOCKET, socket.SO_ERROR) != 0:
+                    counts["failed"] += 1
+                    waiting.append(close_one(fd))
+                    continue
+                entry[2] = True
+                counts["connects"] += 1
+                # Only its end is watched from now on: what the server sends stays unread.
+                poller.modify(fd, select.EPOLLRDHUP)
+                try:
+                    entry[0].send(request)
+                except OSError:
+                    pass
+                events &= ~select.EPOLLOUT
+            if events & gone:
+                counts["closed"] += 1
+                waiting.append(close_one(fd))
+    counts["open"] = sum(1 for entry in sockets.values() if entry[2])
+    print(json.dumps(counts), flush=True)
+
+
+def pages(port, source, seconds, pause, timeout, request):
+    tally = Tally()
+    took = []
+    end = time.monotonic() + seconds
+    stop = []
+    signal.signal(signal.SIGTERM, lambda *_: stop.append(True))
+    while time.monotonic() < end and not stop:
+        begin = time.monotonic()
+        try:
+            status, body = exchange(port, source, request, timeout)
+        except TimeoutError:
+            status, body = "timeout", ""
+        except ConnectionError:
+            status, body = "none", ""
+        except OSError:
+            status, body = "error", ""
+        # A reply slower than the timeout in all is given up as well.
+        if status not in ("timeout", "none", "error") and time.monotonic() - begin > timeout:
+            status, body = "timeout", ""
+        tally.record(status, body)
+        if status not in ("timeout", "none", "error"):
+            took.append(round(time.monotonic() - begin, 3))
+        time.sleep(pause)
+    with tally.lock:
+        print(json.dumps({"statuses": tally.statuses, "bodies": tally.bodies, "seconds": took}), flush=True)
+
+
 def unescaped(text):
     return text.encode("latin-1").decode("unicode_escape").encode("latin-1")
 
@@ -369,6 +468,12 @@ def main():
         hangup(int(sys.argv[2]), sys.argv[3], float(sys.argv[4]), unescaped(sys.argv[5]))
     elif mode == "each":
         each(int(sys.argv[2]), sys.argv[3], int(sys.argv[4]), unescaped(sys.argv[5]))
+    elif mode == "unread":
+        unread(int(sys.argv[2]), sys.argv[3], int(sys.argv[4]), int(sys.argv[5]), float(sys.argv[6]),
+               unescaped(sys.argv[7]))
+    elif mode == "pages":
+        pages(int(sys.argv[2]), sys.argv[3], float(sys.argv[4]), float(sys.argv[5]), float(sys.argv[6]),
+              unescaped(sys.argv[7]))
     else:
         sys.exit("crowd_client.py: unknown mode " + mode)
 
