@@ -50,6 +50,30 @@ using test::runCurl;
 constexpr qsizetype kBigBody = 3 * 1024 * 1024;
 constexpr int kHoldMs = 1500;
 
+// Reads what a connection brings into `into` until the server ends or resets it, or `stop` is set,
+// no faster than bytesPerSecond (0: as fast as it comes); a server that does neither within
+// patienceSeconds ends the reading all the same. True when the connection was reset.
+bool readToEnd(int fd, QByteArray& into, int patienceSeconds, qint64 bytesPerSecond = 0,
+               const std::atomic<bool>* stop = nullptr) {
+  const timeval patience{patienceSeconds, 0};
+  ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &patience, sizeof patience);
+  QElapsedTimer since;
+  since.start();
+  const qsizetype before = into.size();
+  char buffer[8192];
+  while (stop == nullptr || !*stop) {
+    if (bytesPerSecond > 0) {
+      const qint64 due = (into.size() - before) * 1000 / bytesPerSecond;
+      if (due > since.elapsed()) QThread::msleep(static_cast<unsigned long>(due - since.elapsed()));
+    }
+    const ssize_t got = ::recv(fd, buffer, sizeof buffer, 0);
+    if (got < 0) return errno == ECONNRESET;
+    if (got == 0) return false;
+    into.append(buffer, static_cast<qsizetype>(got));
+  }
+  return false;
+}
+
 // A client whose reply is larger than the system's buffers can hold on its side, on a thread of
 // its own: with a small receive buffer it sends its request and reads the reply a little at a
 // time until the server has ended its sending direction (the server's part is done, the system
@@ -106,17 +130,9 @@ class HeldReader {
       }
       m_held = true;
       while (!m_resume) QThread::msleep(5);
-      // A server that neither ends nor resets the connection ends the reader all the same.
-      const timeval patience{30, 0};
-      ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &patience, sizeof patience);
       const QByteArray second = "GET /?function=PING HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
       ::send(fd, second.constData(), static_cast<size_t>(second.size()), MSG_NOSIGNAL);
-      while (!m_stop) {
-        const ssize_t got = ::recv(fd, buffer, sizeof buffer, 0);
-        if (got < 0) m_reset = errno == ECONNRESET;
-        if (got <= 0) break;
-        m_received.append(buffer, static_cast<qsizetype>(got));
-      }
+      m_reset = readToEnd(fd, m_received, 30, 0, &m_stop);
     }
     if (fd >= 0) ::close(fd);
     m_ended = true;
@@ -160,20 +176,7 @@ class SteadyReader {
   void run(quint16 port, const QByteArray& request, qint64 bytesPerSecond) {
     const int fd = connectTo(port, 64 * 1024);
     if (fd >= 0 && ::send(fd, request.constData(), static_cast<size_t>(request.size()), MSG_NOSIGNAL) == request.size()) {
-      const timeval patience{30, 0};
-      ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &patience, sizeof patience);
-      QElapsedTimer since;
-      since.start();
-      char buffer[8192];
-      while (!m_stop) {
-        // Never ahead of the rate.
-        const qint64 due = m_received.size() * 1000 / bytesPerSecond;
-        if (due > since.elapsed()) QThread::msleep(static_cast<unsigned long>(due - since.elapsed()));
-        const ssize_t got = ::recv(fd, buffer, sizeof buffer, 0);
-        if (got < 0) m_reset = errno == ECONNRESET;
-        if (got <= 0) break;
-        m_received.append(buffer, static_cast<qsizetype>(got));
-      }
+      m_reset = readToEnd(fd, m_received, 30, bytesPerSecond, &m_stop);
     }
     if (fd >= 0) ::close(fd);
     m_ended = true;
@@ -487,13 +490,8 @@ TEST_F(HttpServerTest, ASlowReaderGetsTheWholeReplyAndAStalledOneIsCutOff) {
     // What the system still held of the reply went with the connection, not on to the client after
     // the close: reading now, the client learns that its reply was cut, not that it ended.
     EXPECT_EQ(test::serverSideOf(port, ntohs(own.sin_port)).state, 0) << function.constData();
-    const timeval patience{10, 0};
-    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &patience, sizeof patience);
-    char buffer[65536];
-    ssize_t got = 0;
-    while ((got = ::recv(fd, buffer, sizeof buffer, 0)) > 0) {
-    }
-    EXPECT_TRUE(got < 0 && errno == ECONNRESET) << function.constData() << ": " << got;
+    QByteArray rest;
+    EXPECT_TRUE(readToEnd(fd, rest, 10)) << function.constData() << ": " << rest.size() << " bytes, then a normal end";
     ::close(fd);
     EXPECT_EQ(runCurl({url(QStringLiteral("?function=PING"))}).out, QByteArray("PONG"));
   }
