@@ -20,19 +20,20 @@
 // order's, after the log shows that order begun). The first turns of a group go to the moments
 // where a crash does harm: in the order import, the window after a drawn order's document was
 // stored and before its file is archived, in a file of one order, then in a file of several,
-// counted from the log line of that document stored; after the import, the write of an export
-// file, killed as soon as the export folder shows the file being written after the trace that comes
-// just before it is opened (the extended log's "...-RecordSource: " line). The lengths follow the runs like the one planned for (the fetch's by
-// the files waiting in the pickup and the order folder, each kind a wait of some seconds), so
-// neither a long wait in the fetch nor the machine's speed keeps the kills from the short phases;
-// a phase or window measured shorter than 3 ms gets no kill, and one that ends before its kill's
-// moment is killed as soon as the log shows what follows (--max-delay draws moments up to a given
-// time after the start instead, --delay kills every run at one moment). The seed is printed first;
-// the same seed, order count and kill count give the same order files and the same draws, so that
-// a failure can be replayed (the program's own speed still decides where a moment falls, and which
-// orders the ERP's users find imported). Each kill that landed is counted in the phase of the run
-// it hit, and in the window it hit, read from the program's log; a test in which no kill landed
-// tested nothing and fails. Exit code 0 when every check holds, 1 when one fails, 2 on wrong usage.
+// counted from the log line of that document stored; after the import, the write of an export file,
+// killed as soon as the export folder shows the file being written after the trace that comes just
+// before it is opened (the extended log's "...-RecordSource: " line). The lengths follow the runs
+// like the one planned for (the fetch's by the files waiting in the pickup and the order folder,
+// each kind a wait of some seconds), so neither a long wait in the fetch nor the machine's speed
+// keeps the kills from the short phases; a phase or window measured shorter than 3 ms gets no kill,
+// and one that ends before its kill's moment is killed as soon as the log shows what follows
+// (--max-delay draws moments up to a given time after the start instead, --delay kills every run at
+// one moment). The seed is printed first; the same seed, order count and kill count give the same
+// order files and the same draws, so that a failure can be replayed (the program's own speed still
+// decides where a moment falls, and which orders the ERP's users find imported). Each kill that
+// landed is counted in the phase of the run it hit, and in the window it hit, read from the
+// program's log; a test in which no kill landed tested nothing and fails. Exit code 0 when every
+// check holds, 1 when one fails, 2 on wrong usage.
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
