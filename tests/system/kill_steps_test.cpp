@@ -38,7 +38,7 @@ StepKey stepKey(const char* place, StepKind kind, bool finalName) {
 }
 
 // The probe in a folder of its own: "box" watches box/*, "cache" watches cache/* once a log line
-// held kMarker, final names are *.xml, the log is logs/*.LOG; other/ and box/ERRORS/ lie in no
+// held kMarker, final names are *.xml and final-*, the log is logs/*.LOG; other/ and box/ERRORS/ lie in no
 // place.
 class KillSteps : public ::testing::Test {
  public:
@@ -48,7 +48,7 @@ class KillSteps : public ::testing::Test {
     for (const char* sub : {"box/ERRORS", "other", "cache", "logs"}) ASSERT_TRUE(QDir(m_root).mkpath(QLatin1String(sub)));
     m_watch.places = {{QStringLiteral("box"), path("box/*"), QString()},
                       {QStringLiteral("cache"), path("cache/*"), QLatin1String(kMarker)}};
-    m_watch.finalNames = {QStringLiteral("*.xml")};
+    m_watch.finalNames = {QStringLiteral("*.xml"), QStringLiteral("final-*")};
     m_watch.logGlob = path("logs/*.LOG");
     m_watch.tracePath = path("trace");
   }
@@ -238,11 +238,11 @@ TEST_F(KillSteps, TheNthCallOfItsKindKillsTheProgramInsteadOfHappening) {
 }
 
 TEST_F(KillSteps, CountsTheStepsInOrderWithTheLogLinesBeforeEachAndAllStdioWritesAndUnnamedFiles) {
-  putFile("box/d.xml", "whole");
+  putFile("box/final-d", "whole");
   const ProbeRun result = run({"write", "@/box/a.tmp", "A",       "log",    "@/logs/run.LOG", "one",
                                "fwrite", "@/box/b.xml", "B",      "tmpfile-link", "@/box", "c.xml", "C",
                                "log",    "@/logs/run.LOG", "two", "rename", "@/box/a.tmp", "@/box/a.xml",
-                               "unlink", "@/box/b.xml", "truncate", "@/box/d.xml"},
+                               "unlink", "@/box/b.xml", "truncate", "@/box/final-d"},
                               std::nullopt);
   EXPECT_EQ(result.exitCode, 0) << result.errors.toStdString();
   EXPECT_EQ(result.done, 8);
@@ -261,7 +261,7 @@ TEST_F(KillSteps, CountsTheStepsInOrderWithTheLogLinesBeforeEachAndAllStdioWrite
       "step box rename final 1 1 @/box/c.xml",
       "step box rename final 2 2 @/box/a.xml",
       "step box remove final 1 2 @/box/b.xml",
-      "step box write final 3 2 @/box/d.xml",
+      "step box write final 3 2 @/box/final-d",
   };
   EXPECT_EQ(lines, expected);
   EXPECT_EQ(fileBytes("box/c.xml"), std::optional<QByteArray>("C"));
@@ -283,13 +283,15 @@ TEST_F(KillSteps, CallsOutsideThePlacesAndReadingNeitherCountNorKill) {
 }
 
 TEST_F(KillSteps, AMarkerBringsItsPlaceInFromTheLogLineThatHoldsIt) {
-  const QStringList operations = {"write", "@/cache/db", "A", "log", "@/logs/run.LOG", "starting",
+  // The marker written elsewhere than to the log brings nothing in.
+  const QStringList operations = {"write", "@/other/note", kMarker,
+                                  "write", "@/cache/db", "A", "log", "@/logs/run.LOG", "starting",
                                   "write", "@/cache/db", "B", "log", "@/logs/run.LOG", QStringLiteral("now %1 here").arg(QLatin1String(kMarker)),
                                   "write", "@/cache/db", "C", "log", "@/logs/run.LOG", "more",
                                   "write", "@/cache/db", "D"};
   const ProbeRun whole = run(operations, std::nullopt);
   EXPECT_EQ(whole.exitCode, 0) << whole.errors.toStdString();
-  EXPECT_EQ(whole.done, 7);
+  EXPECT_EQ(whole.done, 8);
   EXPECT_EQ(traceLines(trace(), m_root), (QStringList{"step cache open aside 1 2 @/cache/db",
                                                       "step cache write aside 1 2 @/cache/db",
                                                       "step cache open aside 2 3 @/cache/db",
@@ -297,7 +299,7 @@ TEST_F(KillSteps, AMarkerBringsItsPlaceInFromTheLogLineThatHoldsIt) {
 
   const ProbeRun killed = run(operations, std::pair{stepKey("cache", StepKind::Write, false), 1});
   EXPECT_TRUE(killed.killed) << killed.errors.toStdString();
-  EXPECT_EQ(killed.done, 4);
+  EXPECT_EQ(killed.done, 5);
   EXPECT_EQ(fileBytes("cache/db"), std::optional<QByteArray>(""));
 
   // Without the marker in the log the place never takes part, and nothing kills.
