@@ -9,6 +9,7 @@
 //   fwrite PATH TEXT        fopen("wb"), fwrite, fclose: the text reaches the file at fclose
 //   truncate PATH           truncate to 0 bytes
 //   tmpfile-link DIR NAME TEXT  an unnamed file in DIR (O_TMPFILE), write, then linked as DIR/NAME
+//   mkstemp TEMPLATE        mkstemp, as libzip may make its temporary archive, and close
 //   rename FROM TO          rename
 //   renameat2 DIR FROM TO   renameat2 of two names relative to DIR, through its descriptor
 //   unlink PATH             unlink
@@ -18,6 +19,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 #include <unistd.h>
 
@@ -42,7 +44,7 @@ void writeAll(int fd, const std::string& text, int index, const char* operation)
 // The number of arguments each operation takes, or -1 for an unknown one.
 int argumentsOf(const std::string& operation) {
   if (operation == "open-write" || operation == "open-read" || operation == "truncate" || operation == "unlink" ||
-      operation == "remove" || operation == "chdir") {
+      operation == "remove" || operation == "chdir" || operation == "mkstemp") {
     return 1;
   }
   if (operation == "write" || operation == "fwrite" || operation == "rename" || operation == "log") return 2;
@@ -84,6 +86,11 @@ void perform(int index, const std::string& operation, char** a) {
     const std::string source = "/proc/self/fd/" + std::to_string(fd);
     const std::string target = std::string(a[0]) + "/" + a[1];
     check(::linkat(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), AT_SYMLINK_FOLLOW) == 0, index, op);
+    ::close(fd);
+  } else if (operation == "mkstemp") {
+    std::string pattern = a[0];
+    const int fd = mkstemp(pattern.data());
+    check(fd >= 0, index, op);
     ::close(fd);
   } else if (operation == "rename") {
     check(::rename(a[0], a[1]) == 0, index, op);

@@ -194,6 +194,8 @@ TEST_F(KillSteps, TheNthCallOfItsKindKillsTheProgramInsteadOfHappening) {
       {"a stream's buffer written out at fclose", {}, {"fwrite", "@/box/a.xml", "T"},
        stepKey("box", StepKind::Write, true), 2, 0, "@/box/a.xml",
        [](const KillSteps& t) { EXPECT_EQ(t.fileBytes("box/a.xml"), Bytes("")); }},
+      {"a file made by mkstemp", {}, {"mkstemp", "@/box/m.XXXXXX"}, stepKey("box", StepKind::Open, false), 1, 0,
+       "@/box/m.XXXXXX", [](const KillSteps& t) { EXPECT_EQ(QDir(t.path("box")).entryList(QDir::Files), QStringList()); }},
       {"an unnamed file linked under its name", {}, {"tmpfile-link", "@/box", "a.xml", "T"},
        stepKey("box", StepKind::Rename, true), 1, 0, "@/box/a.xml",
        [](const KillSteps& t) { EXPECT_EQ(t.fileBytes("box/a.xml"), std::nullopt); }},
