@@ -26,7 +26,7 @@ struct StepKey {
   bool finalName = false;  // the file under a final name, else aside
   bool operator==(const StepKey&) const = default;
   bool operator<(const StepKey& other) const;  // by place, kind, then aside before final
-  QString text() const;  // "export write under a final name", "zip open aside"
+  QString text() const;                        // "export write under a final name", "zip open aside"
 };
 
 // One line of the trace: the step's key, its number among the calls of that key, the log lines
@@ -40,8 +40,10 @@ struct TracedStep {
 };
 
 // A place: the files whose absolute path matches `glob` (fnmatch with FNM_PATHNAME: "*" stays
-// within a folder). With a marker the place takes part only once a log line held it. The first
-// place that matches a file gets its steps; places of one name share their counts.
+// within a folder). The first place that matches a file gets its steps; places of one name share
+// their counts. With a marker the place takes part only once a log line held it: until then its
+// files fall to the next place that matches, if any (the company database as "db" until the upload
+// stage's first line, then as the upload cache).
 struct StepPlace {
   QString name;  // no blanks
   QString glob;

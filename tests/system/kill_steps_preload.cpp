@@ -13,7 +13,8 @@
 //   ZAMO_KILL_PLACES  lines "name<TAB>glob" or "name<TAB>glob<TAB>marker": a file whose absolute,
 //                     lexically normalised path matches the glob (fnmatch, FNM_PATHNAME) lies in the
 //                     first such place; a place with a marker takes part only once a log line held
-//                     the marker. Lines with one name share its counts.
+//                     the marker, until then its files fall to the next place that matches, if any.
+//                     Lines with one name share its counts.
 //   ZAMO_KILL_FINAL   lines of globs on base names: a step on such a name is "final", else "aside".
 //   ZAMO_KILL_LOG     a glob of the log file: each write to it is one log line, scanned for the
 //                     markers; no call on it is a step.
@@ -269,13 +270,12 @@ bool readKillAt(char* text) {
     char* end = nullptr;
     errno = 0;
     c.killCount = strtol(count, &end, 10);
-    ok = c.killPlace >= 0 && c.killKind >= 0 && (c.killFinal || strcmp(finalText, "aside") == 0) &&
-         *count >= '1' && *count <= '9' && *end == '\0' && errno == 0;
+    ok = c.killPlace >= 0 && c.killKind >= 0 && (c.killFinal || strcmp(finalText, "aside") == 0) && *count >= '1' &&
+         *count <= '9' && *end == '\0' && errno == 0;
   }
   if (!ok) {
     // The text was split in place: report it from the environment.
-    reportError("ZAMO_KILL_AT: not \"<known place> open|write|rename|remove final|aside <n>\"",
-                getenv("ZAMO_KILL_AT"));
+    reportError("ZAMO_KILL_AT: not \"<known place> open|write|rename|remove final|aside <n>\"", getenv("ZAMO_KILL_AT"));
     return false;
   }
   c.killSet = true;
@@ -423,7 +423,7 @@ bool isLog(const char* path) {
   return g_config.logGlob != nullptr && fnmatch(g_config.logGlob, path, FNM_PATHNAME) == 0;
 }
 
-// The place `path` lies in, or -1.
+// The place `path` lies in, or -1. A place whose marker has not come yet holds nothing.
 int placeOf(const char* path) {
   for (int i = 0; i < g_config.entryCount; ++i) {
     const Entry& entry = g_config.entries[i];
@@ -458,8 +458,8 @@ void countStep(int place, Kind kind, bool finalName, const char* path) {
   Config& c = g_config;
   lockSteps();
   const long count = ++g_counts[place][kind][finalName ? 1 : 0];
-  const bool kill = c.killSet && c.killPlace == place && c.killKind == kind && c.killFinal == finalName &&
-                    c.killCount == count;
+  const bool kill =
+      c.killSet && c.killPlace == place && c.killKind == kind && c.killFinal == finalName && c.killCount == count;
   if (c.traceFd >= 0) {
     Line line;
     line.add(kill ? "kill\t" : "step\t");
@@ -553,9 +553,7 @@ Data gathered(const struct iovec* iov, int count) {
 }
 
 // Output a stream holds in its buffer, which fflush or fclose writes (glibc's FILE).
-bool hasPendingOutput(FILE* stream) {
-  return stream != nullptr && stream->_IO_write_ptr > stream->_IO_write_base;
-}
+bool hasPendingOutput(FILE* stream) { return stream != nullptr && stream->_IO_write_ptr > stream->_IO_write_base; }
 
 void stepOnStream(FILE* stream, const Data& data) {
   if (stream == nullptr) return;
@@ -615,8 +613,8 @@ void stepOnReopen(const char* path, const char* mode, FILE* stream) {
   if (hasPendingOutput(stream)) stepOnStream(stream, Data());
   if (!modeWrites(mode) || !active()) return;
   char resolved[kPathCap];
-  const bool found = path != nullptr ? resolvePath(AT_FDCWD, path, resolved)
-                                     : stream != nullptr && fdPath(fileno(stream), resolved);
+  const bool found =
+      path != nullptr ? resolvePath(AT_FDCWD, path, resolved) : stream != nullptr && fdPath(fileno(stream), resolved);
   if (found) stepOnFile(kOpen, resolved);
 }
 
@@ -632,11 +630,11 @@ void* lookUp(std::atomic<void*>& slot, const char* name) {
 
 }  // namespace
 
-#define ZK_REAL(name)                                             \
-  static std::atomic<void*> zkSlot{nullptr};                      \
+#define ZK_REAL(name)                                                   \
+  static std::atomic<void*> zkSlot{nullptr};                            \
   auto real = reinterpret_cast<decltype(&name)>(lookUp(zkSlot, #name)); \
-  if (real == nullptr) {                                          \
-    errno = ENOSYS;                                               \
+  if (real == nullptr) {                                                \
+    errno = ENOSYS;                                                     \
   }
 
 #define ZK_CALL(failure, ...) (real != nullptr ? real(__VA_ARGS__) : (failure))
@@ -894,8 +892,7 @@ int posix_fallocate64(int fd, off64_t offset, off64_t length) {
   return real != nullptr ? real(fd, offset, length) : ENOSYS;
 }
 
-ssize_t copy_file_range(int inFd, off64_t* inOffset, int outFd, off64_t* outOffset, size_t size,
-                        unsigned int flags) {
+ssize_t copy_file_range(int inFd, off64_t* inOffset, int outFd, off64_t* outOffset, size_t size, unsigned int flags) {
   ZK_REAL(copy_file_range);
   stepOnFd(kWrite, outFd, Data());
   return ZK_CALL(-1, inFd, inOffset, outFd, outOffset, size, flags);
@@ -1074,8 +1071,8 @@ int unlinkat(int dirfd, const char* path, int flags) noexcept {
 int remove(const char* path) noexcept {
   ZK_REAL(remove);
   struct stat status;
-  const bool folder = path != nullptr && fstatat(AT_FDCWD, path, &status, AT_SYMLINK_NOFOLLOW) == 0 &&
-                      S_ISDIR(status.st_mode);
+  const bool folder =
+      path != nullptr && fstatat(AT_FDCWD, path, &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(status.st_mode);
   if (!folder) stepOnPath(kRemove, AT_FDCWD, path);
   return ZK_CALL(-1, path);
 }

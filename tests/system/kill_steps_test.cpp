@@ -45,7 +45,9 @@ class KillSteps : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(m_folder.isValid());
     m_root = QFileInfo(m_folder.path()).canonicalFilePath();
-    for (const char* sub : {"box/ERRORS", "other", "cache", "logs"}) ASSERT_TRUE(QDir(m_root).mkpath(QLatin1String(sub)));
+    for (const char* sub : {"box/ERRORS", "other", "cache", "logs"}) {
+      ASSERT_TRUE(QDir(m_root).mkpath(QLatin1String(sub)));
+    }
     m_watch.places = {{QStringLiteral("box"), path("box/*"), QString()},
                       {QStringLiteral("cache"), path("cache/*"), QLatin1String(kMarker)}};
     m_watch.finalNames = {QStringLiteral("*.xml"), QStringLiteral("final-*")};
@@ -195,7 +197,8 @@ TEST_F(KillSteps, TheNthCallOfItsKindKillsTheProgramInsteadOfHappening) {
        stepKey("box", StepKind::Write, true), 2, 0, "@/box/a.xml",
        [](const KillSteps& t) { EXPECT_EQ(t.fileBytes("box/a.xml"), Bytes("")); }},
       {"a file made by mkstemp", {}, {"mkstemp", "@/box/m.XXXXXX"}, stepKey("box", StepKind::Open, false), 1, 0,
-       "@/box/m.XXXXXX", [](const KillSteps& t) { EXPECT_EQ(QDir(t.path("box")).entryList(QDir::Files), QStringList()); }},
+       "@/box/m.XXXXXX",
+       [](const KillSteps& t) { EXPECT_EQ(QDir(t.path("box")).entryList(QDir::Files), QStringList()); }},
       {"an unnamed file linked under its name", {}, {"tmpfile-link", "@/box", "a.xml", "T"},
        stepKey("box", StepKind::Rename, true), 1, 0, "@/box/a.xml",
        [](const KillSteps& t) { EXPECT_EQ(t.fileBytes("box/a.xml"), std::nullopt); }},
@@ -274,9 +277,13 @@ TEST_F(KillSteps, CallsOutsideThePlacesAndReadingNeitherCountNorKill) {
   putFile("box/read.xml", "R");
   ASSERT_TRUE(QDir(m_root).mkpath(QStringLiteral("box/folder")));
   // The kill names the first open under a final name in box: only the last operation's may be it.
-  const ProbeRun result = run({"write", "@/other/a.xml", "A", "open-read", "@/box/read.xml", "write",
-                               "@/box/ERRORS/a.xml", "E", "write", "@/cache/db.xml", "D", "remove", "@/box/folder", "log",
-                               "@/logs/run.LOG", "no marker", "write", "@/box/b.xml", "B"},
+  const ProbeRun result = run({"write", "@/other/a.xml", "A",         // a folder that is no place
+                               "open-read", "@/box/read.xml",          // reading
+                               "write", "@/box/ERRORS/a.xml", "E",     // a folder below the place
+                               "write", "@/cache/db.xml", "D",         // a place whose marker did not come
+                               "remove", "@/box/folder",               // a folder removed
+                               "log", "@/logs/run.LOG", "no marker",  // the log
+                               "write", "@/box/b.xml", "B"},
                               std::pair{stepKey("box", StepKind::Open, true), 1});
   EXPECT_TRUE(result.killed) << result.errors.toStdString();
   EXPECT_EQ(result.done, 6);
@@ -285,12 +292,14 @@ TEST_F(KillSteps, CallsOutsideThePlacesAndReadingNeitherCountNorKill) {
 }
 
 TEST_F(KillSteps, AMarkerBringsItsPlaceInFromTheLogLineThatHoldsIt) {
-  // The marker written elsewhere than to the log brings nothing in.
-  const QStringList operations = {"write", "@/other/note", kMarker,
-                                  "write", "@/cache/db", "A", "log", "@/logs/run.LOG", "starting",
-                                  "write", "@/cache/db", "B", "log", "@/logs/run.LOG", QStringLiteral("now %1 here").arg(QLatin1String(kMarker)),
-                                  "write", "@/cache/db", "C", "log", "@/logs/run.LOG", "more",
-                                  "write", "@/cache/db", "D"};
+  const QString log = path("logs/run.LOG");
+  const QString marked = QStringLiteral("now %1 here").arg(QLatin1String(kMarker));
+  const QStringList operations = {
+      "write", "@/other/note", kMarker,  // the marker elsewhere than in the log brings nothing in
+      "write", "@/cache/db", "A", "log", log, "starting",  //
+      "write", "@/cache/db", "B", "log", log, marked,      //
+      "write", "@/cache/db", "C", "log", log, "more",      //
+      "write", "@/cache/db", "D"};
   const ProbeRun whole = run(operations, std::nullopt);
   EXPECT_EQ(whole.exitCode, 0) << whole.errors.toStdString();
   EXPECT_EQ(whole.done, 8);
@@ -311,6 +320,20 @@ TEST_F(KillSteps, AMarkerBringsItsPlaceInFromTheLogLineThatHoldsIt) {
   EXPECT_EQ(unmarked.exitCode, 0) << unmarked.errors.toStdString();
   EXPECT_EQ(unmarked.done, 3);
   EXPECT_TRUE(trace().isEmpty());
+}
+
+TEST_F(KillSteps, UntilItsMarkerComesAFileFallsToTheNextPlaceThatHoldsIt) {
+  // As the company database: "db" until the upload begins, the upload cache from then on.
+  m_watch.places.append({QStringLiteral("db"), path("cache/*"), QString()});
+  const QString log = path("logs/run.LOG");
+  const ProbeRun result =
+      run({"write", "@/cache/db", "A", "log", log, QStringLiteral("and %1").arg(QLatin1String(kMarker)), "write",
+           "@/cache/db", "B"},
+          std::nullopt);
+  EXPECT_EQ(result.exitCode, 0) << result.errors.toStdString();
+  EXPECT_EQ(traceLines(trace(), m_root),
+            (QStringList{"step db open aside 1 0 @/cache/db", "step db write aside 1 0 @/cache/db",
+                         "step cache open aside 1 1 @/cache/db", "step cache write aside 1 1 @/cache/db"}));
 }
 
 TEST_F(KillSteps, AMalformedVariableIsReportedAndNothingIsCountedOrKilled) {
