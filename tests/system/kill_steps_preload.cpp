@@ -6,7 +6,7 @@
 //
 // It runs inside the program and beside the sanitizer's interceptors, which resolve their real
 // functions early and so may call ours before any constructor has run: everything initialises on
-// first use, nothing here allocates, throws or uses the C++ runtime (the library links C only),
+// first use, nothing here allocates, throws or uses the C++ runtime (the library needs libc alone),
 // and its own file work goes through raw system calls so that it never counts itself.
 //
 // The environment, read once:
@@ -98,18 +98,19 @@ struct Config {
   long killCount;
 };
 
-Config g_config;
-char g_text[1 << 16];  // the variables' texts, split in place
-std::atomic<long> g_logLines;
+// Constant-initialised, as everything here: a call may come before the library's initialisers run.
+constinit Config g_config{};
+constinit char g_text[1 << 16]{};  // the variables' texts, split in place
+constinit std::atomic<long> g_logLines{0};
 
 // The counts, and the lock around counting and writing a trace line: the trace then holds each
 // kind's calls in the order of their numbers, and a kill, which never gives the lock back, is its
 // last line.
-long g_counts[kMaxEntries][kKindCount][2];
-std::atomic_flag g_stepLock = ATOMIC_FLAG_INIT;
+constinit long g_counts[kMaxEntries][kKindCount][2]{};
+constinit std::atomic_flag g_stepLock = ATOMIC_FLAG_INIT;
 
-std::atomic<int> g_state;  // 0 not read, 1 being read, 2 ready
-std::atomic<long> g_readingThread;
+constinit std::atomic<int> g_state{0};  // 0 not read, 1 being read, 2 ready
+constinit std::atomic<long> g_readingThread{0};
 
 long threadId() { return syscall(SYS_gettid); }
 
@@ -631,7 +632,7 @@ void* lookUp(std::atomic<void*>& slot, const char* name) {
 }  // namespace
 
 #define ZK_REAL(name)                                                   \
-  static std::atomic<void*> zkSlot{nullptr};                            \
+  static constinit std::atomic<void*> zkSlot{nullptr};                  \
   auto real = reinterpret_cast<decltype(&name)>(lookUp(zkSlot, #name)); \
   if (real == nullptr) {                                                \
     errno = ENOSYS;                                                     \
@@ -973,7 +974,7 @@ int vfprintf(FILE* stream, const char* format, va_list args) {
 }
 
 int fprintf(FILE* stream, const char* format, ...) {
-  static std::atomic<void*> slot{nullptr};
+  static constinit std::atomic<void*> slot{nullptr};
   auto real = reinterpret_cast<decltype(&vfprintf)>(lookUp(slot, "vfprintf"));
   stepOnStream(stream, written(nullptr, 0));
   if (real == nullptr) {
@@ -994,7 +995,7 @@ int __vfprintf_chk(FILE* stream, int flag, const char* format, va_list args) {
 }
 
 int __fprintf_chk(FILE* stream, int flag, const char* format, ...) {
-  static std::atomic<void*> slot{nullptr};
+  static constinit std::atomic<void*> slot{nullptr};
   auto real = reinterpret_cast<decltype(&__vfprintf_chk)>(lookUp(slot, "__vfprintf_chk"));
   stepOnStream(stream, written(nullptr, 0));
   if (real == nullptr) {
