@@ -73,6 +73,8 @@ QString csvFault(const QByteArray& bytes, const QStringList& header) {
   return QString();
 }
 
+int csvRecordCount(const QByteArray& bytes) { return std::max<int>(0, static_cast<int>(parseCsv(bytes).records.size()) - 1); }
+
 QString xmlFault(const QByteArray& bytes, const QString& root) {
   xml::Document document;
   if (!document.loadBytes(bytes)) {

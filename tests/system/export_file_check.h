@@ -17,6 +17,9 @@ struct ExportProfile;
 // as the header, the last one is ended and no quoted value is left open.
 QString csvFault(const QByteArray& bytes, const QStringList& header);
 
+// The records of a CSV file of the export after its header line (a record not ended counted too).
+int csvRecordCount(const QByteArray& bytes);
+
 // An XML file: well formed (without DTD), its document element named `root` with at least one
 // element below it.
 QString xmlFault(const QByteArray& bytes, const QString& root);

@@ -1,8 +1,10 @@
 #include "kill_checks.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
 #include <QUrlQuery>
+#include <functional>
 
 #include "export_file_check.h"
 #include "kill_job.h"
@@ -32,9 +34,12 @@ const ExportProfile* profileOf(const QList<ExportProfile>& profiles, const QStri
   return nullptr;
 }
 
-// The faults of the entries of an archive: each a profile's whole file; with `originals`, exactly
-// the files named there with their bytes.
-QStringList archiveFaults(const QString& archive, const QList<ExportProfile>& profiles, const QDir* originals) {
+using FileFault = std::function<QString(const ExportProfile&, const QByteArray&)>;
+
+// The faults of the entries of an archive: each a profile's whole file (by `fault`); with
+// `originals`, exactly the files named there with their bytes.
+QStringList archiveFaults(const QString& archive, const QList<ExportProfile>& profiles, const QDir* originals,
+                          const FileFault& fault = exportFileFault) {
   QString error;
   const QList<test::ZipContent> entries = test::zipContents(archive, &error);
   if (!error.isEmpty()) return {archive + QStringLiteral(" cannot be read: ") + error};
@@ -47,8 +52,8 @@ QStringList archiveFaults(const QString& archive, const QList<ExportProfile>& pr
       faults << archive + QStringLiteral(" holds ") + entry.name + QStringLiteral(", no export file");
       continue;
     }
-    const QString fault = exportFileFault(*profile, entry.bytes);
-    if (!fault.isEmpty()) faults << archive + u':' + entry.name + QStringLiteral(": ") + fault;
+    const QString found = fault(*profile, entry.bytes);
+    if (!found.isEmpty()) faults << archive + u':' + entry.name + QStringLiteral(": ") + found;
     if (originals != nullptr && originals->exists(entry.name) &&
         readFile(originals->filePath(entry.name)) != entry.bytes) {
       faults << archive + u':' + entry.name + QStringLiteral(" differs from the export file it was packed from");
@@ -94,6 +99,21 @@ bool checkFolder(const QString& folder, const QList<ExportProfile>& profiles, co
   return ok;
 }
 
+// The keys of an INI text by section, with their values.
+QMap<QString, QMap<QString, QString>> iniKeys(const QByteArray& text) {
+  QMap<QString, QMap<QString, QString>> keys;
+  QString section;
+  for (const QByteArray& raw : text.split('\n')) {
+    const QString line = QString::fromUtf8(raw).trimmed();
+    if (line.startsWith(u'[') && line.endsWith(u']')) {
+      section = line.mid(1, line.size() - 2);
+    } else if (const qsizetype equals = line.indexOf(u'='); equals > 0) {
+      keys[section].insert(line.left(equals), line.mid(equals + 1));
+    }
+  }
+  return keys;
+}
+
 // A wall-clock time at the precision the checks compare: whole seconds.
 QString seconds(const QDateTime& date) { return date.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")); }
 
@@ -121,6 +141,17 @@ bool checkOrders(const Job& job) {
     if (errors.exists(name)) ++inErrors;
     if (!archive.exists(name) && !errors.exists(name)) {
       ok = fail(name + QStringLiteral(" is neither in the archive nor in ERRORS"));
+    }
+  }
+  // A file the archive holds is an order file as the shop wrote it; a killed copy left it whole or
+  // under a hidden name.
+  QSet<QByteArray> written;
+  for (const QByteArray& bytes : job.orderFileWriter().contents()) written.insert(bytes);
+  for (const QDir& folder : {archive, errors}) {
+    for (const QString& name : filesIn(folder.path())) {
+      if (!written.contains(readFile(folder.filePath(name)))) {
+        ok = fail(folder.filePath(name) + QStringLiteral(" is no order file as the shop wrote it"));
+      }
     }
   }
   for (const char* folder : {"pickup", "orders"}) {
@@ -157,7 +188,49 @@ bool checkExportFiles(const Job& job) {
   return ok;
 }
 
-void HalfFileCheck::check(const Job& job, const QString& when) {
+RecordCounts recordCounts(const Job& job, const RecordCounts& unchanging) {
+  RecordCounts counts;
+  db::Connection company;
+  for (const ExportProfile& profile : exportProfiles()) {
+    if (profile.format != QLatin1String("CSV")) continue;
+    if (profile.recordsSql.isEmpty()) {
+      if (unchanging.contains(profile.file)) counts.insert(profile.file, unchanging.value(profile.file));
+      continue;
+    }
+    if (!company.isOpen()) company = db::Connection::open(QStringLiteral("sqlite:") + job.companyDatabase());
+    db::Recordset count = company.openRecordset(profile.recordsSql);
+    counts.insert(profile.file, static_cast<int>(count.field(0).value().toInt64()));
+  }
+  return counts;
+}
+
+RecordCounts writtenRecords(const Job& job) {
+  RecordCounts counts;
+  for (const ExportProfile& profile : exportProfiles()) {
+    const QString file = job.path(QStringLiteral("export/") + profile.file);
+    if (profile.format == QLatin1String("CSV") && QFileInfo::exists(file)) {
+      counts.insert(profile.file, csvRecordCount(readFile(file)));
+    }
+  }
+  return counts;
+}
+
+QString HalfFileCheck::fault(const ExportProfile& profile, const QByteArray& bytes, const RecordCounts& records) {
+  const QString found = exportFileFault(profile, bytes);
+  if (!found.isEmpty() || profile.format != QLatin1String("CSV")) return found;
+  const QByteArray hash = QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
+  QSet<QByteArray>& whole = m_whole[profile.file];
+  if (whole.contains(hash)) return QString();
+  const int held = csvRecordCount(bytes);
+  const int expected = records.value(profile.file, -1);
+  if (expected >= 0 && held != expected) {
+    return QStringLiteral("it ends after record %1 of the %2 the ERP gives, and no earlier whole file did").arg(held).arg(expected);
+  }
+  whole.insert(hash);
+  return QString();
+}
+
+void HalfFileCheck::check(const Job& job, const QString& when, const RecordCounts& records) {
   ++m_checks;
   const QList<ExportProfile> profiles = exportProfiles();
   for (const char* folder : {"export", "upload"}) {
@@ -169,25 +242,51 @@ void HalfFileCheck::check(const Job& job, const QString& when) {
         continue;
       }
       ++m_files;
-      const QString fault = exportFileFault(*profile, readFile(files.filePath(name)));
-      if (!fault.isEmpty()) {
-        m_faults << when + QStringLiteral(": ") + files.filePath(name) + QStringLiteral(": ") + fault;
-      }
+      const QString found = fault(*profile, readFile(files.filePath(name)), records);
+      if (!found.isEmpty()) m_faults << when + QStringLiteral(": ") + files.filePath(name) + QStringLiteral(": ") + found;
     }
   }
   const QString archive = QStringLiteral("zip/") + QString::fromLatin1(kArchive);
   const QString uploaded = QStringLiteral("upload/") + QString::fromLatin1(kArchive);
+  const FileFault entryFault = [&](const ExportProfile& profile, const QByteArray& bytes) {
+    return fault(profile, bytes, records);
+  };
   for (const QString& relative : {archive, uploaded}) {
     const QString path = job.path(relative);
     if (!QFileInfo::exists(path)) continue;
     ++m_files;
-    for (const QString& fault : archiveFaults(path, profiles, nullptr)) m_faults << when + QStringLiteral(": ") + fault;
+    for (const QString& found : archiveFaults(path, profiles, nullptr, entryFault)) {
+      m_faults << when + QStringLiteral(": ") + found;
+    }
+  }
+  checkConfiguration(job, when);
+}
+
+void HalfFileCheck::checkConfiguration(const Job& job, const QString& when) {
+  const QString file = job.path(QStringLiteral("ZAMO.INI"));
+  if (!QFileInfo::exists(file)) {
+    m_faults << when + QStringLiteral(": ") + file + QStringLiteral(" is missing");
+    return;
+  }
+  ++m_files;
+  const auto held = iniKeys(readFile(file));
+  const auto given = iniKeys(job.configuration());
+  for (auto section = given.begin(); section != given.end(); ++section) {
+    for (auto key = section->begin(); key != section->end(); ++key) {
+      const QMap<QString, QString> keys = held.value(section.key());
+      if (!keys.contains(key.key())) {
+        m_faults << when + QStringLiteral(": %1 lacks %2 of [%3]").arg(file, key.key(), section.key());
+      } else if (keys.value(key.key()) != key.value()) {
+        m_faults << when + QStringLiteral(": %1 holds %2=%3 in [%4], not %5")
+                               .arg(file, key.key(), keys.value(key.key()), section.key(), key.value());
+      }
+    }
   }
 }
 
 bool HalfFileCheck::report() const {
   for (const QString& fault : m_faults) fail(fault);
-  out() << "export files after each run: " << m_files << " files and archives looked at in " << m_checks << " looks, "
+  out() << "files after each run: " << m_files << " export files, archives and configurations looked at in " << m_checks << " looks, "
         << m_faults.size() << " faults, " << m_temporaries << " temporary files beside them\n";
   return m_faults.isEmpty();
 }

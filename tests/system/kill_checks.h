@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QMap>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -11,12 +12,15 @@
 namespace zamo::killtest {
 
 class Job;
+struct ExportProfile;
 
 // The checks of the kill test. Each check that finds a fault names it in a line beginning
 // "FAILED: "; a check that finds nothing to check is a fault as well, since it then proved nothing.
 
 // Every order in the ERP exactly once (one imported document per shop order id), every order file
-// in the archive or its ERRORS folder, none left in the pickup or order folder. Prints a summary.
+// in the archive or its ERRORS folder, none left in the pickup or order folder, every file there
+// one of the order files as the shop wrote it, byte for byte (a half copy stays there). Prints a
+// summary.
 bool checkOrders(const Job& job);
 
 // The export files after the last run: every profile's file in the export folder and in the upload
@@ -25,27 +29,45 @@ bool checkOrders(const Job& job);
 // byte, and the uploaded archive only whole export files.
 bool checkExportFiles(const Job& job);
 
-// The export files after each run, killed or not, before the next starts (the last run writes every
-// file anew, so only a look after each kill finds a file a killed run left half written): in the
-// export folder and the upload folder, every file under an export file's final name whole, the
-// earlier file or the new one (export_file_check.h); a temporary file beside it ("_tmp_" before
-// the name, or a hidden copy) and a file not written yet are no fault. The ZIP archive and its
-// uploaded copy, where present, readable and holding only whole export files; after a kill they
-// need not hold the bytes of the export folder, whose files the export may have written anew since.
+// The records a whole CSV export file holds now, by the file's name.
+using RecordCounts = QMap<QString, int>;
+
+// The records of the job's CSV export files by the ERP as it is now: each profile's recordsSql on
+// the company database, or for a profile without one, its figure in `unchanging` (the file an
+// unkilled run wrote). Raises zamo::Error when the database cannot be read.
+RecordCounts recordCounts(const Job& job, const RecordCounts& unchanging);
+// The records of the CSV export files in the job's export folder.
+RecordCounts writtenRecords(const Job& job);
+
+// The files after each run, killed or not, before the next starts (the last run writes every file
+// anew, so only a look after each kill finds a file a killed run left half written): in the export
+// folder and the upload folder, every file under an export file's final name whole, the earlier
+// file or the new one (export_file_check.h): a CSV file is whole when it holds a version seen whole
+// before, byte for byte, or as many records as the ERP's rows give now (`records`), for a file cut
+// at the end of a record is well formed too; a temporary file beside it ("_tmp_" before the name,
+// or a hidden copy) and a file not written yet are no fault. The ZIP archive and its uploaded copy,
+// where present, readable and holding only whole export files; after a kill they need not hold the
+// bytes of the export folder, whose files the export may have written anew since. The
+// configuration file holding every key the test gave it, with its value.
 class HalfFileCheck {
  public:
   // Checks the files now; `when` begins each fault found ("after run 3"). Raises zamo::Error when a
   // file that is there cannot be read.
-  void check(const Job& job, const QString& when);
+  void check(const Job& job, const QString& when, const RecordCounts& records);
   // Prints the faults found in all checks, each in a line of its own, and a summary; false when
   // there was one.
   bool report() const;
 
  private:
+  // The fault of an export file under its final name, empty for a whole one.
+  QString fault(const ExportProfile& profile, const QByteArray& bytes, const RecordCounts& records);
+  void checkConfiguration(const Job& job, const QString& when);
+
   QStringList m_faults;
   int m_checks = 0;
   int m_files = 0;        // files under a final name and archives looked at, over all checks
   int m_temporaries = 0;  // temporary files found beside them
+  QMap<QString, QSet<QByteArray>> m_whole;  // by file name: the hashes of the CSV versions found whole
 };
 
 // The upload cache as a witness of the upload folder: checked after every run, killed or not. A

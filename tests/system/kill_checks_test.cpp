@@ -47,11 +47,13 @@ TEST(ExportFileCheck, FindsXmlFilesThatAreNotWhole) {
 }
 
 // A job's folder with whole export files of every profile in its export folder, their copies in the
-// upload folder, the archive of them and its copy.
+// upload folder, the archive of them and its copy, and the job's configuration. Each CSV file holds
+// two records, as many as the ERP gives.
 class HalfFileCheckTest : public ::testing::Test {
  protected:
   void SetUp() override {
     for (const char* folder : {"export", "upload", "zip"}) ASSERT_TRUE(QDir(m_folder.path()).mkpath(QLatin1String(folder)));
+    m_job.writeConfiguration(QStringLiteral("secret"), QStringLiteral("http://127.0.0.1:1"));
     QList<zip::ZipEntry> entries;
     for (const ExportProfile& profile : exportProfiles()) {
       writeFile(m_job.path(QStringLiteral("export/") + profile.file), whole(profile));
@@ -67,15 +69,28 @@ class HalfFileCheckTest : public ::testing::Test {
       return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><" + profile.xmlRoot.toUtf8() + "><Row/></" +
              profile.xmlRoot.toUtf8() + ">";
     }
-    QStringList values;
-    for (qsizetype i = 0; i < profile.csvHeader.size(); ++i) values << QString::number(i);
-    return profile.csvHeader.join(u';').toLatin1() + "\r\n" + values.join(u';').toLatin1() + "\r\n";
+    return csv(profile, 2);
+  }
+
+  // A CSV file of the profile with `records` records.
+  static QByteArray csv(const ExportProfile& profile, int records) {
+    QByteArray text = profile.csvHeader.join(u';').toLatin1() + "\r\n";
+    for (int record = 0; record < records; ++record) {
+      QStringList values;
+      for (qsizetype i = 0; i < profile.csvHeader.size(); ++i) values << QString::number(record * 100 + i);
+      text += values.join(u';').toLatin1() + "\r\n";
+    }
+    return text;
+  }
+
+  static RecordCounts records(int count) {
+    return {{QStringLiteral("kunden.csv"), count}, {QStringLiteral("artikel.csv"), count}};
   }
 
   // Checks the folder once, as after a killed run, and gives what the report printed.
   std::string checkAndReport(bool* ok) {
     HalfFileCheck check;
-    check.check(m_job, QStringLiteral("after run 1"));
+    check.check(m_job, QStringLiteral("after run 1"), records(2));
     testing::internal::CaptureStdout();
     *ok = check.report();
     out().flush();
@@ -133,8 +148,63 @@ TEST_F(HalfFileCheckTest, TakesATemporaryFileBesideAWholeOneAndAFileNotWrittenYe
   const std::string printed = checkAndReport(&ok);
   EXPECT_TRUE(ok) << printed;
   EXPECT_EQ(printed.find("FAILED"), std::string::npos) << printed;
-  EXPECT_NE(printed.find("9 files and archives looked at in 1 looks, 0 faults, 2 temporary files"), std::string::npos)
+  EXPECT_NE(printed.find("10 export files, archives and configurations looked at in 1 looks, 0 faults, 2 temporary files"),
+            std::string::npos)
       << printed;
+}
+
+TEST_F(HalfFileCheckTest, GivesACsvFileCutAtTheEndOfARecordAFailedLine) {
+  const ExportProfile customers = exportProfiles().at(0);
+  ASSERT_EQ(customers.file, QStringLiteral("kunden.csv"));
+  HalfFileCheck check;
+  check.check(m_job, QStringLiteral("after run 1"), records(2));
+  // The ERP holds two more customers now. A run killed before the export left the earlier whole
+  // file; one killed while copying the new one left its first three records under the final name.
+  writeFile(m_job.path(QStringLiteral("upload/kunden.csv")), csv(customers, 3));
+  check.check(m_job, QStringLiteral("after run 2"), records(4));
+  // The next run wrote the whole file, and its copy was cut after the first record.
+  writeFile(m_job.path(QStringLiteral("export/kunden.csv")), csv(customers, 4));
+  writeFile(m_job.path(QStringLiteral("upload/kunden.csv")), csv(customers, 1));
+  check.check(m_job, QStringLiteral("after run 3"), records(4));
+  testing::internal::CaptureStdout();
+  EXPECT_FALSE(check.report());
+  out().flush();
+  const std::string printed = testing::internal::GetCapturedStdout();
+  const std::string copy = m_job.path(QStringLiteral("upload/kunden.csv")).toStdString();
+  EXPECT_NE(printed.find("FAILED: after run 2: " + copy + ": it ends after record 3 of the 4 the ERP gives"), std::string::npos)
+      << printed;
+  EXPECT_NE(printed.find("FAILED: after run 3: " + copy + ": it ends after record 1 of the 4 the ERP gives"), std::string::npos)
+      << printed;
+  EXPECT_EQ(printed.find("export/kunden.csv"), std::string::npos) << "the earlier whole file, then the whole new one: "
+                                                                  << printed;
+  EXPECT_NE(printed.find(", 2 faults,"), std::string::npos) << printed;
+}
+
+TEST_F(HalfFileCheckTest, FindsAConfigurationThatLostAKeyOrAValueAndTakesTheProgramsOwnKeys) {
+  const QString file = m_job.path(QStringLiteral("ZAMO.INI"));
+  const QByteArray given = readFile(file);
+  struct Case {
+    const char* what;
+    QByteArray text;
+    const char* fault;
+  };
+  const Case cases[] = {
+      {"the program's own keys added", QByteArray(given).replace("[SellOrderImport]\r\n", "IsRunning=0\r\n[SellOrderImport]\r\nLastOrderID=7\r\n"), nullptr},
+      {"cut short", given.left(given.indexOf("[CustomerExport]")), "lacks DataCfgFile1 of [CustomerExport]"},
+      {"a value changed", QByteArray(given).replace("OLMandant=1", "OLMandant=2"), "holds OLMandant=2 in [Interface], not 1"},
+      {"gone", QByteArray(), "ZAMO.INI is missing"},
+  };
+  for (const Case& c : cases) {
+    if (c.text.isEmpty()) {
+      ASSERT_TRUE(QFile::remove(file));
+    } else {
+      writeFile(file, c.text);
+    }
+    bool ok = false;
+    const std::string printed = checkAndReport(&ok);
+    EXPECT_EQ(ok, c.fault == nullptr) << c.what << ": " << printed;
+    if (c.fault != nullptr) EXPECT_NE(printed.find(c.fault), std::string::npos) << c.what << ": " << printed;
+  }
 }
 
 SalesDocument document(const char* orderId, std::int16_t flags) {

@@ -6,7 +6,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QMap>
 #include <QProcess>
 #include <QProcessEnvironment>
 
@@ -35,6 +34,16 @@ constexpr const char* kCustomerColumns =
     "KHKAnsprechpartner.Nachname\r\n"
     "KHKZahlungskonditionen.Bezeichnung AS Zahlungsbedingung\r\n"
     "WHERE KHKKontokorrent.KtoTyp=0\r\n";
+
+// The rows the customer export makes of kCustomerColumns: its joins, its filter and the export's own
+// (the Mandant, debtor accounts), counted.
+constexpr const char* kCustomerRecords =
+    "SELECT count(*) FROM KHKAdressen INNER JOIN KHKKontokorrent ON KHKKontokorrent.Mandant=KHKAdressen.Mandant "
+    "AND KHKKontokorrent.Adresse=KHKAdressen.Adresse "
+    "LEFT JOIN KHKAnsprechpartner ON KHKAdressen.Mandant=KHKAnsprechpartner.Mandant AND "
+    "KHKAdressen.Adresse=KHKAnsprechpartner.Adresse "
+    "LEFT JOIN KHKZahlungskonditionen ON KHKKontokorrent.Zahlungskond=KHKZahlungskonditionen.Zahlungskond "
+    "WHERE KHKKontokorrent.KtoTyp=0 AND KHKAdressen.Mandant=1 AND KHKKontokorrent.KtoArt='D'";
 
 // The data configuration files the profiles name, by file name.
 QList<QPair<QString, QByteArray>> dataConfigFiles() {
@@ -83,15 +92,15 @@ QList<ExportProfile> exportProfiles() {
       QStringLiteral("AbMenge"),       QStringLiteral("Preis"),       QStringLiteral("Bestand")};
   return {
       {QStringLiteral("CustomerExport"), 1, QStringLiteral("kunden.cfg"), QStringLiteral("kunden.csv"),
-       QStringLiteral("CSV"), customerHeader, QString()},
+       QStringLiteral("CSV"), customerHeader, QString(), QString::fromLatin1(kCustomerRecords)},
       {QStringLiteral("CustomerExport"), 2, QStringLiteral("kunden.cfg"), QStringLiteral("kunden.xml"),
-       QStringLiteral("XML"), {}, QStringLiteral("OLCustomers")},
+       QStringLiteral("XML"), {}, QStringLiteral("OLCustomers"), QString()},
       {QStringLiteral("OrderStatusExport"), 1, QStringLiteral("belegstatus.cfg"), QStringLiteral("belegstatus.xml"),
-       QStringLiteral("XML"), {}, QStringLiteral("OLOrderStatus")},
+       QStringLiteral("XML"), {}, QStringLiteral("OLOrderStatus"), QString()},
       {QStringLiteral("ProductExport"), 1, QStringLiteral("artikel.cfg"), QStringLiteral("artikel.csv"),
-       QStringLiteral("CSV"), articleHeader, QString()},
+       QStringLiteral("CSV"), articleHeader, QString(), QString()},
       {QStringLiteral("ProductExport"), 2, QStringLiteral("artikel-xml.cfg"), QStringLiteral("artikel.xml"),
-       QStringLiteral("XML"), {}, QStringLiteral("OLProducts")},
+       QStringLiteral("XML"), {}, QStringLiteral("OLProducts"), QString()},
   };
 }
 
@@ -143,12 +152,52 @@ void Job::writeConfiguration(const QString& password, const QString& shopRoot) {
   const QString file = path(QStringLiteral("ZAMO.INI"));
   writeFile(file, text);
   QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
+  m_configuration = text;
 }
 
 void Job::setShopRoot(const QString& shopRoot) {
   if (!setIniValue(path(QStringLiteral("ZAMO.INI")), "ShopRoot", shopRoot.toUtf8())) {
     throw Error(1, QStringLiteral("the configuration lost its ShopRoot"));
   }
+  const qsizetype at = m_configuration.indexOf("\nShopRoot=") + 1;
+  m_configuration.replace(at, m_configuration.indexOf('\r', at) - at, "ShopRoot=" + shopRoot.toUtf8());
+}
+
+QStringList Job::places() {
+  return {QStringLiteral("pickup"), QStringLiteral("orders"), QStringLiteral("archive"), QStringLiteral("export"),
+          QStringLiteral("zip"),    QStringLiteral("upload"), QStringLiteral("cache"),   QStringLiteral("settings")};
+}
+
+StepWatch Job::stepWatch(const QString& trace) const {
+  // The library compares the paths the program opens with these, made of the folder's real path.
+  const QString root = QFileInfo(m_dir.path()).canonicalFilePath();
+  if (root.isEmpty()) throw Error(1, QStringLiteral("no job folder ") + m_dir.path());
+  const auto in = [&](const char* folder) { return root + u'/' + QLatin1String(folder) + QStringLiteral("/*"); };
+  StepWatch watch;
+  watch.places = {
+      {QStringLiteral("pickup"), in("pickup"), QString()},
+      {QStringLiteral("orders"), in("orders"), QString()},
+      {QStringLiteral("archive"), in("archive"), QString()},
+      {QStringLiteral("archive"), in("archive/ERRORS"), QString()},
+      {QStringLiteral("export"), in("export"), QString()},
+      {QStringLiteral("zip"), in("zip"), QString()},
+      {QStringLiteral("upload"), in("upload"), QString()},
+      {QStringLiteral("cache"), root + u'/' + databaseName() + QStringLiteral(".db*"),
+       QString::fromLatin1(kPhases[phaseIndex("upload")].marker)},
+      {QStringLiteral("settings"), root + QStringLiteral("/ZAMO.INI*"), QString()},
+      {QStringLiteral("settings"), root + QStringLiteral("/#*"), QString()},
+  };
+  for (const ExportProfile& profile : exportProfiles()) watch.finalNames << profile.file;
+  watch.finalNames << QStringLiteral("export.zip") << QStringLiteral("order-*.xml") << QStringLiteral("ZAMO.INI")
+                   << databaseName() + QStringLiteral(".db*");
+  watch.logGlob = root + QStringLiteral("/logs/ZAMO_*_Extended.LOG");
+  watch.tracePath = trace;
+  return watch;
+}
+
+std::optional<TracedStep> Job::killedAtStep() const {
+  if (m_steps.isEmpty() || !m_steps.last().traced.killed) return std::nullopt;
+  return m_steps.last().traced;
 }
 
 void Job::addOrders(int first, int last) {
@@ -163,6 +212,8 @@ RunOutlook Job::outlook(const QStringList& imported) const {
   const QStringList waiting = QDir(path(QStringLiteral("orders"))).entryList(masks, QDir::Files);
   RunOutlook outlook;
   outlook.start = {!pickup.isEmpty(), !waiting.isEmpty()};
+  outlook.pickupFiles = static_cast<int>(pickup.size());
+  outlook.waitingFiles = static_cast<int>(pickup.size() + waiting.size());
   // The fetch moves the pickup folder's files into the order folder, whose files the run takes by name.
   QStringList files = pickup + waiting;
   files.sort();
@@ -182,6 +233,11 @@ int Job::run(std::optional<KillMoment> kill) {
   environment.insert(QStringLiteral("ZAMO_ROOT"), m_dir.path());
   environment.insert(QStringLiteral("ZAMO_OLSERVER_INI"), catalogue());
   environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+  const QString trace = m_dir.path() + QStringLiteral("-steps.trace");
+  QFile::remove(trace);
+  std::optional<std::pair<StepKey, int>> killAt;
+  if (kill && kill->fileStep) killAt = std::pair(kill->fileStep->key, kill->fileStep->count);
+  stepWatch(trace).apply(environment, m_program, killAt);
   process.setProcessEnvironment(environment);
   process.setProcessChannelMode(QProcess::ForwardedChannels);
   LogWatch log(path(QStringLiteral("logs")));
@@ -189,79 +245,28 @@ int Job::run(std::optional<KillMoment> kill) {
   if (!process.waitForStarted(30000)) throw Error(1, QStringLiteral("cannot start ") + m_program);
   QElapsedTimer clock;
   clock.start();
-  if (kill) {
-    // A kill while an export file is written waits, beside its moment, until the export folder shows
-    // the file being written: a file whose name holds the file's (its own, its temporary one) that
-    // is new or of another size or time than before the log showed the write begun. The trace
-    // comes some ms before the file is opened.
-    const bool whileWritten = kill->window == Window::ExportFileWritten;
-    using Listing = QMap<QString, std::pair<qint64, qint64>>;
-    const auto exportFiles = [&] {
-      Listing files;
-      for (const QFileInfo& file : QDir(path(QStringLiteral("export"))).entryInfoList(QDir::Files | QDir::Hidden)) {
-        if (file.fileName().contains(kill->file)) {
-          files[file.fileName()] = {file.size(), file.lastModified().toMSecsSinceEpoch()};
-        }
-      }
-      return files;
-    };
-    // The listings before the last two reads of the log: the one before the read that first shows
-    // the write begun may already show the file opened, the one before that never does.
-    Listing older;
-    Listing latest;
-    const auto written = [&] {
-      const Listing now = exportFiles();
-      for (auto it = now.begin(); it != now.end(); ++it) {
-        if (!older.contains(it.key()) || older.value(it.key()) != it.value()) return true;
-      }
-      return false;
-    };
+  bool killedByTest = false;
+  if (kill && !kill->fileStep) {
     const auto due = [&] {
       if (kill->drawnInPhase() && log.phase() > kill->phase) return true;
       const PhaseMoments& moments = log.moments();
       qint64 begun = moments.reachedAt[kill->phase];
       if (kill->step > 0) begun = moments.stepsAt[kill->phase].value(kill->step, -1);
-      if (kill->window == Window::StoredInFileOfOne || kill->window == Window::StoredInFileOfSeveral) {
+      if (kill->window != Window::None) {
         const OrderFileMoments* file = nullptr;
         const StoredDocument* stored = moments.storedDocument(kill->occurrence, &file);
         if (stored == nullptr) return false;
         if (file->archivedAt >= 0) return true;  // the window closed before the moment
         begun = stored->at;
-      } else if (kill->window == Window::ExportFileWritten) {
-        if (kill->occurrence >= moments.writes.size()) return false;
-        const ExportWrite& write = moments.writes[kill->occurrence];
-        if (!write.open) return true;  // written before the moment
-        if (clock.elapsed() < write.begunAt + kill->afterMs) return false;
-        return written();
       }
       return begun >= 0 && clock.elapsed() >= begun + kill->afterMs;
     };
-    while (!due() && !process.waitForFinished(1)) {
-      // From the import's end on (the status sweep before the export takes some ms at least).
-      if (whileWritten && log.phase() >= kImportEnd && log.moments().writes.size() <= kill->occurrence) {
-        older = latest;
-        latest = exportFiles();
-      }
-      log.read(clock.elapsed());
-    }
+    while (!due() && !process.waitForFinished(1)) log.read(clock.elapsed());
     if (process.state() != QProcess::NotRunning) {
       ::kill(static_cast<pid_t>(process.processId()), SIGKILL);
       m_lastRunMs = clock.elapsed();
       process.waitForFinished(-1);
-      log.read(m_lastRunMs);
-      m_killedIn = log.phase();
-      m_killedInWindow = Window::None;
-      if (const OrderFileMoments* file = log.storedNotArchived()) {
-        const qsizetype orders = std::max<qsizetype>(m_writer.ordersIn(file->name).size(), file->orders);
-        m_killedInWindow = orders > 1 ? Window::StoredInFileOfSeveral : Window::StoredInFileOfOne;
-      } else if (log.writingExportFile()) {
-        m_killedInWindow = Window::ExportFileWritten;
-      }
-      m_moments = log.moments();
-      // An instance killed on its way keeps its count in the configuration; an operator sets it
-      // back once nothing runs (docs/configuration.md, "Instance count").
-      setIniValue(path(QStringLiteral("ZAMO.INI")), "IsRunning", "0");
-      return kKilled;
+      killedByTest = true;
     }
   }
   // Followed to its end, so that the moments its phases began are known, its short phases too.
@@ -269,10 +274,24 @@ int Job::run(std::optional<KillMoment> kill) {
     log.read(clock.elapsed());
     if (clock.elapsed() > kLongestRunMs) throw Error(1, QStringLiteral("the program did not end"));
   }
-  m_lastRunMs = clock.elapsed();
+  if (!killedByTest) m_lastRunMs = clock.elapsed();
   log.read(m_lastRunMs);
-  m_errorLines = log.errorLines();
   m_moments = log.moments();
+  m_steps.clear();
+  for (const TracedStep& step : readTrace(trace)) m_steps.append({step, log.phaseAfter(step.logLines)});
+  if (killedByTest || killedAtStep()) {
+    m_killedIn = log.phase();
+    m_killedInWindow = Window::None;
+    if (const OrderFileMoments* file = log.storedNotArchived()) {
+      const qsizetype orders = std::max<qsizetype>(m_writer.ordersIn(file->name).size(), file->orders);
+      m_killedInWindow = orders > 1 ? Window::StoredInFileOfSeveral : Window::StoredInFileOfOne;
+    }
+    // An instance killed on its way keeps its count in the configuration; an operator sets it
+    // back once nothing runs (docs/configuration.md, "Instance count").
+    setIniValue(path(QStringLiteral("ZAMO.INI")), "IsRunning", "0");
+    return kKilled;
+  }
+  m_errorLines = log.errorLines();
   return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : kCrashed;
 }
 

@@ -11,6 +11,7 @@
 #include "kill_log.h"
 #include "kill_orders.h"
 #include "kill_plan.h"
+#include "kill_steps.h"
 
 namespace zamo::killtest {
 
@@ -25,6 +26,10 @@ struct ExportProfile {
   QString format;      // "CSV" (";" between values, '"' around texts) or "XML" (UTF-8)
   QStringList csvHeader;  // CSV: the names of the header line
   QString xmlRoot;        // XML: the document element
+  // CSV: the statement that counts the records a whole file holds, on the company database as the
+  // run left it (the export runs after the import, which is the only one to add rows to it); empty
+  // for a file whose records the job never changes in number: as many as an unkilled run wrote.
+  QString recordsSql;
 };
 
 QList<ExportProfile> exportProfiles();
@@ -40,6 +45,9 @@ class Job {
   // Makes the ERP (the demo company's data, a user with `password`) and the configuration, with
   // the status templates under `shopRoot`. Raises zamo::Error on failure.
   void setUp(const QString& password, const QString& shopRoot);
+  // Writes the configuration file of the whole run (setUp does), with the status templates under
+  // `shopRoot`.
+  void writeConfiguration(const QString& password, const QString& shopRoot);
   // Points the status templates to another shop.
   void setShopRoot(const QString& shopRoot);
   // Puts the order files of the orders first to last into the pickup folder.
@@ -50,10 +58,23 @@ class Job {
   static constexpr int kCrashed = -2;
 
   // Runs the program once and, with `kill`, kills it with SIGKILL at that moment unless it ended
-  // before. The log is read every millisecond or so, which also gives the moments the phases of
-  // an unkilled run began. Returns the exit code, kKilled or kCrashed. Raises zamo::Error when the
-  // program does not start or does not end within ten minutes.
+  // before; a kill at a file step the program makes itself, through the file-step library, as it is
+  // about to make that step. The library watches every run (stepWatch()) and lists the steps it saw.
+  // The log is read every millisecond or so, which also gives the moments the phases of an unkilled
+  // run began. Returns the exit code, kKilled or kCrashed. Raises zamo::Error when the program does
+  // not start or does not end within ten minutes, or the library reports a fault.
   int run(std::optional<KillMoment> kill);
+
+  // What the file-step library watches: the pickup folder ("pickup"), the order folder ("orders"),
+  // the archive and its ERRORS folder ("archive"), the export, ZIP and upload folders ("export",
+  // "zip", "upload"), the upload cache ("cache": the company database from the upload stage's
+  // first log line on, when the program looks files up in the cache and records them) and the
+  // configuration file ("settings", with the files the program writes beside it and its unnamed
+  // temporary ones in the job's folder). Final names are the export files', the archive's, the
+  // order files', the configuration's and the database's. Its trace goes to `trace`.
+  StepWatch stepWatch(const QString& trace) const;
+  // The places a run must be seen changing files in: all of them.
+  static QStringList places();
 
   // How long the last run lived, in ms (until its kill or its end).
   qint64 lastRunMs() const { return m_lastRunMs; }
@@ -66,22 +87,28 @@ class Job {
   const QStringList& errorLines() const { return m_errorLines; }
   // When the phases of the last run began (LogWatch::moments); for a killed run, those it reached.
   const PhaseMoments& moments() const { return m_moments; }
+  // The file steps of the last run, in their order, each with the phase it came in; when the
+  // program killed itself at a step, that step is the last, marked killed (it did not happen).
+  const QList<RunStep>& steps() const { return m_steps; }
+  // The step the last run was killed at; none when it was not killed at a file step.
+  std::optional<TracedStep> killedAtStep() const;
 
   // The order files written so far, and the number of orders in them.
   const QStringList& orderFiles() const { return m_files; }
+  const OrderFiles& orderFileWriter() const { return m_writer; }
   int orders() const { return m_orders; }
   // What the next run finds: the order files waiting in the pickup and the order folder, in the
   // order of their names, and of their orders those whose shop order ids `imported` does not hold.
   RunOutlook outlook(const QStringList& imported) const;
 
   QString path(const QString& relative) const { return m_dir.filePath(relative); }
+  // The configuration as the test wrote it (ShopRoot as last set): what the file must go on holding.
+  const QByteArray& configuration() const { return m_configuration; }
   QString catalogue() const;
   QString companyDatabase() const;
   static QString databaseName();
 
  private:
-  void writeConfiguration(const QString& password, const QString& shopRoot);
-
   QString m_program;
   QDir m_dir;
   OrderFiles m_writer;
@@ -92,6 +119,8 @@ class Job {
   Window m_killedInWindow = Window::None;
   QStringList m_errorLines;
   PhaseMoments m_moments;
+  QList<RunStep> m_steps;
+  QByteArray m_configuration;
 };
 
 }  // namespace zamo::killtest

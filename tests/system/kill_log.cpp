@@ -7,18 +7,14 @@
 namespace zamo::killtest {
 namespace {
 
-// The two kinds of lines of the extended log.
+// The log's own lines in the extended log; the traces begin "Extended: ".
 constexpr const char* kLogLine = "Standard: ";
-constexpr const char* kTraceLine = "Extended: ";
 
 // The order loop's markers (plain ASCII, like the phases').
 constexpr const char* kFileLoad = "XML-Datei laden: ";
 constexpr const char* kOrderBegin = "XML-Beleg Start";
 constexpr const char* kStored = "wurde angelegt/gespeichert";
 constexpr const char* kArchived[] = {"XML-Datei archiviert: ", "XML-Datei mit Fehlern archiviert"};
-// The export's: the trace before a file is opened, the lines after it was written or found empty.
-constexpr const char* kWriteBegin = "-RecordSource: ";
-constexpr const char* kWriteEnd[] = {"wurden exportiert", "keine Datens"};
 
 template <std::size_t N>
 bool containsAny(const QByteArray& line, const char* const (&markers)[N]) {
@@ -57,25 +53,23 @@ void LogWatch::read(qint64 elapsedMs) {
     in.seek(offset);
     const QByteArray added = in.readAll();
     const qsizetype end = added.lastIndexOf('\n') + 1;
-    for (const QByteArray& line : added.left(end).split('\n')) readLine(line, elapsedMs);
+    // Each line ends with a line feed: the piece after the last one is empty.
+    QList<QByteArray> lines = added.left(end).split('\n');
+    lines.removeLast();
+    for (const QByteArray& line : lines) {
+      readLine(line, elapsedMs);
+      m_phaseAfterLine.append(m_phase);
+    }
     offset += end;
   }
 }
 
 void LogWatch::readLine(const QByteArray& line, qint64 elapsedMs) {
-  if (line.startsWith(kTraceLine)) {
-    if (m_phase == kExport && line.contains(kWriteBegin)) {
-      endWrite(-1);
-      m_moments.writes.append(ExportWrite{elapsedMs, -1, true, QString()});
-    }
-    return;
-  }
   if (!line.startsWith(kLogLine)) return;
   if (line.contains("FEHLER:")) m_errors.append(QString::fromLatin1(line.mid(qstrlen(kLogLine)).trimmed()));
   for (std::size_t phase = m_phase + 1; phase < kPhaseCount; ++phase) {
     if (!line.contains(kPhases[phase].marker)) continue;
     for (std::size_t passed = m_phase + 1; passed <= phase; ++passed) m_moments.reachedAt[passed] = elapsedMs;
-    if (m_phase == kExport) endWrite(-1);
     m_phase = phase;
   }
   if (kPhases[m_phase].step != nullptr && line.contains(kPhases[m_phase].step)) {
@@ -95,31 +89,18 @@ void LogWatch::readLine(const QByteArray& line, qint64 elapsedMs) {
     } else if (containsAny(line, kArchived)) {
       file.archivedAt = elapsedMs;
     }
-  } else if (m_phase == kExport && containsAny(line, kWriteEnd)) {
-    if (!m_moments.writes.isEmpty() && m_moments.writes.last().open) {
-      // "...: Datei '<path>', ..."
-      const qsizetype at = line.indexOf("Datei '");
-      const qsizetype end = at < 0 ? -1 : line.indexOf('\'', at + 7);
-      if (end > at) {
-        QString name = QFileInfo(QString::fromLatin1(line.mid(at + 7, end - at - 7))).fileName();
-        if (name.startsWith(QLatin1String("_tmp_"))) name.remove(0, 5);
-        m_moments.writes.last().file = name;
-      }
-    }
-    endWrite(elapsedMs);
   }
-}
-
-void LogWatch::endWrite(qint64 elapsedMs) {
-  if (m_moments.writes.isEmpty() || !m_moments.writes.last().open) return;
-  m_moments.writes.last().open = false;
-  m_moments.writes.last().endedAt = elapsedMs;
 }
 
 const OrderFileMoments* LogWatch::storedNotArchived() const {
   if (m_phase != kOrders || m_moments.files.isEmpty()) return nullptr;
   const OrderFileMoments& file = m_moments.files.last();
   return !file.stored.isEmpty() && file.archivedAt < 0 ? &file : nullptr;
+}
+
+std::size_t LogWatch::phaseAfter(int lines) const {
+  if (lines <= 0 || m_phaseAfterLine.isEmpty()) return 0;
+  return m_phaseAfterLine[std::min<qsizetype>(lines, m_phaseAfterLine.size()) - 1];
 }
 
 }  // namespace zamo::killtest

@@ -66,17 +66,6 @@ struct OrderFileMoments {
   qint64 archivedAt = -1;         // -1: not archived (yet)
 };
 
-// The write of an export file as the log shows it: begun with the trace line that comes just before
-// the file is opened ("...-RecordSource: " in the export phase), ended by the line that reports it
-// written ("... wurden exportiert") or that it found nothing to write; an export that fails, the next
-// file's begin or the end of the export phase end it without a moment.
-struct ExportWrite {
-  qint64 begunAt = 0;
-  qint64 endedAt = -1;  // -1: not ended (yet), or ended without its line
-  bool open = true;     // no end seen yet
-  QString file;         // the file's name, without its folder and a "_tmp_" before it, from its end line
-};
-
 // When the phases of a run began, in ms after its start; as made, those of a run just begun.
 struct PhaseMoments {
   PhaseMoments() {
@@ -93,15 +82,13 @@ struct PhaseMoments {
   std::array<QList<qint64>, kPhaseCount> stepsAt;
   // The order files of the run, in the order begun.
   QList<OrderFileMoments> files;
-  // The export files' writes, in the order begun.
-  QList<ExportWrite> writes;
 };
 
 // Follows the extended log files (ZAMO_*_Extended.LOG) of a folder from the moment it is made; the
 // job logs extended, and that file holds every line of the log ("Standard: " before it) in order
-// with the traces ("Extended: "), among them the one just before each export file is written. The
-// phases, the order files, the error lines are read from the log's own lines, the begin of an
-// export file's write from the traces.
+// with the traces ("Extended: "). The phases, the order files and the error lines are read from the
+// log's own lines; the phase after each line, traces included, tells in which phase a file step
+// came (the file-step library counts the lines written before each step).
 class LogWatch {
  public:
   explicit LogWatch(const QString& folder);
@@ -112,7 +99,7 @@ class LogWatch {
 
   // The phase of the last line read (an index of kPhases).
   std::size_t phase() const { return m_phase; }
-  // When the phases, their steps, the order files' documents and the export writes were seen.
+  // When the phases, their steps and the order files' documents were seen.
   const PhaseMoments& moments() const { return m_moments; }
   // The error lines read so far.
   const QStringList& errorLines() const { return m_errors; }
@@ -120,18 +107,18 @@ class LogWatch {
   // The order file whose document the log shows stored and which it does not show archived yet:
   // the run is in the window after a stored document. nullptr outside it.
   const OrderFileMoments* storedNotArchived() const;
-  // Whether the log shows an export file being written (begun, not ended).
-  bool writingExportFile() const { return !m_moments.writes.isEmpty() && m_moments.writes.last().open; }
+  // The phase of the run once its first `lines` lines were written (0: before its first line).
+  std::size_t phaseAfter(int lines) const;
 
  private:
   void readLine(const QByteArray& line, qint64 elapsedMs);
-  void endWrite(qint64 elapsedMs);
 
   QString m_folder;
   QMap<QString, qint64> m_offsets;
   std::size_t m_phase = 0;
   PhaseMoments m_moments;
   QStringList m_errors;
+  QList<std::size_t> m_phaseAfterLine;  // the phase after each line read, in order
 };
 
 }  // namespace zamo::killtest

@@ -59,7 +59,9 @@ QStringList OrderFiles::write(const QString& folder, int first, int last) {
       xml.insert(xml.indexOf(u'>') + 1, QStringLiteral("<Version1.0/>"));
     }
     const QString path = QDir(folder).filePath(name);
-    writeFile(path, "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r\n" + xml.toLatin1());
+    const QByteArray bytes = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r\n" + xml.toLatin1();
+    writeFile(path, bytes);
+    m_contents.insert(name, bytes);
     names.append(name);
   }
   return names;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QList>
 #include <QMap>
 #include <QString>
@@ -25,11 +26,14 @@ class OrderFiles {
   QStringList write(const QString& folder, int first, int last);
   // The numbers of the orders a file written holds, in their order; empty for another name.
   QList<int> ordersIn(const QString& name) const { return m_orders.value(name); }
+  // The bytes of each file written, by name.
+  const QMap<QString, QByteArray>& contents() const { return m_contents; }
 
  private:
   int m_nextFile = 1;
   bool m_listOwed = false;
   QMap<QString, QList<int>> m_orders;
+  QMap<QString, QByteArray> m_contents;
 };
 
 }  // namespace zamo::killtest

@@ -6,13 +6,18 @@
 namespace zamo::killtest {
 namespace {
 
-// The phases where a crash can import twice, lose an order or leave a half written file or a
-// recorded status or upload behind: the order loop, and the stages that follow the import.
-constexpr std::string_view kAfterImport[] = {"status sweep", "export", "zip", "upload"};
+// The stages after the import: the status sweep, whose moments no file step marks, and those whose
+// every moment a file step marks, which get no kill by the log.
+constexpr std::string_view kStatusSweep = "status sweep";
+constexpr std::string_view kMarkedByFileSteps[] = {"export", "zip", "upload"};
 
-bool afterImport(std::size_t phase) {
-  return std::find(std::begin(kAfterImport), std::end(kAfterImport), kPhases[phase].name) != std::end(kAfterImport);
+bool markedByFileSteps(std::size_t phase) {
+  return std::find(std::begin(kMarkedByFileSteps), std::end(kMarkedByFileSteps), kPhases[phase].name) !=
+         std::end(kMarkedByFileSteps);
 }
+
+// One turn in this many goes to the log, the others to file steps.
+constexpr int kTurnsPerLogTurn = 4;
 
 std::size_t startIndex(const RunStart& start) { return (start.pickupFiles ? 1 : 0) + (start.orderFolderFiles ? 2 : 0); }
 
@@ -54,20 +59,6 @@ void PhaseTimes::observe(const PhaseMoments& moments, qint64 endMs, const RunSta
     ++files;
   }
   if (files > 0) m_archivedAfterMs = sum / files;
-
-  for (qsizetype file = 0; file < moments.writes.size(); ++file) {
-    const ExportWrite& write = moments.writes[file];
-    if (static_cast<std::size_t>(file) >= m_writeMs.size()) {
-      m_writeMs.resize(file + 1, -1);
-      m_lastWriteMs.resize(file + 1, -1);
-      m_writeFiles.resize(file + 1);
-    }
-    if (!write.file.isEmpty()) m_writeFiles[file] = write.file;
-    if (write.endedAt < 0) continue;
-    const qint64 took = std::max<qint64>(0, write.endedAt - write.begunAt);
-    m_writeMs[file] = m_lastWriteMs[file] < 0 ? took : std::min(took, m_lastWriteMs[file]);
-    m_lastWriteMs[file] = took;
-  }
 }
 
 bool PhaseTimes::passes(std::size_t phase, int pendingOrders) const {
@@ -87,25 +78,79 @@ qint64 PhaseTimes::storedWindowMs(int after) const {
   return m_archivedAfterMs + m_furtherStepMs[kOrders] * after;
 }
 
-qint64 PhaseTimes::writeMs(int file) const {
-  return file >= 0 && static_cast<std::size_t>(file) < m_writeMs.size() ? m_writeMs[file] : -1;
+int StepCounts::filesFor(const StepKey& key, const RunOutlook& outlook) {
+  if (key.place == QLatin1String(kPickupPlace)) return outlook.pickupFiles;
+  if (key.place == QLatin1String(kOrderFolderPlace)) {
+    return key.kind == StepKind::Remove ? outlook.waitingFiles : outlook.pickupFiles;
+  }
+  if (key.place == QLatin1String(kArchivePlace)) return outlook.waitingFiles;
+  return -1;
 }
 
-KillPlanner::KillPlanner(const PhaseTimes& times, std::uint64_t seed) : m_times(times), m_random(seed) {
+void StepCounts::observe(const QList<RunStep>& steps, std::optional<std::size_t> killedIn, const RunOutlook& outlook) {
+  QMap<StepKey, QList<std::size_t>> run;
+  for (const RunStep& step : steps) {
+    if (step.traced.killed) continue;  // the step that did not happen
+    if (!m_known.contains(step.traced.key)) {
+      m_known.insert(step.traced.key, Known{});
+      m_keys.append(step.traced.key);
+    }
+    run[step.traced.key].append(step.phase);
+  }
+  for (auto it = m_known.begin(); it != m_known.end(); ++it) {
+    Known& known = it.value();
+    const QList<std::size_t> phases = run.value(it.key());
+    known.lastPhase = std::max(known.lastPhase, phases.isEmpty() ? 0 : phases.last());
+    // A killed run may have had more of them to make.
+    if (killedIn && *killedIn <= known.lastPhase) continue;
+    const int files = filesFor(it.key(), outlook);
+    // A run without such files tells nothing of how many steps a file takes.
+    if (files == 0) continue;
+    known.figures.append({static_cast<int>(phases.size()), files});
+    if (known.figures.size() > 2) known.figures.removeFirst();
+    known.phases = phases;
+  }
+}
+
+int StepCounts::expected(const StepKey& key, const RunOutlook& outlook) const {
+  const auto it = m_known.constFind(key);
+  if (it == m_known.constEnd() || it->figures.isEmpty()) return 0;
+  const int files = filesFor(key, outlook);
+  // A run that made none (an upload with nothing changed, a ZIP step with no archive to replace)
+  // says nothing of how many the next one makes.
+  int fewest = 0;
+  for (const Figure& figure : it->figures) {
+    if (figure.count == 0) continue;
+    const int count = files < 0 || figure.files <= 0
+                          ? figure.count
+                          : static_cast<int>(static_cast<qint64>(figure.count) * files / figure.files);
+    fewest = fewest == 0 ? count : std::min(fewest, count);
+  }
+  return fewest;
+}
+
+std::size_t StepCounts::phaseOf(const StepKey& key, int count) const {
+  const auto it = m_known.constFind(key);
+  if (it == m_known.constEnd() || it->phases.isEmpty()) return 0;
+  return it->phases[std::clamp<qsizetype>(count, 1, it->phases.size()) - 1];
+}
+
+KillPlanner::KillPlanner(const PhaseTimes& times, const StepCounts& steps, std::uint64_t seed)
+    : m_times(times), m_steps(steps), m_random(seed) {
   // Whether a phase belongs to a group does not depend on the orders; whether a run goes through
   // it is asked kill by kill.
   for (std::size_t phase = 0; phase < kPhaseCount; ++phase) {
-    if (!m_times.passes(phase, 1)) continue;
-    m_groups[phase == kOrders ? 0 : afterImport(phase) ? 1 : 2].push_back({phase, Window::None});
+    if (!m_times.passes(phase, 1) || markedByFileSteps(phase)) continue;
+    m_groups[phase == kOrders ? 0 : kPhases[phase].name == kStatusSweep ? 1 : 2].push_back({phase, Window::None});
   }
   for (std::vector<Turn>& group : m_groups) std::shuffle(group.begin(), group.end(), m_random);
-  // The windows first: the order loop's, then its orders' begins; the export's file writes before
-  // the stages after the import.
+  // The windows first, then its orders' begins.
   if (!m_groups[0].empty()) {
     m_groups[0].insert(m_groups[0].begin(),
                        {{kOrders, Window::StoredInFileOfOne}, {kOrders, Window::StoredInFileOfSeveral}});
   }
-  if (m_times.passes(kExport, 1)) m_groups[1].insert(m_groups[1].begin(), Turn{kExport, Window::ExportFileWritten});
+  m_stepOrder = m_steps.keys();
+  std::shuffle(m_stepOrder.begin(), m_stepOrder.end(), m_random);
 }
 
 KillMoment KillPlanner::place(const Turn& turn, const RunOutlook& outlook) {
@@ -136,20 +181,6 @@ KillMoment KillPlanner::place(const Turn& turn, const RunOutlook& outlook) {
       moment.spanMs = m_times.storedWindowMs(outlook.orders[moment.occurrence].after);
       break;
     }
-    case Window::ExportFileWritten:
-      // The files by turns, each one a run was seen writing and naming. Its kill comes as soon as
-      // the folder shows the file being written (Job::run), however short the write: no moment is
-      // drawn in it.
-      for (int tried = 0; tried < m_times.exportFiles(); ++tried) {
-        const int file = (m_nextWrite + tried) % m_times.exportFiles();
-        if (m_times.writeMs(file) < 0 || m_times.exportFile(file).isEmpty()) continue;
-        m_nextWrite = file + 1;
-        moment.occurrence = file;
-        moment.file = m_times.exportFile(file);
-        moment.spanMs = m_times.writeMs(file);
-        return moment;
-      }
-      return moment;
   }
   if (moment.spanMs < kShortestSpanMs) {
     moment.spanMs = -1;
@@ -159,7 +190,34 @@ KillMoment KillPlanner::place(const Turn& turn, const RunOutlook& outlook) {
   return moment;
 }
 
-KillMoment KillPlanner::next(const RunOutlook& outlook) {
+std::optional<KillMoment> KillPlanner::nextFileStep(const RunOutlook& outlook) {
+  // Kinds a later run showed first join the turns after those known.
+  for (const StepKey& key : m_steps.keys()) {
+    if (!m_stepOrder.contains(key)) m_stepOrder.append(key);
+  }
+  const StepKey* chosen = nullptr;
+  int expected = 0;
+  for (const StepKey& key : m_stepOrder) {
+    const int steps = m_steps.expected(key, outlook);
+    if (steps <= 0) continue;
+    if (chosen != nullptr) {
+      const auto fewer = [&](const StepKey& a, const StepKey& b) {
+        return std::pair(m_landed.value(a), m_stepTurns.value(a)) < std::pair(m_landed.value(b), m_stepTurns.value(b));
+      };
+      if (!fewer(key, *chosen)) continue;
+    }
+    chosen = &key;
+    expected = steps;
+  }
+  if (chosen == nullptr) return std::nullopt;
+  ++m_stepTurns[*chosen];
+  KillMoment moment;
+  moment.fileStep = StepKill{*chosen, std::uniform_int_distribution<int>(1, expected)(m_random), expected};
+  moment.phase = m_steps.phaseOf(*chosen, moment.fileStep->count);
+  return moment;
+}
+
+KillMoment KillPlanner::nextByLog(const RunOutlook& outlook) {
   for (std::size_t tried = 0; tried < m_groups.size(); ++tried) {
     const std::size_t group = (m_nextGroup + tried) % m_groups.size();
     const std::vector<Turn>& turns = m_groups[group];
@@ -172,7 +230,32 @@ KillMoment KillPlanner::next(const RunOutlook& outlook) {
     }
   }
   // The start is in every run, and in the last group unless the measured run never began.
-  return {0, 0, Window::None, 0, QString(), 0, 0};
+  KillMoment start;
+  start.spanMs = 0;
+  return start;
+}
+
+KillMoment KillPlanner::next(const RunOutlook& outlook) {
+  const bool logTurn = m_turn++ % kTurnsPerLogTurn == kTurnsPerLogTurn - 1;
+  if (!logTurn) {
+    if (std::optional<KillMoment> step = nextFileStep(outlook)) return *step;
+  }
+  return nextByLog(outlook);
+}
+
+void KillPlanner::landed(const KillMoment& planned, bool landed) {
+  if (!planned.fileStep) return;
+  if (landed) {
+    ++m_landed[planned.fileStep->key];
+  } else {
+    ++m_missed;
+  }
+}
+
+int KillPlanner::fullRound() const {
+  const int steps = static_cast<int>(m_steps.keys().size());
+  // A log turn after each kTurnsPerLogTurn - 1 file steps, none after the last.
+  return steps == 0 ? 0 : steps + (steps - 1) / (kTurnsPerLogTurn - 1);
 }
 
 }  // namespace zamo::killtest

@@ -1,28 +1,37 @@
 #pragma once
 
+#include <QList>
+#include <QMap>
 #include <QString>
 #include <QtGlobal>
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <random>
 #include <vector>
 
 #include "kill_log.h"
+#include "kill_steps.h"
 
 namespace zamo::killtest {
 
-// The moments inside a phase where a crash does the harm the test looks for: after an order's
-// document was stored and before the file holding the order was archived (in a file of one order,
-// or of several), and while an export file is written.
-enum class Window { None, StoredInFileOfOne, StoredInFileOfSeveral, ExportFileWritten };
-inline constexpr std::size_t kWindowCount = 4;
+// The moments inside a phase where a crash does the harm the test looks for and which no file step
+// marks: after an order's document was stored and before the file holding the order was archived
+// (in a file of one order, or of several). The writes of files are reached by file steps instead.
+enum class Window { None, StoredInFileOfOne, StoredInFileOfSeveral };
+inline constexpr std::size_t kWindowCount = 3;
 
-// A phase measured shorter than this gets no kill: the log is read about every millisecond and a
-// kill takes about as long to land, so a kill drawn in it lands in the next phase (the import's end
-// and the stock export often take 0 to 2 ms). The same holds for the window after a stored document;
-// a write's kill comes when the export folder shows its file, however short the write.
+// A phase measured shorter than this gets no kill by the log: the log is read about every
+// millisecond and a kill takes about as long to land, so a kill drawn in it lands in the next
+// phase (the import's end and the stock export often take 0 to 2 ms). The same holds for the
+// window after a stored document.
 inline constexpr qint64 kShortestSpanMs = 3;
+
+// The places whose steps grow with the order files a run finds (kill_job.h names the places).
+inline constexpr const char* kPickupPlace = "pickup";
+inline constexpr const char* kOrderFolderPlace = "orders";
+inline constexpr const char* kArchivePlace = "archive";
 
 // What decides the fetch's waits, read from the folders before a run starts: files in the pickup
 // folder are looked at twice, some seconds apart, before they are taken; files that a killed run
@@ -47,28 +56,39 @@ struct RunOutlook {
   // is the n-th document the run stores.
   std::vector<WaitingOrder> orders;
   RunStart start;
+  // The order files in the pickup folder, and in the pickup and the order folder together.
+  int pickupFiles = 0;
+  int waitingFiles = 0;
 
   int pendingOrders() const { return static_cast<int>(orders.size()); }
 };
 
-// When the test kills a run: `afterMs` after the log shows the phase `phase` begun, or in a phase
-// with steps, after it shows the step `step` begun (counted from 0; the first step is counted from
-// the phase's begin, which it closely follows). The start begins with the program, so a kill in it
-// is a plain moment after the start. A kill in a window is counted from the window's begin instead:
-// the log line of the run's `occurrence`-th document stored (from 0), or of the begin of the
-// export's `occurrence`-th file write; a kill in that write comes no earlier than the export folder
-// shows the file being written (it is opened some ms after the log line), and with `afterMs` 0 at
-// that sight. A moment drawn in a phase is kept to it: where the log shows the run past the phase
-// first, or past the window, the kill comes at once, so that a phase or window shorter than
-// expected moves the kill to what follows at once, not past the run's end.
+// A kill at a file step: the run is killed as it is about to make the `count`-th step of `key`
+// (kill_steps.h), of `expected` such steps the runs measured let expect.
+struct StepKill {
+  StepKey key;
+  int count = 1;
+  int expected = 1;
+};
+
+// When the test kills a run. By the log: `afterMs` after the log shows the phase `phase` begun, or
+// in a phase with steps, after it shows the step `step` begun (counted from 0; the first step is
+// counted from the phase's begin, which it closely follows). The start begins with the program, so
+// a kill in it is a plain moment after the start. A kill in a window is counted from the window's
+// begin instead: the log line of the run's `occurrence`-th document stored (from 0). A moment drawn
+// in a phase is kept to it: where the log shows the run past the phase first, or past the window,
+// the kill comes at once, so that a phase or window shorter than expected moves the kill to what
+// follows at once, not past the run's end.
+// At a file step (`fileStep` set): the program kills itself as it is about to make that step, and
+// `phase` is the phase such a step came in before.
 struct KillMoment {
   std::size_t phase = 0;
   int step = 0;
   Window window = Window::None;
   int occurrence = 0;
-  QString file;  // while an export file is written: its name, as the runs measured showed it
   qint64 afterMs = 0;
   qint64 spanMs = -1;  // the expected length of the phase, step or window it was drawn in; -1: not drawn so
+  std::optional<StepKill> fileStep;
 
   // Drawn in its phase, so kept to it (a moment after the start is not).
   bool drawnInPhase() const { return spanMs >= 0; }
@@ -78,12 +98,10 @@ struct KillMoment {
 // between two looks at the log lasts 0 ms). A phase with steps is kept as the length of its first
 // step and of each further one: the first order of a run takes far longer than the next ones. The
 // fetch is kept for each kind of run start (RunStart): one wait or two of some seconds, or none,
-// make it. Beside them: how long a file stays unarchived after its last document was stored, and
-// how long each export file's write takes. The first figures come from an unkilled run; each later
-// run replaces those it went all through, so that they follow the machine's load and the work that
-// grows with the runs (the status sweep of the first run has nothing to report). A file's stay
-// unarchived is the mean of the run's files; an export file's write, a few ms long and varying by
-// half from run to run, the shorter of its last two.
+// make it. Beside them: how long a file stays unarchived after its last document was stored. The
+// first figures come from an unkilled run; each later run replaces those it went all through, so
+// that they follow the machine's load and the work that grows with the runs (the status sweep of
+// the first run has nothing to report). A file's stay unarchived is the mean of the run's files.
 class PhaseTimes {
  public:
   // The moments of an unkilled run, its whole length and how it started. The phases it went
@@ -92,7 +110,7 @@ class PhaseTimes {
 
   // Takes the lengths of what a later run went all through: the phases followed by another, and
   // with `endMs` (the moment the run ended, -1 for a killed one) the last one too; its order files
-  // archived; its export files written.
+  // archived.
   void observe(const PhaseMoments& moments, qint64 endMs, const RunStart& start);
 
   // Whether a run that finds `pendingOrders` orders goes through the phase: the measured run went
@@ -107,11 +125,6 @@ class PhaseTimes {
   // `after` orders after it in the file (each a further step of the order loop); -1 before a run
   // archived a file.
   qint64 storedWindowMs(int after) const;
-  // How long writing the export's `file`-th file (from 0) is expected to take; -1 where unknown.
-  qint64 writeMs(int file) const;
-  // How many of the export's files a run was seen writing, and the name of the `file`-th.
-  int exportFiles() const { return static_cast<int>(m_writeMs.size()); }
-  QString exportFile(int file) const { return file >= 0 && file < exportFiles() ? m_writeFiles[file] : QString(); }
 
  private:
   std::array<bool, kPhaseCount> m_passed{};
@@ -119,39 +132,91 @@ class PhaseTimes {
   std::array<qint64, kPhaseCount> m_furtherStepMs{};  // in a phase with steps
   std::array<qint64, 4> m_fetchMs{-1, -1, -1, -1};    // by RunStart
   qint64 m_archivedAfterMs = -1;                      // from a file's last document stored to its archiving
-  std::vector<qint64> m_writeMs;                      // by the export's file: the shorter of the last two
-  std::vector<qint64> m_lastWriteMs;                  // by the export's file: the last one
-  std::vector<QString> m_writeFiles;                  // by the export's file: its name
 };
 
-// Places the kills of the runs phase by phase, not by time: a run spends most of its time waiting
-// in few phases, and kills drawn over its time would seldom reach the short ones where a crash can
-// do harm. The order loop gets a third of the kills, the stages after the import (status sweep,
-// export, ZIP, upload) another third, the other phases the rest. A kill's group comes by turns and
-// its phase by turns within the group, in an order the seed shuffles, so even a few kills cover the
-// groups. Its moment is a drawn part of the phase's expected length, counted from the moment the
-// log shows the phase begun, so the machine's speed does not move it into another phase; in the
-// order loop a drawn order's, counted from the moment that order began, so every order of a run
-// is as likely to be hit, and a slower or faster loop keeps the kill among its orders.
-//
-// The windows where a crash does harm come first in their group's turns, so that the suite's few
-// kills reach them: the order loop's turns go to the window after a drawn order's document stored in
-// a file of one order, then in a file of several, then to a drawn order's begin; the turns of the
-// stages after the import begin with the write of an export file (the files by turns, in the order
-// written), followed by the four stages in the shuffled order. A window's moment is a drawn part of
-// its expected length, counted from the log line that opens it; a write's is the moment the export
-// folder shows its file being written: the file is opened some ms after its log line and filled at
-// its end, and a write of a few ms can take half as long as the last ones, so a drawn moment would
-// often come after it. A phase, step or window expected shorter than kShortestSpanMs (a write: not
-// seen yet), or not known for the run, gives its turn to the next.
+// A file step of a run as its trace and its log show it: the step, and the phase it came in.
+struct RunStep {
+  TracedStep traced;
+  std::size_t phase = 0;
+};
+
+// How many steps of each kind (kill_steps.h) a run makes in each place, and in which phases. A
+// kind's figures come from the runs that went all through its steps: runs that ended, and runs
+// killed in a phase after the last one its steps came in. In the places of the order files a figure
+// is kept with the files its run found, and a run is expected to make steps in proportion to the
+// files it finds (the pickup folder's steps and the order folder's copies to those in the pickup
+// folder, the order folder's removals and the archive's to all that wait); in the other places, as
+// many as that run made. A run is expected to make the fewer of what the last two such runs that
+// made any give: how many a run makes varies with its work (a run that finds orders a killed run
+// left saves its configuration more often; the upload copies only what changed), and a kill planned
+// beyond a run's last step of its kind never lands.
+class StepCounts {
+ public:
+  // Takes the steps of a run in their order; `killedIn` the phase it was killed in, none for a run
+  // that ended; `outlook` what it found waiting.
+  void observe(const QList<RunStep>& steps, std::optional<std::size_t> killedIn, const RunOutlook& outlook);
+
+  // The kinds of step seen so far, in the order first seen.
+  const QList<StepKey>& keys() const { return m_keys; }
+  // How many steps of the kind a run like `outlook` is expected to make; 0 for a kind not seen.
+  int expected(const StepKey& key, const RunOutlook& outlook) const;
+  // The phase the `count`-th step of the kind came in (from 1), in the latest run that went all
+  // through them.
+  std::size_t phaseOf(const StepKey& key, int count) const;
+
+ private:
+  struct Figure {
+    int count = 0;
+    int files = -1;  // the files its run found, for a kind whose steps go with them
+  };
+  struct Known {
+    QList<Figure> figures;       // the last two, the latest last
+    QList<std::size_t> phases;   // of each step, in the latest
+    std::size_t lastPhase = 0;   // the latest phase a step of the kind came in, in any run
+  };
+  // The files a run finds that the kind's steps go with; -1 for a kind whose do not.
+  static int filesFor(const StepKey& key, const RunOutlook& outlook);
+
+  QMap<StepKey, Known> m_known;
+  QList<StepKey> m_keys;
+};
+
+// Places the kills of the runs. Three of four turns go to a file step, the kind of step with the
+// fewest kills landed so far (and of those the one with the fewest turns, in an order the seed
+// shuffles), so that a plan of kills() >= fullRound() reaches every kind of step in every place
+// once before any twice; its step is a drawn one of the steps the run is expected to make. A kind
+// of step the run is not expected to make gives its turn to the next, and when there is none, the
+// turn goes to the log. The fourth turn goes to the moments no file step marks, by the log and
+// phase by phase, not by time: a run spends most of its time waiting in few phases, and kills drawn
+// over its time would seldom reach the short ones. Those turns go by turns to the order loop, the
+// status sweep and the other phases (start, fetch, import's end, stock export, end), each group's
+// phases in an order the seed shuffles; the export, ZIP and upload stages, whose every moment a file
+// step marks, get no kill by the log. In the order loop the turns go first to the window after a
+// drawn order's document stored in a file of one order, then in a file of several, then to a drawn
+// order's begin, counted from the moment that order began, so every order of a run is as likely to
+// be hit. A moment is a drawn part of the phase's, step's or window's expected length, counted from
+// the log line that opens it, so the machine's speed does not move it elsewhere. A phase, step or
+// window expected shorter than kShortestSpanMs, or not known for the run, gives its turn to the
+// next.
 class KillPlanner {
  public:
-  KillPlanner(const PhaseTimes& times, std::uint64_t seed);
+  KillPlanner(const PhaseTimes& times, const StepCounts& steps, std::uint64_t seed);
 
-  // The moment of the next kill, in a run like `outlook`. Draws only what that run goes through; a
-  // group without it gives its turn to the next.
+  // The moment of the next kill, in a run like `outlook`.
   KillMoment next(const RunOutlook& outlook);
+  // Whether the kill planned last landed where it was planned (a file step: the program killed
+  // itself at it; it does not when the run made fewer such steps).
+  void landed(const KillMoment& planned, bool landed);
+
+  // How many kills give each kind of step seen so far one turn, the log's turns between them.
+  int fullRound() const;
+  // The kills landed at each kind of step, and the file steps planned that did not land (the run
+  // made fewer steps of the kind than planned).
+  const QMap<StepKey, int>& stepKills() const { return m_landed; }
+  int stepsMissed() const { return m_missed; }
+
   PhaseTimes& times() { return m_times; }
+  StepCounts& steps() { return m_steps; }
 
  private:
   struct Turn {
@@ -160,13 +225,20 @@ class KillPlanner {
   };
   // The moment of the turn in such a run; spanMs -1 when it cannot be placed there.
   KillMoment place(const Turn& turn, const RunOutlook& outlook);
+  std::optional<KillMoment> nextFileStep(const RunOutlook& outlook);
+  KillMoment nextByLog(const RunOutlook& outlook);
 
   PhaseTimes m_times;
+  StepCounts m_steps;
   std::mt19937_64 m_random;
   std::array<std::vector<Turn>, 3> m_groups;
   std::array<std::size_t, 3> m_turns{};
   std::size_t m_nextGroup = 0;
-  int m_nextWrite = 0;
+  int m_turn = 0;                 // the turns planned so far
+  QList<StepKey> m_stepOrder;     // the kinds of step in the order the seed shuffled, new ones after
+  QMap<StepKey, int> m_landed;
+  QMap<StepKey, int> m_stepTurns;
+  int m_missed = 0;
 };
 
 }  // namespace zamo::killtest

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <initializer_list>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -18,8 +19,7 @@ namespace {
 // The moments of an unkilled run of 5 orders as the log watch gives them: most of the run is the
 // start and the wait of the fetch, the first order takes longer than the next ones, and the stock
 // export was passed over between two looks. Its order files: three of one order, then a list of
-// two, each archived a few ms after its last document stored; its export wrote five files, the
-// third in 2 ms without a line that named it.
+// two, each archived a few ms after its last document stored.
 PhaseMoments measuredRun() {
   PhaseMoments moments;
   moments.reachedAt = {0, 400, 2400, 2700, 2701, 2710, 2850, 2860, 2875, 2875};
@@ -28,11 +28,6 @@ PhaseMoments measuredRun() {
                    {QStringLiteral("order-0002.xml"), 1, {{0, 2600}}, 2606},
                    {QStringLiteral("order-0003.xml"), 1, {{0, 2630}}, 2638},
                    {QStringLiteral("order-0004.xml"), 2, {{0, 2660}, {1, 2690}}, 2700}};
-  moments.writes = {{2712, 2720, false, QStringLiteral("kunden.csv")},
-                    {2722, 2760, false, QStringLiteral("kunden.xml")},
-                    {2762, 2764, false, QString()},
-                    {2767, 2800, false, QStringLiteral("artikel.xml")},
-                    {2802, 2840, false, QStringLiteral("belegstatus.xml")}};
   return moments;
 }
 constexpr qint64 kRunMs = 2950;
@@ -48,8 +43,46 @@ RunOutlook outlookOf(int pending, RunStart start = kPickup) {
     const int orders = file % 4 == 0 ? std::min(pending, 5) : 1;
     for (int i = 0; i < orders; ++i) outlook.orders.push_back({orders, orders - 1 - i});
     pending -= orders;
+    ++outlook.waitingFiles;
   }
+  if (start.pickupFiles) outlook.pickupFiles = outlook.waitingFiles;
   return outlook;
+}
+
+StepKey key(const char* place, StepKind kind, bool finalName) { return {QString::fromLatin1(place), kind, finalName}; }
+
+// The file steps of the measured run, each `count` times in its phase: the fetch's copies of its
+// four files into the order folder, the archive's, the export's files and the ZIP archive.
+struct KindOfStep {
+  StepKey key;
+  int count;
+  const char* phase;
+};
+const KindOfStep kMeasuredSteps[] = {
+    {key("pickup", StepKind::Remove, true), 4, "fetch"},
+    {key("orders", StepKind::Write, false), 4, "fetch"},
+    {key("orders", StepKind::Rename, true), 4, "fetch"},
+    {key("archive", StepKind::Rename, true), 4, "orders"},
+    {key("export", StepKind::Write, false), 5, "export"},
+    {key("export", StepKind::Rename, true), 5, "export"},
+    {key("zip", StepKind::Write, false), 12, "export"},
+    {key("settings", StepKind::Write, false), 1, "end"},
+};
+
+QList<RunStep> stepsOf(std::initializer_list<KindOfStep> kinds) {
+  QList<RunStep> steps;
+  for (const KindOfStep& kind : kinds) {
+    for (int n = 1; n <= kind.count; ++n) steps.append({{kind.key, n, 0, QString(), false}, phaseIndex(kind.phase)});
+  }
+  return steps;
+}
+
+StepCounts measuredSteps() {
+  StepCounts counts;
+  QList<RunStep> steps;
+  for (const KindOfStep& kind : kMeasuredSteps) steps += stepsOf({kind});
+  counts.observe(steps, std::nullopt, outlookOf(5));
+  return counts;
 }
 
 std::size_t at(const char* name) { return phaseIndex(name); }
@@ -137,45 +170,24 @@ TEST(LogWatch, TakesTheOrderFilesDocumentsStoredAndArchived) {
   EXPECT_EQ(watch.errorLines().size(), 1);
 }
 
-TEST(LogWatch, TakesTheExportFilesWritesFromTheTraceBeforeEach) {
+TEST(LogWatch, TellsThePhaseAfterEachLineTheTracesToo) {
   QTemporaryDir folder;
   const QString log = folder.filePath(QStringLiteral("ZAMO_2601011200_Extended.LOG"));
   LogWatch watch(folder.path());
   append(log,
-         "Extended: 01.01.26 12:00:00 - Kundenexport-RecordSource: before the export, not a write\r\n"
-         "Standard: 01.01.26 12:00:00 - Start Export / Upload ---\r\n"
-         "Standard: 01.01.26 12:00:00 - Start Kunden-Export ---\r\n"
-         "Extended: 01.01.26 12:00:00 - Kundenexport-RecordSource: SELECT ...\r\n");
+         "Standard: Start ---\r\n"
+         "Extended: a trace\r\n"
+         "Standard: Start Beleg-Import ---\r\n"
+         "Extended: a trace\r\n"
+         "Standard: Start Export / Upload ---\r\n"
+         "Standard: half a li");
   watch.read(10);
-  EXPECT_TRUE(watch.writingExportFile());
-  append(log,
-         "Standard: 01.01.26 12:00:00 - Kunden-Export (CSV): Datei '/job/export/_tmp_kunden.csv',14 "
-         "Kundendatens\xe4tze wurden exportiert\r\n");
-  watch.read(20);
-  EXPECT_FALSE(watch.writingExportFile()) << "written";
-  append(log,
-         "Standard: 01.01.26 12:00:00 - Kunden-Export OK: Temp-Datei '/job/export/_tmp_kunden.csv' unbenannt nach ...\r\n"
-         "Extended: 01.01.26 12:00:00 - Kundenexport-RecordSource: SELECT ...\r\n"
-         "Standard: !! 01.01.26 12:00:00 - FEHLER: Kunden-Export (XML): failed\r\n"
-         "Extended: 01.01.26 12:00:00 - Artikelexport CSV-RecordSource: SELECT ...\r\n"
-         "Standard: 01.01.26 12:00:00 - Artikel-Export (CSV): Datei '/job/export/_tmp_artikel.csv', keine "
-         "Datens\xe4tze f\xfcr Export gefunden\r\n"
-         "Extended: 01.01.26 12:00:00 - Vorgangs-Beleg-Export-RecordSource: SELECT ...\r\n");
-  watch.read(30);
-  EXPECT_TRUE(watch.writingExportFile());
-  append(log, "Standard: 01.01.26 12:00:00 - ZIP - Kundenexport-Datei (/job/export/kunden.csv) gezippt nach ...\r\n");
-  watch.read(40);
-  EXPECT_FALSE(watch.writingExportFile()) << "the export's end ends its write";
-  const QList<ExportWrite>& writes = watch.moments().writes;
-  ASSERT_EQ(writes.size(), 4);
-  EXPECT_EQ(writes[0].begunAt, 10);
-  EXPECT_EQ(writes[0].endedAt, 20);
-  EXPECT_EQ(writes[0].file, QStringLiteral("kunden.csv")) << "named by its end line, without \"_tmp_\"";
-  EXPECT_EQ(writes[2].file, QStringLiteral("artikel.csv"));
-  EXPECT_EQ(writes[1].endedAt, -1) << "a failed write, ended by the next one's begin";
-  EXPECT_EQ(writes[2].endedAt, 30) << "nothing to write ends it too";
-  EXPECT_EQ(writes[3].endedAt, -1);
-  EXPECT_FALSE(writes[3].open);
+  EXPECT_EQ(watch.phaseAfter(0), at("start")) << "a step before the first line";
+  EXPECT_EQ(watch.phaseAfter(2), at("start"));
+  EXPECT_EQ(watch.phaseAfter(3), at("fetch"));
+  EXPECT_EQ(watch.phaseAfter(4), at("fetch")) << "a trace keeps the phase";
+  EXPECT_EQ(watch.phaseAfter(5), at("export"));
+  EXPECT_EQ(watch.phaseAfter(9), at("export")) << "lines not read yet: the last phase read";
 }
 
 TEST(PhaseTimes, TakesEachPhaseFromTheRunAndTheOrderLoopByItsSteps) {
@@ -215,12 +227,6 @@ TEST(PhaseTimes, TakesEachPhaseFromTheRunAndTheOrderLoopByItsSteps) {
   EXPECT_EQ(times.stepMs(at("orders"), 3), 30);
   EXPECT_EQ(times.storedWindowMs(0), 8) << "files archived 8, 6, 8 and 10 ms after their last document";
   EXPECT_EQ(times.storedWindowMs(3), 8 + 3 * 30) << "and the further orders of a list before that";
-  EXPECT_EQ(times.exportFiles(), 5);
-  EXPECT_EQ(times.writeMs(0), 8);
-  EXPECT_EQ(times.writeMs(2), 2);
-  EXPECT_EQ(times.exportFile(0), QStringLiteral("kunden.csv"));
-  EXPECT_EQ(times.exportFile(2), QString()) << "the run's lines named no file";
-  EXPECT_EQ(times.writeMs(5), -1);
 }
 
 TEST(PhaseTimes, KeepsTheFetchForEachKindOfRunStart) {
@@ -262,7 +268,6 @@ TEST(PhaseTimes, FollowsThePhasesALaterRunWentAllThrough) {
   EXPECT_EQ(times.lengthMs(at("export"), 2, kPickup), 140) << "the phase the run was killed in keeps its length";
   EXPECT_EQ(times.lengthMs(at("end"), 2, kPickup), 75);
   EXPECT_EQ(times.storedWindowMs(0), 8) << "no file archived in it";
-  EXPECT_EQ(times.writeMs(0), 8) << "no file written in it";
 
   // An unkilled run without orders: its last phase ends with it, the order loop keeps its times.
   PhaseMoments unkilled = measuredRun();
@@ -279,13 +284,9 @@ TEST(PhaseTimes, FollowsThePhasesALaterRunWentAllThrough) {
   PhaseMoments oneOrder = measuredRun();
   oneOrder.stepsAt[at("orders")] = {2401};
   oneOrder.files = {{QStringLiteral("order-0001.xml"), 1, {{0, 2650}}, 2670}};
-  oneOrder.writes[0].endedAt = 2742;
   times.observe(oneOrder, kRunMs, kPickup);
   EXPECT_EQ(times.lengthMs(at("orders"), 4, kPickup), 300 + 3 * 60);
   EXPECT_EQ(times.storedWindowMs(1), 20 + 60) << "the file of the latest run";
-  EXPECT_EQ(times.writeMs(0), 8) << "written in 8, 8 and 30 ms: the shorter of the last two";
-  times.observe(oneOrder, kRunMs, kPickup);
-  EXPECT_EQ(times.writeMs(0), 30) << "written in 30 ms twice";
 
   // A phase the measured run did not go through stays out, whatever a later run shows.
   PhaseMoments withoutEnd = measuredRun();
@@ -295,16 +296,76 @@ TEST(PhaseTimes, FollowsThePhasesALaterRunWentAllThrough) {
   EXPECT_FALSE(noEnd.passes(at("end"), 5));
 }
 
-// Plans `kills` kills of runs like `outlook` and counts them by phase, checking that each moment
-// lies within the phase, step or window it was drawn in.
+TEST(StepCounts, ExpectsTheOrderFilesStepsInProportionToTheFilesWaiting) {
+  const StepCounts counts = measuredSteps();
+  struct Case {
+    const char* what;
+    StepKey key;
+    RunOutlook outlook;
+    int expected;
+  };
+  const Case cases[] = {
+      {"as measured", key("orders", StepKind::Write, false), outlookOf(5), 4},
+      {"six files for four", key("orders", StepKind::Write, false), outlookOf(10), 6},
+      {"the pickup folder's by its own files", key("pickup", StepKind::Remove, true), outlookOf(5, {false, true}), 0},
+      {"the archive's by all that wait", key("archive", StepKind::Rename, true), outlookOf(10, {false, true}), 6},
+      {"the export's whatever waits", key("export", StepKind::Write, false), outlookOf(0, {false, false}), 5},
+      {"a kind never seen", key("upload", StepKind::Write, false), outlookOf(5), 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(counts.expected(c.key, c.outlook), c.expected) << c.what;
+  EXPECT_EQ(counts.phaseOf(key("zip", StepKind::Write, false), 3), at("export"));
+  EXPECT_EQ(counts.keys().size(), std::size(kMeasuredSteps));
+}
+
+TEST(StepCounts, TakesAKilledRunsStepsOnlyWhereItWasKilledAfterThem) {
+  StepCounts counts = measuredSteps();
+  // Killed in the export: the fetch and the archive made all their steps, the export not yet.
+  counts.observe(stepsOf({{key("pickup", StepKind::Remove, true), 2, "fetch"},
+                          {key("archive", StepKind::Rename, true), 2, "orders"},
+                          {key("export", StepKind::Write, false), 2, "export"},
+                          {key("upload", StepKind::Open, false), 1, "upload"}}),
+                 at("export"), outlookOf(5));
+  EXPECT_EQ(counts.expected(key("pickup", StepKind::Remove, true), outlookOf(5)), 2);
+  EXPECT_EQ(counts.expected(key("orders", StepKind::Write, false), outlookOf(5)), 4)
+      << "a run that went past the fetch without one says nothing";
+  EXPECT_EQ(counts.expected(key("export", StepKind::Write, false), outlookOf(5)), 5) << "killed in its phase";
+  EXPECT_EQ(counts.expected(key("settings", StepKind::Write, false), outlookOf(5)), 1) << "killed before it";
+  EXPECT_EQ(counts.expected(key("upload", StepKind::Open, false), outlookOf(5)), 0)
+      << "first seen in a run killed before its phase ended";
+  EXPECT_EQ(counts.keys().size(), std::size(kMeasuredSteps) + 1);
+  // A run that found no order file tells nothing of how many steps a file takes.
+  counts.observe({}, std::nullopt, outlookOf(0, {false, false}));
+  EXPECT_EQ(counts.expected(key("pickup", StepKind::Remove, true), outlookOf(5)), 2);
+  EXPECT_EQ(counts.expected(key("export", StepKind::Write, false), outlookOf(5)), 5) << "nor one that wrote none";
+  // The fewer of what the last two runs that went through the kind give.
+  const QList<RunStep> fetched = stepsOf({{key("pickup", StepKind::Remove, true), 4, "fetch"}});
+  counts.observe(fetched, at("orders"), outlookOf(5));
+  EXPECT_EQ(counts.expected(key("pickup", StepKind::Remove, true), outlookOf(5)), 2);
+  counts.observe(fetched, std::nullopt, outlookOf(5));
+  EXPECT_EQ(counts.expected(key("pickup", StepKind::Remove, true), outlookOf(5)), 4);
+}
+
+// Plans `kills` kills of runs like `outlook` and counts them by phase and by kind of file step,
+// checking that each moment lies within the phase, step or window it was drawn in and each file
+// step among those the run is expected to make. Every kill lands.
 std::map<std::string, int> plan(int kills, const RunOutlook& outlook, std::uint64_t seed,
-                                std::vector<KillMoment>* moments) {
+                                std::vector<KillMoment>* moments, const StepCounts& steps = measuredSteps()) {
   const PhaseTimes times(measuredRun(), kRunMs, kPickup);
-  KillPlanner planner(times, seed);
+  KillPlanner planner(times, steps, seed);
   const int pending = outlook.pendingOrders();
   std::map<std::string, int> counts;
   for (int i = 0; i < kills; ++i) {
     const KillMoment moment = planner.next(outlook);
+    planner.landed(moment, true);
+    if (moments != nullptr) moments->push_back(moment);
+    if (moment.fileStep) {
+      EXPECT_GE(moment.fileStep->count, 1);
+      EXPECT_EQ(moment.fileStep->expected, steps.expected(moment.fileStep->key, outlook));
+      EXPECT_LE(moment.fileStep->count, moment.fileStep->expected);
+      EXPECT_EQ(moment.phase, steps.phaseOf(moment.fileStep->key, moment.fileStep->count));
+      ++counts[moment.fileStep->key.text().toStdString()];
+      continue;
+    }
     const char* name = kPhases[moment.phase].name;
     EXPECT_TRUE(times.passes(moment.phase, pending)) << name << " with " << pending;
     if (moment.window == Window::StoredInFileOfOne || moment.window == Window::StoredInFileOfSeveral) {
@@ -314,11 +375,6 @@ std::map<std::string, int> plan(int kills, const RunOutlook& outlook, std::uint6
       const RunOutlook::WaitingOrder& order = outlook.orders.at(moment.occurrence);
       EXPECT_EQ(order.fileOrders > 1, moment.window == Window::StoredInFileOfSeveral) << "order " << moment.occurrence;
       EXPECT_EQ(moment.spanMs, times.storedWindowMs(order.after));
-    } else if (moment.window == Window::ExportFileWritten) {
-      EXPECT_EQ(moment.phase, at("export"));
-      EXPECT_EQ(moment.spanMs, times.writeMs(moment.occurrence));
-      EXPECT_EQ(moment.file, times.exportFile(moment.occurrence));
-      EXPECT_EQ(moment.afterMs, 0) << "as soon as the folder shows the file written";
     } else if (kPhases[moment.phase].step != nullptr) {
       EXPECT_GE(moment.step, 0);
       EXPECT_LT(moment.step, pending) << "a step per waiting order";
@@ -331,7 +387,6 @@ std::map<std::string, int> plan(int kills, const RunOutlook& outlook, std::uint6
     EXPECT_GE(moment.afterMs, 0);
     EXPECT_LT(moment.afterMs, moment.spanMs) << name;
     ++counts[name];
-    if (moments != nullptr) moments->push_back(moment);
   }
   return counts;
 }
@@ -342,34 +397,76 @@ int sum(const std::map<std::string, int>& counts, std::initializer_list<const ch
   return total;
 }
 
-TEST(KillPlanner, GivesTheOrderLoopAndTheStagesAfterTheImportAQuarterEach) {
-  for (const int kills : {2, 3, 6, 200}) {
-    for (const std::uint64_t seed : {1U, 20260203U, 77U}) {
-      const std::map<std::string, int> counts = plan(kills, outlookOf(5), seed, nullptr);
-      const int orders = sum(counts, {"orders"});
-      const int after = sum(counts, {"status sweep", "export", "zip", "upload"});
-      EXPECT_GE(orders, 1) << kills << " kills, seed " << seed;
-      EXPECT_GE(after, 1) << kills << " kills, seed " << seed;
-      EXPECT_GE(4 * orders, kills) << kills << " kills, seed " << seed;
-      EXPECT_GE(4 * after, kills) << kills << " kills, seed " << seed;
-      if (kills < 200) continue;
-      for (std::size_t phase = 0; phase < kPhaseCount; ++phase) {
-        // The import's end (1 ms) and the stock export (0 ms) take no measurable time.
-        const bool measurable = phase != at("import end") && phase != at("stock export");
-        EXPECT_EQ(counts.count(kPhases[phase].name), measurable ? 1U : 0U) << kPhases[phase].name << ", seed " << seed;
-      }
-      for (const char* phase : {"status sweep", "export", "zip", "upload"}) EXPECT_GE(counts.at(phase), 12) << phase;
+int fileSteps(const std::vector<KillMoment>& moments) {
+  return static_cast<int>(std::count_if(moments.begin(), moments.end(), [](const KillMoment& m) { return m.fileStep.has_value(); }));
+}
+
+TEST(KillPlanner, ReachesEachKindOfFileStepOnceBeforeAnyTwiceInThreeTurnsOfFour) {
+  for (const std::uint64_t seed : {1U, 20260203U, 77U}) {
+    const PhaseTimes times(measuredRun(), kRunMs, kPickup);
+    const KillPlanner planner(times, measuredSteps(), seed);
+    const int round = planner.fullRound();
+    EXPECT_EQ(round, 8 + 2) << "eight kinds, a log turn after each three";
+    std::vector<KillMoment> moments;
+    const std::map<std::string, int> counts = plan(round, outlookOf(5), seed, &moments);
+    EXPECT_EQ(fileSteps(moments), 8) << "seed " << seed;
+    for (const KindOfStep& kind : kMeasuredSteps) EXPECT_EQ(counts.count(kind.key.text().toStdString()), 1U);
+    for (std::size_t i = 0; i < moments.size(); ++i) {
+      EXPECT_EQ(moments[i].fileStep.has_value(), i % 4 != 3) << "turn " << i << ", seed " << seed;
     }
+    // Then each kind again, its steps drawn among those expected, so that many kills sweep them.
+    std::vector<KillMoment> many;
+    const std::map<std::string, int> sweep = plan(400, outlookOf(5), seed, &many);
+    EXPECT_EQ(fileSteps(many), 300);
+    std::map<std::string, std::set<int>> hit;
+    for (const KillMoment& moment : many) {
+      if (moment.fileStep) hit[moment.fileStep->key.text().toStdString()].insert(moment.fileStep->count);
+    }
+    for (const KindOfStep& kind : kMeasuredSteps) {
+      const std::string text = kind.key.text().toStdString();
+      EXPECT_GE(sweep.at(text), 37) << text;
+      EXPECT_LE(sweep.at(text), 38) << text;
+      EXPECT_GE(2 * hit[text].size(), static_cast<std::size_t>(kind.count)) << text << ": half its steps at least";
+    }
+  }
+}
+
+TEST(KillPlanner, GivesAKindOfStepWhoseKillDidNotLandAnotherTurnBeforeAnyKindGetsASecond) {
+  const PhaseTimes times(measuredRun(), kRunMs, kPickup);
+  KillPlanner planner(times, measuredSteps(), 20260203);
+  const KillMoment missed = planner.next(outlookOf(5));
+  ASSERT_TRUE(missed.fileStep);
+  planner.landed(missed, false);
+  std::vector<StepKey> next;
+  while (next.size() < std::size(kMeasuredSteps)) {
+    const KillMoment moment = planner.next(outlookOf(5));
+    planner.landed(moment, true);
+    if (moment.fileStep) next.push_back(moment.fileStep->key);
+  }
+  EXPECT_EQ(std::count(next.begin(), next.end(), missed.fileStep->key), 1);
+  EXPECT_EQ(next.back(), missed.fileStep->key) << "after the kinds not tried yet";
+  EXPECT_EQ(planner.stepKills().size(), std::size(kMeasuredSteps));
+  for (const KindOfStep& kind : kMeasuredSteps) EXPECT_EQ(planner.stepKills().value(kind.key), 1);
+}
+
+TEST(KillPlanner, GivesTheLogsTurnsByGroupsWithoutTheStagesFileStepsMark) {
+  for (const std::uint64_t seed : {1U, 20260203U, 77U}) {
+    std::vector<KillMoment> moments;
+    const std::map<std::string, int> counts = plan(400, outlookOf(5), seed, &moments);
+    EXPECT_EQ(sum(counts, {"export", "zip", "upload"}), 0) << "their every moment is a file step";
+    EXPECT_EQ(sum(counts, {"orders"}), 34) << "a third of the hundred log turns, seed " << seed;
+    EXPECT_EQ(sum(counts, {"status sweep"}), 33);
+    EXPECT_EQ(sum(counts, {"start", "fetch", "end"}), 33) << "import end (1 ms) and stock export (0 ms) left out";
   }
 }
 
 TEST(KillPlanner, HitsEveryOrderOfARun) {
   std::vector<KillMoment> moments;
-  plan(300, outlookOf(5), 20260203, &moments);
+  plan(1200, outlookOf(5), 20260203, &moments);
   std::map<int, int> perStep;
   std::map<int, int> perDocument;
   for (const KillMoment& moment : moments) {
-    if (moment.phase != at("orders")) continue;
+    if (moment.fileStep || moment.phase != at("orders")) continue;
     if (moment.window == Window::None) ++perStep[moment.step];
     if (moment.window != Window::None) ++perDocument[moment.occurrence];
   }
@@ -379,23 +476,24 @@ TEST(KillPlanner, HitsEveryOrderOfARun) {
   for (const auto& [document, count] : perDocument) EXPECT_GE(count, 3) << "document " << document + 1;
 }
 
-TEST(KillPlanner, GivesTheOrderLoopsFirstTurnsToTheWindowAfterAStoredDocument) {
-  // The suite's run of 6 kills gives the order loop 2: the window after a document stored in a file
-  // of one order, then in a file of several; then an order's begin, and again.
+TEST(KillPlanner, GivesTheOrderLoopsFirstLogTurnsToTheWindowAfterAStoredDocument) {
+  // The order loop's log turns: the window after a document stored in a file of one order, then in
+  // a file of several; then an order's begin, and again.
   for (const std::uint64_t seed : {1U, 2U, 20260203U}) {
     std::vector<KillMoment> moments;
-    plan(9, outlookOf(5), seed, &moments);
+    plan(36, outlookOf(5), seed, &moments);
     std::vector<Window> orderLoop;
     for (const KillMoment& moment : moments) {
-      if (moment.phase == at("orders")) orderLoop.push_back(moment.window);
+      if (!moment.fileStep && moment.phase == at("orders")) orderLoop.push_back(moment.window);
     }
     const std::vector<Window> expected = {Window::StoredInFileOfOne, Window::StoredInFileOfSeveral, Window::None};
     EXPECT_EQ(orderLoop, expected) << "seed " << seed;
   }
-  // Without a list among the waiting orders, its turn goes to the next.
+  // Without a list among the waiting orders, its turn goes to the next; without file steps, every
+  // turn goes to the log.
   RunOutlook singles = outlookOf(3);
   const PhaseTimes times(measuredRun(), kRunMs, kPickup);
-  KillPlanner planner(times, 1);
+  KillPlanner planner(times, StepCounts(), 1);
   EXPECT_EQ(planner.next(singles).window, Window::StoredInFileOfOne);
   planner.next(singles);
   planner.next(singles);
@@ -404,32 +502,11 @@ TEST(KillPlanner, GivesTheOrderLoopsFirstTurnsToTheWindowAfterAStoredDocument) {
   EXPECT_EQ(second.window, Window::None);
 }
 
-TEST(KillPlanner, GivesTheFirstTurnOfTheStagesAfterTheImportToAnExportFileBeingWritten) {
-  for (const std::uint64_t seed : {1U, 2U, 20260203U}) {
-    std::vector<KillMoment> moments;
-    plan(60, outlookOf(5), seed, &moments);
-    std::vector<int> files;
-    bool first = true;
-    for (const KillMoment& moment : moments) {
-      const bool after = moment.phase >= at("status sweep") && moment.phase <= at("upload");
-      if (!after) continue;
-      if (first) {
-        EXPECT_EQ(moment.window, Window::ExportFileWritten) << "seed " << seed;
-      }
-      first = false;
-      if (moment.window == Window::ExportFileWritten) files.push_back(moment.occurrence);
-    }
-    // The files by turns in the order written, the third left out: no line named it.
-    ASSERT_EQ(files.size(), 4U) << "a fifth of 20 kills, seed " << seed;
-    EXPECT_EQ(files, (std::vector<int>{0, 1, 3, 4})) << "seed " << seed;
-  }
-}
-
 TEST(KillPlanner, LeavesOutWhatTakesNoMeasurableTimeAndAFetchNoRunLikeItHasShown) {
   // The measured run found its orders in the pickup folder; a run that finds files a killed run left
   // in the order folder waits once more, for how long no run has shown yet.
-  const std::map<std::string, int> likeMeasured = plan(200, outlookOf(5), 20260203, nullptr);
-  const std::map<std::string, int> leftOver = plan(200, outlookOf(5, {true, true}), 20260203, nullptr);
+  const std::map<std::string, int> likeMeasured = plan(800, outlookOf(5), 20260203, nullptr);
+  const std::map<std::string, int> leftOver = plan(800, outlookOf(5, {true, true}), 20260203, nullptr);
   EXPECT_GE(likeMeasured.count("fetch"), 1U);
   EXPECT_EQ(leftOver.count("fetch"), 0U);
   for (const auto* counts : {&likeMeasured, &leftOver}) {
@@ -440,10 +517,18 @@ TEST(KillPlanner, LeavesOutWhatTakesNoMeasurableTimeAndAFetchNoRunLikeItHasShown
   }
 }
 
-TEST(KillPlanner, LeavesOutTheOrderLoopWhenNoOrderWaits) {
-  const std::map<std::string, int> counts = plan(12, outlookOf(0), 20260203, nullptr);
+TEST(KillPlanner, LeavesOutTheOrderLoopAndTheOrderFilesStepsWhenNoOrderWaits) {
+  std::vector<KillMoment> moments;
+  const std::map<std::string, int> counts = plan(24, outlookOf(0, {false, false}), 20260203, &moments);
   EXPECT_EQ(sum(counts, {"orders", "import end"}), 0);
-  EXPECT_EQ(sum(counts, {"status sweep", "export", "zip", "upload"}), 6) << "the turn of the order loop passes on";
+  for (const KillMoment& moment : moments) {
+    if (!moment.fileStep) continue;
+    const QString& place = moment.fileStep->key.place;
+    EXPECT_TRUE(place != QLatin1String("pickup") && place != QLatin1String("orders") && place != QLatin1String("archive"))
+        << place.toStdString();
+  }
+  EXPECT_EQ(fileSteps(moments), 18);
+  EXPECT_EQ(sum(counts, {"status sweep"}), 3) << "the turn of the order loop passes on";
 }
 
 TEST(KillPlanner, ASeedGivesTheSamePlanAgain) {
@@ -455,8 +540,10 @@ TEST(KillPlanner, ASeedGivesTheSamePlanAgain) {
   plan(30, outlookOf(5), 20260204, &other);
   const auto same = [](const std::vector<KillMoment>& a, const std::vector<KillMoment>& b) {
     return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const KillMoment& x, const KillMoment& y) {
-      return x.phase == y.phase && x.step == y.step && x.window == y.window && x.occurrence == y.occurrence &&
-             x.afterMs == y.afterMs;
+      const bool sameStep = x.fileStep.has_value() == y.fileStep.has_value() &&
+                            (!x.fileStep || (x.fileStep->key == y.fileStep->key && x.fileStep->count == y.fileStep->count));
+      return sameStep && x.phase == y.phase && x.step == y.step && x.window == y.window &&
+             x.occurrence == y.occurrence && x.afterMs == y.afterMs;
     });
   };
   EXPECT_TRUE(same(first, again));

@@ -1,45 +1,48 @@
 // The kill test: the real program, run again and again in run-once mode on a growing set of orders
-// and killed with SIGKILL at drawn moments, then run to its end. Each run does the whole job:
-// it imports the orders that arrived since the run before, reports delivery, invoice and payment
-// states to a scripted shop, exports the customers, zips the export files and copies them into an
-// upload folder through the upload cache. Between two runs the ERP's users deliver, invoice and pay
-// some orders. After every run, before the next starts, no file under an export file's final name
-// may be half written in the export folder or the upload folder, nor in the ZIP archive or its
-// uploaded copy (the last run writes every file anew, so only this look finds one that a killed
-// run left). Afterwards every order must be in the ERP exactly once and its file archived, every
-// export file whole, no upload recorded that did not arrive, and no status recorded as sent that
-// the shop did not accept.
+// and killed with SIGKILL, then run to its end. Each run does the whole job: it imports the orders
+// that arrived since the run before, reports delivery, invoice and payment states to a scripted
+// shop, exports the customers, the order states and the catalogue, zips the export files and
+// copies them into an upload folder through the upload cache. Between two runs the ERP's users
+// deliver, invoice and pay some orders. After every run, before the next starts, no file under an
+// export file's final name may be half written in the export folder or the upload folder, nor in
+// the ZIP archive or its uploaded copy, and the configuration must hold all it was given (the last
+// run writes every file anew, so only this look finds one that a killed run left). Afterwards
+// every order must be in the ERP exactly once and its file archived whole, every export file whole,
+// no upload recorded that did not arrive, and no status recorded as sent that the shop did not
+// accept.
 //
 //   zamo_kill_test --program PATH [--kills N] [--orders N] [--seed N]
 //                  [--max-delay MS] [--delay MS] [--keep DIR]
 //
-// The kills are placed phase by phase (kill_plan.h): an unkilled run is measured first on a setup
-// of its own, then the kills go by turns a third to the order import, a third to the stages after
-// it (status sweep, export, ZIP, upload) and the rest to the other phases, each a drawn part of its
-// phase's expected length after the log shows the phase begun (in the order import, of a drawn
-// order's, after the log shows that order begun). The first turns of a group go to the moments
-// where a crash does harm: in the order import, the window after a drawn order's document was
-// stored and before its file is archived, in a file of one order, then in a file of several,
-// counted from the log line of that document stored; after the import, the write of an export file,
-// killed as soon as the export folder shows the file being written after the trace that comes just
-// before it is opened (the extended log's "...-RecordSource: " line). The lengths follow the runs
-// like the one planned for (the fetch's by the files waiting in the pickup and the order folder,
-// each kind a wait of some seconds), so neither a long wait in the fetch nor the machine's speed
-// keeps the kills from the short phases; a phase or window measured shorter than 3 ms gets no kill,
-// and one that ends before its kill's moment is killed as soon as the log shows what follows
-// (--max-delay draws moments up to a given time after the start instead, --delay kills every run at
-// one moment). The seed is printed first; the same seed, order count and kill count give the same
-// order files and the same draws, so that a failure can be replayed (the program's own speed still
-// decides where a moment falls, and which orders the ERP's users find imported). Each kill that
-// landed is counted in the phase of the run it hit, and in the window it hit, read from the
-// program's log; a test in which no kill landed tested nothing and fails. Exit code 0 when every
-// check holds, 1 when one fails, 2 on wrong usage.
+// Most kills come at an exact file step: a library of the test's own, preloaded into the program
+// (kill_steps.h), sees every call that opens a file for writing, writes to it, renames or removes
+// it in the places the test watches (pickup and order folder, archive, export, ZIP and upload
+// folder, upload cache, configuration) and kills the program as it is about to make the n-th step
+// of a kind in a place; a window however short is reached so. Two unkilled runs on a setup of their
+// own show the kinds of step and how many of each a run makes (the test fails when a place shows
+// none), and the phases' lengths. Three of four kills then go to the kind of step with the fewest
+// kills so far, at a drawn one of the steps the run is expected to make, so that a plan of enough
+// kills (printed) reaches each kind in each place (the test fails when one got none); the fourth
+// goes to the moments no file step marks, by the log (kill_plan.h): in the order import the window
+// after a drawn order's document was stored and before its file is archived, in files of one order
+// and of several, counted from the log line of that document stored, and the order loop, the
+// status sweep and the other phases by turns, each a drawn part of its expected length after the
+// log shows it begun (--max-delay draws moments up to a given time after the start instead, --delay
+// kills every run at one moment). The seed is printed first; the same seed, order count and kill
+// count give the same order files and the same draws, so that a failure can be replayed (the
+// program's own speed still decides where a moment by the log falls, and which orders the ERP's
+// users find imported). Each kill that landed is counted in the phase of the run it hit, in the
+// window it hit, read from the program's log, and at the kind of file step it came at; a test in
+// which no kill landed tested nothing and fails. Exit code 0 when every check holds, 1 when one
+// fails, 2 on wrong usage.
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <array>
+#include <functional>
 #include <numeric>
 #include <optional>
 #include <random>
@@ -79,48 +82,98 @@ QStringList importedOrders(const Job& job) {
 // The orders the job has been given that the ERP does not hold yet.
 int pendingOrders(const Job& job) { return job.orders() - static_cast<int>(importedOrders(job).size()); }
 
-// Measures an unkilled run of the first batch on a setup of its own (its own ERP, folder and shop),
-// so that the test's own ERP and shop see only the runs under test.
-PhaseTimes calibrate(const QString& program, const QString& folder, const QString& password, int orders) {
+// What two unkilled runs showed on a setup of their own (its own ERP, folder and shop), so that the
+// test's own ERP and shop see only the runs under test: the second run's phases, the file steps of
+// both (the second removes what the first left, the archive of the ZIP step among them), and the
+// records of the CSV export files that the job never changes in number.
+struct Calibration {
+  PhaseTimes times;
+  StepCounts steps;
+  RecordCounts unchanging;
+  QStringList faults;
+};
+
+// "pickup remove final 5, orders open aside 6, ...": the steps of each kind, in the order first seen.
+QString stepText(const QList<StepKey>& keys, const std::function<int(const StepKey&)>& count) {
+  QStringList parts;
+  for (const StepKey& key : keys) parts << QStringLiteral("%1 %2").arg(key.text()).arg(count(key));
+  return parts.join(QStringLiteral(", "));
+}
+
+Calibration calibrate(const QString& program, const QString& folder, const QString& password, int batch) {
   KillShop shop;
   shop.start(false, 0);
   Job job(program, folder);
   job.setUp(password, shop.root());
-  job.addOrders(1, orders);
-  const RunStart start = job.outlook({}).start;
-  const int code = job.run(std::nullopt);
-  if (code != 0 && code != 1) throw zamo::Error(1, QStringLiteral("the unkilled run ended with %1").arg(code));
-  const PhaseTimes times(job.moments(), job.lastRunMs(), start);
-  out() << "an unkilled run of " << orders << " orders takes " << job.lastRunMs() << " ms:";
+  StepCounts steps;
+  std::optional<PhaseTimes> times;
+  QMap<StepKey, int> seen;
+  QList<StepKey> order;
+  int orders = 0;
+  for (int run = 0; run < 2; ++run) {
+    job.addOrders(orders + 1, orders + batch);
+    orders += batch;
+    const RunOutlook outlook = job.outlook({});
+    const int code = job.run(std::nullopt);
+    if (code != 0 && code != 1) throw zamo::Error(1, QStringLiteral("an unkilled run ended with %1").arg(code));
+    steps.observe(job.steps(), std::nullopt, outlook);
+    for (const RunStep& step : job.steps()) {
+      if (!seen.contains(step.traced.key)) order << step.traced.key;
+      ++seen[step.traced.key];
+    }
+    times.emplace(job.moments(), job.lastRunMs(), outlook.start);
+  }
+  out() << "an unkilled run of " << batch << " orders takes " << job.lastRunMs() << " ms:";
   for (std::size_t phase = 0; phase < kPhaseCount; ++phase) {
-    if (!times.passes(phase, orders)) continue;
-    out() << ' ' << kPhases[phase].name << ' ' << times.lengthMs(phase, orders, start);
+    if (!times->passes(phase, batch)) continue;
+    out() << ' ' << kPhases[phase].name << ' ' << times->lengthMs(phase, batch, job.outlook({}).start);
     if (kPhases[phase].step != nullptr) {
-      out() << " (" << times.stepMs(phase, 0) << " the first step, " << times.stepMs(phase, 1) << " each further)";
+      out() << " (" << times->stepMs(phase, 0) << " the first step, " << times->stepMs(phase, 1) << " each further)";
     }
   }
-  out() << "; a file archived " << times.storedWindowMs(0)
-        << " ms after its last document stored; export files written in";
-  for (int file = 0; file < times.exportFiles(); ++file) out() << (file > 0 ? ", " : " ") << times.writeMs(file);
-  out() << " ms\n";
-  return times;
+  out() << "; a file archived " << times->storedWindowMs(0) << " ms after its last document stored\n";
+  out() << "file steps of two unkilled runs: " << stepText(order, [&](const StepKey& key) { return seen.value(key); })
+        << '\n';
+  Calibration calibration{*times, steps, writtenRecords(job), {}};
+  for (const QString& place : Job::places()) {
+    const bool any = std::any_of(order.begin(), order.end(), [&](const StepKey& key) { return key.place == place; });
+    if (!any) calibration.faults << QStringLiteral("the unkilled runs changed no file in the place ") + place;
+  }
+  // The records the ERP gives must be those the unkilled run wrote, or the half-file check would
+  // take whole files for cut ones, or cut ones for whole.
+  const RecordCounts byErp = recordCounts(job, calibration.unchanging);
+  const RecordCounts written = writtenRecords(job);
+  for (auto it = byErp.begin(); it != byErp.end(); ++it) {
+    if (written.value(it.key(), -1) != it.value()) {
+      calibration.faults << QStringLiteral("the ERP gives %1 records of %2, the unkilled run wrote %3")
+                                .arg(it.value())
+                                .arg(it.key())
+                                .arg(written.value(it.key(), -1));
+    }
+  }
+  return calibration;
 }
 
-// Kills counted by phase, and by the window in it.
+// Kills counted by phase, by the window in it, and by the kind of file step they came at.
 struct KillCounts {
   std::array<int, kPhaseCount> phases{};
   std::array<int, kWindowCount> windows{};
+  QMap<StepKey, int> steps;
+  QList<StepKey> order;
 
-  void add(std::size_t phase, Window window) {
+  void add(std::size_t phase, Window window, const std::optional<StepKey>& step) {
     ++phases[phase];
     ++windows[static_cast<std::size_t>(window)];
+    if (!step) return;
+    if (!steps.contains(*step)) order << *step;
+    ++steps[*step];
   }
   int total() const { return std::accumulate(phases.begin(), phases.end(), 0); }
   int in(Window window) const { return windows[static_cast<std::size_t>(window)]; }
 };
 
 // A line of counts by phase: "<head> (start a, fetch b, orders c [d after a stored document: e in
-// a file of one order, f in a file of several], ..., export g [h while a file is written], ...)".
+// a file of one order, f in a file of several], ...; at file steps g: pickup remove final h, ...)".
 void printCounts(const QString& head, const KillCounts& counts) {
   out() << head << " (";
   for (std::size_t phase = 0; phase < kPhaseCount; ++phase) {
@@ -130,10 +183,12 @@ void printCounts(const QString& head, const KillCounts& counts) {
       const int several = counts.in(Window::StoredInFileOfSeveral);
       out() << " [" << one + several << " after a stored document: " << one << " in a file of one order, " << several
             << " in a file of several]";
-    } else if (phase == kExport) {
-      out() << " [" << counts.in(Window::ExportFileWritten) << " while a file is written]";
     }
   }
+  int atSteps = 0;
+  for (const int count : counts.steps) atSteps += count;
+  out() << "; at file steps " << atSteps;
+  if (atSteps > 0) out() << ": " << stepText(counts.order, [&](const StepKey& key) { return counts.steps.value(key); });
   out() << ")\n";
 }
 
@@ -144,25 +199,22 @@ QString windowText(Window window) {
       return QStringLiteral("after a stored document, in a file of one order");
     case Window::StoredInFileOfSeveral:
       return QStringLiteral("after a stored document, in a file of several orders");
-    case Window::ExportFileWritten:
-      return QStringLiteral("while an export file is written");
     case Window::None:
       break;
   }
   return QString();
 }
 
-// "planned <phase>[ step n] + a[ of s] ms", or for a window "planned orders: document n stored, in
-// a file of one order, + a of s ms" and "planned export: file n (name) as the folder shows it
-// written, of s ms".
+// "planned <phase>[ step n] + a[ of s] ms", for a window "planned orders: document n stored, in a
+// file of one order, + a of s ms", for a file step "planned export write aside 2 of 4".
 QString planText(const KillMoment& planned) {
-  QString plan = QStringLiteral("planned ") + QLatin1String(kPhases[planned.phase].name);
-  if (planned.window == Window::ExportFileWritten) {
-    return plan + QStringLiteral(": file %1 (%2) as the folder shows it written, of %3 ms")
-                      .arg(planned.occurrence + 1)
-                      .arg(planned.file)
-                      .arg(planned.spanMs);
+  if (planned.fileStep) {
+    return QStringLiteral("planned %1 %2 of %3")
+        .arg(planned.fileStep->key.text())
+        .arg(planned.fileStep->count)
+        .arg(planned.fileStep->expected);
   }
+  QString plan = QStringLiteral("planned ") + QLatin1String(kPhases[planned.phase].name);
   if (planned.window != Window::None) {
     plan += QStringLiteral(": document %1 stored, in a file of %2,")
                 .arg(planned.occurrence + 1)
@@ -238,12 +290,23 @@ int main(int argc, char** argv) {
     job.setUp(password, shop.root());
     job.addOrders(1, nextBatch(0, batch, orders).second);
 
-    // The kills are placed phase by phase, each phase's length taken from an unkilled run.
+    // The kills are placed by file steps and by the log, from what unkilled runs showed.
     std::optional<KillPlanner> planner;
+    RecordCounts unchanging;
+    bool calibrated = true;
+    int fullRound = 0;
+    QList<StepKey> calibratedSteps;
     if (!parser.isSet(QStringLiteral("max-delay")) && !parser.isSet(QStringLiteral("delay"))) {
-      planner.emplace(calibrate(program, QDir(folder).filePath(QStringLiteral("calibration")), password,
-                                nextBatch(0, batch, orders).second),
-                      seed + 2);
+      Calibration calibration =
+          calibrate(program, QDir(folder).filePath(QStringLiteral("calibration")), password, batch);
+      for (const QString& fault : calibration.faults) out() << "FAILED: " << fault << '\n';
+      calibrated = calibration.faults.isEmpty();
+      unchanging = calibration.unchanging;
+      calibratedSteps = calibration.steps.keys();
+      planner.emplace(calibration.times, calibration.steps, seed + 2);
+      fullRound = planner->fullRound();
+      out() << "a plan of " << fullRound << " kills reaches each of the " << calibratedSteps.size()
+            << " kinds of file step once\n";
     }
 
     ErpUsers users(job.catalogue(), Job::databaseName(), seed + 1);
@@ -265,14 +328,19 @@ int main(int argc, char** argv) {
       } else if (!parser.isSet(QStringLiteral("delay"))) {
         planned.afterMs = std::uniform_int_distribution<int>(0, maxDelay)(random);
       }
-      plannedIn.add(planned.phase, planned.window);
+      const std::optional<StepKey> plannedStep =
+          planned.fileStep ? std::optional<StepKey>(planned.fileStep->key) : std::nullopt;
+      plannedIn.add(planned.phase, planned.window, plannedStep);
       const QString plan = planText(planned);
       const int code = job.run(planned);
       out() << "run " << i + 1 << ": ";
+      const std::optional<TracedStep> step = job.killedAtStep();
       if (code == Job::kKilled) {
-        killedIn.add(job.killedIn(), job.killedInWindow());
+        killedIn.add(job.killedIn(), job.killedInWindow(), step ? std::optional<StepKey>(step->key) : std::nullopt);
         const QString window = windowText(job.killedInWindow());
-        out() << "killed in its " << kPhases[job.killedIn()].name << " phase"
+        out() << "killed";
+        if (step) out() << " at its " << step->key.text() << ' ' << step->count << " (" << step->path << ")";
+        out() << " in its " << kPhases[job.killedIn()].name << " phase"
               << (window.isEmpty() ? QString() : QStringLiteral(" ") + window) << " after " << job.lastRunMs()
               << " ms, " << plan << '\n';
       } else if (code == Job::kCrashed) {
@@ -283,9 +351,14 @@ int main(int argc, char** argv) {
         out() << "ended with " << code << " after " << job.lastRunMs() << " ms, before its kill (" << plan << ")\n";
       }
       out().flush();
-      // The next kills go by what this run showed of its phases.
-      if (planner) planner->times().observe(job.moments(), code >= 0 ? job.lastRunMs() : -1, outlook.start);
-      halfFiles.check(job, QStringLiteral("after run %1").arg(i + 1));
+      // The next kills go by what this run showed of its phases and its file steps.
+      if (planner) {
+        planner->landed(planned, step.has_value());
+        planner->times().observe(job.moments(), code >= 0 ? job.lastRunMs() : -1, outlook.start);
+        planner->steps().observe(job.steps(), code == Job::kKilled ? std::optional(job.killedIn()) : std::nullopt,
+                                 outlook);
+      }
+      halfFiles.check(job, QStringLiteral("after run %1").arg(i + 1), recordCounts(job, unchanging));
       uploads.check(job);
       users.workOn(job.companyDatabase(), workPerRound);
       // The next batch arrives unless a batch's worth is still waiting: the shop's orders pile
@@ -304,7 +377,7 @@ int main(int argc, char** argv) {
       crashed = crashed || code == Job::kCrashed;
       out() << "run without a kill (no order had reached the ERP): ended with " << code << " after "
             << job.lastRunMs() << " ms\n";
-      halfFiles.check(job, QStringLiteral("after the run without a kill"));
+      halfFiles.check(job, QStringLiteral("after the run without a kill"), recordCounts(job, unchanging));
       uploads.check(job);
       users.workOn(job.companyDatabase(), workPerRound);
     }
@@ -313,6 +386,7 @@ int main(int argc, char** argv) {
     lastShop.start(false, 0);
     job.setShopRoot(lastShop.root());
     const int last = job.run(std::nullopt);
+    halfFiles.check(job, QStringLiteral("after the last run"), recordCounts(job, unchanging));
     uploads.check(job);
     out() << "last run ended with " << last << " after " << job.lastRunMs() << " ms, " << clock.elapsed() / 1000
           << " s in all\n";
@@ -330,7 +404,21 @@ int main(int argc, char** argv) {
     printCounts(QStringLiteral("kills landed: %1 of %2").arg(landed).arg(kills), killedIn);
     // Runs that all ended before their kill moments prove nothing about surviving a kill.
     if (landed == 0) out() << "FAILED: no run was killed\n";
-
+    // As many kills landed at file steps as the unkilled runs made kinds of step reach each kind once:
+    // a kind with none was never planned in a run that went through it.
+    QStringList unkilled;
+    for (const StepKey& key : calibratedSteps) {
+      if (!killedIn.steps.contains(key)) unkilled << key.text();
+    }
+    int atSteps = 0;
+    for (const int count : killedIn.steps) atSteps += count;
+    const bool covered = unkilled.isEmpty() || atSteps < calibratedSteps.size();
+    if (!unkilled.isEmpty()) {
+      out() << (covered ? QStringLiteral("not reached with %1 kills at file steps: ").arg(atSteps)
+                        : QStringLiteral("FAILED: no kill at "))
+            << unkilled.join(QStringLiteral(", ")) << '\n';
+    }
+    if (planner) out() << "kills at file steps planned beyond a run's last step of their kind: " << planner->stepsMissed() << '\n';
     const bool ordersOk = checkOrders(job);
     const bool halfFilesOk = halfFiles.report();
     const bool exportsOk = checkExportFiles(job);
@@ -346,7 +434,7 @@ int main(int argc, char** argv) {
           << shop.received() + lastShop.received() << " status reports and accepted " << reports.size() << '\n';
 
     const bool ok = ordersOk && halfFilesOk && exportsOk && uploadsOk && statusFaultLines.isEmpty() && cleanLastRun &&
-                    !refused && !crashed && last != 2 && last != Job::kCrashed && landed > 0;
+                    !refused && !crashed && last != 2 && last != Job::kCrashed && landed > 0 && calibrated && covered;
     out() << (ok ? "PASSED" : "FAILED") << ": " << landed << " kills survived (seed " << seed << ")\n";
     if (!ok && !parser.isSet(QStringLiteral("keep"))) temporary.setAutoRemove(false);
     if (!ok) out() << "the folder stays: " << folder << '\n';
