@@ -278,7 +278,12 @@ int Job::run(std::optional<KillMoment> kill) {
   log.read(m_lastRunMs);
   m_moments = log.moments();
   m_steps.clear();
-  for (const TracedStep& step : readTrace(trace)) m_steps.append({step, log.phaseAfter(step.logLines)});
+  // A run killed early in its start may not have loaded the step library yet, which makes its trace
+  // file; one that ran to its end must have.
+  const bool traced = !killedByTest || QFileInfo::exists(trace);
+  for (const TracedStep& step : traced ? readTrace(trace) : QList<TracedStep>()) {
+    m_steps.append({step, log.phaseAfter(step.logLines)});
+  }
   if (killedByTest || killedAtStep()) {
     m_killedIn = log.phase();
     m_killedInWindow = Window::None;
