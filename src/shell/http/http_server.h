@@ -37,8 +37,8 @@ namespace zamo::http {
 // wait with the system in the order they came. So neither idle connections, nor answered ones
 // left open, nor wrong passwords keep out a caller with the right credentials from an address of
 // its own. Clients on this machine that never read their replies give way a tenth of a second
-// after their replies began: a browser asking for a page every half second was answered within
-// 0.5 s beside 64 of them, from one address and from 64 (docs/http-servers.md has the figures);
+// after their replies began: a browser asking for a page every half second got every page beside
+// 64 of them, from one address and from 64 (docs/http-servers.md has the figures);
 // those on other machines keep their places for half the send limit, so that a client reading
 // slowly is not taken for one of them, and keep a caller waiting once they outnumber the places by
 // more than the places it frees meanwhile. Clients that read their replies, as many as the places,
