@@ -38,11 +38,13 @@
 # that the program holds, 8 and 16 s into the round and after it, beside the connections it
 # keeps, how many LOG pages arrived whole and how many requests the caller gave up on.
 # Then two rounds of 40 s of clients that ask for the LOG page with a receive buffer of 4 KB and
-# read nothing of it, each connecting again as soon as the program closes its connection: 24 from
-# 24 addresses (127.7.0.2 and up), then 32 from one address (127.8.0.2); beside them a browser
-# (127.6.2.2) asks for the SUPPORT page about every half second, giving up after 3 s. It prints
-# per round how many of the browser's pages were answered and how long they took, and what the
-# clients got.
+# read nothing of it, each connecting again as soon as the program closes its connection: 64 from
+# 64 addresses (127.7.0.2 and up), then 64 from one address (127.8.0.2); beside them a browser
+# (127.6.2.2) asks for the SUPPORT page about every half second, giving up after 3 s, and a reader
+# (127.6.3.2) reads LOG pages one after another at about 80 KB/s with the system's default
+# receive buffer. It prints per round how many of the browser's pages were answered and how long
+# they took, what the reader got (the pages that came whole, the bytes at which any was cut) and
+# what the clients got.
 #
 #   bench/http_flood_bench.sh [--seconds N] [--idle-seconds N] [--clients N] [--shared-clients N]
 #                             [--idle N] [--idle-addresses N] [--parallel N] [--kept N]
@@ -68,8 +70,8 @@
 #   --round-seconds N   how long a round lasts (default 20)
 #   --round-pause N     the seconds between two rounds (default 15)
 #   --round-nofile N    the hard limit of open files for the rounds (default 300: 16 connections)
-#   --unread N          clients that read nothing, from as many addresses (default 24)
-#   --unread-one N      clients that read nothing, from one address (default 32)
+#   --unread N          clients that read nothing, from as many addresses (default 64)
+#   --unread-one N      clients that read nothing, from one address (default 64)
 #   --unread-seconds N  how long each round of clients that read nothing lasts (default 40; 0: none)
 #   --rounds-only       only the rounds against the web interface, not the floods of the requester
 #   --build-dir DIR     a build holding src/zamo and tools/zamo-olserver (default build-bench, as
@@ -99,8 +101,8 @@ rounds=3
 round_seconds=20
 round_pause=15
 round_nofile=300
-unread=24
-unread_one=32
+unread=64
+unread_one=64
 unread_seconds=40
 rounds_only=0
 build_dir="$source_dir/build-bench"
@@ -307,11 +309,49 @@ print(json.dumps(pages), flush=True)
 PY
 }
 
+# steady_reader PORT SECONDS: a client on 127.6.3.2 with the system's default receive buffer that
+# reads LOG pages one after another at about 80 KB/s for SECONDS (the page under way still ends);
+# prints how many came whole and the bytes at which any was cut.
+steady_reader() {
+  /usr/bin/python3 - "$@" <<'PY'
+import json, socket, sys, time
+port, seconds = int(sys.argv[1]), float(sys.argv[2])
+head = b"GET /?function=LOG HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"
+end = time.monotonic() + seconds
+pages = {"whole": 0, "cut": []}
+while time.monotonic() < end:
+    received, reset = b"", False
+    try:
+        with socket.socket() as sock:
+            sock.bind(("127.6.3.2", 0))
+            sock.settimeout(30)
+            sock.connect(("127.0.0.1", port))
+            sock.sendall(head)
+            began = time.monotonic()
+            while True:
+                due = began + len(received) / (80 * 1024)
+                if due > time.monotonic():
+                    time.sleep(due - time.monotonic())
+                chunk = sock.recv(4096)
+                if not chunk:
+                    break
+                received += chunk
+    except OSError:
+        reset = True
+    if received.endswith(b"</body></html>") and not reset:
+        pages["whole"] += 1
+    else:
+        pages["cut"].append(len(received))
+print(json.dumps(pages), flush=True)
+PY
+}
+
 # unread_round NAME FIRST_SOURCE SOURCES CLIENTS: clients that ask for the LOG page and read
 # nothing of it, connecting again at once when closed, beside a browser asking for the SUPPORT
-# page every half second, for unread_seconds; prints what each got.
+# page every half second and a steady reader of the LOG page, for unread_seconds; prints what each
+# got.
 unread_round() {
-  local name="$1" first="$2" sources="$3" clients="$4" readers_pid browser_pid held
+  local name="$1" first="$2" sources="$3" clients="$4" readers_pid browser_pid reader_pid held
   /usr/bin/python3 "$clients_py" unread "$web_port" "$first" "$sources" "$clients" $((unread_seconds + 2)) \
     'GET /?function=LOG HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n' >"$work/$name-unread.json" 2>"$work/$name-unread.err" &
   readers_pid=$!
@@ -321,10 +361,12 @@ unread_round() {
   /usr/bin/python3 "$clients_py" pages "$web_port" 127.6.2.2 "$unread_seconds" 0.5 3 \
     'GET /?function=SUPPORT HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n' >"$work/$name-browser.json" 2>"$work/$name-browser.err" &
   browser_pid=$!
-  background_pids+=("$browser_pid")
+  steady_reader "$web_port" "$unread_seconds" >"$work/$name-reader.json" 2>"$work/$name-reader.err" &
+  reader_pid=$!
+  background_pids+=("$browser_pid" "$reader_pid")
   sleep $((unread_seconds / 2))
   held="$(connections_held "$web_port")"
-  wait "$browser_pid" 2>/dev/null || true
+  wait "$browser_pid" "$reader_pid" 2>/dev/null || true
   kill -TERM "$readers_pid" 2>/dev/null || true
   wait "$readers_pid" 2>/dev/null || true
   background_pids=()
@@ -333,16 +375,19 @@ unread_round() {
 import json, sys
 browser = json.load(open(sys.argv[1]))
 readers = json.load(open(sys.argv[2]))
+reader = json.load(open(sys.argv[3]))
 statuses = browser["statuses"]
 took = sorted(browser["seconds"])
 asked = sum(statuses.values())
 answered = statuses.get("200", 0)
 times = ", median %.2f s, longest %.2f s" % (took[(len(took) - 1) // 2], took[-1]) if took else ""
 others = ", ".join("%d %s" % (n, s) for s, n in sorted(statuses.items()) if s != "200")
-print("browser: %d of %d SUPPORT pages answered%s%s; the clients: %d connects, %d closed by the program" % (
-    answered, asked, times, " (" + others + ")" if others else "", readers["connects"], readers["closed"]))
-' "$work/$name-browser.json" "$work/$name-unread.json" 2>/dev/null ||
-    echo "no figures ($(head -c 200 "$work/$name-browser.err" "$work/$name-unread.err"))")"
+cut = ", ".join(str(n) for n in reader["cut"])
+print("browser: %d of %d SUPPORT pages answered%s%s; reader at 80 KB/s: %d LOG pages whole of %d%s; the clients: %d connects, %d closed by the program" % (
+    answered, asked, times, " (" + others + ")" if others else "", reader["whole"], reader["whole"] + len(reader["cut"]),
+    " (cut at %s bytes)" % cut if cut else "", readers["connects"], readers["closed"]))
+' "$work/$name-browser.json" "$work/$name-unread.json" "$work/$name-reader.json" 2>/dev/null ||
+    echo "no figures ($(head -c 200 "$work/$name-browser.err" "$work/$name-unread.err" "$work/$name-reader.err"))")"
 }
 
 # web_rounds: the program started again with few connections for its web interface, under the
@@ -396,7 +441,7 @@ print("LOG pages whole: %d of %d%s; crowd: %d connects, %d answered; caller: gav
   done
   if [[ "$unread_seconds" -gt 0 ]]; then
     [[ "$rounds" -gt 0 ]] && sleep "$round_pause"
-    echo "    clients that ask for the LOG page ($page_kb KB) and read nothing, beside a browser asking for the SUPPORT page every half second (given up after 3 s):"
+    echo "    clients that ask for the LOG page ($page_kb KB) and read nothing, beside a browser asking for the SUPPORT page every half second (given up after 3 s) and a reader of the LOG page at 80 KB/s:"
     unread_round spread 127.7.0.2 "$unread" "$unread"
     sleep "$round_pause"
     unread_round one 127.8.0.2 1 "$unread_one"

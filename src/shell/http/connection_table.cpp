@@ -25,17 +25,33 @@ void ConnectionTable::setState(ConnectionEntry& entry, ConnectionState state) {
 }
 
 void ConnectionTable::beginReply(ConnectionEntry& entry, qint64 nowMs) {
-  entry.m_lowestPending = std::max<qint64>(0, m_look(entry));
+  entry.m_replyBeganAt = nowMs;
+  entry.m_lowestPending = -1;
   entry.m_lastProgressAt = nowMs;
   entry.m_progressed = false;
+  entry.m_taken = 0;
+  entry.m_lastTakenAt = nowMs;
+  look(entry, nowMs);
 }
 
-qint64 ConnectionTable::look(ConnectionEntry& entry, qint64 nowMs) {
-  const qint64 pending = std::max<qint64>(0, m_look(entry));
-  if (pending < entry.m_lowestPending) {
+qint64 ConnectionTable::look(ConnectionEntry& entry, qint64 nowMs, bool askClient) {
+  const ReplyFigures figures = m_look(entry, askClient);
+  const qint64 pending = std::max<qint64>(0, figures.pending);
+  if (entry.m_lowestPending < 0) {
+    // What the client had taken in by the first look, its receive buffer took whether or not it
+    // reads: only a fall after that is progress.
+    entry.m_lowestPending = pending;
+  } else if (pending < entry.m_lowestPending) {
     entry.m_lowestPending = pending;
     entry.m_lastProgressAt = nowMs;
     entry.m_progressed = true;
+  }
+  if (!askClient) return pending;
+  // What its program has read counts from the first look on.
+  entry.m_clientTells = figures.taken >= 0;
+  if (figures.taken > entry.m_taken) {
+    entry.m_taken = figures.taken;
+    entry.m_lastTakenAt = nowMs;
   }
   return pending;
 }
@@ -46,17 +62,14 @@ ConnectionTable::ReplyCheck ConnectionTable::check(ConnectionEntry& entry, qint6
   return pending > 0 ? ReplyCheck::Stalled : ReplyCheck::KeptOpen;
 }
 
-bool ConnectionTable::isReading(const ConnectionEntry& entry, qint64 nowMs) const {
-  // What a client had taken in at the first look, its receive buffer took whether or not it reads:
-  // only a fall after that counts. (The rest of that buffer, acknowledged a moment later, counts
-  // too: a client that never reads is taken for a reader for one span after it.)
-  return entry.m_progressed && nowMs - entry.m_lastProgressAt < kReadingMilliseconds;
+bool ConnectionTable::seenReading(const ConnectionEntry& entry) {
+  return entry.m_taken > 0 || (!entry.m_clientTells && entry.m_progressed);
 }
 
 ConnectionTable::Candidate ConnectionTable::toGiveWay(quint64 batch, qint64 nowMs) {
   for (ConnectionEntry* entry : m_finished) {
     // The system still holds the end of its reply: closing it would cut that end off.
-    if (look(*entry, nowMs) <= 0) return {entry, GiveWay::Delivered};
+    if (look(*entry, nowMs, false) <= 0) return {entry, GiveWay::Delivered};
   }
   for (ConnectionEntry* entry : m_order) {
     if (entry->m_state == ConnectionState::Reading && entry->batch != batch) return {entry, GiveWay::WithoutHead};
@@ -67,14 +80,40 @@ ConnectionTable::Candidate ConnectionTable::toGiveWay(quint64 batch, qint64 nowM
       return {entry, GiveWay::HeldForFailedLogins};
     }
   }
-  ConnectionEntry* stalled = nullptr;
+  const auto replying = [](const ConnectionEntry* entry) {
+    return entry->m_state == ConnectionState::Sending || entry->m_state == ConnectionState::Closing;
+  };
+  // The first that came of those whose clients have read nothing. A client seen to read keeps its
+  // place meanwhile, whatever it does, and is not looked at.
+  const qint64 pause = pauseMilliseconds();
+  qint64 retryAt = -1;
+  const auto retry = [&retryAt](qint64 at) {
+    if (retryAt < 0 || at < retryAt) retryAt = at;
+  };
   for (ConnectionEntry* entry : m_order) {
-    if (entry->m_state != ConnectionState::Sending && entry->m_state != ConnectionState::Closing) continue;
-    if (look(*entry, nowMs) <= 0 || isReading(*entry, nowMs)) continue;
-    if (stalled == nullptr || entry->m_lastProgressAt < stalled->m_lastProgressAt) stalled = entry;
+    if (!replying(entry) || seenReading(*entry)) continue;
+    if (look(*entry, nowMs) <= 0 || seenReading(*entry)) continue;
+    // With its system telling, a program that reads would have taken something by now; without,
+    // a client that reads slowly shows no more than what its receive buffer took at once for
+    // seconds, as one that never reads.
+    const qint64 due = entry->m_replyBeganAt + (entry->m_clientTells ? kFirstReadMilliseconds : pause);
+    if (nowMs >= due) return {entry, GiveWay::NotReading};
+    retry(due);
   }
-  if (stalled != nullptr) return {stalled, GiveWay::NotReading};
-  return {};
+  ConnectionEntry* paused = nullptr;
+  qint64 longest = -1;
+  for (ConnectionEntry* entry : m_order) {
+    if (!replying(entry) || !seenReading(*entry)) continue;
+    if (look(*entry, nowMs) <= 0) continue;
+    const qint64 since = nowMs - (entry->m_clientTells ? entry->m_lastTakenAt : entry->m_lastProgressAt);
+    if (since >= pause && since > longest) {
+      paused = entry;
+      longest = since;
+    }
+    if (since < pause) retry(nowMs - since + pause);
+  }
+  if (paused != nullptr) return {paused, GiveWay::PausedReading};
+  return {nullptr, GiveWay::Nothing, retryAt};
 }
 
 QList<ConnectionEntry*> ConnectionTable::withoutHead(const QString& key) const {

@@ -28,10 +28,12 @@ enum class ConnectionState {
   Done,       // closed: out of the table, never in it again
 };
 
-// A reply whose client took some of it within this span is being read: its connection keeps its
-// place however full the server is. About a second: a client that reads steadily, however slowly,
-// takes something more often, and one that has stopped is told from it soon.
-inline constexpr qint64 kReadingMilliseconds = 1000;
+// A reply whose client's system tells what its program has read (a client on this machine:
+// client_socket.h) and whose program has read nothing of it may give way this long after the reply
+// began: a program that reads takes the first bytes within moments of their coming. Short, so that
+// clients that never read, connecting again at once, turn over fast in the places and in the
+// system's queue ahead of everyone else.
+inline constexpr qint64 kFirstReadMilliseconds = 100;
 
 // What the table knows of one connection. The server's connection derives from it and sets the
 // public fields before add(); the table refers to it from add() until it is Done, so it must live
@@ -48,30 +50,53 @@ class ConnectionEntry {
   bool wrongAnswer = false;  // while Holding: the reply answers a failed login
 
   ConnectionState state() const { return m_state; }
-  // While Sending or Closing: the fewest bytes of the reply not with the client at any look so
-  // far, and when that figure last fell, or when the reply began to be sent if it has not.
+  // While Sending or Closing: when the reply began to be sent; the fewest bytes of the reply not
+  // with the client at any look so far, and when that figure last fell, or when the reply began if
+  // it has not.
+  qint64 replyBeganAt() const { return m_replyBeganAt; }
   qint64 lowestPending() const { return m_lowestPending; }
   qint64 lastProgressAt() const { return m_lastProgressAt; }
+  // The most of the reply that the client's program was seen to have read (0 also when its system
+  // does not tell), and when that figure last rose, or when the reply began if it has not.
+  qint64 taken() const { return m_taken; }
+  qint64 lastTakenAt() const { return m_lastTakenAt; }
+  // Whether the client's system told, at the last look, what its program has read.
+  bool clientTells() const { return m_clientTells; }
 
  private:
   friend class ConnectionTable;
   ConnectionState m_state = ConnectionState::Reading;
+  qint64 m_replyBeganAt = -1;
   qint64 m_lowestPending = -1;
   qint64 m_lastProgressAt = -1;
   // The figure fell at a look after the one when the reply began.
   bool m_progressed = false;
+  qint64 m_taken = 0;
+  qint64 m_lastTakenAt = -1;
+  bool m_clientTells = false;
   std::list<ConnectionEntry*>::iterator m_inOrder;
   std::list<ConnectionEntry*>::iterator m_inFinished;
 };
 
+// What a look at a reply finds.
+struct ReplyFigures {
+  // The bytes of the reply that have not reached the client: those still in the server's buffer
+  // and those the system holds that the client has not acknowledged; below 0 counts as 0.
+  qint64 pending = 0;
+  // The bytes of the reply that the client's program has read, as far as its system tells (it
+  // does for a client on this machine); -1 when it does not.
+  qint64 taken = -1;
+};
+
 class ConnectionTable {
  public:
-  // The bytes of the entry's reply that have not reached its client: those still in the server's
-  // buffer and those the system holds that the client has not acknowledged. Asked only of
-  // connections Sending or Closing; a figure below 0 counts as 0.
-  using PendingLook = std::function<qint64(const ConnectionEntry& entry)>;
+  // Looks at the entry's reply, asking the client's system what its program has read only with
+  // askClient (the figure stays -1 without). Asked only of connections Sending or Closing; it takes
+  // the bytes not with the client first and what the client's program has read after, so that the
+  // second never counts bytes that arrived after the first was taken.
+  using ReplyLook = std::function<ReplyFigures(ConnectionEntry& entry, bool askClient)>;
 
-  explicit ConnectionTable(PendingLook look) : m_look(std::move(look)) {}
+  explicit ConnectionTable(ReplyLook look) : m_look(std::move(look)) {}
   ConnectionTable(const ConnectionTable&) = delete;
   ConnectionTable& operator=(const ConnectionTable&) = delete;
 
@@ -80,6 +105,12 @@ class ConnectionTable {
   // How often the server checks a reply: a tenth of the send limit (at least 10 ms), so that a
   // reply is cut between the limit and a tenth more after its last progress.
   qint64 checkIntervalMilliseconds() const { return std::max<qint64>(10, m_sendMs / 10); }
+  // How long a client that has read part of its reply may pause and keep its place whatever else
+  // waits, and how long a reply keeps it whose client shows nothing but what its receive buffer
+  // took at once when its system does not tell what its program read: half the send limit (5 s).
+  // A client reading 80 KB/s over the loopback interface shows no progress for up to about 3.6 s
+  // at a time.
+  qint64 pauseMilliseconds() const { return m_sendMs / 2; }
 
   // A new connection: Reading, counted open and without a head for its address, the last in the
   // order the connects came.
@@ -91,8 +122,9 @@ class ConnectionTable {
   // A reply begins to be sent (the connection is Sending, or already Closing when the system took
   // it whole): its first look, from which progress counts.
   void beginReply(ConnectionEntry& entry, qint64 nowMs);
-  // A look at a reply's pending bytes: progress when they fell below the fewest seen. Returns them.
-  qint64 look(ConnectionEntry& entry, qint64 nowMs);
+  // A look at a reply: progress when its pending bytes fell below the fewest seen, reading when its
+  // client's program has read more than before (only with askClient). Returns the pending bytes.
+  qint64 look(ConnectionEntry& entry, qint64 nowMs, bool askClient = true);
 
   enum class ReplyCheck {
     Going,     // progress within the send limit, or the client has the reply and may still close
@@ -103,25 +135,36 @@ class ConnectionTable {
   ReplyCheck check(ConnectionEntry& entry, qint64 nowMs);
 
   enum class GiveWay {
-    Nothing,              // none may: the new connection is closed at once
+    Nothing,              // none may: the new connection waits with the system until one may
     Delivered,            // Closing, its client has all of the reply: it only waits for the close
     WithoutHead,          // Reading, not taken in the batch in hand
     HeldForFailedLogins,  // Held, or Holding a wrong answer
-    NotReading,           // Sending or Closing, its client took nothing of the reply lately
+    NotReading,           // Sending or Closing, its client has read nothing of the reply
+    PausedReading,        // Sending or Closing, its client read part of the reply and then paused
   };
   struct Candidate {
     ConnectionEntry* entry = nullptr;
     GiveWay why = GiveWay::Nothing;
+    // With Nothing: when the first reply now looked at may give way if its client goes on as it
+    // does (its time to read or to pause is up); -1 when none will.
+    qint64 retryAt = -1;
   };
   // The connection that gives way to a new one when the server is full, the first kind that is
   // there of: the delivered connection that finished first; the one without a head that came
   // first (of an earlier batch than `batch`); the one held for failed logins that came first; the
-  // one whose client has stopped reading, the one whose reply made no progress for the longest
-  // first (a reply that has not made any counts from when it began, so a fresh one comes last).
-  // Every reply it considers is looked at afresh. A connection that is waiting for its turn, is
-  // being answered, holds back a reply that answers no failed login, or whose client has taken
-  // part of its reply within kReadingMilliseconds never gives way. The caller closes the
-  // candidate, or, once it has found it changed (a head that came meanwhile), asks again.
+  // one whose client has read nothing of its reply, the one that came first; the one whose client
+  // read part of its reply and then paused, the longest paused first. Every reply it
+  // considers is looked at afresh.
+  //
+  // A client has read nothing when its system tells that its program has read nothing of the
+  // reply, kFirstReadMilliseconds after the reply began; or, when its system does not tell, when
+  // nothing of the reply reached it beyond what its receive buffer took at once (its pending bytes
+  // never fell after the first look), pauseMilliseconds after the reply began. A client that has
+  // read gives way only when it has read nothing more for pauseMilliseconds, as its system tells
+  // or, when it does not, as its pending bytes show. A connection that is waiting for its turn, is
+  // being answered or holds back a reply that answers no failed login never gives way. The caller
+  // closes the candidate, or, once it has found it changed (a head that came meanwhile), asks
+  // again.
   Candidate toGiveWay(quint64 batch, qint64 nowMs);
 
   // Connections not Done.
@@ -132,9 +175,11 @@ class ConnectionTable {
   QList<ConnectionEntry*> withoutHead(const QString& key) const;
 
  private:
-  bool isReading(const ConnectionEntry& entry, qint64 nowMs) const;
+  // Its client was seen to read: its program has read some of the reply, or, when its system does
+  // not tell, its pending bytes fell after the first look.
+  static bool seenReading(const ConnectionEntry& entry);
 
-  PendingLook m_look;
+  ReplyLook m_look;
   qint64 m_sendMs = 10000;
   // The connections not Done, in the order the connects came.
   std::list<ConnectionEntry*> m_order;

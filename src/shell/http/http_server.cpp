@@ -35,6 +35,12 @@ struct HttpServer::Connection : ConnectionEntry {
   // While Holding: the reply that goes out when the timer fires.
   std::int16_t heldStatus = 0;
   QString heldBody;
+  // The bytes of the reply being sent, head and body.
+  qint64 replySize = 0;
+  // Whether the client's system has told what its program read (client_socket.h), and whether it
+  // could not the first time it was asked: a client on another machine, not asked again.
+  bool clientTold = false;
+  bool clientElsewhere = false;
 
   Connection() = default;
   Connection(const Connection&) = delete;
@@ -81,13 +87,14 @@ constexpr qint64 kAnswerTurnMilliseconds = 100;
 
 // The summary keys that are no address: connections closed at once, connections closed for new
 // ones (answered ones, ones without a head, ones held for failed logins, ones whose clients do not
-// read their replies), connections the system refused, and refusals of addresses beyond those
-// with lines of their own.
+// read their replies, ones whose clients paused reading theirs), connections the system refused,
+// and refusals of addresses beyond those with lines of their own.
 const QString kConnectionsKey = QStringLiteral("connections");
 const QString kFinishedKey = QStringLiteral("finished");
 const QString kDisplacedKey = QStringLiteral("displaced");
 const QString kDisplacedLoginsKey = QStringLiteral("displaced logins");
 const QString kDisplacedRepliesKey = QStringLiteral("displaced replies");
+const QString kDisplacedPausesKey = QStringLiteral("displaced pauses");
 const QString kAcceptKey = QStringLiteral("accept");
 const QString kFurtherAddressesKey = QStringLiteral("further addresses");
 
@@ -177,8 +184,11 @@ HttpServer::HttpServer(HttpServerProfile profile, HttpHandler handler, QObject* 
       m_handler(std::move(handler)),
       m_wrongAnswers(kMaxRememberedPeers, m_profile.maxConnectionsPerPeer),
       m_refusals(m_limits.summaryMilliseconds, kAddressesWithOwnLines, kFurtherAddressesKey,
-                 {kConnectionsKey, kFinishedKey, kDisplacedKey, kDisplacedLoginsKey, kDisplacedRepliesKey, kAcceptKey}),
-      m_table([](const ConnectionEntry& entry) { return pendingOf(*static_cast<const Connection&>(entry).socket); }) {
+                 {kConnectionsKey, kFinishedKey, kDisplacedKey, kDisplacedLoginsKey, kDisplacedRepliesKey,
+                  kDisplacedPausesKey, kAcceptKey}),
+      m_table([this](ConnectionEntry& entry, bool askClient) {
+        return figuresOf(static_cast<Connection&>(entry), askClient);
+      }) {
   m_table.setSendMilliseconds(m_limits.sendMilliseconds);
   m_steady.start();
   m_server.setListenBacklogSize(kListenBacklog);
@@ -205,6 +215,24 @@ HttpServer::~HttpServer() {
   m_held.clear();
   m_released.clear();
   m_connections.clear();
+}
+
+ReplyFigures HttpServer::figuresOf(Connection& connection, bool askClient) {
+  ReplyFigures figures;
+  figures.pending = pendingOf(*connection.socket);
+  if (!askClient || connection.clientElsewhere) return figures;
+  // Asked after the pending bytes: what arrived in between counts as unread, never as read.
+  const qint64 unread = m_clients.unreadByClient(connection.socket->socketDescriptor());
+  if (unread < 0) {
+    // Once told, a failed look is a moment's (the client closed meanwhile): it is asked again.
+    if (!connection.clientTold) connection.clientElsewhere = true;
+    return figures;
+  }
+  connection.clientTold = true;
+  // What reached the client's system less what it still holds unread (the end of the data, once
+  // there, counting one: a program that has read all but the end has read all but a byte).
+  figures.taken = std::max<qint64>(0, connection.replySize - std::max<qint64>(0, figures.pending) - unread);
+  return figures;
 }
 
 void HttpServer::logLine(const QString& line, bool showInList) {
@@ -277,10 +305,15 @@ void HttpServer::acceptConnections() {
     // No connection may give way, whichever batch it came in: the connects wait with the system,
     // in the order they came, until one may. Closed at once, their clients would connect again
     // at once, and whoever came back first would take each place that frees.
-    if (m_table.open() >= m_maxConnections &&
-        m_table.toGiveWay(m_batch + 1, m_steady.elapsed()).why == ConnectionTable::GiveWay::Nothing) {
-      if (m_server.isListening()) m_roomTimer.start(kRoomRetryMilliseconds);
-      return;
+    if (m_table.open() >= m_maxConnections) {
+      const qint64 now = m_steady.elapsed();
+      const ConnectionTable::Candidate candidate = m_table.toGiveWay(m_batch + 1, now);
+      if (candidate.why == ConnectionTable::GiveWay::Nothing) {
+        // Again when a reply's time is up, else shortly: a reply's client may stop reading.
+        const qint64 wait = candidate.retryAt < 0 ? kRoomRetryMilliseconds : candidate.retryAt - now;
+        if (m_server.isListening()) m_roomTimer.start(static_cast<int>(std::clamp<qint64>(wait, 1, kRoomRetryMilliseconds)));
+        return;
+      }
     }
     QTcpSocket* socket = m_server.nextPendingConnection();
     if (socket == nullptr) return;
@@ -339,9 +372,19 @@ bool HttpServer::makeRoom() {
         // crowd of them, connecting again at once, would keep everyone else out.
         noteRefusal(kDisplacedRepliesKey, name + QStringLiteral(", Connection from ") + connection->peer +
                                               QStringLiteral(" closed for a new one: its client took nothing of its reply for ") +
-                                              secondsSince(m_steady.elapsed() - connection->lastProgressAt()) + open);
+                                              secondsSince(m_steady.elapsed() - connection->replyBeganAt()) + open);
         finish(connection, Close::Reset);
         return true;
+      case ConnectionTable::GiveWay::PausedReading: {
+        // Only when no client that never read is there: a crowd of clients that read a little and
+        // then pause would otherwise keep the places as long as the send limit.
+        const qint64 since = connection->clientTells() ? connection->lastTakenAt() : connection->lastProgressAt();
+        noteRefusal(kDisplacedPausesKey, name + QStringLiteral(", Connection from ") + connection->peer +
+                                             QStringLiteral(" closed for a new one: its client read part of its reply, then nothing for ") +
+                                             secondsSince(m_steady.elapsed() - since) + open);
+        finish(connection, Close::Reset);
+        return true;
+      }
     }
   }
 }
@@ -672,6 +715,12 @@ void HttpServer::writeSummaries(const QList<RefusalSummaries::Summary>& summarie
       logLine(name + QStringLiteral(": ") + QString::number(summary.count) + connections + since +
               (one ? QStringLiteral(", its client not reading its reply")
                    : QStringLiteral(", their clients not reading their replies")));
+    } else if (summary.key == kDisplacedPausesKey) {
+      const QString connections = one ? QStringLiteral(" more connection closed for a new one")
+                                      : QStringLiteral(" more connections closed for new ones");
+      logLine(name + QStringLiteral(": ") + QString::number(summary.count) + connections + since +
+              (one ? QStringLiteral(", its client pausing in its reply")
+                   : QStringLiteral(", their clients pausing in their replies")));
     } else if (summary.key == kAcceptKey) {
       logLine(name + QStringLiteral(": ") + QString::number(summary.count) +
               (one ? QStringLiteral(" more time") : QStringLiteral(" more times")) +
@@ -704,7 +753,9 @@ void HttpServer::sendReply(Connection* connection, std::int16_t status, const QS
     return;
   }
   m_table.setState(*connection, State::Sending);
-  socket.write(replyBytes(status, body, m_profile.reply));
+  const QByteArray bytes = replyBytes(status, body, m_profile.reply);
+  connection->replySize = bytes.size();
+  socket.write(bytes);
   // What the system takes at once is written here, and its bytesWritten may already close after
   // the reply; a client that is gone finishes the connection.
   socket.flush();

@@ -15,6 +15,7 @@
 #include <memory>
 
 #include "shell/http/caller_filter.h"
+#include "shell/http/client_socket.h"
 #include "shell/http/connection_table.h"
 #include "shell/http/http_reply.h"
 #include "shell/http/http_request.h"
@@ -29,12 +30,19 @@ namespace zamo::http {
 //
 // A reply none of which reaches its client for the send limit is cut off and reset; one whose
 // client reads, however slowly, never is. A full server makes room for a new connection in the
-// order connection_table.h gives (last, a connection whose client has stopped reading its reply);
-// when none may give way, new connects wait with the system in the order they came. So neither
-// idle connections, nor answered ones left open, nor wrong passwords, nor clients that do not read
-// their replies, from however many addresses, keep out a caller with the right credentials from
-// an address of its own; clients that read their replies steadily, as many as the places, keep
-// newcomers waiting as long as they read.
+// order connection_table.h gives; last come connections whose clients have read nothing of their
+// replies, and after them those whose clients read part and then paused for half the send limit.
+// Whether a client on this machine reads, its own socket tells (client_socket.h); for a client on
+// another machine only what its system acknowledges does. When none may give way, new connects
+// wait with the system in the order they came. So neither idle connections, nor answered ones
+// left open, nor wrong passwords keep out a caller with the right credentials from an address of
+// its own. Clients on this machine that never read their replies give way a tenth of a second
+// after their replies began: a browser asking for a page every half second got every page beside
+// 64 of them, from one address and from 64 (docs/http-servers.md has the figures);
+// those on other machines keep their places for half the send limit, so that a client reading
+// slowly is not taken for one of them, and keep a caller waiting once they outnumber the places by
+// more than the places it frees meanwhile. Clients that read their replies, as many as the places,
+// keep newcomers waiting as long as they read.
 //
 // The last part of docs/http-servers.md, "Inside the servers", follows a connection through its
 // course: the limits of a head and of a reply, the turns in which requests are answered, the order
@@ -232,6 +240,8 @@ class HttpServer : public QObject {
   void schedulePurge();
   void purge();
   void logLine(const QString& line, bool showInList = false);
+  // A look at the reply of a connection Sending or Closing (ConnectionTable::ReplyLook).
+  ReplyFigures figuresOf(Connection& connection, bool askClient);
 
   HttpServerProfile m_profile;
   HttpHandler m_handler;
@@ -242,6 +252,7 @@ class HttpServer : public QObject {
   QElapsedTimer m_steady;
   WrongAnswers m_wrongAnswers;
   RefusalSummaries m_refusals;
+  ClientSockets m_clients;
   ConnectionTable m_table;
   QTimer m_summaryTimer;
   QTcpServer m_server;

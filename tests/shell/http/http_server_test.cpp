@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/time.h>
@@ -149,20 +150,51 @@ class HeldReader {
   std::thread m_thread;
 };
 
-// A client on a thread of its own that reads its reply at a steady rate, as a slow line does, in
-// small pieces, with a receive buffer of 64 KB (the system does not grow it), until the server
-// ends or resets the connection.
-class SteadyReader {
- public:
-  SteadyReader(quint16 port, QByteArray request, qint64 bytesPerSecond) {
-    m_thread = std::thread([this, port, request = std::move(request), bytesPerSecond] { run(port, request, bytesPerSecond); });
+// How a client of the tests reads its reply.
+struct ReadingStyle {
+  QByteArray source = "127.0.0.1";  // the address it connects from
+  int receiveBuffer = 0;            // bytes; 0: the system's default, which the system may grow
+  qint64 bytesPerSecond = 0;        // 0: as fast as it comes
+  int piece = 8192;                 // what one read takes at most
+  qint64 pauseAfter = -1;           // once it has this many bytes, it pauses once for pauseMs
+  int pauseMs = 0;
+  int secondHeadAfterMs = -1;       // sends a second request head on the connection this long after the first
+};
+
+// A TCP socket connected from the address to 127.0.0.1:port with the receive buffer (0: the
+// system's default); -1 when the connect failed.
+int connectFrom(const QByteArray& source, quint16 port, int receiveBuffer = 0) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  if (fd < 0) return -1;
+  if (receiveBuffer > 0) ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
+  sockaddr_in own{};
+  own.sin_family = AF_INET;
+  ::inet_pton(AF_INET, source.constData(), &own.sin_addr);
+  sockaddr_in server{};
+  server.sin_family = AF_INET;
+  server.sin_port = htons(port);
+  server.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (::bind(fd, reinterpret_cast<const sockaddr*>(&own), sizeof own) != 0 ||
+      ::connect(fd, reinterpret_cast<const sockaddr*>(&server), sizeof server) != 0) {
+    ::close(fd);
+    return -1;
   }
-  ~SteadyReader() {
+  return fd;
+}
+
+// A client on a thread of its own that sends its request and reads the reply in its style until the
+// server ends or resets the connection (at most 60 s).
+class PacedReader {
+ public:
+  PacedReader(quint16 port, QByteArray request, ReadingStyle style) {
+    m_thread = std::thread([this, port, request = std::move(request), style = std::move(style)] { run(port, request, style); });
+  }
+  ~PacedReader() {
     m_stop = true;
     m_thread.join();
   }
-  SteadyReader(const SteadyReader&) = delete;
-  SteadyReader& operator=(const SteadyReader&) = delete;
+  PacedReader(const PacedReader&) = delete;
+  PacedReader& operator=(const PacedReader&) = delete;
 
   // Lets events run until the reader has ended (at most milliseconds); what it received, and
   // whether the connection was reset rather than ended.
@@ -173,13 +205,47 @@ class SteadyReader {
   }
 
  private:
-  void run(quint16 port, const QByteArray& request, qint64 bytesPerSecond) {
-    const int fd = connectTo(port, 64 * 1024);
+  void run(quint16 port, const QByteArray& request, const ReadingStyle& style) {
+    const int fd = connectFrom(style.source, port, style.receiveBuffer);
     if (fd >= 0 && ::send(fd, request.constData(), static_cast<size_t>(request.size()), MSG_NOSIGNAL) == request.size()) {
-      m_reset = readToEnd(fd, m_received, 30, bytesPerSecond, &m_stop);
+      read(fd, request, style);
     }
     if (fd >= 0) ::close(fd);
     m_ended = true;
+  }
+
+  void read(int fd, const QByteArray& request, const ReadingStyle& style) {
+    QElapsedTimer since;
+    since.start();
+    // When reading at the rate would have begun: a pause moves it on.
+    qint64 rateFrom = 0;
+    bool paused = false;
+    bool secondSent = style.secondHeadAfterMs < 0;
+    QByteArray buffer(style.piece, '\0');
+    while (!m_stop && since.elapsed() < 60000) {
+      if (!paused && style.pauseAfter >= 0 && m_received.size() >= style.pauseAfter) {
+        paused = true;
+        QThread::msleep(static_cast<unsigned long>(style.pauseMs));
+        rateFrom += style.pauseMs;
+      }
+      if (!secondSent && since.elapsed() >= style.secondHeadAfterMs) {
+        secondSent = true;
+        ::send(fd, request.constData(), static_cast<size_t>(request.size()), MSG_NOSIGNAL);
+      }
+      if (style.bytesPerSecond > 0) {
+        const qint64 due = rateFrom + m_received.size() * 1000 / style.bytesPerSecond;
+        if (due > since.elapsed()) QThread::msleep(static_cast<unsigned long>(due - since.elapsed()));
+      }
+      pollfd readable{fd, POLLIN, 0};
+      if (::poll(&readable, 1, 50) <= 0) continue;
+      const ssize_t got = ::recv(fd, buffer.data(), static_cast<size_t>(buffer.size()), 0);
+      if (got < 0) {
+        m_reset = errno == ECONNRESET;
+        return;
+      }
+      if (got == 0) return;
+      m_received.append(buffer.constData(), static_cast<qsizetype>(got));
+    }
   }
 
   QByteArray m_received;
@@ -189,11 +255,68 @@ class SteadyReader {
   std::thread m_thread;
 };
 
+// A person's browser on a thread of its own: asks for a page over a new connection from an address
+// of its own, `pages` times, pauseMs apart, and gives a page up that has not come whole within
+// limitMs of its connect.
+class Browser {
+ public:
+  Browser(quint16 port, QByteArray source, QByteArray request, int pages, int pauseMs, int limitMs) {
+    m_thread = std::thread([=, this] {
+      for (int i = 0; i < pages && !m_stop; ++i) {
+        if (i > 0) QThread::msleep(static_cast<unsigned long>(pauseMs));
+        m_took.push_back(ask(port, source, request, limitMs));
+      }
+      m_ended = true;
+    });
+  }
+  ~Browser() {
+    m_stop = true;
+    m_thread.join();
+  }
+  Browser(const Browser&) = delete;
+  Browser& operator=(const Browser&) = delete;
+
+  // Lets events run until the browser has asked for every page; the milliseconds each page took to
+  // come whole, in the order asked, -1 for one given up, cut or answered with another status.
+  std::vector<qint64> wait() {
+    test::pumpUntil([this] { return m_ended.load(); }, 600000);
+    return m_ended.load() ? m_took : std::vector<qint64>();
+  }
+
+ private:
+  static qint64 ask(quint16 port, const QByteArray& source, const QByteArray& request, int limitMs) {
+    QElapsedTimer since;
+    since.start();
+    const int fd = connectFrom(source, port);
+    if (fd < 0) return -1;
+    QByteArray received;
+    bool ended = false;
+    if (::send(fd, request.constData(), static_cast<size_t>(request.size()), MSG_NOSIGNAL) == request.size()) {
+      char buffer[4096];
+      while (!ended && since.elapsed() < limitMs) {
+        pollfd readable{fd, POLLIN, 0};
+        if (::poll(&readable, 1, static_cast<int>(std::max<qint64>(1, limitMs - since.elapsed()))) <= 0) continue;
+        const ssize_t got = ::recv(fd, buffer, sizeof buffer, 0);
+        if (got < 0) break;
+        ended = got == 0;
+        received.append(buffer, static_cast<qsizetype>(std::max<ssize_t>(got, 0)));
+      }
+    }
+    ::close(fd);
+    return ended && received.startsWith("HTTP/1.1 200 ") ? since.elapsed() : -1;
+  }
+
+  std::vector<qint64> m_took;
+  std::atomic<bool> m_stop{false};
+  std::atomic<bool> m_ended{false};
+  std::thread m_thread;
+};
+
 // A server with the requester's profile (its lines go to the log) and a handler that answers by
 // the parameter function: PING "PONG", FAIL an error text, RAISE raises, SLOW lets events run for
 // 1.5 s as a run does, LOGIN for 0.1 s as an ERP login does, DENY a 401 held back for holdMs, BIG
-// 3 MB of "x", HUGE 6 MB, SMALLER 384 KB, PAGE 64 KB. The handler records "NAME>" when it starts and "<NAME"
-// when it ends.
+// 3 MB of "x", HUGE 6 MB, SMALLER 384 KB, PAGE 64 KB, LEAF 16 KB. The handler records "NAME>" when it
+// starts and "<NAME" when it ends.
 class HttpServerTest : public test::FoundationTest {
  protected:
   HttpServerTest() {
@@ -225,6 +348,7 @@ class HttpServerTest : public test::FoundationTest {
     if (function == QLatin1String("BIG")) reply.body = QString(kBigBody, u'x');
     if (function == QLatin1String("SMALLER")) reply.body = QString(kBigBody / 8, u'x');
     if (function == QLatin1String("PAGE")) reply.body = QString(64 * 1024, u'x');
+    if (function == QLatin1String("LEAF")) reply.body = QString(16 * 1024, u'x');
     if (function == QLatin1String("HUGE")) reply.body = QString(2 * kBigBody, u'x');
     calls.append(u'<' + function);
     return reply;
@@ -262,6 +386,17 @@ class HttpServerTest : public test::FoundationTest {
     }
     ASSERT_TRUE(test::pumpUntil([&] { return calls.count(QStringLiteral("<DENY")) == before + count; }, 20000))
         << calls.size();
+  }
+
+  // How long the request takes on the quiet server on the port, from the connect until the server
+  // closed the connection, the longest of three: what a machine busy with other work adds to each.
+  static int quietMilliseconds(quint16 serverPort, const QByteArray& head = request("?function=PING")) {
+    qint64 longest = 1;
+    for (int i = 0; i < 3; ++i) {
+      RawHttpClient client(serverPort, {head});
+      longest = std::max(longest, client.wait().closedAfterMs);
+    }
+    return static_cast<int>(longest);
   }
 
   static QByteArray request(const QByteArray& query) {
@@ -445,6 +580,11 @@ TEST_F(HttpServerTest, ARequestThatArrivesWhileOneIsAnsweredWaitsItsTurn) {
 }
 
 TEST_F(HttpServerTest, AHeldReplyHoldsUpNoOtherRequest) {
+  // Held back for longer than the curl below takes on this machine now, many times over.
+  QElapsedTimer quiet;
+  quiet.start();
+  ASSERT_EQ(runCurl({url(QStringLiteral("?function=PING"))}).out, QByteArray("PONG"));
+  holdMs = static_cast<int>(std::max<qint64>(kHoldMs, 20 * quiet.elapsed()));
   RawHttpClient denied(port, {request("?function=DENY")});
   // This one leaves before its reply is due: the server must not write to it.
   RawHttpClient leaving(port, {request("?function=DENY")}, 0, 300, false);
@@ -457,7 +597,7 @@ TEST_F(HttpServerTest, AHeldReplyHoldsUpNoOtherRequest) {
   ASSERT_TRUE(result.closedByServer) << result.error.toStdString();
   EXPECT_TRUE(result.received.startsWith("HTTP/1.1 401 ")) << result.received.constData();
   EXPECT_EQ(test::replyBody(result.received), QByteArray("ERROR: denied"));
-  EXPECT_GE(result.closedAfterMs, kHoldMs);
+  EXPECT_GE(result.closedAfterMs, holdMs);
   leaving.wait();
   EXPECT_EQ(runCurl({url(QStringLiteral("?function=PING"))}).out, QByteArray("PONG"));
   EXPECT_EQ(logText().count(QStringLiteral("Response sent: 'ERROR: denied'")), 1) << logText().toStdString();
@@ -507,7 +647,7 @@ TEST_F(HttpServerTest, ASlowReaderGetsTheWholeReplyAndAStalledOneIsCutOff) {
 TEST_F(HttpServerTest, AClientThatReadsALargeReplySlowlyGetsItWhole) {
   server.setLimits({16 * 1024, 10000, 700});
   SetUp();
-  SteadyReader reader(port, request("?function=HUGE"), 1024 * 1024);
+  PacedReader reader(port, request("?function=HUGE"), {.receiveBuffer = 64 * 1024, .bytesPerSecond = 1024 * 1024});
   bool reset = false;
   const QByteArray received = reader.wait(60000, reset);
   EXPECT_FALSE(reset);
@@ -723,58 +863,111 @@ TEST_F(HttpServerTest, AReplyTheSystemStillHoldsIsNotCutForANewConnection) {
 
 // Clients that ask for a reply larger than their receive buffers and read none of it, more of them
 // than a full server has places, each connecting again as soon as it is closed, from many
-// addresses or from one: a caller who asks for a page now and then, as a person's browser does, is
-// answered every time. A connection whose client takes nothing of its reply gives way to a new one
-// at once: a time in which it kept its place would let the crowd, connecting again at once, take
-// every place it frees; and a connect that finds no place that may be freed waits for one with the
-// system, in turn, rather than racing the crowd back.
+// addresses or from one: a person's browser that asks for a page every half second from an address
+// of its own gets its pages, each within 3 s (more on a machine slower than this one: a page waits
+// behind the connects of the crowd that came before it, each answered in turn). A connection whose
+// client takes nothing of its reply gives way to a new one a moment after its reply began, also
+// when its client's system acknowledges its receive buffer's fill late: a longer time in which it
+// kept its place would let the crowd, connecting again at once, turn over too slowly in the
+// system's queue ahead of the browser; and a connect that finds no place that may be freed waits
+// for one with the system, in turn, rather than racing the crowd back.
 TEST_F(HttpServerTest, ClientsThatNeverReadTheirRepliesKeepNoCallerOut) {
   const struct {
     const char* name;
     const char* firstSource;
-    const char* sources;
-    const char* clients;
+    int sources;
+    int clients;
+    const char* function;
+    int answeredAtLeast;  // of ten pages
   } cases[] = {
-      {"24 clients from 24 addresses", "127.0.6.2", "24", "24"},
-      {"32 clients from one address", "127.0.7.2", "1", "32"},
+      {"24 clients from 24 addresses", "127.0.6.2", 24, 24, "PAGE", 10},
+      {"32 clients from one address", "127.0.7.2", 1, 32, "PAGE", 10},
+      // A page that costs the server less to answer: the browser waits behind more of them.
+      {"64 clients from one address", "127.0.10.2", 1, 64, "LEAF", 9},
+      {"64 clients from 64 addresses", "127.0.11.2", 64, 64, "LEAF", 9},
   };
   for (const auto& c : cases) {
     // No reply is cut for want of progress meanwhile: only giving way frees a place.
     const std::unique_ptr<HttpServer> small = startSmallServer({16 * 1024, 60000, 60000, 60000});
-    const QString smallPort = QString::number(small->port());
-    const qsizetype before = calls.count(QStringLiteral("<PAGE"));
+    const QByteArray page = request("?function=" + QByteArray(c.function));
+    // The browser's page waits behind the crowd's connects that came before it, each answered in
+    // turn: what one costs the server on this machine, now, is allowed for each client.
+    const int limitMs = 3000 + c.clients * quietMilliseconds(small->port(), page);
+    const QString answered = u'<' + QLatin1String(c.function);
+    const qsizetype before = calls.count(answered);
     const QString firstLine = QStringLiteral(" closed for a new one: its client took nothing of its reply for ");
     const QString summary = QStringLiteral(", their clients not reading their replies");
     const QString logBefore = logText();
     const qsizetype firstLines = logBefore.count(firstLine);
     const qsizetype summaries = logBefore.count(summary);
-    Crowd readers({QStringLiteral("unread"), smallPort, QLatin1String(c.firstSource), QLatin1String(c.sources),
-                   QLatin1String(c.clients), QStringLiteral("60"),
-                   test::escapedRequest(request("?function=PAGE"))});
+    Crowd readers({QStringLiteral("unread"), QString::number(small->port()), QLatin1String(c.firstSource),
+                   QString::number(c.sources), QString::number(c.clients), QStringLiteral("120"), test::escapedRequest(page)});
     ASSERT_TRUE(readers.started()) << c.name;
-    ASSERT_TRUE(test::pumpUntil([&] { return calls.count(QStringLiteral("<PAGE")) - before >= small->maxConnections(); }, 30000))
-        << c.name << ": " << calls.count(QStringLiteral("<PAGE")) - before << " answered";
+    ASSERT_TRUE(test::pumpUntil([&] { return calls.count(answered) - before >= small->maxConnections(); }, 30000))
+        << c.name << ": " << calls.count(answered) - before << " answered";
 
-    Crowd browser({QStringLiteral("pages"), smallPort, QStringLiteral("127.0.8.2"), QStringLiteral("3"),
-                   QStringLiteral("0.3"), QStringLiteral("5"), test::escapedRequest(request("?function=PING"))});
-    ASSERT_TRUE(browser.started()) << c.name;
-    const QJsonObject pages = browser.finish(60000);
+    Browser browser(small->port(), "127.0.8.2", request("?function=PING"), 10, 500, limitMs);
+    const std::vector<qint64> took = browser.wait();
     const QJsonObject crowd = readers.stop(30000);
     small->stop();
-    int asked = 0;
-    for (const QJsonValue count : pages.value(QStringLiteral("statuses")).toObject()) asked += count.toInt();
-    EXPECT_GE(asked, 3) << c.name << browser.errors().constData();
+    const auto pages = std::count_if(took.begin(), took.end(), [](qint64 ms) { return ms >= 0; });
+    EXPECT_GE(pages, c.answeredAtLeast) << c.name << ": " << testing::PrintToString(took) << " ms (-1: not within "
+                                        << limitMs << " ms); the crowd: "
+                                        << QJsonDocument(crowd).toJson(QJsonDocument::Compact).constData();
     // Each page took the place of a connection of the crowd, whose client learned that its reply
     // was cut (the system does not go on offering it one that will never be read).
-    EXPECT_GE(crowd.value(QStringLiteral("closed")).toInt(), asked) << c.name;
+    EXPECT_GE(crowd.value(QStringLiteral("closed")).toInt(), pages) << c.name;
     // One line for the first, a summary for the others.
     const QString log = logText();
     EXPECT_EQ(log.count(firstLine), firstLines + 1) << c.name;
     EXPECT_EQ(log.count(summary), summaries + 1) << c.name;
-    EXPECT_EQ(test::statusCount(pages, "200"), asked)
-        << c.name << ": " << test::statusSummary(pages) << "; the crowd: "
-        << QJsonDocument(crowd).toJson(QJsonDocument::Compact).constData();
   }
+}
+
+// Clients that read their replies, beside more clients that never read theirs than a full server
+// has places (each of those connecting again as soon as it is closed): the readers get their pages
+// whole, however their system acknowledges what they take. With its default receive buffer, a
+// client's system on this machine acknowledges what it reads only in steps of about 64 KB, so a
+// client reading 80 KB/s shows the server's side nothing for up to seconds, from the start as well
+// as later, as one that never reads; and a client may pause.
+TEST_F(HttpServerTest, ClientsThatReadGetTheirRepliesWholeBesideClientsThatNeverRead) {
+  const std::unique_ptr<HttpServer> small = startSmallServer({16 * 1024, 60000, 10000, 60000});
+  const qsizetype before = calls.count(QStringLiteral("<PAGE"));
+  Crowd crowd({QStringLiteral("unread"), QString::number(small->port()), QStringLiteral("127.0.12.2"), QStringLiteral("20"),
+               QStringLiteral("20"), QStringLiteral("120"), test::escapedRequest(request("?function=PAGE"))});
+  ASSERT_TRUE(crowd.started());
+  ASSERT_TRUE(test::pumpUntil([&] { return calls.count(QStringLiteral("<PAGE")) - before >= small->maxConnections(); }, 30000))
+      << calls.count(QStringLiteral("<PAGE")) - before << " answered";
+
+  const auto style = [](const char* source, int receiveBuffer, int piece, qint64 pauseAfter, int pauseMs, int secondHeadAfterMs) {
+    ReadingStyle reading;
+    reading.source = source;
+    reading.receiveBuffer = receiveBuffer;
+    reading.bytesPerSecond = 80 * 1024;
+    reading.piece = piece;
+    reading.pauseAfter = pauseAfter;
+    reading.pauseMs = pauseMs;
+    reading.secondHeadAfterMs = secondHeadAfterMs;
+    return reading;
+  };
+  const struct {
+    const char* name;
+    ReadingStyle style;
+  } readers[] = {
+      {"80 KB/s, the system's receive buffer", style("127.0.13.2", 0, 4096, -1, 0, -1)},
+      {"80 KB/s, the system's receive buffer, another", style("127.0.13.3", 0, 4096, -1, 0, -1)},
+      {"80 KB/s, pausing 1.5 s after 16 KB", style("127.0.13.4", 0, 4096, 16 * 1024, 1500, -1)},
+      {"4 KB every 50 ms with a receive buffer of 4 KB, a second head after 0.5 s", style("127.0.13.5", 4096, 4096, -1, 0, 500)},
+  };
+  std::vector<std::unique_ptr<PacedReader>> running;
+  for (const auto& r : readers) running.push_back(std::make_unique<PacedReader>(small->port(), request("?function=SMALLER"), r.style));
+  for (size_t i = 0; i < running.size(); ++i) {
+    bool reset = false;
+    const QByteArray received = running[i]->wait(90000, reset);
+    EXPECT_FALSE(reset) << readers[i].name << ": " << received.size() << " bytes";
+    EXPECT_EQ(test::replyBody(received).size(), kBigBody / 8) << readers[i].name << ": " << received.size() << " bytes";
+  }
+  crowd.stop(30000);
 }
 
 // Wrong passwords from one address, from many clients at once or from one client that hangs up

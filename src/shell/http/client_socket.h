@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QtGlobal>
+
+namespace zamo::http {
+
+// What the system tells of the client's end of a served TCP connection when that end is a socket
+// of this machine (a program on the same host: over the loopback interface, or to one of the
+// machine's own addresses). Such a client's system acknowledges the bytes it receives, not the
+// bytes its program reads, and reopens a full receive window only once the program has freed a
+// good part of it (over the loopback interface about 64 KB): a client that reads 80 KB a second
+// with its default receive buffer shows the server's side of the connection nothing for a second
+// or more at a time, as one that never reads. Its own socket tells the difference at once.
+//
+// Linux's socket diagnostics (NETLINK_SOCK_DIAG) look a connection up by its addresses and ports,
+// for any user and at a few microseconds a look. Where they are not there (another system, a
+// kernel without them, a sandbox that forbids netlink), or the client is on another machine, the
+// looks say so and the caller falls back on what its own side shows.
+class ClientSockets {
+ public:
+  ClientSockets() = default;
+  ~ClientSockets();
+  ClientSockets(const ClientSockets&) = delete;
+  ClientSockets& operator=(const ClientSockets&) = delete;
+
+  // The bytes that the client's system holds for its program, received and not yet read (the end
+  // of the data counting one once it came), on the connection of the server's socket; -1 when the
+  // client's socket is not one of this machine's or the system does not tell.
+  qint64 unreadByClient(qintptr socketDescriptor);
+
+ private:
+  // The netlink socket, opened at the first look; -2 once it could not be opened.
+  int m_netlink = -1;
+  quint32 m_sequence = 0;
+};
+
+}  // namespace zamo::http
