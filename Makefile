@@ -15,15 +15,12 @@ KILL_SEED ?=
 deps:
 	scripts/install-deps.sh
 
-# The sanitizer build uses clang with precompiled headers: it compiles in less than half the time
-# g++ needs, and its tests run faster too (CI has two cores). It compiles the files of each library
-# and test program together, eight to a translation unit (a unity build): the headers, and the
-# inline code they bring, are compiled once per eight files instead of once per file, which takes
-# the build from about 31 to about 11 CPU minutes. File-local names must therefore differ between
-# the files of one library or test program.
+# The sanitizer build uses clang: it compiles in less than half the time g++ needs, and its tests
+# run faster too (CI has two cores). Like every build here it is a unity build with precompiled
+# headers (CMakeLists.txt), so what CI compiles is what the other targets compile.
 build: deps
 	cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZAMO_SANITIZE=ON -DCMAKE_CXX_FLAGS_DEBUG="-g1 -O0" \
-		-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DZAMO_PCH=ON -DCMAKE_UNITY_BUILD=ON
+		-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
 test: build

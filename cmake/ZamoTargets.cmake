@@ -19,10 +19,11 @@ endif()
 # unity build of `make build`). clang accepts an image built with other definitions (a target's own
 # ZAMO_* paths, Qt's module defines) as long as the compile flags agree, and every target takes
 # those from zamo_build_options.
-# With clang they cut the sanitizer build from 25 to 15 CPU minutes, so `make build` turns them on.
-# Off by default: with g++ 12 every header file is a 100 MB image that each translation unit maps,
-# and the sanitizer build measured slower with them (34 CPU minutes against 27 without).
-option(ZAMO_PCH "Precompile the common Qt and GoogleTest headers" OFF)
+# With clang they cut the sanitizer build from 25 to 15 CPU minutes. Every build uses them (see the
+# unity build in CMakeLists.txt): a file that compiles only with the headers precompiled before it
+# must fail in CI as in a user's build. With g++ 12 an image is about 100 MB that each translation
+# unit maps; with the unity build and the two images, the g++ Release build measured 4 CPU minutes.
+option(ZAMO_PCH "Precompile the common Qt and GoogleTest headers" ON)
 set(ZAMO_PCH_HEADERS <QString> <QList>)
 
 # The targets that build the two header images, each from an empty source of its own.
