@@ -1135,9 +1135,12 @@ TEST_F(HttpServerTest, CallersWhoHangUpBeforeTheirRepliesLeaveTheServerNoMoreCon
     ASSERT_EQ(idle.waitForLine("ready", 30000), (QStringList{QStringLiteral("40"), QStringLiteral("0")}))
         << idle.errors().constData();
     ASSERT_TRUE(test::pumpUntil(settled, 20000)) << "round " << round;
-    // What the server took last has had its events.
-    test::pumpUntil([] { return false; }, 200);
-    EXPECT_EQ(test::ownConnectionsOn(smallPort).size(), small->maxConnections()) << "round " << round;
+    // The crowd's connects go on pushing each other out, each taken in a moment before the one it
+    // displaces is closed (on a busy machine a look can fall into that moment): what the server
+    // holds comes back to its places, and no more.
+    EXPECT_TRUE(test::pumpUntil([&] { return test::ownConnectionsOn(smallPort).size() == small->maxConnections(); }, 20000))
+        << "round " << round << ": " << test::ownConnectionsOn(smallPort).size() << " connections held, "
+        << small->maxConnections() << " places";
     idle.finish(30000);
     ASSERT_TRUE(test::pumpUntil([&] { return test::ownConnectionsOn(smallPort).isEmpty(); }, 20000))
         << "round " << round << ": " << test::ownConnectionsOn(smallPort).size() << " connections still open";
