@@ -40,9 +40,9 @@ namespace zamo::http {
 // after their replies began: a browser asking for a page every half second got every page beside
 // 64 of them, from one address and from 64 (docs/http-servers.md has the figures);
 // those on other machines keep their places for half the send limit, so that a client reading
-// slowly is not taken for one of them, and keep a caller waiting once they outnumber the places by
-// more than the places it frees meanwhile. Clients that read their replies, as many as the places,
-// keep newcomers waiting as long as they read.
+// slowly is not taken for one of them, and keep a caller waiting once they fill the places.
+// Clients that read their replies, as many as the places, keep newcomers waiting as long as they
+// read.
 //
 // The last part of docs/http-servers.md, "Inside the servers", follows a connection through its
 // course: the limits of a head and of a reply, the turns in which requests are answered, the order
