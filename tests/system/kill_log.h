@@ -47,7 +47,6 @@ constexpr std::size_t phaseIndex(std::string_view name) {
 inline constexpr std::size_t kFetch = phaseIndex("fetch");
 inline constexpr std::size_t kOrders = phaseIndex("orders");
 inline constexpr std::size_t kImportEnd = phaseIndex("import end");
-inline constexpr std::size_t kExport = phaseIndex("export");
 
 // An order file of a run as the log shows it: begun with the line "XML-Datei Start", named by
 // "XML-Datei laden: <path>", each of its orders begun with "XML-Beleg Start", each stored document

@@ -110,10 +110,11 @@ Calibration calibrate(const QString& program, const QString& folder, const QStri
   QMap<StepKey, int> seen;
   QList<StepKey> order;
   int orders = 0;
+  RunOutlook outlook;
   for (int run = 0; run < 2; ++run) {
     job.addOrders(orders + 1, orders + batch);
     orders += batch;
-    const RunOutlook outlook = job.outlook({});
+    outlook = job.outlook({});
     const int code = job.run(std::nullopt);
     if (code != 0 && code != 1) throw zamo::Error(1, QStringLiteral("an unkilled run ended with %1").arg(code));
     steps.observe(job.steps(), std::nullopt, outlook);
@@ -126,7 +127,7 @@ Calibration calibrate(const QString& program, const QString& folder, const QStri
   out() << "an unkilled run of " << batch << " orders takes " << job.lastRunMs() << " ms:";
   for (std::size_t phase = 0; phase < kPhaseCount; ++phase) {
     if (!times->passes(phase, batch)) continue;
-    out() << ' ' << kPhases[phase].name << ' ' << times->lengthMs(phase, batch, job.outlook({}).start);
+    out() << ' ' << kPhases[phase].name << ' ' << times->lengthMs(phase, batch, outlook.start);
     if (kPhases[phase].step != nullptr) {
       out() << " (" << times->stepMs(phase, 0) << " the first step, " << times->stepMs(phase, 1) << " each further)";
     }
