@@ -203,7 +203,9 @@ TEST_F(HalfFileCheckTest, FindsAConfigurationThatLostAKeyOrAValueAndTakesTheProg
     bool ok = false;
     const std::string printed = checkAndReport(&ok);
     EXPECT_EQ(ok, c.fault == nullptr) << c.what << ": " << printed;
-    if (c.fault != nullptr) EXPECT_NE(printed.find(c.fault), std::string::npos) << c.what << ": " << printed;
+    if (c.fault != nullptr) {
+      EXPECT_NE(printed.find(c.fault), std::string::npos) << c.what << ": " << printed;
+    }
   }
 }
 
