@@ -70,6 +70,7 @@ void StepWatch::apply(QProcessEnvironment& environment, const QString& program,
   for (const StepPlace& place : places) {
     QString line = place.name + u'\t' + place.glob;
     if (!place.marker.isEmpty()) line += u'\t' + place.marker;
+    if (!place.marker.isEmpty() && !place.until.isEmpty()) line += u'\t' + place.until;
     placeLines.append(line);
   }
   const auto set = [&environment](const QString& name, const QString& value) {
@@ -125,6 +126,22 @@ QList<TracedStep> readTrace(const QString& path) {
                           .arg(QLatin1String(what), QString::fromUtf8(line)));
     };
     if (!steps.isEmpty() && steps.last().killed) throw bad("a line after the kill");
+    if (line.startsWith("failed\t")) {
+      // "failed<TAB>place<TAB>kind<TAB>class<TAB>count": the step of that key and number, before it.
+      const QList<QByteArray> fields = line.split('\t');
+      if (fields.size() != 5) throw bad("not five fields");
+      bool ok = false;
+      const int count = traceNumber(fields[4], 1, ok);
+      if (!ok) throw bad("not a count");
+      auto step = std::find_if(steps.rbegin(), steps.rend(), [&](const TracedStep& earlier) {
+        return earlier.count == count && earlier.key.place == QString::fromUtf8(fields[1]) &&
+               QLatin1String(stepKindName(earlier.key.kind)) == QLatin1String(fields[2]) &&
+               earlier.key.finalName == (fields[3] == "final");
+      });
+      if (step == steps.rend() || step->failed) throw bad("a failed call of no step before it");
+      step->failed = true;
+      continue;
+    }
     // The path is the rest of the line, tabs and all.
     QList<QByteArray> fields;
     qsizetype from = 0;

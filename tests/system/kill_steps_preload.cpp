@@ -4,25 +4,35 @@
 // ZAMO_KILL_AT names. That reaches every step of a run exactly, however short the moment between
 // two of them, where a kill from outside only hits what it happens to catch.
 //
+// A step is a call that changes a file. A call that cannot change one is no step: it is neither
+// counted nor traced, nor can it kill (an unlink of a name that is not there, a link or a
+// no-replace rename onto a name that is, an open that neither creates nor truncates, a write of
+// nothing), since a kill there tests nothing a kill at the call before would not. What the file
+// system alone decides (a full disk, a refused right) shows only in the call's result: a step
+// whose call failed gets a "failed" line after it.
+//
 // It runs inside the program and beside the sanitizer's interceptors, which resolve their real
 // functions early and so may call ours before any constructor has run: everything initialises on
 // first use, nothing here allocates, throws or uses the C++ runtime (the library needs libc alone),
 // and its own file work goes through raw system calls so that it never counts itself.
 //
 // The environment, read once:
-//   ZAMO_KILL_PLACES  lines "name<TAB>glob" or "name<TAB>glob<TAB>marker": a file whose absolute,
-//                     lexically normalised path matches the glob (fnmatch, FNM_PATHNAME) lies in the
-//                     first such place; a place with a marker takes part only once a log line held
-//                     the marker, until then its files fall to the next place that matches, if any.
-//                     Lines with one name share its counts.
+//   ZAMO_KILL_PLACES  lines "name<TAB>glob", "name<TAB>glob<TAB>marker" or
+//                     "name<TAB>glob<TAB>marker<TAB>until": a file whose absolute, lexically
+//                     normalised path matches the glob (fnmatch, FNM_PATHNAME) lies in the first
+//                     such place; a place with a marker takes part only once a log line held the
+//                     marker, and with `until` no more once a later line held that; meanwhile its
+//                     files fall to the next place that matches, if any. Lines with one name share
+//                     its counts.
 //   ZAMO_KILL_FINAL   lines of globs on base names: a step on such a name is "final", else "aside".
 //   ZAMO_KILL_LOG     a glob of the log file: each write to it is one log line, scanned for the
 //                     markers; no call on it is a step.
 //   ZAMO_KILL_TRACE   the file the trace lines are appended to.
 //   ZAMO_KILL_AT      "place kind class n": the n-th such call kills instead of happening.
 // A trace line: "step|kill<TAB>place<TAB>kind<TAB>class<TAB>count<TAB>loglines<TAB>path", written
-// before the call; a malformed variable gives "error<TAB>what" there and on stderr, and then
-// nothing is counted.
+// before the call, and "failed<TAB>place<TAB>kind<TAB>class<TAB>count" after a step's call that
+// failed; a malformed variable gives "error<TAB>what" there and on stderr, and then nothing is
+// counted.
 #undef _FORTIFY_SOURCE
 // An optimised build would otherwise get glibc's inline definitions of some of the functions
 // defined here.
@@ -76,8 +86,11 @@ struct Entry {
   const char* glob;
   const char* marker;  // null: the place takes part from the start
   size_t markerSize;
+  const char* until;  // null: the place takes part to the end once it began
+  size_t untilSize;
   int place;  // the index of its name among the distinct names
   std::atomic<bool> armed;
+  std::atomic<bool> ended;
 };
 
 // The configuration, written once by configure() before `g_state` turns ready, read-only after.
@@ -204,12 +217,13 @@ bool readPlaces(char* text) {
     char* name = nextPiece(rest, '\t');
     char* glob = nextPiece(rest, '\t');
     char* marker = nextPiece(rest, '\t');
+    char* until = nextPiece(rest, '\t');
     if (glob == nullptr || rest != nullptr || *name == '\0' || hasBlank(name) || glob[0] != '/' ||
-        (marker != nullptr && *marker == '\0')) {
+        (marker != nullptr && *marker == '\0') || (until != nullptr && *until == '\0')) {
       for (size_t i = 0; i < lineSize; ++i) {
         if (line[i] == '\0') line[i] = '\t';
       }
-      reportError("ZAMO_KILL_PLACES: not \"name<TAB>/glob[<TAB>marker]\"", line);
+      reportError("ZAMO_KILL_PLACES: not \"name<TAB>/glob[<TAB>marker[<TAB>until]]\"", line);
       return false;
     }
     if (c.entryCount == kMaxEntries) {
@@ -221,6 +235,8 @@ bool readPlaces(char* text) {
     entry.glob = glob;
     entry.marker = marker;
     entry.markerSize = marker != nullptr ? strlen(marker) : 0;
+    entry.until = until;
+    entry.untilSize = until != nullptr ? strlen(until) : 0;
     entry.place = -1;
     for (int i = 0; i < c.placeCount; ++i) {
       if (strcmp(c.placeNames[i], name) == 0) entry.place = i;
@@ -424,11 +440,13 @@ bool isLog(const char* path) {
   return g_config.logGlob != nullptr && fnmatch(g_config.logGlob, path, FNM_PATHNAME) == 0;
 }
 
-// The place `path` lies in, or -1. A place whose marker has not come yet holds nothing.
+// The place `path` lies in, or -1. A place whose marker has not come yet, or whose end has,
+// holds nothing.
 int placeOf(const char* path) {
   for (int i = 0; i < g_config.entryCount; ++i) {
     const Entry& entry = g_config.entries[i];
     if (entry.marker != nullptr && !entry.armed.load(std::memory_order_acquire)) continue;
+    if (entry.until != nullptr && entry.ended.load(std::memory_order_acquire)) continue;
     if (fnmatch(entry.glob, path, FNM_PATHNAME) == 0) return entry.place;
   }
   return -1;
@@ -453,22 +471,39 @@ void lockSteps() {
   for (;;) syscall(SYS_kill, syscall(SYS_getpid), SIGKILL);
 }
 
+// A step counted before its call, for the line that says its call failed: `place` -1 for a call
+// that is no step.
+struct Step {
+  int place = -1;
+  Kind kind = kOpen;
+  bool finalName = false;
+  long count = 0;
+};
+
+void addKey(Line& line, const Step& step) {
+  line.add(g_config.placeNames[step.place]);
+  line.add("\t");
+  line.add(kKindNames[step.kind]);
+  line.add(step.finalName ? "\tfinal\t" : "\taside\t");
+  line.add(step.count);
+}
+
 // Counts a step in `place`, writes its trace line and, when it is the one to kill, kills the
 // process before the caller makes the call.
-void countStep(int place, Kind kind, bool finalName, const char* path) {
+Step countStep(int place, Kind kind, bool finalName, const char* path) {
   Config& c = g_config;
   lockSteps();
-  const long count = ++g_counts[place][kind][finalName ? 1 : 0];
+  Step step;
+  step.place = place;
+  step.kind = kind;
+  step.finalName = finalName;
+  step.count = ++g_counts[place][kind][finalName ? 1 : 0];
   const bool kill =
-      c.killSet && c.killPlace == place && c.killKind == kind && c.killFinal == finalName && c.killCount == count;
+      c.killSet && c.killPlace == place && c.killKind == kind && c.killFinal == finalName && c.killCount == step.count;
   if (c.traceFd >= 0) {
     Line line;
     line.add(kill ? "kill\t" : "step\t");
-    line.add(c.placeNames[place]);
-    line.add("\t");
-    line.add(kKindNames[kind]);
-    line.add(finalName ? "\tfinal\t" : "\taside\t");
-    line.add(count);
+    addKey(line, step);
     line.add("\t");
     line.add(g_logLines.load(std::memory_order_acquire));
     line.add("\t");
@@ -478,16 +513,22 @@ void countStep(int place, Kind kind, bool finalName, const char* path) {
   }
   if (kill) killSelf();
   g_stepLock.clear(std::memory_order_release);
+  return step;
 }
 
-// A log line's bytes: the places whose marker they hold take part from now on.
+// A log line's bytes: the places whose marker they hold take part from now on, those whose end
+// they hold no more.
 void armMarkers(const void* data, size_t size) {
   if (data == nullptr) return;
   for (int i = 0; i < g_config.entryCount; ++i) {
     Entry& entry = g_config.entries[i];
-    if (entry.marker == nullptr || entry.armed.load(std::memory_order_acquire)) continue;
-    if (memmem(data, size, entry.marker, entry.markerSize) != nullptr) {
-      entry.armed.store(true, std::memory_order_release);
+    if (entry.marker == nullptr || entry.ended.load(std::memory_order_acquire)) continue;
+    if (!entry.armed.load(std::memory_order_acquire)) {
+      if (memmem(data, size, entry.marker, entry.markerSize) != nullptr) {
+        entry.armed.store(true, std::memory_order_release);
+      }
+    } else if (entry.until != nullptr && memmem(data, size, entry.until, entry.untilSize) != nullptr) {
+      entry.ended.store(true, std::memory_order_release);
     }
   }
 }
@@ -498,17 +539,66 @@ struct KeepErrno {
   ~KeepErrno() { errno = saved; }
 };
 
-void stepOnFile(Kind kind, const char* path) {
-  if (isLog(path)) return;
-  const int place = placeOf(path);
-  if (place >= 0) countStep(place, kind, isFinal(path), path);
+// After the call of a step: a call that failed changed nothing, which the trace must tell.
+void settle(const Step& step, bool succeeded) {
+  if (step.place < 0 || succeeded) return;
+  KeepErrno keep;
+  lockSteps();
+  if (g_config.traceFd >= 0) {
+    Line line;
+    line.add("failed\t");
+    addKey(line, step);
+    line.end();
+    rawWrite(g_config.traceFd, line.text, line.size);
+  }
+  g_stepLock.clear(std::memory_order_release);
 }
 
-void stepOnPath(Kind kind, int dirfd, const char* path) {
+// What the file system holds under a path, not following a last symbolic link.
+struct Look {
+  bool exists = false;
+  bool folder = false;
+  off_t size = 0;
+  dev_t device = 0;
+  ino_t inode = 0;
+};
+
+Look fromStat(const struct stat& status) {
+  Look look;
+  look.exists = true;
+  look.folder = S_ISDIR(status.st_mode);
+  look.size = status.st_size;
+  look.device = status.st_dev;
+  look.inode = status.st_ino;
+  return look;
+}
+
+Look lookAt(const char* resolved) {
+  struct stat status;
+  if (fstatat(AT_FDCWD, resolved, &status, AT_SYMLINK_NOFOLLOW) != 0) return Look();
+  return fromStat(status);
+}
+
+Look lookAtFd(int fd) {
+  struct stat status;
+  if (fd < 0 || fstat(fd, &status) != 0) return Look();
+  return fromStat(status);
+}
+
+Step stepOnFile(Kind kind, const char* path) {
+  if (isLog(path)) return Step();
+  const int place = placeOf(path);
+  if (place < 0) return Step();
+  return countStep(place, kind, isFinal(path), path);
+}
+
+// A call that makes a new file under a name it picks itself (mkstemp and its kin).
+Step stepOnNewFile(int dirfd, const char* path) {
   KeepErrno keep;
-  if (!active()) return;
+  if (!active()) return Step();
   char resolved[kPathCap];
-  if (resolvePath(dirfd, path, resolved)) stepOnFile(kind, resolved);
+  if (!resolvePath(dirfd, path, resolved)) return Step();
+  return stepOnFile(kOpen, resolved);
 }
 
 // How a write call's data reaches the log's marker scan.
@@ -517,24 +607,27 @@ struct Data {
   size_t size = 0;
   const struct iovec* iov = nullptr;
   int iovCount = 0;
-  bool line = false;  // the call writes text: to the log it is a line
+  bool line = false;     // the call writes text: to the log it is a line
+  bool nothing = false;  // the call writes no byte
 };
 
-void stepOnFd(Kind kind, int fd, const Data& data) {
+Step stepOnFd(Kind kind, int fd, const Data& data) {
   KeepErrno keep;
-  if (!active()) return;
+  if (!active()) return Step();
   char path[kPathCap];
-  if (!fdPath(fd, path)) return;
+  if (!fdPath(fd, path)) return Step();
   if (isLog(path)) {
-    if (!data.line) return;
+    if (!data.line) return Step();
     // A marker split between two buffers of one line is missed: the log writes whole lines.
     armMarkers(data.bytes, data.size);
     for (int i = 0; i < data.iovCount; ++i) armMarkers(data.iov[i].iov_base, data.iov[i].iov_len);
     g_logLines.fetch_add(1, std::memory_order_acq_rel);
-    return;
+    return Step();
   }
+  if (data.nothing) return Step();
   const int place = placeOf(path);
-  if (place >= 0) countStep(place, kind, isFinal(path), path);
+  if (place < 0) return Step();
+  return countStep(place, kind, isFinal(path), path);
 }
 
 Data written(const void* bytes, size_t size) {
@@ -542,6 +635,7 @@ Data written(const void* bytes, size_t size) {
   data.bytes = bytes;
   data.size = size;
   data.line = true;
+  data.nothing = bytes != nullptr && size == 0;
   return data;
 }
 
@@ -550,15 +644,54 @@ Data gathered(const struct iovec* iov, int count) {
   data.iov = iov;
   data.iovCount = count > 0 ? count : 0;
   data.line = true;
+  size_t total = 0;
+  for (int i = 0; i < data.iovCount; ++i) total += iov[i].iov_len;
+  data.nothing = total == 0;
   return data;
+}
+
+// A call that writes `size` bytes it takes from elsewhere (sendfile, copy_file_range).
+Data copied(size_t size) {
+  Data data;
+  data.nothing = size == 0;
+  return data;
+}
+
+// A call that sets a file's size: it changes the file only when the size differs.
+Step stepOnResize(int fd, off_t length) {
+  KeepErrno keep;
+  if (!active()) return Step();
+  Data data;
+  data.nothing = lookAtFd(fd).size == length;
+  return stepOnFd(kWrite, fd, data);
+}
+
+// A call that makes room up to `end` without writing: it changes the file only when that lies
+// beyond the file's end.
+Step stepOnGrow(int fd, off_t end) {
+  KeepErrno keep;
+  if (!active()) return Step();
+  Data data;
+  data.nothing = end <= lookAtFd(fd).size;
+  return stepOnFd(kWrite, fd, data);
+}
+
+Step stepOnTruncatePath(const char* path, off_t length) {
+  KeepErrno keep;
+  if (!active()) return Step();
+  char resolved[kPathCap];
+  if (!resolvePath(AT_FDCWD, path, resolved)) return Step();
+  const Look look = lookAt(resolved);
+  if (!look.exists || look.folder || look.size == length) return Step();
+  return stepOnFile(kWrite, resolved);
 }
 
 // Output a stream holds in its buffer, which fflush or fclose writes (glibc's FILE).
 bool hasPendingOutput(FILE* stream) { return stream != nullptr && stream->_IO_write_ptr > stream->_IO_write_base; }
 
-void stepOnStream(FILE* stream, const Data& data) {
-  if (stream == nullptr) return;
-  stepOnFd(kWrite, fileno(stream), data);
+Step stepOnStream(FILE* stream, const Data& data) {
+  if (stream == nullptr) return Step();
+  return stepOnFd(kWrite, fileno(stream), data);
 }
 
 bool opensForWriting(int flags) {
@@ -567,19 +700,30 @@ bool opensForWriting(int flags) {
 
 bool takesMode(int flags) { return (flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE; }
 
-void stepOnOpen(int dirfd, const char* path, int flags) {
+// Whether an open with these flags changes the file: it makes a new one, or it cuts one that holds
+// bytes.
+bool openChanges(const char* resolved, int flags) {
+  const Look look = lookAt(resolved);
+  if (!look.exists) return (flags & O_CREAT) != 0;
+  if ((flags & O_CREAT) != 0 && (flags & O_EXCL) != 0) return false;
+  return (flags & O_TRUNC) != 0 && !look.folder && look.size > 0;
+}
+
+Step stepOnOpen(int dirfd, const char* path, int flags) {
   KeepErrno keep;
-  if (!opensForWriting(flags) || !active()) return;
+  if (!opensForWriting(flags) || !active()) return Step();
   char resolved[kPathCap];
-  if (!resolvePath(dirfd, path, resolved)) return;
+  if (!resolvePath(dirfd, path, resolved)) return Step();
   if ((flags & O_TMPFILE) == O_TMPFILE) {
     // An unnamed file in the folder: what the program later links into it.
     static const char kUnnamed[] = "/#tmpfile";
     const size_t size = strlen(resolved);
-    if (size + sizeof kUnnamed > kPathCap) return;
+    if (size + sizeof kUnnamed > kPathCap) return Step();
     memcpy(resolved + (size > 1 ? size : 0), kUnnamed, sizeof kUnnamed);
+  } else if (!openChanges(resolved, flags)) {
+    return Step();
   }
-  stepOnFile(kOpen, resolved);
+  return stepOnFile(kOpen, resolved);
 }
 
 // Null-safe, for the parameters that the headers declare never null and callers still pass null.
@@ -588,35 +732,74 @@ bool isEmpty(const char* text) { return text != nullptr && *text == '\0'; }
 
 bool modeWrites(const char* mode) { return mode != nullptr && strpbrk(mode, "wa+") != nullptr; }
 
-// A rename or link: the place and the class come from the new name; from the old one when the new
-// one lies in no place.
-void stepOnMove(int oldDir, const char* oldPath, int newDir, const char* newPath, bool oldIsFd) {
+// The open flags of a stream's mode.
+int modeFlags(const char* mode) {
+  if (mode == nullptr) return 0;
+  int flags = strchr(mode, '+') != nullptr ? O_RDWR : O_WRONLY;
+  if (mode[0] == 'w') flags |= O_CREAT | O_TRUNC;
+  if (mode[0] == 'a') flags |= O_CREAT | O_APPEND;
+  if (strchr(mode, 'x') != nullptr) flags |= O_EXCL;
+  return flags;
+}
+
+Step stepOnRemove(int dirfd, const char* path) {
   KeepErrno keep;
-  if (!active()) return;
+  if (!active()) return Step();
+  char resolved[kPathCap];
+  if (!resolvePath(dirfd, path, resolved)) return Step();
+  const Look look = lookAt(resolved);
+  if (!look.exists || look.folder) return Step();
+  return stepOnFile(kRemove, resolved);
+}
+
+// How a rename or link treats a name that is taken.
+enum Move { kReplacing, kNotReplacing, kExchanging };
+
+// The file the old name of a move stands for.
+Look moveSource(int oldDir, const char* oldPath, bool oldIsFd) {
+  if (oldIsFd) return lookAtFd(oldDir);
+  int fd = -1;
+  if (oldPath != nullptr && procFd(oldPath, fd)) return lookAtFd(fd);
+  char resolved[kPathCap];
+  if (!resolvePath(oldDir, oldPath, resolved)) return Look();
+  return lookAt(resolved);
+}
+
+// A rename or link: the place and the class come from the new name; from the old one when the new
+// one lies in no place. A move that cannot happen (its file is not there, its name is taken where
+// it may not be replaced, or old and new name are one file) is no step.
+Step stepOnMove(int oldDir, const char* oldPath, int newDir, const char* newPath, bool oldIsFd, Move move) {
+  KeepErrno keep;
+  if (!active()) return Step();
   char target[kPathCap];
   char source[kPathCap];
   const bool hasTarget = resolvePath(newDir, newPath, target);
   const bool hasSource = oldIsFd ? fdPath(oldDir, source) : resolvePath(oldDir, oldPath, source);
+  const Look from = moveSource(oldDir, oldPath, oldIsFd);
+  const Look to = hasTarget ? lookAt(target) : Look();
+  if (!from.exists) return Step();
+  if (move == kNotReplacing && to.exists) return Step();
+  if (move == kExchanging && !to.exists) return Step();
+  if (move == kReplacing && to.exists && to.device == from.device && to.inode == from.inode) return Step();
   if (hasTarget) {
-    if (isLog(target)) return;
+    if (isLog(target)) return Step();
     const int place = placeOf(target);
-    if (place >= 0) {
-      countStep(place, kRename, isFinal(target), target);
-      return;
-    }
+    if (place >= 0) return countStep(place, kRename, isFinal(target), target);
   }
-  if (hasSource) stepOnFile(kRename, source);
+  if (hasSource) return stepOnFile(kRename, source);
+  return Step();
 }
 
 // freopen writes what the old stream holds, then opens the new file (or the same one again).
-void stepOnReopen(const char* path, const char* mode, FILE* stream) {
+Step stepOnReopen(const char* path, const char* mode, FILE* stream) {
   KeepErrno keep;
-  if (hasPendingOutput(stream)) stepOnStream(stream, Data());
-  if (!modeWrites(mode) || !active()) return;
+  if (hasPendingOutput(stream)) settle(stepOnStream(stream, Data()), true);
+  if (!modeWrites(mode) || !active()) return Step();
   char resolved[kPathCap];
   const bool found =
       path != nullptr ? resolvePath(AT_FDCWD, path, resolved) : stream != nullptr && fdPath(fileno(stream), resolved);
-  if (found) stepOnFile(kOpen, resolved);
+  if (!found || !openChanges(resolved, modeFlags(mode))) return Step();
+  return stepOnFile(kOpen, resolved);
 }
 
 // Each real function is looked up on its first call; two threads that race store the same address.
@@ -640,6 +823,13 @@ void* lookUp(std::atomic<void*>& slot, const char* name) {
 
 #define ZK_CALL(failure, ...) (real != nullptr ? real(__VA_ARGS__) : (failure))
 
+// Makes the call of a step and settles it: `succeeded` judges the call's result `result`.
+#define ZK_STEP(step, type, failure, succeeded, ...)   \
+  const Step zkStep = (step);                           \
+  type const result = ZK_CALL(failure, __VA_ARGS__);    \
+  settle(zkStep, (succeeded));                          \
+  return result
+
 extern "C" {
 
 // Opening for writing.
@@ -653,8 +843,7 @@ int open(const char* path, int flags, ...) {
     va_end(args);
   }
   ZK_REAL(open);
-  stepOnOpen(AT_FDCWD, path, flags);
-  return ZK_CALL(-1, path, flags, mode);
+  ZK_STEP(stepOnOpen(AT_FDCWD, path, flags), int, -1, result >= 0, path, flags, mode);
 }
 
 int open64(const char* path, int flags, ...) {
@@ -666,8 +855,7 @@ int open64(const char* path, int flags, ...) {
     va_end(args);
   }
   ZK_REAL(open64);
-  stepOnOpen(AT_FDCWD, path, flags);
-  return ZK_CALL(-1, path, flags, mode);
+  ZK_STEP(stepOnOpen(AT_FDCWD, path, flags), int, -1, result >= 0, path, flags, mode);
 }
 
 int openat(int dirfd, const char* path, int flags, ...) {
@@ -679,8 +867,7 @@ int openat(int dirfd, const char* path, int flags, ...) {
     va_end(args);
   }
   ZK_REAL(openat);
-  stepOnOpen(dirfd, path, flags);
-  return ZK_CALL(-1, dirfd, path, flags, mode);
+  ZK_STEP(stepOnOpen(dirfd, path, flags), int, -1, result >= 0, dirfd, path, flags, mode);
 }
 
 int openat64(int dirfd, const char* path, int flags, ...) {
@@ -692,223 +879,190 @@ int openat64(int dirfd, const char* path, int flags, ...) {
     va_end(args);
   }
   ZK_REAL(openat64);
-  stepOnOpen(dirfd, path, flags);
-  return ZK_CALL(-1, dirfd, path, flags, mode);
+  ZK_STEP(stepOnOpen(dirfd, path, flags), int, -1, result >= 0, dirfd, path, flags, mode);
 }
 
 int __open_2(const char* path, int flags) {
   ZK_REAL(__open_2);
-  stepOnOpen(AT_FDCWD, path, flags);
-  return ZK_CALL(-1, path, flags);
+  ZK_STEP(stepOnOpen(AT_FDCWD, path, flags), int, -1, result >= 0, path, flags);
 }
 
 int __open64_2(const char* path, int flags) {
   ZK_REAL(__open64_2);
-  stepOnOpen(AT_FDCWD, path, flags);
-  return ZK_CALL(-1, path, flags);
+  ZK_STEP(stepOnOpen(AT_FDCWD, path, flags), int, -1, result >= 0, path, flags);
 }
 
 int __openat_2(int dirfd, const char* path, int flags) {
   ZK_REAL(__openat_2);
-  stepOnOpen(dirfd, path, flags);
-  return ZK_CALL(-1, dirfd, path, flags);
+  ZK_STEP(stepOnOpen(dirfd, path, flags), int, -1, result >= 0, dirfd, path, flags);
 }
 
 int __openat64_2(int dirfd, const char* path, int flags) {
   ZK_REAL(__openat64_2);
-  stepOnOpen(dirfd, path, flags);
-  return ZK_CALL(-1, dirfd, path, flags);
+  ZK_STEP(stepOnOpen(dirfd, path, flags), int, -1, result >= 0, dirfd, path, flags);
 }
 
 int creat(const char* path, mode_t mode) {
   ZK_REAL(creat);
-  stepOnOpen(AT_FDCWD, path, O_CREAT | O_WRONLY | O_TRUNC);
-  return ZK_CALL(-1, path, mode);
+  ZK_STEP(stepOnOpen(AT_FDCWD, path, O_CREAT | O_WRONLY | O_TRUNC), int, -1, result >= 0, path, mode);
 }
 
 int creat64(const char* path, mode_t mode) {
   ZK_REAL(creat64);
-  stepOnOpen(AT_FDCWD, path, O_CREAT | O_WRONLY | O_TRUNC);
-  return ZK_CALL(-1, path, mode);
+  ZK_STEP(stepOnOpen(AT_FDCWD, path, O_CREAT | O_WRONLY | O_TRUNC), int, -1, result >= 0, path, mode);
 }
 
 // mkstemp and its kin create their file through the C library's own open, which no wrapper of
 // open sees (libzip makes its temporary archive with it): the step names the template.
 int mkstemp(char* pattern) {
   ZK_REAL(mkstemp);
-  stepOnPath(kOpen, AT_FDCWD, pattern);
-  return ZK_CALL(-1, pattern);
+  ZK_STEP(stepOnNewFile(AT_FDCWD, pattern), int, -1, result >= 0, pattern);
 }
 
 int mkstemp64(char* pattern) {
   ZK_REAL(mkstemp64);
-  stepOnPath(kOpen, AT_FDCWD, pattern);
-  return ZK_CALL(-1, pattern);
+  ZK_STEP(stepOnNewFile(AT_FDCWD, pattern), int, -1, result >= 0, pattern);
 }
 
 int mkostemp(char* pattern, int flags) {
   ZK_REAL(mkostemp);
-  stepOnPath(kOpen, AT_FDCWD, pattern);
-  return ZK_CALL(-1, pattern, flags);
+  ZK_STEP(stepOnNewFile(AT_FDCWD, pattern), int, -1, result >= 0, pattern, flags);
 }
 
 int mkostemp64(char* pattern, int flags) {
   ZK_REAL(mkostemp64);
-  stepOnPath(kOpen, AT_FDCWD, pattern);
-  return ZK_CALL(-1, pattern, flags);
+  ZK_STEP(stepOnNewFile(AT_FDCWD, pattern), int, -1, result >= 0, pattern, flags);
 }
 
 int mkstemps(char* pattern, int suffixSize) {
   ZK_REAL(mkstemps);
-  stepOnPath(kOpen, AT_FDCWD, pattern);
-  return ZK_CALL(-1, pattern, suffixSize);
+  ZK_STEP(stepOnNewFile(AT_FDCWD, pattern), int, -1, result >= 0, pattern, suffixSize);
 }
 
 int mkostemps(char* pattern, int suffixSize, int flags) {
   ZK_REAL(mkostemps);
-  stepOnPath(kOpen, AT_FDCWD, pattern);
-  return ZK_CALL(-1, pattern, suffixSize, flags);
+  ZK_STEP(stepOnNewFile(AT_FDCWD, pattern), int, -1, result >= 0, pattern, suffixSize, flags);
 }
 
 FILE* fopen(const char* path, const char* mode) {
   ZK_REAL(fopen);
-  if (modeWrites(mode)) stepOnPath(kOpen, AT_FDCWD, path);
-  return ZK_CALL(nullptr, path, mode);
+  ZK_STEP(modeWrites(mode) ? stepOnOpen(AT_FDCWD, path, modeFlags(mode)) : Step(), FILE*, nullptr,
+          result != nullptr, path, mode);
 }
 
 FILE* fopen64(const char* path, const char* mode) {
   ZK_REAL(fopen64);
-  if (modeWrites(mode)) stepOnPath(kOpen, AT_FDCWD, path);
-  return ZK_CALL(nullptr, path, mode);
+  ZK_STEP(modeWrites(mode) ? stepOnOpen(AT_FDCWD, path, modeFlags(mode)) : Step(), FILE*, nullptr,
+          result != nullptr, path, mode);
 }
 
 FILE* freopen(const char* path, const char* mode, FILE* stream) {
   ZK_REAL(freopen);
-  stepOnReopen(path, mode, stream);
-  return ZK_CALL(nullptr, path, mode, stream);
+  ZK_STEP(stepOnReopen(path, mode, stream), FILE*, nullptr, result != nullptr, path, mode, stream);
 }
 
 FILE* freopen64(const char* path, const char* mode, FILE* stream) {
   ZK_REAL(freopen64);
-  stepOnReopen(path, mode, stream);
-  return ZK_CALL(nullptr, path, mode, stream);
+  ZK_STEP(stepOnReopen(path, mode, stream), FILE*, nullptr, result != nullptr, path, mode, stream);
 }
 
 // Writing through a file descriptor.
 
 ssize_t write(int fd, const void* buffer, size_t size) {
   ZK_REAL(write);
-  stepOnFd(kWrite, fd, written(buffer, size));
-  return ZK_CALL(-1, fd, buffer, size);
+  ZK_STEP(stepOnFd(kWrite, fd, written(buffer, size)), ssize_t, -1, result > 0, fd, buffer, size);
 }
 
 ssize_t pwrite(int fd, const void* buffer, size_t size, off_t offset) {
   ZK_REAL(pwrite);
-  stepOnFd(kWrite, fd, written(buffer, size));
-  return ZK_CALL(-1, fd, buffer, size, offset);
+  ZK_STEP(stepOnFd(kWrite, fd, written(buffer, size)), ssize_t, -1, result > 0, fd, buffer, size, offset);
 }
 
 ssize_t pwrite64(int fd, const void* buffer, size_t size, off64_t offset) {
   ZK_REAL(pwrite64);
-  stepOnFd(kWrite, fd, written(buffer, size));
-  return ZK_CALL(-1, fd, buffer, size, offset);
+  ZK_STEP(stepOnFd(kWrite, fd, written(buffer, size)), ssize_t, -1, result > 0, fd, buffer, size, offset);
 }
 
 ssize_t writev(int fd, const struct iovec* iov, int count) {
   ZK_REAL(writev);
-  stepOnFd(kWrite, fd, gathered(iov, count));
-  return ZK_CALL(-1, fd, iov, count);
+  ZK_STEP(stepOnFd(kWrite, fd, gathered(iov, count)), ssize_t, -1, result > 0, fd, iov, count);
 }
 
 ssize_t pwritev(int fd, const struct iovec* iov, int count, off_t offset) {
   ZK_REAL(pwritev);
-  stepOnFd(kWrite, fd, gathered(iov, count));
-  return ZK_CALL(-1, fd, iov, count, offset);
+  ZK_STEP(stepOnFd(kWrite, fd, gathered(iov, count)), ssize_t, -1, result > 0, fd, iov, count, offset);
 }
 
 ssize_t pwritev64(int fd, const struct iovec* iov, int count, off64_t offset) {
   ZK_REAL(pwritev64);
-  stepOnFd(kWrite, fd, gathered(iov, count));
-  return ZK_CALL(-1, fd, iov, count, offset);
+  ZK_STEP(stepOnFd(kWrite, fd, gathered(iov, count)), ssize_t, -1, result > 0, fd, iov, count, offset);
 }
 
 ssize_t pwritev2(int fd, const struct iovec* iov, int count, off_t offset, int flags) {
   ZK_REAL(pwritev2);
-  stepOnFd(kWrite, fd, gathered(iov, count));
-  return ZK_CALL(-1, fd, iov, count, offset, flags);
+  ZK_STEP(stepOnFd(kWrite, fd, gathered(iov, count)), ssize_t, -1, result > 0, fd, iov, count, offset, flags);
 }
 
 ssize_t pwritev64v2(int fd, const struct iovec* iov, int count, off64_t offset, int flags) {
   ZK_REAL(pwritev64v2);
-  stepOnFd(kWrite, fd, gathered(iov, count));
-  return ZK_CALL(-1, fd, iov, count, offset, flags);
+  ZK_STEP(stepOnFd(kWrite, fd, gathered(iov, count)), ssize_t, -1, result > 0, fd, iov, count, offset, flags);
 }
 
 int ftruncate(int fd, off_t length) noexcept {
   ZK_REAL(ftruncate);
-  stepOnFd(kWrite, fd, Data());
-  return ZK_CALL(-1, fd, length);
+  ZK_STEP(stepOnResize(fd, length), int, -1, result == 0, fd, length);
 }
 
 int ftruncate64(int fd, off64_t length) noexcept {
   ZK_REAL(ftruncate64);
-  stepOnFd(kWrite, fd, Data());
-  return ZK_CALL(-1, fd, length);
+  ZK_STEP(stepOnResize(fd, length), int, -1, result == 0, fd, length);
 }
 
 int truncate(const char* path, off_t length) noexcept {
   ZK_REAL(truncate);
-  stepOnPath(kWrite, AT_FDCWD, path);
-  return ZK_CALL(-1, path, length);
+  ZK_STEP(stepOnTruncatePath(path, length), int, -1, result == 0, path, length);
 }
 
 int truncate64(const char* path, off64_t length) noexcept {
   ZK_REAL(truncate64);
-  stepOnPath(kWrite, AT_FDCWD, path);
-  return ZK_CALL(-1, path, length);
+  ZK_STEP(stepOnTruncatePath(path, length), int, -1, result == 0, path, length);
 }
 
 int fallocate(int fd, int mode, off_t offset, off_t length) {
   ZK_REAL(fallocate);
-  stepOnFd(kWrite, fd, Data());
-  return ZK_CALL(-1, fd, mode, offset, length);
+  ZK_STEP(stepOnFd(kWrite, fd, Data()), int, -1, result == 0, fd, mode, offset, length);
 }
 
 int fallocate64(int fd, int mode, off64_t offset, off64_t length) {
   ZK_REAL(fallocate64);
-  stepOnFd(kWrite, fd, Data());
-  return ZK_CALL(-1, fd, mode, offset, length);
+  ZK_STEP(stepOnFd(kWrite, fd, Data()), int, -1, result == 0, fd, mode, offset, length);
 }
 
 // SQLite grows its files with posix_fallocate, which reaches the kernel inside the C library.
 int posix_fallocate(int fd, off_t offset, off_t length) {
   ZK_REAL(posix_fallocate);
-  stepOnFd(kWrite, fd, Data());
-  return real != nullptr ? real(fd, offset, length) : ENOSYS;
+  ZK_STEP(stepOnGrow(fd, offset + length), int, ENOSYS, result == 0, fd, offset, length);
 }
 
 int posix_fallocate64(int fd, off64_t offset, off64_t length) {
   ZK_REAL(posix_fallocate64);
-  stepOnFd(kWrite, fd, Data());
-  return real != nullptr ? real(fd, offset, length) : ENOSYS;
+  ZK_STEP(stepOnGrow(fd, offset + length), int, ENOSYS, result == 0, fd, offset, length);
 }
 
 ssize_t copy_file_range(int inFd, off64_t* inOffset, int outFd, off64_t* outOffset, size_t size, unsigned int flags) {
   ZK_REAL(copy_file_range);
-  stepOnFd(kWrite, outFd, Data());
-  return ZK_CALL(-1, inFd, inOffset, outFd, outOffset, size, flags);
+  ZK_STEP(stepOnFd(kWrite, outFd, copied(size)), ssize_t, -1, result > 0, inFd, inOffset, outFd, outOffset, size,
+          flags);
 }
 
 ssize_t sendfile(int outFd, int inFd, off_t* offset, size_t count) noexcept {
   ZK_REAL(sendfile);
-  stepOnFd(kWrite, outFd, Data());
-  return ZK_CALL(-1, outFd, inFd, offset, count);
+  ZK_STEP(stepOnFd(kWrite, outFd, copied(count)), ssize_t, -1, result > 0, outFd, inFd, offset, count);
 }
 
 ssize_t sendfile64(int outFd, int inFd, off64_t* offset, size_t count) noexcept {
   ZK_REAL(sendfile64);
-  stepOnFd(kWrite, outFd, Data());
-  return ZK_CALL(-1, outFd, inFd, offset, count);
+  ZK_STEP(stepOnFd(kWrite, outFd, copied(count)), ssize_t, -1, result > 0, outFd, inFd, offset, count);
 }
 
 // Writing through a stream: its buffer reaches the file through the C library's own write, which
@@ -916,166 +1070,152 @@ ssize_t sendfile64(int outFd, int inFd, off64_t* offset, size_t count) noexcept 
 
 size_t fwrite(const void* buffer, size_t size, size_t count, FILE* stream) {
   ZK_REAL(fwrite);
-  stepOnStream(stream, written(buffer, size * count));
-  return ZK_CALL(0, buffer, size, count, stream);
+  ZK_STEP(stepOnStream(stream, written(buffer, size * count)), size_t, 0, result > 0, buffer, size, count, stream);
 }
 
 size_t fwrite_unlocked(const void* buffer, size_t size, size_t count, FILE* stream) {
   ZK_REAL(fwrite_unlocked);
-  stepOnStream(stream, written(buffer, size * count));
-  return ZK_CALL(0, buffer, size, count, stream);
+  ZK_STEP(stepOnStream(stream, written(buffer, size * count)), size_t, 0, result > 0, buffer, size, count, stream);
 }
 
 int fputs(const char* string, FILE* stream) {
   ZK_REAL(fputs);
-  stepOnStream(stream, written(string, textSize(string)));
-  return ZK_CALL(EOF, string, stream);
+  ZK_STEP(stepOnStream(stream, written(string, textSize(string))), int, EOF, result != EOF, string, stream);
 }
 
 int fputs_unlocked(const char* string, FILE* stream) {
   ZK_REAL(fputs_unlocked);
-  stepOnStream(stream, written(string, textSize(string)));
-  return ZK_CALL(EOF, string, stream);
+  ZK_STEP(stepOnStream(stream, written(string, textSize(string))), int, EOF, result != EOF, string, stream);
 }
 
 int fputc(int c, FILE* stream) {
   ZK_REAL(fputc);
   const char byte = static_cast<char>(c);
-  stepOnStream(stream, written(&byte, 1));
-  return ZK_CALL(EOF, c, stream);
+  ZK_STEP(stepOnStream(stream, written(&byte, 1)), int, EOF, result != EOF, c, stream);
 }
 
 int putc(int c, FILE* stream) {
   ZK_REAL(putc);
   const char byte = static_cast<char>(c);
-  stepOnStream(stream, written(&byte, 1));
-  return ZK_CALL(EOF, c, stream);
+  ZK_STEP(stepOnStream(stream, written(&byte, 1)), int, EOF, result != EOF, c, stream);
 }
 
 int fputc_unlocked(int c, FILE* stream) {
   ZK_REAL(fputc_unlocked);
   const char byte = static_cast<char>(c);
-  stepOnStream(stream, written(&byte, 1));
-  return ZK_CALL(EOF, c, stream);
+  ZK_STEP(stepOnStream(stream, written(&byte, 1)), int, EOF, result != EOF, c, stream);
 }
 
 int putc_unlocked(int c, FILE* stream) {
   ZK_REAL(putc_unlocked);
   const char byte = static_cast<char>(c);
-  stepOnStream(stream, written(&byte, 1));
-  return ZK_CALL(EOF, c, stream);
+  ZK_STEP(stepOnStream(stream, written(&byte, 1)), int, EOF, result != EOF, c, stream);
 }
 
 // Formatted output: a line to the log, whose text is not known before the call.
 int vfprintf(FILE* stream, const char* format, va_list args) {
   ZK_REAL(vfprintf);
-  stepOnStream(stream, written(nullptr, 0));
-  return ZK_CALL(-1, stream, format, args);
+  ZK_STEP(stepOnStream(stream, written(nullptr, 0)), int, -1, result > 0, stream, format, args);
 }
 
 int fprintf(FILE* stream, const char* format, ...) {
   static constinit std::atomic<void*> slot{nullptr};
   auto real = reinterpret_cast<decltype(&vfprintf)>(lookUp(slot, "vfprintf"));
-  stepOnStream(stream, written(nullptr, 0));
+  const Step step = stepOnStream(stream, written(nullptr, 0));
   if (real == nullptr) {
     errno = ENOSYS;
+    settle(step, false);
     return -1;
   }
   va_list args;
   va_start(args, format);
   const int result = real(stream, format, args);
   va_end(args);
+  settle(step, result > 0);
   return result;
 }
 
 int __vfprintf_chk(FILE* stream, int flag, const char* format, va_list args) {
   ZK_REAL(__vfprintf_chk);
-  stepOnStream(stream, written(nullptr, 0));
-  return ZK_CALL(-1, stream, flag, format, args);
+  ZK_STEP(stepOnStream(stream, written(nullptr, 0)), int, -1, result > 0, stream, flag, format, args);
 }
 
 int __fprintf_chk(FILE* stream, int flag, const char* format, ...) {
   static constinit std::atomic<void*> slot{nullptr};
   auto real = reinterpret_cast<decltype(&__vfprintf_chk)>(lookUp(slot, "__vfprintf_chk"));
-  stepOnStream(stream, written(nullptr, 0));
+  const Step step = stepOnStream(stream, written(nullptr, 0));
   if (real == nullptr) {
     errno = ENOSYS;
+    settle(step, false);
     return -1;
   }
   va_list args;
   va_start(args, format);
   const int result = real(stream, flag, format, args);
   va_end(args);
+  settle(step, result > 0);
   return result;
 }
 
 // fflush(NULL) flushes every stream: it stays uncounted, the program names its streams.
 int fflush(FILE* stream) {
   ZK_REAL(fflush);
-  if (hasPendingOutput(stream)) stepOnStream(stream, Data());
-  return ZK_CALL(EOF, stream);
+  ZK_STEP(hasPendingOutput(stream) ? stepOnStream(stream, Data()) : Step(), int, EOF, result == 0, stream);
 }
 
 int fclose(FILE* stream) {
   ZK_REAL(fclose);
-  if (hasPendingOutput(stream)) stepOnStream(stream, Data());
-  return ZK_CALL(EOF, stream);
+  ZK_STEP(hasPendingOutput(stream) ? stepOnStream(stream, Data()) : Step(), int, EOF, result == 0, stream);
 }
 
 // Renaming and linking.
 
 int rename(const char* from, const char* to) noexcept {
   ZK_REAL(rename);
-  stepOnMove(AT_FDCWD, from, AT_FDCWD, to, false);
-  return ZK_CALL(-1, from, to);
+  ZK_STEP(stepOnMove(AT_FDCWD, from, AT_FDCWD, to, false, kReplacing), int, -1, result == 0, from, to);
 }
 
 int renameat(int fromDir, const char* from, int toDir, const char* to) noexcept {
   ZK_REAL(renameat);
-  stepOnMove(fromDir, from, toDir, to, false);
-  return ZK_CALL(-1, fromDir, from, toDir, to);
+  ZK_STEP(stepOnMove(fromDir, from, toDir, to, false, kReplacing), int, -1, result == 0, fromDir, from, toDir, to);
 }
 
 int renameat2(int fromDir, const char* from, int toDir, const char* to, unsigned int flags) noexcept {
   ZK_REAL(renameat2);
-  stepOnMove(fromDir, from, toDir, to, false);
-  return ZK_CALL(-1, fromDir, from, toDir, to, flags);
+  const Move move = (flags & RENAME_EXCHANGE) != 0    ? kExchanging
+                    : (flags & RENAME_NOREPLACE) != 0 ? kNotReplacing
+                                                      : kReplacing;
+  ZK_STEP(stepOnMove(fromDir, from, toDir, to, false, move), int, -1, result == 0, fromDir, from, toDir, to, flags);
 }
 
 int link(const char* from, const char* to) noexcept {
   ZK_REAL(link);
-  stepOnMove(AT_FDCWD, from, AT_FDCWD, to, false);
-  return ZK_CALL(-1, from, to);
+  ZK_STEP(stepOnMove(AT_FDCWD, from, AT_FDCWD, to, false, kNotReplacing), int, -1, result == 0, from, to);
 }
 
 int linkat(int fromDir, const char* from, int toDir, const char* to, int flags) noexcept {
   ZK_REAL(linkat);
   const bool fromFd = (flags & AT_EMPTY_PATH) != 0 && isEmpty(from);
-  stepOnMove(fromDir, from, toDir, to, fromFd);
-  return ZK_CALL(-1, fromDir, from, toDir, to, flags);
+  ZK_STEP(stepOnMove(fromDir, from, toDir, to, fromFd, kNotReplacing), int, -1, result == 0, fromDir, from, toDir, to,
+          flags);
 }
 
 // Removing.
 
 int unlink(const char* path) noexcept {
   ZK_REAL(unlink);
-  stepOnPath(kRemove, AT_FDCWD, path);
-  return ZK_CALL(-1, path);
+  ZK_STEP(stepOnRemove(AT_FDCWD, path), int, -1, result == 0, path);
 }
 
 int unlinkat(int dirfd, const char* path, int flags) noexcept {
   ZK_REAL(unlinkat);
-  if ((flags & AT_REMOVEDIR) == 0) stepOnPath(kRemove, dirfd, path);
-  return ZK_CALL(-1, dirfd, path, flags);
+  ZK_STEP((flags & AT_REMOVEDIR) == 0 ? stepOnRemove(dirfd, path) : Step(), int, -1, result == 0, dirfd, path, flags);
 }
 
+// A folder's removal is no step: stepOnRemove passes folders over.
 int remove(const char* path) noexcept {
   ZK_REAL(remove);
-  struct stat status;
-  const bool folder =
-      path != nullptr && fstatat(AT_FDCWD, path, &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(status.st_mode);
-  if (!folder) stepOnPath(kRemove, AT_FDCWD, path);
-  return ZK_CALL(-1, path);
+  ZK_STEP(stepOnRemove(AT_FDCWD, path), int, -1, result == 0, path);
 }
 
 }  // extern "C"

@@ -1,11 +1,13 @@
 // The step library's test program: makes the file operations its arguments name, in order, each
 // through the calls the real program uses for it, and prints "done <i>" (1-based) on standard
 // output after the i-th, so that a test sees which operations a kill let happen. It stops with
-// exit status 2 at an operation that fails.
+// exit status 2 at an operation that fails, unless its name begins with "try-" ("try-unlink"): its
+// failure is what the test is after.
 //
 //   open-write PATH         open(O_WRONLY|O_CREAT|O_TRUNC), close
 //   open-read PATH          open(O_RDONLY) and fopen("rb"), closed again
 //   write PATH TEXT         open(O_WRONLY|O_CREAT|O_TRUNC), write, close
+//   append PATH TEXT        open(O_WRONLY|O_APPEND) of a file that is there, write, close
 //   fwrite PATH TEXT        fopen("wb"), fwrite, fclose: the text reaches the file at fclose
 //   truncate PATH           truncate to 0 bytes
 //   tmpfile-link DIR NAME TEXT  an unnamed file in DIR (O_TMPFILE), write, then linked as DIR/NAME
@@ -33,11 +35,15 @@ namespace {
   _exit(2);
 }
 
+// Whether the operation under way may fail ("try-").
+bool g_tolerant = false;
+
 void check(bool ok, int index, const char* operation) {
-  if (!ok) fail(index, operation);
+  if (!ok && !g_tolerant) fail(index, operation);
 }
 
 void writeAll(int fd, const std::string& text, int index, const char* operation) {
+  if (fd < 0) return;  // a tolerated failure to open
   check(::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()), index, operation);
 }
 
@@ -47,7 +53,10 @@ int argumentsOf(const std::string& operation) {
       operation == "remove" || operation == "chdir" || operation == "mkstemp") {
     return 1;
   }
-  if (operation == "write" || operation == "fwrite" || operation == "rename" || operation == "log") return 2;
+  if (operation == "write" || operation == "append" || operation == "fwrite" || operation == "rename" ||
+      operation == "log") {
+    return 2;
+  }
   if (operation == "tmpfile-link" || operation == "renameat2") return 3;
   return -1;
 }
@@ -70,6 +79,11 @@ void perform(int index, const std::string& operation, char** a) {
     check(fd >= 0, index, op);
     writeAll(fd, a[1], index, op);
     ::close(fd);
+  } else if (operation == "append") {
+    const int fd = ::open(a[0], O_WRONLY | O_APPEND | O_CLOEXEC);
+    check(fd >= 0, index, op);
+    writeAll(fd, a[1], index, op);
+    if (fd >= 0) ::close(fd);
   } else if (operation == "fwrite") {
     FILE* stream = fopen(a[0], "wb");
     check(stream != nullptr, index, op);
@@ -86,7 +100,7 @@ void perform(int index, const std::string& operation, char** a) {
     const std::string source = "/proc/self/fd/" + std::to_string(fd);
     const std::string target = std::string(a[0]) + "/" + a[1];
     check(::linkat(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), AT_SYMLINK_FOLLOW) == 0, index, op);
-    ::close(fd);
+    if (fd >= 0) ::close(fd);
   } else if (operation == "mkstemp") {
     std::string pattern = a[0];
     const int fd = mkstemp(pattern.data());
@@ -118,7 +132,9 @@ void perform(int index, const std::string& operation, char** a) {
 int main(int argc, char** argv) {
   int index = 0;
   for (int at = 1; at < argc;) {
-    const std::string operation = argv[at];
+    const std::string given = argv[at];
+    g_tolerant = given.rfind("try-", 0) == 0;
+    const std::string operation = g_tolerant ? given.substr(4) : given;
     const int count = argumentsOf(operation);
     if (count < 0 || at + count >= argc) {
       const std::string text = "usage: unknown operation or missing arguments at " + operation + "\n";

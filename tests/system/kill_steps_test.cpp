@@ -336,6 +336,62 @@ TEST_F(KillSteps, UntilItsMarkerComesAFileFallsToTheNextPlaceThatHoldsIt) {
                          "step cache open aside 1 1 @/cache/db", "step cache write aside 1 1 @/cache/db"}));
 }
 
+TEST_F(KillSteps, APlaceWithAnEndTakesPartOnlyBetweenItsMarkerAndItsEnd) {
+  // As the upload cache: the company database from the upload stage's first line to the stock
+  // export's, "db" before and after.
+  m_watch.places[1].until = QStringLiteral("the upload ends");
+  m_watch.places.append({QStringLiteral("db"), path("cache/*"), QString()});
+  const QString log = path("logs/run.LOG");
+  const QStringList operations = {
+      "write", "@/cache/db", "A", "log", log, QStringLiteral("and %1").arg(QLatin1String(kMarker)),
+      "write", "@/cache/db", "B", "log", log, "the upload ends here",
+      "write", "@/cache/db", "C", "log", log, QLatin1String(kMarker),
+      "write", "@/cache/db", "D"};
+  const ProbeRun result = run(operations, std::nullopt);
+  EXPECT_EQ(result.exitCode, 0) << result.errors.toStdString();
+  EXPECT_EQ(traceLines(trace(), m_root),
+            (QStringList{"step db open aside 1 0 @/cache/db", "step db write aside 1 0 @/cache/db",
+                         "step cache open aside 1 1 @/cache/db", "step cache write aside 1 1 @/cache/db",
+                         "step db open aside 2 2 @/cache/db", "step db write aside 2 2 @/cache/db",
+                         "step db open aside 3 3 @/cache/db", "step db write aside 3 3 @/cache/db"}));
+}
+
+TEST_F(KillSteps, ACallThatCannotChangeAFileIsNoStepAndOneThatFailedIsTracedSo) {
+  putFile("box/old.xml", "old");
+  putFile("box/empty.xml", "");
+  putFile("box/a.tmp", "A");
+  // None of the first seven can change a file; the rename into a missing folder could, had the
+  // folder been there. The kill names the first removal under a final name: the last operation's.
+  const QStringList operations = {
+      "try-unlink", "@/box/none.xml",                 // nothing there
+      "try-rename", "@/box/none.tmp", "@/box/x.xml",   // nothing there to rename
+      "append", "@/box/old.xml", "",                 // opened without cutting, nothing written
+      "truncate", "@/box/empty.xml",                 // cut to the size it has
+      "try-tmpfile-link", "@/box", "old.xml", "T",    // a link onto a name that is taken
+      "try-remove", "@/box/none.xml",                 // nothing there
+      "open-read", "@/box/old.xml",                  // reading
+      "try-rename", "@/box/a.tmp", "@/box/missing/a.xml",
+      "unlink", "@/box/old.xml"};
+  const ProbeRun result = run(operations, std::pair{stepKey("box", StepKind::Remove, true), 1});
+  EXPECT_TRUE(result.killed) << "exit code " << result.exitCode << ", " << result.errors.toStdString();
+  EXPECT_EQ(result.done, 8);
+  QStringList lines = traceLines(trace(), m_root);
+  static const QRegularExpression unnamed(QStringLiteral(R"(@/box/#\d+ \(deleted\)$)"));
+  for (QString& line : lines) line.replace(unnamed, QStringLiteral("@/box/#N (deleted)"));
+  // The unnamed file is made and written, which changes the folder's content on disk, but not its
+  // link onto the taken name.
+  EXPECT_EQ(lines, (QStringList{"step box open aside 1 0 @/box/#tmpfile", "step box write aside 1 0 @/box/#N (deleted)",
+                                "step box rename aside 1 0 @/box/a.tmp", "kill box remove final 1 0 @/box/old.xml"}));
+  const QList<TracedStep> steps = trace();
+  ASSERT_EQ(steps.size(), 4);
+  EXPECT_TRUE(steps[0].changed());
+  EXPECT_TRUE(steps[2].failed);
+  EXPECT_FALSE(steps[2].changed());
+  EXPECT_FALSE(steps[3].changed());
+  EXPECT_EQ(fileBytes("box/old.xml"), std::optional<QByteArray>("old"));
+  EXPECT_EQ(fileBytes("box/a.tmp"), std::optional<QByteArray>("A"));
+}
+
 TEST_F(KillSteps, AMalformedVariableIsReportedAndNothingIsCountedOrKilled) {
   const QList<std::pair<const char*, const char*>> cases = {
       {"ZAMO_KILL_AT", "box open final"},
@@ -346,7 +402,8 @@ TEST_F(KillSteps, AMalformedVariableIsReportedAndNothingIsCountedOrKilled) {
       {"ZAMO_KILL_AT", "box open later 1"},
       {"ZAMO_KILL_PLACES", "box /tmp/*"},
       {"ZAMO_KILL_PLACES", "box\tbox/*"},
-      {"ZAMO_KILL_PLACES", "box\t/tmp/*\tmarker\tmore"},
+      {"ZAMO_KILL_PLACES", "box\t/tmp/*\tmarker\tuntil\tmore"},
+      {"ZAMO_KILL_PLACES", "box\t/tmp/*\tmarker\t"},
       {"ZAMO_KILL_FINAL", "box/*.xml"},
       {"ZAMO_KILL_LOG", "logs/*.LOG"},
   };
@@ -429,6 +486,20 @@ TEST_F(KillSteps, ReadingATraceRefusesWhatTheLibraryDoesNotWrite) {
     EXPECT_THROW(readTrace(path("trace")), Error);
   }
   EXPECT_THROW(readTrace(path("none")), Error);
+  for (const char* text : {"failed\tbox\twrite\tfinal\t1\n",
+                           "step\tbox\twrite\tfinal\t1\t0\t/x\nfailed\tbox\twrite\tfinal\t2\n",
+                           "step\tbox\twrite\tfinal\t1\t0\t/x\nfailed\tbox\twrite\taside\t1\n",
+                           "step\tbox\twrite\tfinal\t1\t0\t/x\nfailed\tbox\twrite\tfinal\t1\t0\t/x\n",
+                           "step\tbox\twrite\tfinal\t1\t0\t/x\nfailed\tbox\twrite\tfinal\t1\nfailed\tbox\twrite\tfinal\t1\n"}) {
+    SCOPED_TRACE(text);
+    putFile("trace", text);
+    EXPECT_THROW(readTrace(path("trace")), Error);
+  }
+  putFile("trace", "step\tbox\twrite\tfinal\t1\t0\t/x\nstep\tbox\topen\taside\t1\t0\t/y\nfailed\tbox\twrite\tfinal\t1\n");
+  const QList<TracedStep> failed = readTrace(path("trace"));
+  ASSERT_EQ(failed.size(), 2);
+  EXPECT_TRUE(failed[0].failed);
+  EXPECT_FALSE(failed[1].failed);
   putFile("trace", "step\tbox\twrite\tfinal\t1\t0\t/x/a\tb\nkill\tbox\topen\taside\t2\t3\t/y\n");
   const QList<TracedStep> steps = readTrace(path("trace"));
   ASSERT_EQ(steps.size(), 2);
