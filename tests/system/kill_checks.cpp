@@ -3,8 +3,12 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QUrlQuery>
+#include <QXmlStreamReader>
+#include <algorithm>
 #include <functional>
+#include <optional>
 
 #include "export_file_check.h"
 #include "kill_job.h"
@@ -61,6 +65,8 @@ QStringList archiveFaults(const QString& archive, const QList<ExportProfile>& pr
   }
   if (originals != nullptr) {
     for (const ExportProfile& profile : profiles) {
+      // The file of the export that marks is packed only by a run that had something new for it.
+      if (profile.marks && !originals->exists(profile.file)) continue;
       if (!names.contains(profile.file)) faults << archive + QStringLiteral(" lacks ") + profile.file;
     }
   }
@@ -80,11 +86,14 @@ bool temporaryName(const QString& name) {
   return name.startsWith(QLatin1String("_tmp_")) || name.startsWith(u'.');
 }
 
-// Checks the files of a folder: each profile's file there and whole, nothing else but `extra`.
-bool checkFolder(const QString& folder, const QList<ExportProfile>& profiles, const QStringList& extra) {
+// Checks the files of a folder: each profile's file there (the export that marks only where
+// `marked` says so) and whole, nothing else but `extra`.
+bool checkFolder(const QString& folder, const QList<ExportProfile>& profiles, const QStringList& extra,
+                 bool marked) {
   bool ok = true;
   const QStringList files = filesIn(folder);
   for (const ExportProfile& profile : profiles) {
+    if (profile.marks && !marked) continue;
     if (!files.contains(profile.file)) ok = fail(QStringLiteral("no ") + profile.file + QStringLiteral(" in ") + folder);
   }
   for (const QString& name : files) {
@@ -117,6 +126,19 @@ QMap<QString, QMap<QString, QString>> iniKeys(const QByteArray& text) {
 // A wall-clock time at the precision the checks compare: whole seconds.
 QString seconds(const QDateTime& date) { return date.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")); }
 
+// The name of a hidden copy the program writes before a file gets its name: ".<name>.<hex>.tmp".
+const QRegularExpression& hiddenCopy() {
+  static const QRegularExpression pattern(QStringLiteral(R"(^\..+\.[0-9a-f]{1,8}\.tmp$)"));
+  return pattern;
+}
+
+// The bytes of every order file the shop wrote.
+QSet<QByteArray> writtenOrderFiles(const Job& job) {
+  QSet<QByteArray> written;
+  for (const QByteArray& bytes : job.orderFileWriter().contents()) written.insert(bytes);
+  return written;
+}
+
 }  // namespace
 
 bool checkOrders(const Job& job) {
@@ -126,27 +148,35 @@ bool checkOrders(const Job& job) {
   }
   bool ok = true;
   int missing = 0;
+  int good = 0;
   for (int number = 1; number <= job.orders(); ++number) {
     const int count = documents.value(QString::fromLatin1(kShopId) + QString::number(number));
+    if (badOrder(number)) {
+      if (count > 0) ok = fail(QStringLiteral("bad order %1 is in the ERP %2 times").arg(number).arg(count));
+      continue;
+    }
+    ++good;
     if (count == 0) ++missing;
     if (count > 1) ok = fail(QStringLiteral("order %1 is in the ERP %2 times").arg(number).arg(count));
   }
   if (missing > 0) ok = fail(QStringLiteral("%1 orders are not in the ERP").arg(missing));
-  if (documents.size() != job.orders() - missing) ok = fail(QStringLiteral("the ERP holds documents of unknown orders"));
+  if (documents.size() != good - missing) ok = fail(QStringLiteral("the ERP holds documents of unknown orders"));
 
+  // A file with a bad order goes into ERRORS, every other one into the archive.
   const QDir archive(job.path(QStringLiteral("archive")));
   const QDir errors(archive.filePath(QStringLiteral("ERRORS")));
   int inErrors = 0;
   for (const QString& name : job.orderFiles()) {
-    if (errors.exists(name)) ++inErrors;
-    if (!archive.exists(name) && !errors.exists(name)) {
-      ok = fail(name + QStringLiteral(" is neither in the archive nor in ERRORS"));
-    }
+    const bool bad = job.orderFileWriter().holdsBadOrder(name);
+    const QDir& home = bad ? errors : archive;
+    const QDir& other = bad ? archive : errors;
+    if (bad && errors.exists(name)) ++inErrors;
+    if (!home.exists(name)) ok = fail(name + QStringLiteral(" is not in ") + home.path());
+    if (other.exists(name)) ok = fail(name + QStringLiteral(" is in ") + other.path());
   }
   // A file the archive holds is an order file as the shop wrote it; a killed copy left it whole or
   // under a hidden name.
-  QSet<QByteArray> written;
-  for (const QByteArray& bytes : job.orderFileWriter().contents()) written.insert(bytes);
+  const QSet<QByteArray> written = writtenOrderFiles(job);
   for (const QDir& folder : {archive, errors}) {
     for (const QString& name : filesIn(folder.path())) {
       if (!written.contains(readFile(folder.filePath(name)))) {
@@ -158,8 +188,9 @@ bool checkOrders(const Job& job) {
     const QStringList left = filesIn(job.path(QString::fromLatin1(folder)));
     if (!left.isEmpty()) ok = fail(QStringLiteral("files left in %1: %2").arg(QString::fromLatin1(folder), left.join(u' ')));
   }
-  out() << "documents " << documents.size() << " of " << job.orders() << " orders, order files "
-        << job.orderFiles().size() << " (" << inErrors << " in ERRORS)\n";
+  out() << "documents " << documents.size() << " of " << good << " good orders (" << job.orders() - good
+        << " bad ones never imported), order files " << job.orderFiles().size() << " (" << inErrors
+        << " in ERRORS)\n";
   return ok;
 }
 
@@ -168,8 +199,13 @@ bool checkExportFiles(const Job& job) {
   const QString exportFolder = job.path(QStringLiteral("export"));
   const QString uploadFolder = job.path(QStringLiteral("upload"));
   const QString archive = job.path(QStringLiteral("zip/") + QString::fromLatin1(kArchive));
-  bool ok = checkFolder(exportFolder, profiles, {});
-  ok = checkFolder(uploadFolder, profiles, {QString::fromLatin1(kArchive)}) && ok;
+  // The export that marks wrote its file in the last run when it had something new; the copies
+  // into the upload folder keep the one an earlier run wrote.
+  const bool marked = std::any_of(profiles.begin(), profiles.end(), [&](const ExportProfile& profile) {
+    return profile.marks && QFileInfo::exists(QDir(exportFolder).filePath(profile.file));
+  });
+  bool ok = checkFolder(exportFolder, profiles, {}, marked);
+  ok = checkFolder(uploadFolder, profiles, {QString::fromLatin1(kArchive)}, marked) && ok;
   const QDir originals(exportFolder);
   if (!QFileInfo::exists(archive)) {
     ok = fail(QStringLiteral("the ZIP step made no ") + archive);
@@ -182,10 +218,53 @@ bool checkExportFiles(const Job& job) {
   } else {
     ok = checkArchive(uploaded, profiles, nullptr) && ok;
   }
+  // On the FTP server: the CSV files one by one, the XML files packed.
+  QStringList atServer;
+  for (const ExportProfile& profile : profiles) {
+    if (profile.format != QLatin1String("CSV")) continue;
+    const QString copy = job.ftpPath(profile.file);
+    if (!QFileInfo::exists(copy)) {
+      ok = fail(QStringLiteral("no ") + profile.file + QStringLiteral(" on the FTP server"));
+      continue;
+    }
+    atServer << profile.file;
+    const QString fault = exportFileFault(profile, readFile(copy));
+    if (!fault.isEmpty()) ok = fail(copy + QStringLiteral(": ") + fault);
+  }
+  const QString dataArchive = job.ftpPath(QString::fromLatin1(kDataArchive));
+  if (!QFileInfo::exists(dataArchive)) {
+    ok = fail(QStringLiteral("no ") + QString::fromLatin1(kDataArchive) + QStringLiteral(" on the FTP server"));
+  } else {
+    atServer << QString::fromLatin1(kDataArchive);
+    ok = checkArchive(dataArchive, profiles, nullptr) && ok;
+  }
   const int leftovers = QDir(uploadFolder).entryList(QDir::Files | QDir::Hidden).size() - filesIn(uploadFolder).size();
   out() << "export files " << filesIn(exportFolder).join(u' ') << ", upload folder " << filesIn(uploadFolder).join(u' ')
-        << " (" << leftovers << " hidden copies of killed runs)\n";
+        << " (" << leftovers << " hidden copies of the last run), FTP server " << atServer.join(u' ') << '\n';
   return ok;
+}
+
+QStringList staleHiddenCopies(const QString& root, const QStringList& folders, const QList<RunStep>& steps,
+                              const QDateTime& runStart) {
+  QStringList stale;
+  for (const QString& relative : folders) {
+    const QString folder = QFileInfo(QDir(root).filePath(relative)).canonicalFilePath();
+    if (folder.isEmpty()) continue;
+    // The leftovers go before the first hidden copy in a folder; a run that made none there, or was
+    // killed at it, need not have removed them.
+    const bool copied = std::any_of(steps.begin(), steps.end(), [&](const RunStep& step) {
+      const QFileInfo file(step.traced.path);
+      return step.traced.changed() && step.traced.key.kind == StepKind::Open && !step.traced.key.finalName &&
+             file.path() == folder && hiddenCopy().match(file.fileName()).hasMatch();
+    });
+    if (!copied) continue;
+    for (const QFileInfo& file : QDir(folder).entryInfoList(QDir::Files | QDir::Hidden, QDir::Name)) {
+      if (hiddenCopy().match(file.fileName()).hasMatch() && file.lastModified() < runStart) {
+        stale << relative + u'/' + file.fileName();
+      }
+    }
+  }
+  return stale;
 }
 
 RecordCounts recordCounts(const Job& job, const RecordCounts& unchanging) {
@@ -247,11 +326,12 @@ void HalfFileCheck::check(const Job& job, const QString& when, const RecordCount
     }
   }
   const QString archive = QStringLiteral("zip/") + QString::fromLatin1(kArchive);
+  const QString dataArchive = QStringLiteral("zip/") + QString::fromLatin1(kDataArchive);
   const QString uploaded = QStringLiteral("upload/") + QString::fromLatin1(kArchive);
   const FileFault entryFault = [&](const ExportProfile& profile, const QByteArray& bytes) {
     return fault(profile, bytes, records);
   };
-  for (const QString& relative : {archive, uploaded}) {
+  for (const QString& relative : {archive, dataArchive, uploaded}) {
     const QString path = job.path(relative);
     if (!QFileInfo::exists(path)) continue;
     ++m_files;
@@ -260,6 +340,49 @@ void HalfFileCheck::check(const Job& job, const QString& when, const RecordCount
     }
   }
   checkConfiguration(job, when);
+  checkOrderFiles(job, when);
+  checkHiddenCopies(job, when);
+}
+
+void HalfFileCheck::checkOrderFiles(const Job& job, const QString& when) {
+  const QSet<QByteArray> written = writtenOrderFiles(job);
+  const QDir pickup(job.path(QStringLiteral("pickup")));
+  const QDir orders(job.path(QStringLiteral("orders")));
+  const QDir archive(job.path(QStringLiteral("archive")));
+  const QDir errors(archive.filePath(QStringLiteral("ERRORS")));
+  for (const QString& name : job.orderFiles()) {
+    const bool bad = job.orderFileWriter().holdsBadOrder(name);
+    const bool waiting = pickup.exists(name) || orders.exists(name);
+    const bool archived = (bad ? errors : archive).exists(name);
+    if (archived) ++m_orderFiles;
+    if (archived && bad) ++m_inErrors;
+    if (!waiting && !archived) {
+      m_faults << when + QStringLiteral(": %1 is neither in the pickup or order folder nor in %2")
+                             .arg(name, bad ? errors.path() : archive.path());
+    }
+    if ((bad ? archive : errors).exists(name)) {
+      m_faults << when + QStringLiteral(": %1 is in %2").arg(name, bad ? archive.path() : errors.path());
+    }
+  }
+  // A copy in the archive or ERRORS is whole or not there under its name.
+  for (const QDir& folder : {archive, errors}) {
+    for (const QString& name : filesIn(folder.path())) {
+      if (!written.contains(readFile(folder.filePath(name)))) {
+        m_faults << when + QStringLiteral(": ") + folder.filePath(name) +
+                        QStringLiteral(" is no order file as the shop wrote it");
+      }
+    }
+  }
+}
+
+void HalfFileCheck::checkHiddenCopies(const Job& job, const QString& when) {
+  const QStringList stale = staleHiddenCopies(job.path(QString()), Job::copyFolders(), job.steps(), job.lastRunStart());
+  m_leftovers += static_cast<int>(stale.size());
+  for (const QString& copy : stale) {
+    m_faults << when + QStringLiteral(": %1, a hidden copy older than the run, is still there, in a folder the run "
+                                      "wrote a hidden copy into")
+                           .arg(copy);
+  }
 }
 
 void HalfFileCheck::checkConfiguration(const Job& job, const QString& when) {
@@ -287,7 +410,9 @@ void HalfFileCheck::checkConfiguration(const Job& job, const QString& when) {
 bool HalfFileCheck::report() const {
   for (const QString& fault : m_faults) fail(fault);
   out() << "files after each run: " << m_files << " export files, archives and configurations looked at in " << m_checks << " looks, "
-        << m_faults.size() << " faults, " << m_temporaries << " temporary files beside them\n";
+        << m_faults.size() << " faults, " << m_temporaries << " temporary files beside them; " << m_orderFiles
+        << " order files found archived (" << m_inErrors << " in ERRORS); " << m_leftovers
+        << " hidden copies older than their run left where it wrote\n";
   return m_faults.isEmpty();
 }
 
@@ -299,24 +424,65 @@ void UploadCacheCheck::check(const Job& job) {
           .isEOF()) {
     return;
   }
-  db::Recordset rows = company.openRecordset(
-      QStringLiteral("SELECT Filename, Filedate, Filesize FROM BrmZAMOFTPFiles WHERE Mandant = 1 ORDER BY Filename"));
-  const QDir upload(job.path(QStringLiteral("upload")));
+  db::Recordset rows = company.openRecordset(QStringLiteral(
+      "SELECT Filename, Filedate, Filesize, LastUpload FROM BrmZAMOFTPFiles WHERE Mandant = 1 ORDER BY Filename"));
+  const QString exportFolder = QDir::cleanPath(job.path(QStringLiteral("export")));
+  const QString archive = QDir::cleanPath(job.path(QStringLiteral("zip/") + QString::fromLatin1(kArchive)));
+  QString dataError;
+  QList<test::ZipContent> data;
+  bool dataRead = false;
   for (; !rows.isEOF(); rows.moveNext()) {
     const QString source = rows.value(QStringLiteral("Filename")).toText();
-    const QString copy = upload.filePath(QFileInfo(source).fileName());
-    if (!QFileInfo::exists(copy)) {
-      m_faults << source + QStringLiteral(" is recorded as uploaded, but ") + copy + QStringLiteral(" is missing");
+    const Record record{rows.value(QStringLiteral("Filedate")).toDateTime(),
+                        rows.value(QStringLiteral("Filesize")).toInt64(),
+                        rows.value(QStringLiteral("LastUpload")).toDateTime()};
+    const bool recordedSince = m_seen.value(source) != record;
+    m_seen.insert(source, record);
+    const QFileInfo now(source);
+    // Where the source changed since, its recorded copy can no longer be compared.
+    const bool comparable = now.exists() && now.size() == record.size &&
+                            seconds(toNaive(now.lastModified())) == seconds(record.date);
+    const QString name = now.fileName();
+    QString upload;
+    std::optional<QByteArray> copy;
+    QString where;
+    if (source == archive) {
+      upload = QStringLiteral("upload folder");
+      where = job.path(QStringLiteral("upload/")) + name;
+      if (QFileInfo::exists(where)) copy = readFile(where);
+    } else if (now.path() == exportFolder && name.endsWith(QLatin1String(".csv"))) {
+      upload = QStringLiteral("FTP file");
+      where = job.ftpPath(name);
+      if (QFileInfo::exists(where)) copy = readFile(where);
+    } else if (now.path() == exportFolder && name.endsWith(QLatin1String(".xml"))) {
+      // The archive on the server holds what the last upload packed: the files recorded since.
+      if (!recordedSince) continue;
+      upload = QStringLiteral("FTP archive");
+      where = job.ftpPath(QString::fromLatin1(kDataArchive)) + u':' + name;
+      if (!dataRead) {
+        dataRead = true;
+        if (QFileInfo::exists(job.ftpPath(QString::fromLatin1(kDataArchive)))) {
+          data = test::zipContents(job.ftpPath(QString::fromLatin1(kDataArchive)), &dataError);
+        } else {
+          dataError = QStringLiteral("it is not there");
+        }
+      }
+      for (const test::ZipContent& entry : data) {
+        if (entry.name == name) copy = entry.bytes;
+      }
+      if (!dataError.isEmpty()) where += QStringLiteral(" (the archive cannot be read: ") + dataError + u')';
+    } else {
+      m_faults << source + QStringLiteral(" is recorded as uploaded, but the job uploads it nowhere the cache records");
       continue;
     }
-    const QFileInfo now(source);
-    if (!now.exists() || now.size() != rows.value(QStringLiteral("Filesize")).toInt64() ||
-        seconds(toNaive(now.lastModified())) != seconds(rows.value(QStringLiteral("Filedate")).toDateTime())) {
-      continue;  // the source changed since; its recorded copy can no longer be compared
+    if (!copy) {
+      m_faults << source + QStringLiteral(" is recorded as uploaded, but ") + where + QStringLiteral(" is missing");
+      continue;
     }
-    ++m_compared;
-    if (readFile(source) != readFile(copy)) {
-      m_faults << source + QStringLiteral(" is recorded as uploaded as it is, but ") + copy +
+    if (!comparable) continue;
+    ++m_compared[upload];
+    if (readFile(source) != *copy) {
+      m_faults << source + QStringLiteral(" is recorded as uploaded as it is, but ") + where +
                       QStringLiteral(" has other content");
     }
   }
@@ -324,9 +490,54 @@ void UploadCacheCheck::check(const Job& job) {
 
 bool UploadCacheCheck::report() const {
   for (const QString& fault : m_faults) fail(fault);
-  if (m_compared == 0) fail(QStringLiteral("no recorded upload could be compared with its source"));
-  out() << "upload cache: " << m_compared << " recorded uploads compared with their sources\n";
-  return m_faults.isEmpty() && m_compared > 0;
+  bool compared = true;
+  QStringList figures;
+  for (const char* upload : {"FTP archive", "FTP file", "upload folder"}) {
+    const int count = m_compared.value(QLatin1String(upload));
+    figures << QStringLiteral("%1 by %2").arg(count).arg(QLatin1String(upload));
+    if (count == 0) compared = fail(QStringLiteral("no upload by %1 the cache records could be compared with its source")
+                                        .arg(QLatin1String(upload)));
+  }
+  out() << "upload cache: recorded uploads compared with their sources: " << figures.join(QStringLiteral(", ")) << '\n';
+  return m_faults.isEmpty() && compared;
+}
+
+void MarkCheck::check(const Job& job, const QString& when) {
+  for (const ExportProfile& profile : exportProfiles()) {
+    if (!profile.marks) continue;
+    const QString file = job.path(QStringLiteral("export/") + profile.file);
+    if (!QFileInfo::exists(file)) continue;
+    // A file cut short is the half-file check's; what it holds under its final name counts here.
+    QXmlStreamReader xml(readFile(file));
+    while (!xml.atEnd()) {
+      if (xml.readNext() != QXmlStreamReader::StartElement || xml.name() != QLatin1String("DATA_BelegID")) continue;
+      bool number = false;
+      const qint64 id = xml.readElementText().toLongLong(&number);
+      if (number) m_exported.insert(id);
+    }
+  }
+  db::Connection company = db::Connection::open(QStringLiteral("sqlite:") + job.companyDatabase());
+  db::Recordset marked = company.openRecordset(
+      QStringLiteral("SELECT BelID FROM KHKVKBelege WHERE Mandant = 1 AND USER_Exportiert <> 0 ORDER BY BelID"));
+  m_marked = 0;
+  for (; !marked.isEOF(); marked.moveNext()) {
+    ++m_marked;
+    const qint64 id = marked.value(QStringLiteral("BelID")).toInt64();
+    if (m_exported.contains(id)) continue;
+    m_faults << when + QStringLiteral(": document %1 is marked as exported, but no file of the export that marks "
+                                      "held it under its final name")
+                           .arg(id);
+    // Reported once: it counts as exported from here on.
+    m_exported.insert(id);
+  }
+}
+
+bool MarkCheck::report() const {
+  for (const QString& fault : m_faults) fail(fault);
+  const bool marked = m_marked > 0 || fail(QStringLiteral("no document was marked as exported"));
+  out() << "marks: " << m_marked << " documents marked as exported, " << m_exported.size()
+        << " found in files of the export that marks under their final name\n";
+  return m_faults.isEmpty() && marked;
 }
 
 QList<StatusReport> statusReports(const QList<test::ShopRequest>& accepted) {

@@ -148,7 +148,7 @@ TEST_F(HalfFileCheckTest, TakesATemporaryFileBesideAWholeOneAndAFileNotWrittenYe
   const std::string printed = checkAndReport(&ok);
   EXPECT_TRUE(ok) << printed;
   EXPECT_EQ(printed.find("FAILED"), std::string::npos) << printed;
-  EXPECT_NE(printed.find("10 export files, archives and configurations looked at in 1 looks, 0 faults, 2 temporary files"),
+  EXPECT_NE(printed.find("14 export files, archives and configurations looked at in 1 looks, 0 faults, 2 temporary files"),
             std::string::npos)
       << printed;
 }
@@ -178,6 +178,75 @@ TEST_F(HalfFileCheckTest, GivesACsvFileCutAtTheEndOfARecordAFailedLine) {
   EXPECT_EQ(printed.find("export/kunden.csv"), std::string::npos) << "the earlier whole file, then the whole new one: "
                                                                   << printed;
   EXPECT_NE(printed.find(", 2 faults,"), std::string::npos) << printed;
+}
+
+TEST_F(HalfFileCheckTest, FindsAnOrderFileInNoPlaceOrAHalfCopyInTheArchiveOrErrors) {
+  for (const char* folder : {"pickup", "orders", "archive/ERRORS"}) ASSERT_TRUE(QDir(m_folder.path()).mkpath(QLatin1String(folder)));
+  m_job.addOrders(1, 3);  // order-0001.xml to order-0003.xml, the second one bad
+  ASSERT_TRUE(m_job.orderFileWriter().holdsBadOrder(QStringLiteral("order-0002.xml")));
+  const auto move = [&](const char* name, const char* to, qsizetype cut = 0) {
+    const QString from = m_job.path(QStringLiteral("pickup/") + QLatin1String(name));
+    const QByteArray bytes = readFile(from);
+    writeFile(m_job.path(QLatin1String(to) + u'/' + QLatin1String(name)), bytes.left(bytes.size() - cut));
+    ASSERT_TRUE(QFile::remove(from));
+  };
+  bool ok = false;
+  EXPECT_TRUE((checkAndReport(&ok), ok)) << "every file waits in the pickup folder";
+  move("order-0001.xml", "archive");
+  move("order-0002.xml", "archive/ERRORS");
+  std::string printed = checkAndReport(&ok);
+  EXPECT_TRUE(ok) << printed;
+  EXPECT_NE(printed.find("2 order files found archived (1 in ERRORS)"), std::string::npos) << printed;
+
+  // A half copy in ERRORS (kept beside its namesake a later run copied whole), a file that left the
+  // pickup folder for nowhere, and a bad file in the archive.
+  writeFile(m_job.path(QStringLiteral("archive/ERRORS/order-0002_20260203120000.xml")),
+            readFile(m_job.path(QStringLiteral("archive/ERRORS/order-0002.xml"))).left(40));
+  ASSERT_TRUE(QFile::remove(m_job.path(QStringLiteral("pickup/order-0003.xml"))));
+  ASSERT_TRUE(QFile::copy(m_job.path(QStringLiteral("archive/ERRORS/order-0002.xml")),
+                          m_job.path(QStringLiteral("archive/order-0002.xml"))));
+  printed = checkAndReport(&ok);
+  EXPECT_FALSE(ok);
+  for (const std::string& fault : std::initializer_list<std::string>{
+           m_job.path(QStringLiteral("archive/ERRORS/order-0002_20260203120000.xml")).toStdString() +
+               " is no order file as the shop wrote it",
+           "order-0003.xml is neither in the pickup or order folder nor in " + m_job.path(QStringLiteral("archive")).toStdString(),
+           "order-0002.xml is in " + m_job.path(QStringLiteral("archive")).toStdString(),
+       }) {
+    EXPECT_NE(printed.find("FAILED: after run 1: " + fault), std::string::npos) << fault << "\n" << printed;
+  }
+}
+
+TEST(StaleHiddenCopies, AreThoseOlderThanTheRunInAFolderItMadeAHiddenCopyIn) {
+  QTemporaryDir folder;
+  const QString root = QFileInfo(folder.path()).canonicalFilePath();
+  for (const char* sub : {"upload", "orders", "archive"}) ASSERT_TRUE(QDir(root).mkpath(QLatin1String(sub)));
+  const QDateTime runStart = QDateTime::currentDateTime();
+  const auto put = [&](const QString& relative, qint64 secondsBefore) {
+    const QString path = root + u'/' + relative;
+    writeFile(path, "leftover");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.setFileTime(runStart.addSecs(-secondsBefore), QFileDevice::FileModificationTime));
+  };
+  put(QStringLiteral("upload/.kunden.csv.1a2b3c4d.tmp"), 60);  // a killed run's
+  put(QStringLiteral("upload/.kunden.xml.ff.tmp"), -5);        // this run's own, being written
+  put(QStringLiteral("upload/.notes.tmp"), 60);                // not the program's
+  put(QStringLiteral("orders/.order-0001.xml.9e.tmp"), 60);    // where the run was killed at its copy
+  put(QStringLiteral("archive/.order-0002.xml.7.tmp"), 60);    // where the run wrote no copy
+  const auto open = [&](const QString& relative, bool killed) {
+    RunStep step;
+    step.traced.key = {QStringLiteral("place"), StepKind::Open, false};
+    step.traced.path = root + u'/' + relative;
+    step.traced.killed = killed;
+    return step;
+  };
+  const QList<RunStep> steps = {open(QStringLiteral("upload/.kunden.xml.ff.tmp"), false),
+                                open(QStringLiteral("orders/.order-0004.xml.5.tmp"), true),
+                                open(QStringLiteral("archive/order-0002.xml"), false)};
+  EXPECT_EQ(staleHiddenCopies(root, {QStringLiteral("upload"), QStringLiteral("orders"), QStringLiteral("archive")}, steps,
+                              runStart),
+            QStringList{QStringLiteral("upload/.kunden.csv.1a2b3c4d.tmp")});
 }
 
 TEST_F(HalfFileCheckTest, FindsAConfigurationThatLostAKeyOrAValueAndTakesTheProgramsOwnKeys) {

@@ -8,9 +8,11 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <algorithm>
 
 #include "kill_log.h"
 #include "kill_support.h"
+#include "platform/db/connection.h"
 #include "platform/officeline/administration.h"
 #include "platform/values/error.h"
 
@@ -45,15 +47,48 @@ constexpr const char* kCustomerRecords =
     "LEFT JOIN KHKZahlungskonditionen ON KHKKontokorrent.Zahlungskond=KHKZahlungskonditionen.Zahlungskond "
     "WHERE KHKKontokorrent.KtoTyp=0 AND KHKAdressen.Mandant=1 AND KHKKontokorrent.KtoArt='D'";
 
+// The rows the order-state export makes of the demo's columns: each document position with its
+// process position, document, process, address, account and article, counted.
+constexpr const char* kOrderStateRecords =
+    "SELECT count(*) FROM KHKVKBelegeVorgaenge INNER JOIN KHKVKVorgaenge ON "
+    "KHKVKBelegeVorgaenge.Mandant=KHKVKVorgaenge.Mandant AND KHKVKBelegeVorgaenge.VorID=KHKVKVorgaenge.VorID "
+    "INNER JOIN KHKVKBelege ON KHKVKBelegeVorgaenge.Mandant=KHKVKBelege.Mandant AND "
+    "KHKVKBelegeVorgaenge.BelID=KHKVKBelege.BelID "
+    "INNER JOIN KHKVKVorgaengePositionen ON KHKVKVorgaenge.Mandant=KHKVKVorgaengePositionen.Mandant AND "
+    "KHKVKVorgaenge.VorID=KHKVKVorgaengePositionen.VorID "
+    "INNER JOIN KHKVKBelegePositionen ON KHKVKBelege.Mandant=KHKVKBelegePositionen.Mandant AND "
+    "KHKVKBelege.BelID=KHKVKBelegePositionen.BelID AND KHKVKVorgaengePositionen.Mandant=KHKVKBelegePositionen.Mandant "
+    "AND KHKVKVorgaengePositionen.VorPosID=KHKVKBelegePositionen.VorPosID "
+    "INNER JOIN KHKAdressen ON KHKVKBelege.Mandant=KHKAdressen.Mandant AND KHKVKBelege.A0AdressNr=KHKAdressen.Adresse "
+    "INNER JOIN KHKKontokorrent ON KHKVKBelege.Mandant=KHKKontokorrent.Mandant AND "
+    "KHKVKBelege.A0Empfaenger=KHKKontokorrent.Kto "
+    "INNER JOIN KHKArtikel ON KHKVKVorgaengePositionen.Mandant=KHKArtikel.Mandant AND "
+    "KHKVKVorgaengePositionen.Artikelnummer=KHKArtikel.Artikelnummer "
+    "WHERE KHKVKBelegeVorgaenge.Mandant=1";
+
+// The export that marks: the demo's order states of the documents not marked yet, with each
+// document's id, each marked once its file has its final name.
+constexpr const char* kMarkedOrderStates =
+    "KHKVKBelege.BelID AS BelegID\r\n"
+    "WHERE KHKVKBelege.USER_Exportiert=0\r\n"
+    "UPDATE KHKVKBelege SET USER_Exportiert=-1 WHERE Mandant=$1 AND BelID=$BelID\r\n";
+
+QByteArray demoConfigFile(const char* name) {
+  QFile demo(QStringLiteral(ZAMO_SOURCE_DIR "/demo/config/") + QLatin1String(name));
+  if (!demo.open(QIODevice::ReadOnly)) throw zamo::Error(1, QStringLiteral("cannot read ") + demo.fileName());
+  return demo.readAll();
+}
+
 // The data configuration files the profiles name, by file name.
 QList<QPair<QString, QByteArray>> dataConfigFiles() {
   QList<QPair<QString, QByteArray>> files{{QStringLiteral("kunden.cfg"), QByteArray(kCustomerColumns)}};
   // The order states and the catalogue as the demo exports them.
   for (const char* name : {"belegstatus.cfg", "artikel.cfg", "artikel-xml.cfg"}) {
-    QFile demo(QStringLiteral(ZAMO_SOURCE_DIR "/demo/config/") + QLatin1String(name));
-    if (!demo.open(QIODevice::ReadOnly)) throw zamo::Error(1, QStringLiteral("cannot read ") + demo.fileName());
-    files.append({QLatin1String(name), demo.readAll()});
+    files.append({QLatin1String(name), demoConfigFile(name)});
   }
+  QByteArray marked = demoConfigFile("belegstatus.cfg");
+  if (!marked.endsWith('\n')) marked += "\r\n";
+  files.append({QStringLiteral("belegneu.cfg"), marked + kMarkedOrderStates});
   return files;
 }
 
@@ -85,6 +120,11 @@ QList<ExportProfile> exportProfiles() {
       QStringLiteral("Kundennummer"), QStringLiteral("Suchname"), QStringLiteral("Name1"),
       QStringLiteral("PLZ"),          QStringLiteral("Ort"),      QStringLiteral("EMail"),
       QStringLiteral("Nachname"),     QStringLiteral("Zahlungsbedingung")};
+  const QStringList orderStateHeader = {
+      QStringLiteral("Kunde"),         QStringLiteral("Belegart"),    QStringLiteral("Belegnummer"),
+      QStringLiteral("Belegdatum"),    QStringLiteral("Bestellung"),  QStringLiteral("Bruttobetrag"),
+      QStringLiteral("Artikelnummer"), QStringLiteral("Bestellt"),    QStringLiteral("Geliefert"),
+      QStringLiteral("Position"),      QStringLiteral("Bezeichnung1"), QStringLiteral("Menge")};
   const QStringList articleHeader = {
       QStringLiteral("Artikelnummer"), QStringLiteral("Variante"),    QStringLiteral("Bezeichnung"),
       QStringLiteral("Merkmal"),       QStringLiteral("Auspraegung"), QStringLiteral("Warengruppe"),
@@ -97,6 +137,10 @@ QList<ExportProfile> exportProfiles() {
        QStringLiteral("XML"), {}, QStringLiteral("OLCustomers"), QString()},
       {QStringLiteral("OrderStatusExport"), 1, QStringLiteral("belegstatus.cfg"), QStringLiteral("belegstatus.xml"),
        QStringLiteral("XML"), {}, QStringLiteral("OLOrderStatus"), QString()},
+      {QStringLiteral("OrderStatusExport"), 2, QStringLiteral("belegstatus.cfg"), QStringLiteral("belegstatus.csv"),
+       QStringLiteral("CSV"), orderStateHeader, QString(), QString::fromLatin1(kOrderStateRecords)},
+      {QStringLiteral("OrderStatusExport"), 3, QStringLiteral("belegneu.cfg"), QStringLiteral("belegneu.xml"),
+       QStringLiteral("XML"), {}, QStringLiteral("OLOrderStatus"), QString(), true},
       {QStringLiteral("ProductExport"), 1, QStringLiteral("artikel.cfg"), QStringLiteral("artikel.csv"),
        QStringLiteral("CSV"), articleHeader, QString(), QString()},
       {QStringLiteral("ProductExport"), 2, QStringLiteral("artikel-xml.cfg"), QStringLiteral("artikel.xml"),
@@ -110,14 +154,23 @@ QString Job::catalogue() const { return path(QStringLiteral("OLServer.ini")); }
 QString Job::companyDatabase() const { return path(databaseName() + QStringLiteral(".db")); }
 QString Job::databaseName() { return QString::fromLatin1(kDatabase); }
 
-void Job::setUp(const QString& password, const QString& shopRoot) {
+QString Job::ftpPath(const QString& name) const {
+  return QDir(m_ftp.root + QLatin1String(kFtpFolder)).filePath(name);
+}
+
+void Job::setUp(const QString& password, const QString& shopRoot, const FtpDrop& ftp) {
   for (const char* sub : {"pickup", "orders", "archive/ERRORS", "logs", "export", "zip", "upload"}) {
     m_dir.mkpath(QString::fromLatin1(sub));
   }
+  m_ftp = ftp;
   ol::createDatabase(catalogue(), databaseName());
   ol::setUser(catalogue(), QString::fromLatin1(kUser), password, 1000);
   ol::setMandant(catalogue(), databaseName(), 1, QStringLiteral("Beispiel Handels GmbH"));
   ol::loadSqlFile(catalogue(), databaseName(), QStringLiteral(ZAMO_SOURCE_DIR "/demo/erp/company-demo.sql"));
+  // The mark of the export that marks, a user field of the document heads as the ERP's users add it.
+  db::Connection company = db::Connection::open(QStringLiteral("sqlite:") + companyDatabase());
+  company.execute(QStringLiteral("ALTER TABLE KHKVKBelege ADD COLUMN USER_Exportiert smallint NOT NULL DEFAULT 0"));
+  company.close();
   for (const auto& [name, text] : dataConfigFiles()) writeFile(path(name), text);
   writeConfiguration(password, shopRoot);
 }
@@ -143,12 +196,19 @@ void Job::writeConfiguration(const QString& password, const QString& shopRoot) {
     if (!sections.contains(profile.section)) sections.append(profile.section);
   }
   for (const QString& section : sections) text += '[' + section.toUtf8() + "]\r\n" + profileKeys(section);
-  // Every export file and the archive go to the upload folder by copy, each only when the upload
-  // cache finds it new or changed. The upload stage runs only with an upload address; nothing here
-  // goes by FTP, so none is contacted.
-  text += "[DataUpload]\r\nFTPAddress=localhost\r\nZIPFilename={ZAMOROOT}/zip/export.zip\r\n"
-          "DataDir1={ZAMOROOT}/export/*.*\r\nRemoteDir1=file:{ZAMOROOT}/upload\r\nNoUploadFilecheck1=0\r\n"
-          "DataDir2={ZAMOROOT}/zip/*.zip\r\nRemoteDir2=file:{ZAMOROOT}/upload\r\nNoUploadFilecheck2=0\r\n";
+  // The uploads, each of its own files, since the upload cache knows a file by its path alone:
+  // the XML export files packed into an archive and the CSV files one by one go to the shop's FTP
+  // server, each only when the cache finds it new or changed; every export file is copied into the
+  // upload folder each time, and the archive of all of them when the cache finds it changed.
+  text += "[DataUpload]\r\n" + line(QStringLiteral("FTPAddress"), m_ftp.server) +
+          line(QStringLiteral("FTPUser"), m_ftp.user) + line(QStringLiteral("FTPPassword"), m_ftp.password) +
+          "ZIPFilename={ZAMOROOT}/zip/export.zip\r\n"
+          "DataDir1={ZAMOROOT}/export/*.xml\r\nZIPFilenameData1={ZAMOROOT}/zip/" + QByteArray(kDataArchive) +
+          "\r\n" + line(QStringLiteral("RemoteDir1"), QLatin1String(kFtpFolder)) +
+          "DataDir2={ZAMOROOT}/export/*.csv\r\n" + line(QStringLiteral("RemoteDir2"), QLatin1String(kFtpFolder)) +
+          "NoUploadFilecheck2=0\r\n"
+          "DataDir3={ZAMOROOT}/export/*.*\r\nRemoteDir3=file:{ZAMOROOT}/upload\r\nNoUploadFilecheck3=1\r\n"
+          "DataDir4={ZAMOROOT}/zip/export.zip\r\nRemoteDir4=file:{ZAMOROOT}/upload\r\nNoUploadFilecheck4=0\r\n";
   const QString file = path(QStringLiteral("ZAMO.INI"));
   writeFile(file, text);
   QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
@@ -164,8 +224,14 @@ void Job::setShopRoot(const QString& shopRoot) {
 }
 
 QStringList Job::places() {
-  return {QStringLiteral("pickup"), QStringLiteral("orders"), QStringLiteral("archive"), QStringLiteral("export"),
-          QStringLiteral("zip"),    QStringLiteral("upload"), QStringLiteral("cache"),   QStringLiteral("settings")};
+  return {QStringLiteral("pickup"), QStringLiteral("orders"), QStringLiteral("archive"), QStringLiteral("errors"),
+          QStringLiteral("export"), QStringLiteral("marks"),  QStringLiteral("zip"),     QStringLiteral("upload"),
+          QStringLiteral("ftp"),    QStringLiteral("cache"),  QStringLiteral("settings")};
+}
+
+QStringList Job::copyFolders() {
+  return {QStringLiteral("orders"), QStringLiteral("archive"), QStringLiteral("archive/ERRORS"),
+          QStringLiteral("upload")};
 }
 
 StepWatch Job::stepWatch(const QString& trace) const {
@@ -173,23 +239,35 @@ StepWatch Job::stepWatch(const QString& trace) const {
   const QString root = QFileInfo(m_dir.path()).canonicalFilePath();
   if (root.isEmpty()) throw Error(1, QStringLiteral("no job folder ") + m_dir.path());
   const auto in = [&](const char* folder) { return root + u'/' + QLatin1String(folder) + QStringLiteral("/*"); };
+  const QString database = root + u'/' + databaseName() + QStringLiteral(".db*");
+  // The upload stage's first trace, its first copy into a local folder (which the uploads to the
+  // FTP server come before) and the stock export's first line.
+  const QString uploads = QString::fromLatin1(kPhases[kUpload].marker);
+  const QString copies = QStringLiteral("Dateien kopieren: Remotedir");
+  const QString stock = QString::fromLatin1(kPhases[phaseIndex("stock export")].marker);
   StepWatch watch;
   watch.places = {
       {QStringLiteral("pickup"), in("pickup"), QString()},
       {QStringLiteral("orders"), in("orders"), QString()},
+      {QStringLiteral("errors"), in("archive/ERRORS"), QString()},
       {QStringLiteral("archive"), in("archive"), QString()},
-      {QStringLiteral("archive"), in("archive/ERRORS"), QString()},
+  };
+  for (const ExportProfile& profile : exportProfiles()) {
+    watch.finalNames << profile.file;
+    // The file of the export that marks, and its temporary file "_tmp_<name>".
+    if (profile.marks) watch.places.append({QStringLiteral("marks"), root + QStringLiteral("/export/*") + profile.file});
+  }
+  watch.places += QList<StepPlace>{
       {QStringLiteral("export"), in("export"), QString()},
       {QStringLiteral("zip"), in("zip"), QString()},
       {QStringLiteral("upload"), in("upload"), QString()},
-      {QStringLiteral("cache"), root + u'/' + databaseName() + QStringLiteral(".db*"),
-       QString::fromLatin1(kPhases[phaseIndex("upload")].marker)},
+      {QStringLiteral("ftp"), database, uploads, copies},
+      {QStringLiteral("cache"), database, copies, stock},
       {QStringLiteral("settings"), root + QStringLiteral("/ZAMO.INI*"), QString()},
       {QStringLiteral("settings"), root + QStringLiteral("/#*"), QString()},
   };
-  for (const ExportProfile& profile : exportProfiles()) watch.finalNames << profile.file;
-  watch.finalNames << QStringLiteral("export.zip") << QStringLiteral("order-*.xml") << QStringLiteral("ZAMO.INI")
-                   << databaseName() + QStringLiteral(".db*");
+  watch.finalNames << QStringLiteral("export.zip") << QLatin1String(kDataArchive) << QStringLiteral("order-*.xml")
+                   << QStringLiteral("ZAMO.INI") << databaseName() + QStringLiteral(".db*");
   watch.logGlob = root + QStringLiteral("/logs/ZAMO_*_Extended.LOG");
   watch.tracePath = trace;
   return watch;
@@ -217,6 +295,8 @@ RunOutlook Job::outlook(const QStringList& imported) const {
   // The fetch moves the pickup folder's files into the order folder, whose files the run takes by name.
   QStringList files = pickup + waiting;
   files.sort();
+  outlook.badFiles = static_cast<int>(
+      std::count_if(files.begin(), files.end(), [&](const QString& name) { return m_writer.holdsBadOrder(name); }));
   for (const QString& name : files) {
     const QList<int> orders = m_writer.ordersIn(name);
     for (qsizetype i = 0; i < orders.size(); ++i) {
@@ -241,6 +321,7 @@ int Job::run(std::optional<KillMoment> kill) {
   process.setProcessEnvironment(environment);
   process.setProcessChannelMode(QProcess::ForwardedChannels);
   LogWatch log(path(QStringLiteral("logs")));
+  m_lastRunStart = QDateTime::currentDateTime();
   process.start(m_program, {path(QStringLiteral("ZAMO.INI")), QStringLiteral("/runonce")});
   if (!process.waitForStarted(30000)) throw Error(1, QStringLiteral("cannot start ") + m_program);
   QElapsedTimer clock;
@@ -252,7 +333,13 @@ int Job::run(std::optional<KillMoment> kill) {
       const PhaseMoments& moments = log.moments();
       qint64 begun = moments.reachedAt[kill->phase];
       if (kill->step > 0) begun = moments.stepsAt[kill->phase].value(kill->step, -1);
-      if (kill->window != Window::None) {
+      if (kill->window == Window::FtpArchive || kill->window == Window::FtpFiles) {
+        const TransferMoments* transfer =
+            moments.transfer(kill->window == Window::FtpArchive ? Transfer::Archive : Transfer::Files);
+        if (transfer == nullptr) return false;
+        if (transfer->endedAt >= 0) return true;  // the window closed before the moment
+        begun = transfer->begunAt;
+      } else if (kill->window != Window::None) {
         const OrderFileMoments* file = nullptr;
         const StoredDocument* stored = moments.storedDocument(kill->occurrence, &file);
         if (stored == nullptr) return false;
@@ -290,6 +377,8 @@ int Job::run(std::optional<KillMoment> kill) {
     if (const OrderFileMoments* file = log.storedNotArchived()) {
       const qsizetype orders = std::max<qsizetype>(m_writer.ordersIn(file->name).size(), file->orders);
       m_killedInWindow = orders > 1 ? Window::StoredInFileOfSeveral : Window::StoredInFileOfOne;
+    } else if (const TransferMoments* transfer = log.transferring()) {
+      m_killedInWindow = transferWindow(transfer->kind);
     }
     // An instance killed on its way keeps its count in the configuration; an operator sets it
     // back once nothing runs (docs/configuration.md, "Instance count").

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QDir>
 #include <QList>
 #include <QString>
@@ -30,23 +31,42 @@ struct ExportProfile {
   // run left it (the export runs after the import, which is the only one to add rows to it); empty
   // for a file whose records the job never changes in number: as many as an unkilled run wrote.
   QString recordsSql;
+  // The profile marks the documents it exports and exports only those not marked yet, so a run
+  // with nothing new writes no file (and removes the one before).
+  bool marks = false;
 };
 
 QList<ExportProfile> exportProfiles();
 
+// The shop's FTP server as the job uploads to it (the FTP test peer): its address, a user with
+// every right and that user's password, and the local folder it serves as "/". The job uploads
+// into kFtpFolder, which must be there.
+struct FtpDrop {
+  QString server;
+  QString user;
+  QString password;
+  QString root;
+};
+inline constexpr const char* kFtpFolder = "/shop";
+// The archive of the XML export files that goes to the FTP server, in the ZIP folder.
+inline constexpr const char* kDataArchive = "daten.zip";
+
 // The job under test: a folder with the stand-in ERP's catalogue and company database, the
-// configuration file of a whole run (import from a pickup folder, status sweeps to a shop, the
-// customer export as CSV and XML, ZIP, and copies into a local upload folder through the upload
-// cache), and the program run in run-once mode on it.
+// configuration file of a whole run (import from a pickup folder into an archive and its ERRORS
+// folder, status sweeps to a shop, the customer, order-state and catalogue exports as CSV and XML,
+// one of them marking the documents it exports, ZIP, and the uploads: the XML files packed into an
+// archive and the CSV files one by one to the shop's FTP server, and copies into a local upload
+// folder, the upload cache recording what went where it records), and the program run in run-once
+// mode on it.
 class Job {
  public:
   Job(QString program, const QString& folder);
 
-  // Makes the ERP (the demo company's data, a user with `password`) and the configuration, with
-  // the status templates under `shopRoot`. Raises zamo::Error on failure.
-  void setUp(const QString& password, const QString& shopRoot);
-  // Writes the configuration file of the whole run (setUp does), with the status templates under
-  // `shopRoot`.
+  // Makes the ERP (the demo company's data, a user with `password`, the documents' mark for the
+  // export that marks) and the configuration, with the status templates under `shopRoot` and the
+  // uploads to `ftp`. Raises zamo::Error on failure.
+  void setUp(const QString& password, const QString& shopRoot, const FtpDrop& ftp);
+  // Writes the configuration file of the whole run (setUp does).
   void writeConfiguration(const QString& password, const QString& shopRoot);
   // Points the status templates to another shop.
   void setShopRoot(const QString& shopRoot);
@@ -66,21 +86,27 @@ class Job {
   int run(std::optional<KillMoment> kill);
 
   // What the file-step library watches: the pickup folder ("pickup"), the order folder ("orders"),
-  // the archive and its ERRORS folder ("archive"), the export, ZIP and upload folders ("export",
-  // "zip", "upload"), the upload cache ("cache": the company database from the upload stage's
-  // first log line on, when the program looks files up in the cache and records them) and the
+  // the archive ("archive") and its ERRORS folder ("errors"), the export folder ("export", but for
+  // the file of the export that marks its documents: "marks"), the ZIP and upload folders ("zip",
+  // "upload"), the upload cache ("ftp" while the uploads to the FTP server record what they sent,
+  // "cache" while the copies into the upload folder do: the company database from the upload
+  // stage's first trace line to its first local copy, and from there to the stock export) and the
   // configuration file ("settings", with the files the program writes beside it and its unnamed
-  // temporary ones in the job's folder). Final names are the export files', the archive's, the
+  // temporary ones in the job's folder). Final names are the export files', the archives', the
   // order files', the configuration's and the database's. Its trace goes to `trace`.
   StepWatch stepWatch(const QString& trace) const;
   // The places a run must be seen changing files in: all of them.
   static QStringList places();
+  // The folders the program writes its hidden copies into (writing a file under a hidden name
+  // and giving it its name when whole), relative to the job's folder.
+  static QStringList copyFolders();
 
-  // How long the last run lived, in ms (until its kill or its end).
+  // How long the last run lived, in ms (until its kill or its end), and when it was started.
   qint64 lastRunMs() const { return m_lastRunMs; }
+  const QDateTime& lastRunStart() const { return m_lastRunStart; }
   // The phase the last killed run was killed in (an index of kPhases), and the window in it (its
   // log showed an order's document stored and its file not archived, the file in the job's records
-  // of one order or of several; or an export file's write begun and not ended).
+  // of one order or of several; or an FTP transfer begun and not ended).
   std::size_t killedIn() const { return m_killedIn; }
   Window killedInWindow() const { return m_killedInWindow; }
   // The error lines of the last run that was not killed.
@@ -102,6 +128,8 @@ class Job {
   RunOutlook outlook(const QStringList& imported) const;
 
   QString path(const QString& relative) const { return m_dir.filePath(relative); }
+  // The local file behind a file of kFtpFolder on the FTP server.
+  QString ftpPath(const QString& name) const;
   // The configuration as the test wrote it (ShopRoot as last set): what the file must go on holding.
   const QByteArray& configuration() const { return m_configuration; }
   QString catalogue() const;
@@ -111,10 +139,12 @@ class Job {
  private:
   QString m_program;
   QDir m_dir;
+  FtpDrop m_ftp;
   OrderFiles m_writer;
   QStringList m_files;
   int m_orders = 0;
   qint64 m_lastRunMs = 0;
+  QDateTime m_lastRunStart;
   std::size_t m_killedIn = 0;
   Window m_killedInWindow = Window::None;
   QStringList m_errorLines;

@@ -16,6 +16,11 @@ constexpr const char* kOrderBegin = "XML-Beleg Start";
 constexpr const char* kStored = "wurde angelegt/gespeichert";
 constexpr const char* kArchived[] = {"XML-Datei archiviert: ", "XML-Datei mit Fehlern archiviert"};
 
+// The traces around the FTP transfers, by kind (Transfer).
+constexpr const char* kTransferBegin[kTransferCount] = {"FTPPutDataFile-Start: ", "FTPPutMultiFiles-Start: "};
+constexpr const char* kTransferEnd[kTransferCount] = {"FTPPutDataFile-End: ", "FTPPutMultiFiles-End: "};
+constexpr const char* kTraceLine = "Extended: ";
+
 template <std::size_t N>
 bool containsAny(const QByteArray& line, const char* const (&markers)[N]) {
   for (const char* marker : markers) {
@@ -29,6 +34,13 @@ QFileInfoList logFiles(const QString& folder) {
 }
 
 }  // namespace
+
+const TransferMoments* PhaseMoments::transfer(Transfer kind) const {
+  for (const TransferMoments& each : transfers) {
+    if (each.kind == kind) return &each;
+  }
+  return nullptr;
+}
 
 const StoredDocument* PhaseMoments::storedDocument(int index, const OrderFileMoments** file) const {
   for (const OrderFileMoments& each : files) {
@@ -65,13 +77,13 @@ void LogWatch::read(qint64 elapsedMs) {
 }
 
 void LogWatch::readLine(const QByteArray& line, qint64 elapsedMs) {
+  if (line.startsWith(kTraceLine)) {
+    readTrace(line, elapsedMs);
+    return;
+  }
   if (!line.startsWith(kLogLine)) return;
   if (line.contains("FEHLER:")) m_errors.append(QString::fromLatin1(line.mid(qstrlen(kLogLine)).trimmed()));
-  for (std::size_t phase = m_phase + 1; phase < kPhaseCount; ++phase) {
-    if (!line.contains(kPhases[phase].marker)) continue;
-    for (std::size_t passed = m_phase + 1; passed <= phase; ++passed) m_moments.reachedAt[passed] = elapsedMs;
-    m_phase = phase;
-  }
+  readPhase(line, false, elapsedMs);
   if (kPhases[m_phase].step != nullptr && line.contains(kPhases[m_phase].step)) {
     m_moments.stepsAt[m_phase].append(elapsedMs);
   }
@@ -90,6 +102,34 @@ void LogWatch::readLine(const QByteArray& line, qint64 elapsedMs) {
       file.archivedAt = elapsedMs;
     }
   }
+}
+
+void LogWatch::readPhase(const QByteArray& line, bool trace, qint64 elapsedMs) {
+  for (std::size_t phase = m_phase + 1; phase < kPhaseCount; ++phase) {
+    if (kPhases[phase].traced != trace || !line.contains(kPhases[phase].marker)) continue;
+    for (std::size_t passed = m_phase + 1; passed <= phase; ++passed) m_moments.reachedAt[passed] = elapsedMs;
+    m_phase = phase;
+  }
+}
+
+void LogWatch::readTrace(const QByteArray& line, qint64 elapsedMs) {
+  readPhase(line, true, elapsedMs);
+  if (m_phase != kUpload) return;
+  QList<TransferMoments>& transfers = m_moments.transfers;
+  for (std::size_t kind = 0; kind < kTransferCount; ++kind) {
+    if (line.contains(kTransferBegin[kind])) {
+      transfers.append(TransferMoments{static_cast<Transfer>(kind), elapsedMs, -1});
+    } else if (line.contains(kTransferEnd[kind]) && !transfers.isEmpty() &&
+               transfers.last().kind == static_cast<Transfer>(kind) && transfers.last().endedAt < 0) {
+      transfers.last().endedAt = elapsedMs;
+    }
+  }
+}
+
+const TransferMoments* LogWatch::transferring() const {
+  if (m_phase != kUpload || m_moments.transfers.isEmpty()) return nullptr;
+  const TransferMoments& last = m_moments.transfers.last();
+  return last.endedAt < 0 ? &last : nullptr;
 }
 
 const OrderFileMoments* LogWatch::storedNotArchived() const {

@@ -12,14 +12,16 @@
 namespace zamo::killtest {
 
 // The phases of a run of the job (run-once mode), in their order, each beginning with the first
-// line of the log that holds its marker. A kill counts in the phase of the last line the run
-// wrote before it; a run killed before its first marker is in the first phase. A phase that
-// repeats a piece of work has the marker of each piece's first line as its step. Markers are plain
-// ASCII, since the log files are Windows-1252.
+// line of the log that holds its marker, or for a stage that logs nothing before its work, the
+// first trace line of the extended log. A kill counts in the phase of the last line the run wrote
+// before it; a run killed before its first marker is in the first phase. A phase that repeats a
+// piece of work has the marker of each piece's first line as its step. Markers are plain ASCII,
+// since the log files are Windows-1252.
 struct Phase {
   const char* name;
   const char* marker;
   const char* step = nullptr;
+  bool traced = false;  // the marker is a trace's
 };
 inline constexpr Phase kPhases[] = {
     {"start", nullptr},                                         // configuration, login, update scripts
@@ -28,8 +30,8 @@ inline constexpr Phase kPhases[] = {
     {"import end", "Zusammenfassung"},                          // the import's summary and post-command
     {"status sweep", "Belegstatus-Aktualisierung wird gepr"},   // delivery, invoice and payment passes
     {"export", "Start Export / Upload"},                        // the export profiles
-    {"zip", "gezippt nach"},                                    // the ZIP step
-    {"upload", "Dateien kopieren: Remotedir"},                  // the upload folders
+    {"zip", "ZIPPING....", nullptr, true},                      // the ZIP step
+    {"upload", "FTP-Upload Start", nullptr, true},              // the uploads
     {"stock export", "Start Lager-Update Export"},              // the stock export run
     {"end", "Ende Lager-Update Export"},                        // the log mail, the logout
 };
@@ -47,6 +49,19 @@ constexpr std::size_t phaseIndex(std::string_view name) {
 inline constexpr std::size_t kFetch = phaseIndex("fetch");
 inline constexpr std::size_t kOrders = phaseIndex("orders");
 inline constexpr std::size_t kImportEnd = phaseIndex("import end");
+inline constexpr std::size_t kUpload = phaseIndex("upload");
+
+// The FTP transfers of the upload stage, which no file step of the program marks (the bytes go to
+// the server): the archive of an upload folder, from "FTPPutDataFile-Start: " to
+// "FTPPutDataFile-End: ", and the files of an upload folder, from "FTPPutMultiFiles-Start: " to
+// "FTPPutMultiFiles-End: ".
+enum class Transfer { Archive, Files };
+inline constexpr std::size_t kTransferCount = 2;
+struct TransferMoments {
+  Transfer kind = Transfer::Archive;
+  qint64 begunAt = 0;
+  qint64 endedAt = -1;  // -1: not ended (yet)
+};
 
 // An order file of a run as the log shows it: begun with the line "XML-Datei Start", named by
 // "XML-Datei laden: <path>", each of its orders begun with "XML-Beleg Start", each stored document
@@ -81,13 +96,20 @@ struct PhaseMoments {
   std::array<QList<qint64>, kPhaseCount> stepsAt;
   // The order files of the run, in the order begun.
   QList<OrderFileMoments> files;
+  // The FTP transfers of the run, in the order begun.
+  QList<TransferMoments> transfers;
+
+  // The first transfer of that kind in the run; nullptr for none.
+  const TransferMoments* transfer(Transfer kind) const;
 };
 
 // Follows the extended log files (ZAMO_*_Extended.LOG) of a folder from the moment it is made; the
 // job logs extended, and that file holds every line of the log ("Standard: " before it) in order
-// with the traces ("Extended: "). The phases, the order files and the error lines are read from the
-// log's own lines; the phase after each line, traces included, tells in which phase a file step
-// came (the file-step library counts the lines written before each step).
+// with the traces ("Extended: "). The order files and the error lines are read from the log's own
+// lines, the phases from those and from the traces their markers are, the FTP transfers from the
+// traces; the phase after each line, traces
+// included, tells in which phase a file step came (the file-step library counts the lines written
+// before each step).
 class LogWatch {
  public:
   explicit LogWatch(const QString& folder);
@@ -106,11 +128,15 @@ class LogWatch {
   // The order file whose document the log shows stored and which it does not show archived yet:
   // the run is in the window after a stored document. nullptr outside it.
   const OrderFileMoments* storedNotArchived() const;
+  // The FTP transfer the log shows begun and not ended; nullptr outside one.
+  const TransferMoments* transferring() const;
   // The phase of the run once its first `lines` lines were written (0: before its first line).
   std::size_t phaseAfter(int lines) const;
 
  private:
   void readLine(const QByteArray& line, qint64 elapsedMs);
+  void readPhase(const QByteArray& line, bool trace, qint64 elapsedMs);
+  void readTrace(const QByteArray& line, qint64 elapsedMs);
 
   QString m_folder;
   QMap<QString, qint64> m_offsets;

@@ -1,6 +1,7 @@
 #include "kill_orders.h"
 
 #include <QDir>
+#include <algorithm>
 
 #include "kill_support.h"
 
@@ -20,7 +21,7 @@ QString orderXml(int number) {
     customer = QStringLiteral("<DebNo>%1</DebNo>").arg(number % 3 == 0 ? 10000 : 10001);
   }
   QString positions;
-  const char* articles[] = {"100001", "100002", "100001"};
+  const char* articles[] = {"100001", badOrder(number) ? kUnknownArticle : "100002", "100001"};
   for (int i = 0; i < 3; ++i) {
     positions += QStringLiteral("<Pos><ArticleNo>%1</ArticleNo><Quantity>%2</Quantity></Pos>")
                      .arg(QString::fromLatin1(articles[i]))
@@ -34,6 +35,11 @@ QString orderXml(int number) {
 }
 
 }  // namespace
+
+bool OrderFiles::holdsBadOrder(const QString& name) const {
+  const QList<int> orders = ordersIn(name);
+  return std::any_of(orders.begin(), orders.end(), [](int number) { return badOrder(number); });
+}
 
 QStringList OrderFiles::write(const QString& folder, int first, int last) {
   QStringList names;

@@ -50,6 +50,11 @@ void PhaseTimes::observe(const PhaseMoments& moments, qint64 endMs, const RunSta
     if (phase == kFetch) m_fetchMs[startIndex(start)] = m_lengthMs[phase];
   }
 
+  for (std::size_t kind = 0; kind < kTransferCount; ++kind) {
+    const TransferMoments* transfer = moments.transfer(static_cast<Transfer>(kind));
+    if (transfer != nullptr && transfer->endedAt >= 0) m_transferMs[kind] = transfer->endedAt - transfer->begunAt;
+  }
+
   // The files archived after their last order's document: how long each stayed unarchived.
   qint64 sum = 0;
   int files = 0;
@@ -84,6 +89,7 @@ int StepCounts::filesFor(const StepKey& key, const RunOutlook& outlook) {
     return key.kind == StepKind::Remove ? outlook.waitingFiles : outlook.pickupFiles;
   }
   if (key.place == QLatin1String(kArchivePlace)) return outlook.waitingFiles;
+  if (key.place == QLatin1String(kErrorsPlace)) return outlook.badFiles;
   return -1;
 }
 
@@ -91,10 +97,8 @@ void StepCounts::observe(const QList<RunStep>& steps, std::optional<std::size_t>
   QMap<StepKey, QList<std::size_t>> run;
   for (const RunStep& step : steps) {
     if (step.traced.killed) continue;  // the step that did not happen
-    if (!m_known.contains(step.traced.key)) {
-      m_known.insert(step.traced.key, Known{});
-      m_keys.append(step.traced.key);
-    }
+    if (!m_known.contains(step.traced.key)) m_known.insert(step.traced.key, Known{});
+    if (step.traced.changed() && !m_keys.contains(step.traced.key)) m_keys.append(step.traced.key);
     run[step.traced.key].append(step.phase);
   }
   for (auto it = m_known.begin(); it != m_known.end(); ++it) {
@@ -114,7 +118,7 @@ void StepCounts::observe(const QList<RunStep>& steps, std::optional<std::size_t>
 
 int StepCounts::expected(const StepKey& key, const RunOutlook& outlook) const {
   const auto it = m_known.constFind(key);
-  if (it == m_known.constEnd() || it->figures.isEmpty()) return 0;
+  if (!m_keys.contains(key) || it == m_known.constEnd() || it->figures.isEmpty()) return 0;
   const int files = filesFor(key, outlook);
   // A run that made none (an upload with nothing changed, a ZIP step with no archive to replace)
   // says nothing of how many the next one makes.
@@ -143,7 +147,9 @@ KillPlanner::KillPlanner(const PhaseTimes& times, const StepCounts& steps, std::
     if (!m_times.passes(phase, 1) || markedByFileSteps(phase)) continue;
     m_groups[phase == kOrders ? 0 : kPhases[phase].name == kStatusSweep ? 1 : 2].push_back({phase, Window::None});
   }
-  for (std::vector<Turn>& group : m_groups) std::shuffle(group.begin(), group.end(), m_random);
+  // The upload stage's moments that no file step marks: its FTP transfers, the archive's first.
+  if (m_times.passes(kUpload, 1)) m_groups[3] = {{kUpload, Window::FtpArchive}, {kUpload, Window::FtpFiles}};
+  for (std::size_t group = 0; group < 3; ++group) std::shuffle(m_groups[group].begin(), m_groups[group].end(), m_random);
   // The windows first, then its orders' begins.
   if (!m_groups[0].empty()) {
     m_groups[0].insert(m_groups[0].begin(),
@@ -181,6 +187,10 @@ KillMoment KillPlanner::place(const Turn& turn, const RunOutlook& outlook) {
       moment.spanMs = m_times.storedWindowMs(outlook.orders[moment.occurrence].after);
       break;
     }
+    case Window::FtpArchive:
+    case Window::FtpFiles:
+      moment.spanMs = m_times.transferMs(turn.window == Window::FtpArchive ? Transfer::Archive : Transfer::Files);
+      break;
   }
   if (moment.spanMs < kShortestSpanMs) {
     moment.spanMs = -1;

@@ -18,9 +18,16 @@ namespace zamo::killtest {
 
 // The moments inside a phase where a crash does the harm the test looks for and which no file step
 // marks: after an order's document was stored and before the file holding the order was archived
-// (in a file of one order, or of several). The writes of files are reached by file steps instead.
-enum class Window { None, StoredInFileOfOne, StoredInFileOfSeveral };
-inline constexpr std::size_t kWindowCount = 3;
+// (in a file of one order, or of several); while an upload folder's archive or files go to the FTP
+// server (the upload cache must not record what has not arrived). The writes of files are reached
+// by file steps instead.
+enum class Window { None, StoredInFileOfOne, StoredInFileOfSeveral, FtpArchive, FtpFiles };
+inline constexpr std::size_t kWindowCount = 5;
+
+// The window of a transfer of that kind.
+constexpr Window transferWindow(Transfer kind) {
+  return kind == Transfer::Archive ? Window::FtpArchive : Window::FtpFiles;
+}
 
 // A phase measured shorter than this gets no kill by the log: the log is read about every
 // millisecond and a kill takes about as long to land, so a kill drawn in it lands in the next
@@ -32,6 +39,7 @@ inline constexpr qint64 kShortestSpanMs = 3;
 inline constexpr const char* kPickupPlace = "pickup";
 inline constexpr const char* kOrderFolderPlace = "orders";
 inline constexpr const char* kArchivePlace = "archive";
+inline constexpr const char* kErrorsPlace = "errors";
 
 // What decides the fetch's waits, read from the folders before a run starts: files in the pickup
 // folder are looked at twice, some seconds apart, before they are taken; files that a killed run
@@ -56,9 +64,11 @@ struct RunOutlook {
   // is the n-th document the run stores.
   std::vector<WaitingOrder> orders;
   RunStart start;
-  // The order files in the pickup folder, and in the pickup and the order folder together.
+  // The order files in the pickup folder, and in the pickup and the order folder together, and of
+  // those the ones that hold a bad order (the import puts them into ERRORS).
   int pickupFiles = 0;
   int waitingFiles = 0;
+  int badFiles = 0;
 
   int pendingOrders() const { return static_cast<int>(orders.size()); }
 };
@@ -75,7 +85,8 @@ struct StepKill {
 // in a phase with steps, after it shows the step `step` begun (counted from 0; the first step is
 // counted from the phase's begin, which it closely follows). The start begins with the program, so
 // a kill in it is a plain moment after the start. A kill in a window is counted from the window's
-// begin instead: the log line of the run's `occurrence`-th document stored (from 0). A moment drawn
+// begin instead: the log line of the run's `occurrence`-th document stored (from 0), or the trace
+// that begins the run's first FTP transfer of the window's kind. A moment drawn
 // in a phase is kept to it: where the log shows the run past the phase first, or past the window,
 // the kill comes at once, so that a phase or window shorter than expected moves the kill to what
 // follows at once, not past the run's end.
@@ -101,7 +112,8 @@ struct KillMoment {
 // make it. Beside them: how long a file stays unarchived after its last document was stored. The
 // first figures come from an unkilled run; each later run replaces those it went all through, so
 // that they follow the machine's load and the work that grows with the runs (the status sweep of
-// the first run has nothing to report). A file's stay unarchived is the mean of the run's files.
+// the first run has nothing to report). A file's stay unarchived is the mean of the run's files; an
+// FTP transfer's length that of the run's first of its kind.
 class PhaseTimes {
  public:
   // The moments of an unkilled run, its whole length and how it started. The phases it went
@@ -125,6 +137,8 @@ class PhaseTimes {
   // `after` orders after it in the file (each a further step of the order loop); -1 before a run
   // archived a file.
   qint64 storedWindowMs(int after) const;
+  // How long an FTP transfer of that kind is expected to last; -1 before a run ended one.
+  qint64 transferMs(Transfer kind) const { return m_transferMs[static_cast<std::size_t>(kind)]; }
 
  private:
   std::array<bool, kPhaseCount> m_passed{};
@@ -132,6 +146,7 @@ class PhaseTimes {
   std::array<qint64, kPhaseCount> m_furtherStepMs{};  // in a phase with steps
   std::array<qint64, 4> m_fetchMs{-1, -1, -1, -1};    // by RunStart
   qint64 m_archivedAfterMs = -1;                      // from a file's last document stored to its archiving
+  std::array<qint64, kTransferCount> m_transferMs{-1, -1};
 };
 
 // A file step of a run as its trace and its log show it: the step, and the phase it came in.
@@ -145,11 +160,13 @@ struct RunStep {
 // killed in a phase after the last one its steps came in. In the places of the order files a figure
 // is kept with the files its run found, and a run is expected to make steps in proportion to the
 // files it finds (the pickup folder's steps and the order folder's copies to those in the pickup
-// folder, the order folder's removals and the archive's to all that wait); in the other places, as
-// many as that run made. A run is expected to make the fewer of what the last two such runs that
-// made any give: how many a run makes varies with its work (a run that finds orders a killed run
-// left saves its configuration more often; the upload copies only what changed), and a kill planned
-// beyond a run's last step of its kind never lands.
+// folder, the order folder's removals and the archive's to all that wait, the ERRORS folder's to
+// the waiting files that hold a bad order); in the other places, as many as that run made. A run
+// is expected to make the fewer of what the last two such runs that made any give: how many a run
+// makes varies with its work (a run that finds orders a killed run left saves its configuration
+// more often; the upload copies only what changed), and a kill planned beyond a run's last step of
+// its kind never lands. A kind is known, and planned, only once a step of it changed a file: a call
+// that failed counts for the numbering, which the step library keeps, but reaches nothing.
 class StepCounts {
  public:
   // Takes the steps of a run in their order; `killedIn` the phase it was killed in, none for a run
@@ -189,9 +206,10 @@ class StepCounts {
 // turn goes to the log. The fourth turn goes to the moments no file step marks, by the log and
 // phase by phase, not by time: a run spends most of its time waiting in few phases, and kills drawn
 // over its time would seldom reach the short ones. Those turns go by turns to the order loop, the
-// status sweep and the other phases (start, fetch, import's end, stock export, end), each group's
-// phases in an order the seed shuffles; the export, ZIP and upload stages, whose every moment a file
-// step marks, get no kill by the log. In the order loop the turns go first to the window after a
+// status sweep, the other phases (start, fetch, import's end, stock export, end), each group's
+// phases in an order the seed shuffles, and the upload stage's FTP transfers (an upload folder's
+// archive, then its files); the export and ZIP stages, whose every moment a file step marks, and
+// the upload stage outside its transfers get no kill by the log. In the order loop the turns go first to the window after a
 // drawn order's document stored in a file of one order, then in a file of several, then to a drawn
 // order's begin, counted from the moment that order began, so every order of a run is as likely to
 // be hit. A moment is a drawn part of the phase's, step's or window's expected length, counted from
@@ -231,8 +249,8 @@ class KillPlanner {
   PhaseTimes m_times;
   StepCounts m_steps;
   std::mt19937_64 m_random;
-  std::array<std::vector<Turn>, 3> m_groups;
-  std::array<std::size_t, 3> m_turns{};
+  std::array<std::vector<Turn>, 4> m_groups;
+  std::array<std::size_t, 4> m_turns{};
   std::size_t m_nextGroup = 0;
   int m_turn = 0;                 // the turns planned so far
   QList<StepKey> m_stepOrder;     // the kinds of step in the order the seed shuffled, new ones after

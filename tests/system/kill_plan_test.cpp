@@ -19,7 +19,8 @@ namespace {
 // The moments of an unkilled run of 5 orders as the log watch gives them: most of the run is the
 // start and the wait of the fetch, the first order takes longer than the next ones, and the stock
 // export was passed over between two looks. Its order files: three of one order, then a list of
-// two, each archived a few ms after its last document stored.
+// two, each archived a few ms after its last document stored. Its uploads: an archive to the FTP
+// server in 5 ms, then files in 7.
 PhaseMoments measuredRun() {
   PhaseMoments moments;
   moments.reachedAt = {0, 400, 2400, 2700, 2701, 2710, 2850, 2860, 2875, 2875};
@@ -28,6 +29,7 @@ PhaseMoments measuredRun() {
                    {QStringLiteral("order-0002.xml"), 1, {{0, 2600}}, 2606},
                    {QStringLiteral("order-0003.xml"), 1, {{0, 2630}}, 2638},
                    {QStringLiteral("order-0004.xml"), 2, {{0, 2660}, {1, 2690}}, 2700}};
+  moments.transfers = {{Transfer::Archive, 2861, 2866}, {Transfer::Files, 2866, 2873}};
   return moments;
 }
 constexpr qint64 kRunMs = 2950;
@@ -168,6 +170,47 @@ TEST(LogWatch, TakesTheOrderFilesDocumentsStoredAndArchived) {
   EXPECT_EQ(file->name, QStringLiteral("order-0005.xml")) << "the run's third document stored";
   EXPECT_EQ(moments.storedDocument(3), nullptr);
   EXPECT_EQ(watch.errorLines().size(), 1);
+}
+
+TEST(LogWatch, TakesTheStagesThatLogNothingFirstAndTheFtpTransfersFromTheTraces) {
+  QTemporaryDir folder;
+  const QString log = folder.filePath(QStringLiteral("ZAMO_2601011200_Extended.LOG"));
+  LogWatch watch(folder.path());
+  append(log,
+         "Standard: Start Export / Upload ---\r\n"
+         "Standard: a line that says ZIPPING.... is no trace\r\n"
+         "Extended: ZIPPING....\r\n"
+         "Extended: FTPPutDataFile-Start: /job/zip/daten.zip\r\n");
+  watch.read(10);
+  EXPECT_EQ(watch.moments().reachedAt[at("zip")], 10);
+  EXPECT_EQ(watch.moments().reachedAt[at("upload")], -1);
+  EXPECT_EQ(watch.transferring(), nullptr) << "a transfer before the upload stage is none of it";
+  append(log,
+         "Extended: FTP-Upload Start...\r\n"
+         "Extended: FTPPutDataFile-Start: /job/zip/daten.zip\r\n");
+  watch.read(20);
+  EXPECT_EQ(watch.phase(), at("upload"));
+  ASSERT_NE(watch.transferring(), nullptr);
+  EXPECT_EQ(watch.transferring()->kind, Transfer::Archive);
+  append(log,
+         "Extended: FTPPutDataFile-End: /job/zip/daten.zip\r\n"
+         "Extended: FTPPutMultiFiles-Start: /job/export/*.csv\r\n");
+  watch.read(30);
+  ASSERT_NE(watch.transferring(), nullptr);
+  EXPECT_EQ(watch.transferring()->kind, Transfer::Files);
+  append(log, "Extended: FTPPutMultiFiles-End: /job/export/*.csv\r\nStandard: Dateien kopieren: Remotedir3\r\n");
+  watch.read(45);
+  EXPECT_EQ(watch.transferring(), nullptr);
+  const PhaseMoments& moments = watch.moments();
+  ASSERT_EQ(moments.transfers.size(), 2);
+  ASSERT_NE(moments.transfer(Transfer::Archive), nullptr);
+  EXPECT_EQ(moments.transfer(Transfer::Archive)->begunAt, 20);
+  EXPECT_EQ(moments.transfer(Transfer::Archive)->endedAt, 30);
+  EXPECT_EQ(moments.transfer(Transfer::Files)->begunAt, 30);
+  EXPECT_EQ(moments.transfer(Transfer::Files)->endedAt, 45);
+  const PhaseTimes times(moments, 50, kPickup);
+  EXPECT_EQ(times.transferMs(Transfer::Archive), 10);
+  EXPECT_EQ(times.transferMs(Transfer::Files), 15);
 }
 
 TEST(LogWatch, TellsThePhaseAfterEachLineTheTracesToo) {
@@ -345,6 +388,24 @@ TEST(StepCounts, TakesAKilledRunsStepsOnlyWhereItWasKilledAfterThem) {
   EXPECT_EQ(counts.expected(key("pickup", StepKind::Remove, true), outlookOf(5)), 4);
 }
 
+TEST(StepCounts, KnowsAKindOnlyOnceOneOfItsCallsChangedAFile) {
+  // ERRORS takes the files that hold a bad order: one waits here.
+  RunOutlook outlook = outlookOf(5);
+  outlook.badFiles = 1;
+  StepCounts counts;
+  QList<RunStep> failed = stepsOf({{key("errors", StepKind::Rename, true), 2, "orders"}});
+  for (RunStep& step : failed) step.traced.failed = true;
+  counts.observe(failed, std::nullopt, outlook);
+  EXPECT_TRUE(counts.keys().isEmpty()) << "calls that failed reach nothing";
+  EXPECT_EQ(counts.expected(key("errors", StepKind::Rename, true), outlook), 0) << "nor are they planned";
+  failed.first().traced.failed = false;
+  counts.observe(failed, std::nullopt, outlook);
+  EXPECT_EQ(counts.keys(), QList<StepKey>{key("errors", StepKind::Rename, true)}) << "once one changed a file";
+  EXPECT_EQ(counts.expected(key("errors", StepKind::Rename, true), outlook), 2) << "numbered with the failed one";
+  outlook.badFiles = 2;
+  EXPECT_EQ(counts.expected(key("errors", StepKind::Rename, true), outlook), 4) << "in proportion to the bad files";
+}
+
 // Plans `kills` kills of runs like `outlook` and counts them by phase and by kind of file step,
 // checking that each moment lies within the phase, step or window it was drawn in and each file
 // step among those the run is expected to make. Every kill lands.
@@ -368,7 +429,11 @@ std::map<std::string, int> plan(int kills, const RunOutlook& outlook, std::uint6
     }
     const char* name = kPhases[moment.phase].name;
     EXPECT_TRUE(times.passes(moment.phase, pending)) << name << " with " << pending;
-    if (moment.window == Window::StoredInFileOfOne || moment.window == Window::StoredInFileOfSeveral) {
+    if (moment.window == Window::FtpArchive || moment.window == Window::FtpFiles) {
+      EXPECT_EQ(moment.phase, at("upload"));
+      EXPECT_EQ(moment.spanMs,
+                times.transferMs(moment.window == Window::FtpArchive ? Transfer::Archive : Transfer::Files));
+    } else if (moment.window == Window::StoredInFileOfOne || moment.window == Window::StoredInFileOfSeveral) {
       EXPECT_EQ(moment.phase, at("orders"));
       EXPECT_GE(moment.occurrence, 0);
       EXPECT_LT(moment.occurrence, pending) << "one document stored per waiting order";
@@ -453,16 +518,23 @@ TEST(KillPlanner, GivesTheLogsTurnsByGroupsWithoutTheStagesFileStepsMark) {
   for (const std::uint64_t seed : {1U, 20260203U, 77U}) {
     std::vector<KillMoment> moments;
     const std::map<std::string, int> counts = plan(400, outlookOf(5), seed, &moments);
-    EXPECT_EQ(sum(counts, {"export", "zip", "upload"}), 0) << "their every moment is a file step";
-    EXPECT_EQ(sum(counts, {"orders"}), 34) << "a third of the hundred log turns, seed " << seed;
-    EXPECT_EQ(sum(counts, {"status sweep"}), 33);
-    EXPECT_EQ(sum(counts, {"start", "fetch", "end"}), 33) << "import end (1 ms) and stock export (0 ms) left out";
+    EXPECT_EQ(sum(counts, {"export", "zip"}), 0) << "their every moment is a file step";
+    EXPECT_EQ(sum(counts, {"orders"}), 25) << "a fourth of the hundred log turns, seed " << seed;
+    EXPECT_EQ(sum(counts, {"status sweep"}), 25);
+    EXPECT_EQ(sum(counts, {"start", "fetch", "end"}), 25) << "import end (1 ms) and stock export (0 ms) left out";
+    EXPECT_EQ(sum(counts, {"upload"}), 25) << "its FTP transfers, which no file step marks";
+    std::map<Window, int> transfers;
+    for (const KillMoment& moment : moments) {
+      if (!moment.fileStep && moment.phase == at("upload")) ++transfers[moment.window];
+    }
+    EXPECT_EQ(transfers[Window::FtpArchive], 13) << "the archive's first, then by turns";
+    EXPECT_EQ(transfers[Window::FtpFiles], 12);
   }
 }
 
 TEST(KillPlanner, HitsEveryOrderOfARun) {
   std::vector<KillMoment> moments;
-  plan(1200, outlookOf(5), 20260203, &moments);
+  plan(1600, outlookOf(5), 20260203, &moments);
   std::map<int, int> perStep;
   std::map<int, int> perDocument;
   for (const KillMoment& moment : moments) {
@@ -497,6 +569,7 @@ TEST(KillPlanner, GivesTheOrderLoopsFirstLogTurnsToTheWindowAfterAStoredDocument
   EXPECT_EQ(planner.next(singles).window, Window::StoredInFileOfOne);
   planner.next(singles);
   planner.next(singles);
+  EXPECT_EQ(planner.next(singles).window, Window::FtpArchive);
   const KillMoment second = planner.next(singles);
   EXPECT_EQ(second.phase, at("orders"));
   EXPECT_EQ(second.window, Window::None);
@@ -505,8 +578,8 @@ TEST(KillPlanner, GivesTheOrderLoopsFirstLogTurnsToTheWindowAfterAStoredDocument
 TEST(KillPlanner, LeavesOutWhatTakesNoMeasurableTimeAndAFetchNoRunLikeItHasShown) {
   // The measured run found its orders in the pickup folder; a run that finds files a killed run left
   // in the order folder waits once more, for how long no run has shown yet.
-  const std::map<std::string, int> likeMeasured = plan(800, outlookOf(5), 20260203, nullptr);
-  const std::map<std::string, int> leftOver = plan(800, outlookOf(5, {true, true}), 20260203, nullptr);
+  const std::map<std::string, int> likeMeasured = plan(1200, outlookOf(5), 20260203, nullptr);
+  const std::map<std::string, int> leftOver = plan(1200, outlookOf(5, {true, true}), 20260203, nullptr);
   EXPECT_GE(likeMeasured.count("fetch"), 1U);
   EXPECT_EQ(leftOver.count("fetch"), 0U);
   for (const auto* counts : {&likeMeasured, &leftOver}) {
@@ -528,7 +601,8 @@ TEST(KillPlanner, LeavesOutTheOrderLoopAndTheOrderFilesStepsWhenNoOrderWaits) {
         << place.toStdString();
   }
   EXPECT_EQ(fileSteps(moments), 18);
-  EXPECT_EQ(sum(counts, {"status sweep"}), 3) << "the turn of the order loop passes on";
+  EXPECT_EQ(sum(counts, {"status sweep"}), 2) << "the turn of the order loop passes on";
+  EXPECT_EQ(sum(counts, {"upload"}), 2);
 }
 
 TEST(KillPlanner, ASeedGivesTheSamePlanAgain) {

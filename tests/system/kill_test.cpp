@@ -39,6 +39,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <array>
@@ -55,6 +56,7 @@
 #include "kill_shop.h"
 #include "kill_support.h"
 #include "platform/values/error.h"
+#include "support/ftp_peer.h"
 
 using namespace zamo::killtest;
 
@@ -65,6 +67,23 @@ int positive(const QCommandLineParser& parser, const QString& name, int fallback
   bool ok = false;
   const int value = parser.value(name).toInt(&ok);
   return ok && value >= 0 ? value : -1;
+}
+
+// The shop's FTP server, with the folder the job uploads into. Raises zamo::Error when it does not
+// come up.
+FtpDrop startFtp(zamo::test::FtpPeer& peer) {
+  if (!peer.start()) throw zamo::Error(1, QStringLiteral("the FTP peer did not start: ") + peer.error());
+  peer.makeFolder(QString::fromLatin1(kFtpFolder));
+  return {peer.server(), QString::fromLatin1(zamo::test::FtpPeer::kFull),
+          QString::fromLatin1(zamo::test::FtpPeer::kPassword), peer.root()};
+}
+
+// Whether an error line belongs to a bad order: its unknown article, or its document not made.
+bool badOrderLine(const QString& line) {
+  if (line.contains(QLatin1String(kUnknownArticle))) return true;
+  static const QRegularExpression order(QStringLiteral("Bestell-Nr: ") + QLatin1String(kShopId) + QStringLiteral("(\\d+)"));
+  const QRegularExpressionMatch match = order.match(line);
+  return match.hasMatch() && badOrder(match.captured(1).toInt());
 }
 
 // The orders of the next batch after `given` of them: `batch` more, up to `orders`.
@@ -103,8 +122,9 @@ QString stepText(const QList<StepKey>& keys, const std::function<int(const StepK
 Calibration calibrate(const QString& program, const QString& folder, const QString& password, int batch) {
   KillShop shop;
   shop.start(false, 0);
+  zamo::test::FtpPeer ftp;
   Job job(program, folder);
-  job.setUp(password, shop.root());
+  job.setUp(password, shop.root(), startFtp(ftp));
   StepCounts steps;
   std::optional<PhaseTimes> times;
   QMap<StepKey, int> seen;
@@ -118,7 +138,9 @@ Calibration calibrate(const QString& program, const QString& folder, const QStri
     const int code = job.run(std::nullopt);
     if (code != 0 && code != 1) throw zamo::Error(1, QStringLiteral("an unkilled run ended with %1").arg(code));
     steps.observe(job.steps(), std::nullopt, outlook);
+    // A call that failed changed no file: it shows no kind of step.
     for (const RunStep& step : job.steps()) {
+      if (!step.traced.changed()) continue;
       if (!seen.contains(step.traced.key)) order << step.traced.key;
       ++seen[step.traced.key];
     }
@@ -132,7 +154,9 @@ Calibration calibrate(const QString& program, const QString& folder, const QStri
       out() << " (" << times->stepMs(phase, 0) << " the first step, " << times->stepMs(phase, 1) << " each further)";
     }
   }
-  out() << "; a file archived " << times->storedWindowMs(0) << " ms after its last document stored\n";
+  out() << "; a file archived " << times->storedWindowMs(0) << " ms after its last document stored; the FTP uploads "
+        << times->transferMs(Transfer::Archive) << " ms of an archive, " << times->transferMs(Transfer::Files)
+        << " ms of files\n";
   out() << "file steps of two unkilled runs: " << stepText(order, [&](const StepKey& key) { return seen.value(key); })
         << '\n';
   Calibration calibration{*times, steps, writtenRecords(job), {}};
@@ -155,7 +179,8 @@ Calibration calibrate(const QString& program, const QString& folder, const QStri
   return calibration;
 }
 
-// Kills counted by phase, by the window in it, and by the kind of file step they came at.
+// Kills by the log counted by phase and by the window in it; kills at file steps by the place of
+// their step and by its kind.
 struct KillCounts {
   std::array<int, kPhaseCount> phases{};
   std::array<int, kWindowCount> windows{};
@@ -163,20 +188,31 @@ struct KillCounts {
   QList<StepKey> order;
 
   void add(std::size_t phase, Window window, const std::optional<StepKey>& step) {
+    if (step) {
+      if (!steps.contains(*step)) order << *step;
+      ++steps[*step];
+      return;
+    }
     ++phases[phase];
     ++windows[static_cast<std::size_t>(window)];
-    if (!step) return;
-    if (!steps.contains(*step)) order << *step;
-    ++steps[*step];
   }
-  int total() const { return std::accumulate(phases.begin(), phases.end(), 0); }
+  int byLog() const { return std::accumulate(phases.begin(), phases.end(), 0); }
+  int atSteps() const { return std::accumulate(steps.begin(), steps.end(), 0); }
+  int total() const { return byLog() + atSteps(); }
   int in(Window window) const { return windows[static_cast<std::size_t>(window)]; }
+  int in(const QString& place) const {
+    int count = 0;
+    for (auto it = steps.begin(); it != steps.end(); ++it) count += it.key().place == place ? it.value() : 0;
+    return count;
+  }
 };
 
-// A line of counts by phase: "<head> (start a, fetch b, orders c [d after a stored document: e in
-// a file of one order, f in a file of several], ...; at file steps g: pickup remove final h, ...)".
+// A line of counts: "<head> (by the log a: start b, fetch c, orders d [e after a stored document: f
+// in a file of one order, g in a file of several], ..., upload h [i during an FTP upload: j of an
+// archive, k of files], ...; at file steps l: pickup m, orders n, ...: pickup remove under a final
+// name o, ...)".
 void printCounts(const QString& head, const KillCounts& counts) {
-  out() << head << " (";
+  out() << head << " (by the log " << counts.byLog() << ": ";
   for (std::size_t phase = 0; phase < kPhaseCount; ++phase) {
     out() << (phase > 0 ? ", " : "") << kPhases[phase].name << ' ' << counts.phases[phase];
     if (phase == kOrders) {
@@ -184,12 +220,20 @@ void printCounts(const QString& head, const KillCounts& counts) {
       const int several = counts.in(Window::StoredInFileOfSeveral);
       out() << " [" << one + several << " after a stored document: " << one << " in a file of one order, " << several
             << " in a file of several]";
+    } else if (phase == kUpload) {
+      const int archive = counts.in(Window::FtpArchive);
+      const int files = counts.in(Window::FtpFiles);
+      out() << " [" << archive + files << " during an FTP upload: " << archive << " of an archive, " << files
+            << " of files]";
     }
   }
-  int atSteps = 0;
-  for (const int count : counts.steps) atSteps += count;
-  out() << "; at file steps " << atSteps;
-  if (atSteps > 0) out() << ": " << stepText(counts.order, [&](const StepKey& key) { return counts.steps.value(key); });
+  out() << "; at file steps " << counts.atSteps();
+  if (counts.atSteps() > 0) {
+    QStringList places;
+    for (const QString& place : Job::places()) places << QStringLiteral("%1 %2").arg(place).arg(counts.in(place));
+    out() << ": " << places.join(QStringLiteral(", ")) << ": "
+          << stepText(counts.order, [&](const StepKey& key) { return counts.steps.value(key); });
+  }
   out() << ")\n";
 }
 
@@ -200,6 +244,10 @@ QString windowText(Window window) {
       return QStringLiteral("after a stored document, in a file of one order");
     case Window::StoredInFileOfSeveral:
       return QStringLiteral("after a stored document, in a file of several orders");
+    case Window::FtpArchive:
+      return QStringLiteral("during the FTP upload of an archive");
+    case Window::FtpFiles:
+      return QStringLiteral("during the FTP upload of files");
     case Window::None:
       break;
   }
@@ -216,7 +264,9 @@ QString planText(const KillMoment& planned) {
         .arg(planned.fileStep->expected);
   }
   QString plan = QStringLiteral("planned ") + QLatin1String(kPhases[planned.phase].name);
-  if (planned.window != Window::None) {
+  if (planned.window == Window::FtpArchive || planned.window == Window::FtpFiles) {
+    plan += u' ' + windowText(planned.window) + u',';
+  } else if (planned.window != Window::None) {
     plan += QStringLiteral(": document %1 stored, in a file of %2,")
                 .arg(planned.occurrence + 1)
                 .arg(planned.window == Window::StoredInFileOfOne ? QStringLiteral("one order")
@@ -287,8 +337,9 @@ int main(int argc, char** argv) {
     // accepts every report, so that all that is owed gets through.
     KillShop shop;
     shop.start(true, 4 * orders + 20);
+    zamo::test::FtpPeer ftp;
     Job job(program, QDir(folder).filePath(QStringLiteral("job")));
-    job.setUp(password, shop.root());
+    job.setUp(password, shop.root(), startFtp(ftp));
     job.addOrders(1, nextBatch(0, batch, orders).second);
 
     // The kills are placed by file steps and by the log, from what unkilled runs showed.
@@ -314,6 +365,12 @@ int main(int argc, char** argv) {
     const int workPerRound = std::max(2, batch);
     UploadCacheCheck uploads;
     HalfFileCheck halfFiles;
+    MarkCheck marks;
+    const auto checkAfter = [&](const QString& when) {
+      halfFiles.check(job, when, recordCounts(job, unchanging));
+      uploads.check(job);
+      marks.check(job, when);
+    };
     KillCounts plannedIn;
     KillCounts killedIn;
     bool refused = false;
@@ -359,8 +416,7 @@ int main(int argc, char** argv) {
         planner->steps().observe(job.steps(), code == Job::kKilled ? std::optional(job.killedIn()) : std::nullopt,
                                  outlook);
       }
-      halfFiles.check(job, QStringLiteral("after run %1").arg(i + 1), recordCounts(job, unchanging));
-      uploads.check(job);
+      checkAfter(QStringLiteral("after run %1").arg(i + 1));
       users.workOn(job.companyDatabase(), workPerRound);
       // The next batch arrives unless a batch's worth is still waiting: the shop's orders pile
       // up no further, so the order import of a run stays about as long as the one measured.
@@ -378,22 +434,33 @@ int main(int argc, char** argv) {
       crashed = crashed || code == Job::kCrashed;
       out() << "run without a kill (no order had reached the ERP): ended with " << code << " after "
             << job.lastRunMs() << " ms\n";
-      halfFiles.check(job, QStringLiteral("after the run without a kill"), recordCounts(job, unchanging));
-      uploads.check(job);
+      checkAfter(QStringLiteral("after the run without a kill"));
       users.workOn(job.companyDatabase(), workPerRound);
     }
     job.addOrders(job.orders() + 1, orders);
     KillShop lastShop;
     lastShop.start(false, 0);
     job.setShopRoot(lastShop.root());
-    const int last = job.run(std::nullopt);
-    halfFiles.check(job, QStringLiteral("after the last run"), recordCounts(job, unchanging));
-    uploads.check(job);
-    out() << "last run ended with " << last << " after " << job.lastRunMs() << " ms, " << clock.elapsed() / 1000
-          << " s in all\n";
-    // A run of good orders writes no error line.
+    // The last run imports what waits and reports what is owed. A file that the fetch left in the
+    // pickup folder, since a killed run had copied it into the order folder and not yet removed it,
+    // goes with the run after, as with the shop's next scheduled run.
+    int last = 0;
+    int lastRuns = 0;
+    QStringList lastErrors;
+    do {
+      last = job.run(std::nullopt);
+      ++lastRuns;
+      refused = refused || last == 2;
+      checkAfter(lastRuns == 1 ? QStringLiteral("after the last run")
+                               : QStringLiteral("after run %1 after the last").arg(lastRuns - 1));
+      lastErrors += job.errorLines();
+    } while (lastRuns < 3 && last >= 0 && last != 2 && job.outlook(importedOrders(job)).waitingFiles > 0);
+    out() << "last run ended with " << last << " after " << job.lastRunMs() << " ms, " << lastRuns
+          << (lastRuns == 1 ? " run" : " runs") << " until nothing waited, " << clock.elapsed() / 1000 << " s in all\n";
+    // A run writes no error line but those of the bad orders.
     bool cleanLastRun = true;
-    for (const QString& line : job.errorLines()) {
+    for (const QString& line : lastErrors) {
+      if (badOrderLine(line)) continue;
       out() << "FAILED: the last run logged " << line << '\n';
       cleanLastRun = false;
     }
@@ -424,6 +491,7 @@ int main(int argc, char** argv) {
     const bool halfFilesOk = halfFiles.report();
     const bool exportsOk = checkExportFiles(job);
     const bool uploadsOk = uploads.report();
+    const bool marksOk = marks.report();
     QList<StatusReport> reports = statusReports(shop.accepted());
     reports += statusReports(lastShop.accepted());
     const QStringList statusFaultLines =
@@ -434,7 +502,7 @@ int main(int argc, char** argv) {
           << ", written off " << users.steps().value(OrderState::WrittenOff) << "; the shop received "
           << shop.received() + lastShop.received() << " status reports and accepted " << reports.size() << '\n';
 
-    const bool ok = ordersOk && halfFilesOk && exportsOk && uploadsOk && statusFaultLines.isEmpty() && cleanLastRun &&
+    const bool ok = ordersOk && halfFilesOk && exportsOk && uploadsOk && marksOk && statusFaultLines.isEmpty() && cleanLastRun &&
                     !refused && !crashed && last != 2 && last != Job::kCrashed && landed > 0 && calibrated && covered;
     out() << (ok ? "PASSED" : "FAILED") << ": " << landed << " kills survived (seed " << seed << ")\n";
     if (!ok && !parser.isSet(QStringLiteral("keep"))) temporary.setAutoRemove(false);
