@@ -9,7 +9,9 @@
 #include "foundation/run_state.h"
 #include "foundation/settings.h"
 #include "foundation/upload_files.h"
+#include "platform/values/error.h"
 #include "transfer/export_file_lists.h"
+#include "transfer/export_marks.h"
 #include "transfer/export_output_file.h"
 #include "transfer/export_profile_run.h"
 
@@ -18,6 +20,19 @@ namespace {
 
 const QString kExportName = QStringLiteral("Artikel-Export");
 constexpr std::int16_t kProductGroupDocument = 3;
+
+// What the trace lines of the transaction of a profile's marks begin with.
+const QString kMarksTrace = QStringLiteral("Artikel-Update");
+
+// Makes the marks permanent once the profile's output has its final name; a failure keeps the file.
+void commitMarks(ExportMarks& marks) {
+  try {
+    marks.commit();
+  } catch (const Error& e) {
+    marks.rollback();
+    WriteLog(gsLogFile, QStringLiteral("FEHLER: Artikel-Export: ") + e.description());
+  }
+}
 
 class ArticleProfileRun {
  public:
@@ -85,16 +100,20 @@ void ArticleProfileRun::logUpdate() const {
 }
 
 QStringList ArticleProfileRun::writeCsv(const QString& select, bool withArchive) {
+  ExportMarks marks(gArticleExportQuery.UpdateStatement, kMarksTrace);
   if (!ArtExportCSV(select, m_names.temporary, m_group, m_profile.DelimiterCSV, m_profile.TextSeperatorCSV,
-                    !m_profile.noHeaderOption(), m_profile.ReplacePatternsFile)) {
+                    !m_profile.noHeaderOption(), m_profile.ReplacePatternsFile, marks)) {
     return {};
   }
   // A failed rename logs its own line and removes the temporary file; the earlier file stays as it
-  // was, but it is not this run's.
-  if (!finishExportFile(m_names, withArchive ? m_profile.ArchiveFile : QString(), kExportName)) {
+  // was, but it is not this run's, and the records stay unmarked.
+  if (!renameExportFile(m_names, kExportName)) {
+    marks.rollback();
     m_keepEarlier = true;
     return {};
   }
+  commitMarks(marks);
+  if (withArchive) archiveExportFile(m_names.target, m_profile.ArchiveFile);
   return {m_names.target};
 }
 
@@ -123,9 +142,16 @@ QStringList ArticleProfileRun::exportXml() {
   }
   logUpdate();
   m_keepEarlier = true;
+  ExportMarks marks(gArticleExportQuery.UpdateStatement, kMarksTrace);
   QStringList written;
-  ArtExportXML(select, m_names.target, m_profile.XSLFile, m_profile.XMLEncoding, m_profile.ReplacePatternsFile,
-               m_profile.XMLTextFormatCDATA, m_profile.XMLSplitFile, m_profile.ArchiveFile, &written);
+  // Part files renamed before a failure stay and are sent, but their records stay unmarked: the
+  // next run exports them again rather than never.
+  if (ArtExportXML(select, m_names.target, m_profile.XSLFile, m_profile.XMLEncoding, m_profile.ReplacePatternsFile,
+                   m_profile.XMLTextFormatCDATA, m_profile.XMLSplitFile, m_profile.ArchiveFile, marks, &written)) {
+    commitMarks(marks);
+  } else {
+    marks.rollback();
+  }
   return written;
 }
 

@@ -30,8 +30,17 @@ namespace zamo {
 // earlier file: an article XML profile whose query fails when it runs, or whose writer found
 // records and failed, keeps its last good file (article_export_xml.h; a query that could not be
 // built keeps none), and a failed rename keeps the old file. Such a file stays on disk but is not
-// listed. After the last profile the field shows the empty text, the end line is
-// logged and the result is true. Never raises.
+// listed.
+//
+// Invariant: the marks of a profile's UPDATE line (one per written record) count only once the
+// profile's output has its final name. They stay in one transaction on the Mandant's connection
+// (transfer/export_marks.h), begun before the first UPDATE and committed only after the rename of
+// the file, or of the last part file; every other way out (a failing writer, rename or archive copy
+// of an XML file, an exception) rolls them back, so the next run exports those records again. A
+// failed commit logs "FEHLER: Artikel-Export: " and the reason; the file keeps its name.
+//
+// After the last profile the field shows the empty text, the end line is logged and the result is
+// true. Never raises.
 bool ArtExport(bool stock, const std::function<void(const QString& text)>& showExportTime = {});
 
 }  // namespace zamo

@@ -23,6 +23,7 @@
 #include "platform/values/number_format.h"
 #include "transfer/data_config_file.h"
 #include "transfer/export_csv.h"
+#include "transfer/export_marks.h"
 #include "transfer/export_value_patterns.h"
 
 namespace zamo {
@@ -53,7 +54,7 @@ class CsvRecordWriter {
 
   int firstColumn() const { return m_free ? 0 : kFixedFields; }
   QStringList values();
-  void runUpdate(const QString& statement);
+  void runUpdate(ExportMarks& marks);
 
  private:
   QString value(int column);
@@ -111,8 +112,8 @@ std::optional<double> CsvRecordWriter::figure(const QString& name) {
   return std::nullopt;
 }
 
-void CsvRecordWriter::runUpdate(const QString& statement) {
-  runRecordUpdate(m_rs, statement, m_articleColumn, m_variantColumn);
+void CsvRecordWriter::runUpdate(ExportMarks& marks) {
+  runRecordUpdate(m_rs, marks, m_articleColumn, m_variantColumn);
 }
 
 QString exportName(bool groupExport) {
@@ -123,7 +124,7 @@ QString exportName(bool groupExport) {
 }  // namespace
 
 bool ArtExportCSV(const QString& select, const QString& fileName, bool groupExport, const QString& delimiter,
-                  const QString& qualifier, bool writeHeader, const QString& replacePatternFile) {
+                  const QString& qualifier, bool writeHeader, const QString& replacePatternFile, ExportMarks& marks) {
   try {
     const QString separator = resolveCsvDelimiter(delimiter);
     ExportTextFile file(fileName);
@@ -147,11 +148,10 @@ bool ArtExportCSV(const QString& select, const QString& fileName, bool groupExpo
       file.writeLine(csvLine(names, separator, qualifier));
     }
     const int count = rs.recordCount();
-    const QString update = gArticleExportQuery.UpdateStatement;
     while (!rs.isEOF()) {
       DoEvents();
       file.writeLine(csvLine(writer.values(), separator, qualifier));
-      if (!update.isEmpty()) writer.runUpdate(update);
+      if (marks.active()) writer.runUpdate(marks);
       rs.moveNext();
     }
     rs.close();
@@ -162,6 +162,7 @@ bool ArtExportCSV(const QString& select, const QString& fileName, bool groupExpo
   } catch (const Error& e) {
     WriteLog(gsLogFile, QStringLiteral("FEHLER: ") + exportName(groupExport) + QStringLiteral(": Datei '") + fileName +
                             QStringLiteral("',") + e.description());
+    marks.rollback();
     return false;
   }
 }

@@ -4,6 +4,8 @@
 
 namespace zamo {
 
+class ExportMarks;
+
 // ArtExportCSV writes the records of an article export query (article_export_sql.h) as a CSV file
 // by the export CSV rules (transfer/export_csv.h): a header line with the column names, one line
 // per record. In a column file and an article-group file the columns from the sixth on are
@@ -20,19 +22,21 @@ namespace zamo {
 // the rest through the replace patterns, which the writer reads once per file (the same result as
 // EvalExportFunctionCSV gives them). In an article-group export a value "EMPTY" is written empty.
 //
-// After each written line the query's UpdateStatement, when there is one, runs with "$1" the
-// Mandant number and "$Artikelnummer" and "$AuspraegungID" the record's (free SELECT: the columns
-// Artikelnummer and AuspraegungID; else _ArtID and _VarID), each filled by fillSqlPlaceholders'
-// rules, so a value stays one literal or one number; a placeholder whose column is missing or empty
-// stays as written.
+// With an UPDATE line (`marks` active: the query's UpdateStatement) it runs after each written line
+// with "$1" the Mandant number and "$Artikelnummer" and "$AuspraegungID" the record's (free SELECT:
+// the columns Artikelnummer and AuspraegungID; else _ArtID and _VarID), each filled by
+// fillSqlPlaceholders' rules, so a value stays one literal or one number; a placeholder whose
+// column is missing or empty stays as written (runRecordUpdate). The marks' transaction begins
+// before the first UPDATE and stays open: the caller commits it once the file has its name.
 //
 // True when every record was written and the file closed. A query without records logs
 // "Artikel-Export (CSV): Datei '<file>', keine Datensätze für Export gefunden" and gives false (the
 // new empty file stays). Any failure (query, value, figure, file, UPDATE) logs "FEHLER:
 // Artikelgruppen-Export (CSV)", "FEHLER: Daten-Export (CSV)" or "FEHLER: Artikel-Export (CSV)",
-// ": Datei '<file>'," and the reason, and gives false; the lines and UPDATEs done before it stay.
-// The caller renames the file only on true. Lets window messages run once per record.
+// ": Datei '<file>'," and the reason, rolls the marks back and gives false; the lines written
+// before it stay in the file. The caller renames the file only on true. Lets window messages run
+// once per record.
 bool ArtExportCSV(const QString& select, const QString& fileName, bool groupExport, const QString& delimiter,
-                  const QString& qualifier, bool writeHeader, const QString& replacePatternFile);
+                  const QString& qualifier, bool writeHeader, const QString& replacePatternFile, ExportMarks& marks);
 
 }  // namespace zamo

@@ -19,6 +19,7 @@
 #include "platform/officeline/ol_database.h"
 #include "platform/values/error.h"
 #include "platform/xml/document.h"
+#include "transfer/export_marks.h"
 #include "transfer/export_output_file.h"
 
 namespace zamo {
@@ -27,11 +28,11 @@ namespace {
 // The flat layout of a free SELECT: one Product per record, one element per column.
 class FlatLayout {
  public:
-  FlatLayout(db::Recordset& rs, ArticleXmlColumns& columns, ArticleXmlFiles& files)
+  FlatLayout(db::Recordset& rs, ArticleXmlColumns& columns, ArticleXmlFiles& files, ExportMarks& marks)
       : m_rs(rs),
         m_columns(columns),
         m_files(files),
-        m_update(gArticleExportQuery.UpdateStatement),
+        m_marks(marks),
         m_articleField(recordColumnIndex(rs, QStringLiteral("Artikelnummer"))),
         m_variantField(recordColumnIndex(rs, QStringLiteral("AuspraegungID"))) {}
 
@@ -46,7 +47,7 @@ class FlatLayout {
     }
     m_files.appendProduct(m_product);
     WriteLogExtended(gsLogFile, QStringLiteral("ArtExportXML: SQL-Select End"));
-    if (!m_update.isEmpty()) runRecordUpdate(m_rs, m_update, m_articleField, m_variantField);
+    if (m_marks.active()) runRecordUpdate(m_rs, m_marks, m_articleField, m_variantField);
     m_rs.moveNext();
   }
 
@@ -56,7 +57,7 @@ class FlatLayout {
   db::Recordset& m_rs;
   ArticleXmlColumns& m_columns;
   ArticleXmlFiles& m_files;
-  const QString m_update;
+  ExportMarks& m_marks;
   const int m_articleField;
   const int m_variantField;
   xml::Element m_product;
@@ -82,7 +83,7 @@ bool writeRecords(db::Recordset& rs, Layout& layout, ArticleXmlFiles& files) {
 
 bool ArtExportXML(const QString& select, const QString& exportFile, const QString& xslFile, const QString& encoding,
                   const QString& replacePatternFile, bool cdata, std::int32_t splitRecords,
-                  const QString& archiveFile, QStringList* written) {
+                  const QString& archiveFile, ExportMarks& marks, QStringList* written) {
   const bool freeSelect = gArticleExportQuery.FreeSelect;
   const ExportFileNames names = exportFileNames(exportFile);
   std::optional<ArticleXmlFiles> files;
@@ -100,10 +101,10 @@ bool ArtExportXML(const QString& select, const QString& exportFile, const QStrin
       files->deleteOldFiles();
       ArticleXmlColumns columns(cdata, replacePatternFile);
       if (freeSelect) {
-        FlatLayout layout(rs, columns, *files);
+        FlatLayout layout(rs, columns, *files, marks);
         result = writeRecords(rs, layout, *files);
       } else {
-        ArticleXmlLayout layout(rs, columns, *files);
+        ArticleXmlLayout layout(rs, columns, *files, marks);
         result = writeRecords(rs, layout, *files);
       }
     }
@@ -112,6 +113,7 @@ bool ArtExportXML(const QString& select, const QString& exportFile, const QStrin
     WriteLog(gsLogFile, QStringLiteral("FEHLER: ") +
                             (freeSelect ? QStringLiteral("Daten-Export (XML)") : QStringLiteral("Artikel-Export (XML)")) +
                             QStringLiteral(": Datei '") + names.target + QStringLiteral("',") + e.description());
+    marks.rollback();
     result = false;
   }
   if (written) *written = files ? files->written() : QStringList();

@@ -7,6 +7,8 @@
 
 namespace zamo {
 
+class ExportMarks;
+
 // ArtExportXML writes the records of an article export query (article_export_sql.h) as the article
 // XML document OLProducts (docs/article-xml.md) under exportFile with its placeholders expanded
 // (exportFileNames; the run passes the name already expanded).
@@ -17,25 +19,27 @@ namespace zamo {
 // cdata and replacePatternFile are the profile's XMLTextFormatCDATA and ReplacePatternsFile. The
 // document declares `encoding`. With splitRecords above 0 the output is cut into part files of that
 // many records; every file goes through xslFile (none when empty), the temporary file, the rename
-// and, when archiveFile is set, an archive copy (article_xml_completion.h). After each record the
-// query's UpdateStatement runs for it (article_record_update.h). The sub-node writers are told
-// that a call begins (BeginArticleXmlNodes) before anything else.
+// and, when archiveFile is set, an archive copy (article_xml_completion.h). With an UPDATE line
+// (`marks` active: the query's UpdateStatement) it runs for each record (article_record_update.h)
+// inside the marks' transaction, which begins before the first UPDATE and stays open: the caller
+// commits it once the call has given true, that is once the last file has its name. The sub-node
+// writers are told that a call begins (BeginArticleXmlNodes) before anything else.
 //
-// True when the last file written was transformed and saved. A query without records logs
-// "Artikel-Export (XML): Datei '<target>', keine Datensätze für Export gefunden", removes the
-// temporary file and an earlier file of the target name (so that no earlier catalogue passes for
-// this run's), and gives false. Any failure (query, column, figure, function, stylesheet, save,
-// rename, archive copy, UPDATE) ends the call with "FEHLER: Daten-Export (XML): Datei '" (free
-// SELECT) or "FEHLER: Artikel-Export (XML): Datei '" + target + "'," + the reason, removes the
-// temporary file and gives false; the files written and renamed before stay, and so does the
-// earlier file of a name that the call did not get to replace. Lets window messages run once per
-// record. Holds the document of the current file only.
+// True when the last file written was transformed, saved, renamed and archived. A query without
+// records logs "Artikel-Export (XML): Datei '<target>', keine Datensätze für Export gefunden",
+// removes the temporary file and an earlier file of the target name (so that no earlier catalogue
+// passes for this run's), and gives false. Any failure (query, column, figure, function,
+// stylesheet, save, rename, archive copy, UPDATE) ends the call with "FEHLER: Daten-Export (XML):
+// Datei '" (free SELECT) or "FEHLER: Artikel-Export (XML): Datei '" + target + "'," + the reason,
+// removes the temporary file, rolls the marks back and gives false; the files written and renamed
+// before stay, unmarked, and so does the earlier file of a name that the call did not get to
+// replace. Lets window messages run once per record. Holds the document of the current file only.
 //
 // `written`, when given, receives the files the call wrote whole and renamed to their names, in
 // order (ArticleXmlFiles::written): after a failure the part files written before it, never the
 // earlier file that a failed call leaves in place.
 bool ArtExportXML(const QString& select, const QString& exportFile, const QString& xslFile, const QString& encoding,
                   const QString& replacePatternFile, bool cdata, std::int32_t splitRecords,
-                  const QString& archiveFile, QStringList* written = nullptr);
+                  const QString& archiveFile, ExportMarks& marks, QStringList* written = nullptr);
 
 }  // namespace zamo

@@ -9,6 +9,7 @@
 #include "platform/officeline/mandant.h"
 #include "platform/officeline/ol_database.h"
 #include "platform/values/error.h"
+#include "transfer/export_marks.h"
 #include "transfer/sql_template.h"
 #include "transfer/template_text.h"
 
@@ -21,7 +22,8 @@ int recordColumnIndex(db::Recordset& rs, const QString& name) {
   return -1;
 }
 
-void runRecordUpdate(db::Recordset& rs, const QString& statement, int articleColumn, int variantColumn) {
+void runRecordUpdate(db::Recordset& rs, ExportMarks& marks, int articleColumn, int variantColumn) {
+  const QString& statement = marks.updateSql();
   QList<TemplateText::Placeholder> placeholders;
   const auto add = [&](const char* name, int column) {
     if (column < 0) return;
@@ -36,6 +38,8 @@ void runRecordUpdate(db::Recordset& rs, const QString& statement, int articleCol
     throw Error(errors::kInvalidProcedureCall,
                 QStringLiteral("Update-Befehl: ein Wert steht, wo nur eine Zahl stehen kann: ") + statement);
   }
+  // No mark may be made for good before the file that holds its record has its name.
+  marks.begin();
   WriteLogExtended(gsLogFile, QStringLiteral("Update-Befehl wird ausgeführt: ") + sql.text());
   mandantDatabase().execute(sql.text());
 }

@@ -16,6 +16,7 @@
 #include "platform/values/error.h"
 #include "platform/xml/document.h"
 #include "transfer/data_config_file.h"
+#include "transfer/export_marks.h"
 
 namespace zamo {
 namespace {
@@ -53,8 +54,9 @@ void attachWithText(xml::Element& parent, const xml::Element& container) {
 
 }  // namespace
 
-ArticleXmlLayout::ArticleXmlLayout(db::Recordset& rs, ArticleXmlColumns& columns, ArticleXmlFiles& files)
-    : m_rs(rs), m_columns(columns), m_files(files) {
+ArticleXmlLayout::ArticleXmlLayout(db::Recordset& rs, ArticleXmlColumns& columns, ArticleXmlFiles& files,
+                                   ExportMarks& marks)
+    : m_rs(rs), m_columns(columns), m_files(files), m_marks(marks) {
   m_articleField = fixedField(rs, QStringLiteral("_ArtID"));
   m_partlistTypeField = fixedField(rs, QStringLiteral("_SLTyp"));
   m_variantField = fixedField(rs, QStringLiteral("_VarID"));
@@ -70,7 +72,6 @@ ArticleXmlLayout::ArticleXmlLayout(db::Recordset& rs, ArticleXmlColumns& columns
     const QString alias = dataColumnName(name);
     m_layout.push_back({c, alias, kind, isNodesAlias(alias)});
   }
-  m_update = gArticleExportQuery.UpdateStatement;
   m_descriptions = gArticleExportQuery.HasDescriptions || gArticleExportQuery.HasShopTexts;
   m_pricelists = gArticleExportQuery.HasPricelists;
   m_customerPrices = gArticleExportQuery.HasCustomerPrices;
@@ -117,7 +118,7 @@ void ArticleXmlLayout::record() {
 
   m_article = article;
   m_variant = variant;
-  if (!m_update.isEmpty()) runRecordUpdate(m_rs, m_update, m_articleField, m_variantField);
+  if (m_marks.active()) runRecordUpdate(m_rs, m_marks, m_articleField, m_variantField);
   m_rs.moveNext();
   if (m_rs.isEOF()) {
     completeVariant();

@@ -13,6 +13,7 @@ namespace zamo {
 
 class ArticleXmlColumns;
 class ArticleXmlFiles;
+class ExportMarks;
 namespace db {
 class Recordset;
 }  // namespace db
@@ -52,15 +53,16 @@ class Recordset;
 // set), and what the export functions and GetPurchasePrice raise.
 class ArticleXmlLayout {
  public:
-  // rs, columns and files must outlive the layout; the columns carry the profile's CDATA flag and
-  // replace pattern file, which the description nodes get as well. Reads the query's flags and
-  // UpdateStatement from gArticleExportQuery. Raises zamo::Error as above for the columns.
-  ArticleXmlLayout(db::Recordset& rs, ArticleXmlColumns& columns, ArticleXmlFiles& files);
+  // rs, columns, files and marks must outlive the layout; the columns carry the profile's CDATA
+  // flag and replace pattern file, which the description nodes get as well; the marks the query's
+  // UpdateStatement. Reads the query's flags from gArticleExportQuery. Raises zamo::Error as above
+  // for the columns.
+  ArticleXmlLayout(db::Recordset& rs, ArticleXmlColumns& columns, ArticleXmlFiles& files, ExportMarks& marks);
   ArticleXmlLayout(const ArticleXmlLayout&) = delete;
   ArticleXmlLayout& operator=(const ArticleXmlLayout&) = delete;
 
-  // Builds the current record, runs the query's UpdateStatement for it, moves to the next record
-  // and completes the variant and article that the move has ended.
+  // Builds the current record, runs the marks' UPDATE for it (runRecordUpdate), moves to the next
+  // record and completes the variant and article that the move has ended.
   void record();
   // The XML text of the current (or just completed) Product.
   QString productXml() const;
@@ -84,11 +86,11 @@ class ArticleXmlLayout {
   db::Recordset& m_rs;
   ArticleXmlColumns& m_columns;
   ArticleXmlFiles& m_files;
+  ExportMarks& m_marks;
   std::vector<Column> m_layout;
   int m_articleField = -1;
   int m_partlistTypeField = -1;
   int m_variantField = -1;
-  QString m_update;
   bool m_descriptions = false;
   bool m_pricelists = false;
   bool m_customerPrices = false;

@@ -12,22 +12,14 @@
 
 namespace zamo {
 
-OrderStatusMarks::OrderStatusMarks(QString updateSql) : m_updateSql(std::move(updateSql)) {}
-
-OrderStatusMarks::~OrderStatusMarks() { rollback(); }
-
-void OrderStatusMarks::begin() {
-  if (!active() || m_open) return;
-  mandantDatabase().beginTrans();
-  m_open = true;
-  WriteLogExtended(gsLogFile, QStringLiteral("Beleg-Update Transaktion gestartet"));
-}
+OrderStatusMarks::OrderStatusMarks(QString updateSql)
+    : ExportMarks(std::move(updateSql), QStringLiteral("Beleg-Update")) {}
 
 void OrderStatusMarks::mark(const Variant& belId) {
   if (!active()) return;
   const QString id = belId.toText();
   if (m_marked.contains(id)) return;
-  TemplateText command(m_updateSql);
+  TemplateText command(updateSql());
   const QString mandant = QString::number(loggedInMandant().number());
   if (!fillSqlPlaceholders(command, {TemplateText::Placeholder(QStringLiteral("$1"), mandant),
                                      TemplateText::Placeholder(QStringLiteral("$BelID"), id)})) {
@@ -36,24 +28,6 @@ void OrderStatusMarks::mark(const Variant& belId) {
   WriteLogExtended(gsLogFile, QStringLiteral("Update-Befehl wird ausgeführt: ") + command.text());
   mandantDatabase().connection().executeOneStatement(command.text());
   m_marked.insert(id);
-}
-
-void OrderStatusMarks::commit() {
-  if (!m_open) return;
-  mandantDatabase().commitTrans();
-  m_open = false;
-  WriteLogExtended(gsLogFile, QStringLiteral("Beleg-Update Transaktion ausgeführt"));
-}
-
-void OrderStatusMarks::rollback() noexcept {
-  if (!m_open) return;
-  m_open = false;
-  try {
-    mandantDatabase().rollback();
-  } catch (const Error&) {
-    // A connection that is gone has taken its transaction with it.
-  }
-  WriteLogExtended(gsLogFile, QStringLiteral("Beleg-Update Transaktion verworfen"));
 }
 
 }  // namespace zamo

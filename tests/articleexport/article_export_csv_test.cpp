@@ -17,7 +17,9 @@ class ArticleExportCsvTest : public test::ArticleExportTest {
     return BuildArticleExportSql(QStringLiteral("CSV"), dataConfig(QStringLiteral("daten.cfg"), lines), group, mode);
   }
   bool write(const QString& select, const QString& delimiter = QStringLiteral(";"), const QString& qualifier = QString()) {
-    return ArtExportCSV(select, file, false, delimiter, qualifier, true, QString());
+    return withMarks([&](ExportMarks& marks) {
+      return ArtExportCSV(select, file, false, delimiter, qualifier, true, QString(), marks);
+    });
   }
   QStringList lines() const { return test::readLines(file); }
 
@@ -127,7 +129,7 @@ TEST_F(ArticleExportCsvTest, FiguresThatFailEndTheFile) {
 
 // The UPDATE line runs after each written line, with the record's values: an article number with
 // a quote stays one text literal. The first failing UPDATE ends the file: the lines before it and
-// its own line stay, the UPDATEs before it stay done.
+// its own line stay, and the UPDATEs before it are undone with it.
 TEST_F(ArticleExportCsvTest, UpdatePerRecord) {
   erp.execute(QStringLiteral("INSERT INTO KHKArtikel (Mandant, Artikelnummer, Bezeichnung1) VALUES (1, 'O''Neil', 'x')"));
   erp.execute(QStringLiteral("INSERT INTO KHKArtikelVarianten (Mandant, Artikelnummer, AuspraegungID) VALUES (1, 'O''Neil', 0)"));
@@ -165,7 +167,7 @@ TEST_F(ArticleExportCsvTest, UpdatePerRecord) {
       QStringLiteral("SELECT Dispoformel FROM KHKArtikelVarianten WHERE Artikelnummer='100010' ORDER BY AuspraegungID"));
   QStringList formulas;
   for (; !rs.isEOF(); rs.moveNext()) formulas << rs.value(0).toText();
-  EXPECT_EQ(formulas, (QStringList{"-3", "-6", "1"}));
+  EXPECT_EQ(formulas, (QStringList{"1", "1", "1"}));
   ASSERT_EQ(errorLines().size(), 1);
   EXPECT_TRUE(errorLines()[0].startsWith(QStringLiteral("FEHLER: Daten-Export (CSV): Datei '") + file));
 }
@@ -190,7 +192,9 @@ TEST_F(ArticleExportCsvTest, ReplacePatternsPerFile) {
       "'A.$Function.lagerbestand(Steingut,0)' AS Falsch, CAST(1.5 AS float) AS Steingut "
       "FROM KHKArtikel WHERE Artikelnummer='100001'");
   const auto writeWithPatterns = [&] {
-    return ArtExportCSV(select, file, false, QStringLiteral(";"), QString(), true, patterns);
+    return withMarks([&](ExportMarks& marks) {
+      return ArtExportCSV(select, file, false, QStringLiteral(";"), QString(), true, patterns, marks);
+    });
   };
   EXPECT_TRUE(writeWithPatterns());
   EXPECT_EQ(lines(), (QStringList{"Titel;Bestand;Falsch;Keramik",

@@ -4,6 +4,7 @@
 #include "foundation/settings.h"
 #include "foundation/upload_files.h"
 #include "support/export_fixture.h"
+#include "transfer/export_marks.h"
 
 namespace zamo::test {
 
@@ -23,6 +24,16 @@ class ArticleExportTest : public ExportTest {
 
   // A data configuration file of the demo.
   static QString demoConfig(const QString& name) { return QStringLiteral(ZAMO_DEMO_CONFIG_DIR "/") + name; }
+
+  // Calls a writer with the marks of the query's UPDATE line and commits them when it gives true,
+  // as the run does once the file has its name.
+  template <typename Writer>
+  static bool withMarks(Writer writer) {
+    ExportMarks marks(gArticleExportQuery.UpdateStatement, QStringLiteral("Artikel-Update"));
+    const bool written = writer(marks);
+    if (written) marks.commit();
+    return written;
+  }
 
   // Configures profile n of [ProductExport].
   static void profile(int n, const QString& dataConfigFile, const QString& exportFile, const QString& format) {

@@ -38,8 +38,10 @@ class ArticleXmlTest : public ArticleExportTest {
   }
 
   bool write(const QString& select, const QString& name, const Options& options) const {
-    return ArtExportXML(select, exportPath(name), options.xslFile, options.encoding, options.patternFile,
-                        options.cdata, options.split, options.archiveFile);
+    return withMarks([&](ExportMarks& marks) {
+      return ArtExportXML(select, exportPath(name), options.xslFile, options.encoding, options.patternFile,
+                          options.cdata, options.split, options.archiveFile, marks);
+    });
   }
   bool write(const QString& select, const QString& name) const { return write(select, name, Options()); }
 

@@ -153,10 +153,11 @@ TEST_F(ArticleXmlLayoutTest, ProductStraddlingAPartFileGoesWholeIntoTheLaterOne)
                          summary(QStringLiteral("Split-Datei"), QStringLiteral("artikel_Split002.xml"), 2, 2)}));
 }
 
-// An UPDATE that fails inside the product layout ends the profile at its record: the records
-// before keep their updates and the part file written before stays, the profile's only file of
-// this run. A part file of an earlier run is not taken for one of this run.
-TEST_F(ArticleXmlLayoutTest, FailingUpdateKeepsWhatCameBefore) {
+// An UPDATE that fails inside the product layout ends the profile at its record: the part file
+// written before stays, the profile's only file of this run, but none of the profile's updates
+// stays, those of the first part's records included: they are committed only with the last part.
+// A part file of an earlier run is not taken for one of this run.
+TEST_F(ArticleXmlLayoutTest, FailingUpdateKeepsThePartFileButNoUpdate) {
   test::writeBytes(exportPath(QStringLiteral("artikel_Split002.xml")), "alt");
   profile(1,
           dataConfig(QStringLiteral("teile.cfg"),
@@ -185,7 +186,7 @@ TEST_F(ArticleXmlLayoutTest, FailingUpdateKeepsWhatCameBefore) {
        !rs.isEOF(); rs.moveNext()) {
     updated << rs.value(0).toText() + u'=' + rs.value(1).toText();
   }
-  EXPECT_EQ(updated, (QStringList{"100006=exportiert", "100008=exportiert", "100010=Baumwolle"}));
+  EXPECT_EQ(updated, (QStringList{"100006=", "100008=Kanne & Sieb", "100010=Baumwolle"}));
   const QStringList errors = errorLines();
   ASSERT_EQ(errors.size(), 1) << errors.join(u'\n').toStdString();
   EXPECT_TRUE(errors[0].startsWith(QStringLiteral("FEHLER: Artikel-Export (XML): Datei '") +

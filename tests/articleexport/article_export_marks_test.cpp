@@ -1,0 +1,227 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+
+#include <functional>
+
+#include "article_xml_fixture.h"
+#include "articleexport/article_export.h"
+#include "foundation/run_state.h"
+#include "foundation/ui_hooks.h"
+#include "platform/text/win1252.h"
+#include "platform/xml/document.h"
+
+namespace zamo {
+namespace {
+
+// The mark that the ERP's users set on the variants a profile exports, filled per record.
+const QString kMark = QStringLiteral(
+    "UPDATE KHKArtikelVarianten SET USER_Exportiert=-1 WHERE Mandant=$1 AND Artikelnummer='$Artikelnummer' "
+    "AND AuspraegungID=$AuspraegungID");
+// The demo catalogues' own filter, and the same one that passes over what is marked.
+const QString kDemoFilter =
+    QStringLiteral("WHERE KHKArtikel.Aktiv=-1 AND KHKArtikel.IstVerkaufsartikel=-1 AND KHKArtikel.IstVorlage=0");
+// The variants of the demo catalogues, CSV and XML alike.
+const QStringList kDemoVariants{"100001/0", "100002/0", "100005/0", "100006/0", "100007/0",
+                                "100008/0", "100010/1", "100010/2", "100010/3"};
+
+// The root element of an XML file, without the white space that lays it out.
+QString rootOf(const QString& file) {
+  xml::Document document;
+  EXPECT_TRUE(document.loadBytes(test::readBytes(file))) << file.toStdString();
+  return document.documentElement().xml();
+}
+
+// The article export's profiles with an UPDATE line that marks each exported variant in the user
+// field USER_Exportiert of KHKArtikelVarianten (0 until marked).
+class ArticleExportMarksTest : public test::ArticleXmlTest {
+ protected:
+  void SetUp() override {
+    ArticleXmlTest::SetUp();
+    erp.execute(QStringLiteral("ALTER TABLE KHKArtikelVarianten ADD COLUMN USER_Exportiert smallint NOT NULL DEFAULT 0"));
+  }
+  void TearDown() override {
+    resetUiHooks();
+    gbProgramRunning = false;
+    ArticleXmlTest::TearDown();
+  }
+
+  // The marked variants as "<article>/<variant>", read through the test's own connection: what
+  // the export has committed.
+  QStringList marked() {
+    QStringList variants;
+    for (db::Recordset rs = erp.company().openRecordset(QStringLiteral(
+             "SELECT Artikelnummer, AuspraegungID FROM KHKArtikelVarianten WHERE USER_Exportiert<>0 "
+             "ORDER BY Artikelnummer, AuspraegungID"));
+         !rs.isEOF(); rs.moveNext()) {
+      variants << rs.value(0).toText() + u'/' + rs.value(1).toText();
+    }
+    return variants;
+  }
+
+  // The lines of a demo data configuration file, its filter replaced.
+  static QStringList demoLines(const QString& name, const QString& filter) {
+    QStringList lines = text::fromWin1252(test::readBytes(demoConfig(name))).split(QStringLiteral("\n"));
+    for (QString& line : lines) {
+      if (line.endsWith(u'\r')) line.chop(1);
+      if (line.startsWith(QLatin1String("WHERE"))) line = filter;
+    }
+    return lines;
+  }
+
+  // Calls `seen` with every rename line of the export, while the run is on.
+  void onRename(std::function<void()> seen) {
+    gbProgramRunning = true;
+    uiHooks().addLogRow = [seen = std::move(seen)](const QString&, const QString& message) {
+      if (message.startsWith(QLatin1String("Artikel-Export OK"))) seen();
+    };
+  }
+
+  void clearExportFolder() {
+    QDir(exportPath(QString())).removeRecursively();
+    QDir().mkpath(exportPath(QString()));
+  }
+};
+
+// The demo's catalogues with an UPDATE line: the files are those the demo writes without one (the
+// writers' own reads of prices, texts, part lists, figures and categories work inside the marks'
+// transaction), and every exported variant is marked, but only once the file, or the last part
+// file, has its name: at each rename none is marked yet. The next run finds nothing to export.
+TEST_F(ArticleExportMarksTest, WrittenRecordsAreMarkedOnceTheFileHasItsName) {
+  const struct {
+    const char* what;
+    const char* config;
+    const char* format;
+    bool stock;
+    std::int32_t split;
+    const char* fixture;  // the file the demo profile writes, when compared
+    QStringList files;
+  } cases[] = {
+      {"CSV", "artikel.cfg", "CSV", false, 0, "articleexport/artikel.csv", {"artikel.csv"}},
+      {"stock profile, CSV", "artikel.cfg", "CSV", true, 0, "articleexport/artikel.csv", {"artikel.csv"}},
+      {"XML with every node kind", "artikel-xml.cfg", "XML", false, 0, "articleexport/artikel-knoten.xml",
+       {"artikel.xml"}},
+      {"XML in part files", "artikel-xml.cfg", "XML", false, 4, nullptr,
+       {"artikel_Split001.xml", "artikel_Split002.xml", "artikel_Split003.xml"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    erp.execute(QStringLiteral("UPDATE KHKArtikelVarianten SET USER_Exportiert=0"));
+    clearExportFolder();
+    const int n = c.stock ? kFirstStockProfile : 1;
+    const QString format = QString::fromLatin1(c.format);
+    const QString target = exportPath(QStringLiteral("artikel.") + format.toLower());
+    profile(n,
+            dataConfig(QStringLiteral("marks.cfg"),
+                       demoLines(QString::fromLatin1(c.config),
+                                 kDemoFilter + QStringLiteral(" AND KHKArtikelVarianten.USER_Exportiert=0")) +
+                           QStringList{kMark}),
+            target, format);
+    cfg.ProductExport.TextSeperatorCSV[n] = QStringLiteral("\"");
+    cfg.ProductExport.XMLEncoding[n] = QStringLiteral("UTF-8");
+    cfg.ProductExport.XMLSplitFile[n] = c.split;
+    QStringList markedAtRename;
+    onRename([&] { markedAtRename << QString::number(marked().size()); });
+
+    EXPECT_TRUE(ArtExport(c.stock));
+    resetUiHooks();
+    EXPECT_EQ(exportedFiles(), c.files);
+    EXPECT_EQ(markedAtRename, QStringList(c.files.size(), QStringLiteral("0")));
+    EXPECT_EQ(marked(), kDemoVariants);
+    if (c.fixture != nullptr && format == QLatin1String("CSV")) {
+      EXPECT_EQ(test::readBytes(target), test::readBytes(test::fixturePath(QString::fromLatin1(c.fixture))));
+    } else if (c.fixture != nullptr) {
+      EXPECT_EQ(rootOf(target), rootOf(test::fixturePath(QString::fromLatin1(c.fixture))));
+    }
+    EXPECT_TRUE(errorLines().isEmpty()) << errorLines().join(u'\n').toStdString();
+
+    clearExportFolder();
+    EXPECT_TRUE(ArtExport(c.stock));
+    EXPECT_EQ(exportedFiles(), QStringList());
+    EXPECT_TRUE(logs().last(2).first().endsWith(QStringLiteral("keine Datensätze für Export gefunden")))
+        << logs().last(2).first().toStdString();
+  }
+}
+
+// A profile that fails marks nothing, so the next run exports the same records again: a file that
+// cannot get its name (a folder holding the old file stands there), an UPDATE refused at the last
+// record (its mark is NULL, which the column refuses), a record that cannot be written after the
+// others were (the purchase price of a part list that contains itself), and a stylesheet that fails
+// once every record is marked. An article XML profile keeps its last good file; a CSV profile that
+// failed in its writer leaves none.
+TEST_F(ArticleExportMarksTest, FailingProfilesMarkNothing) {
+  for (const char* article : {"ZYK-A", "ZYK-B"}) {
+    erp.execute(QStringLiteral("INSERT INTO KHKArtikel (Mandant, Artikelnummer, Bezeichnung1, Stuecklistentyp) "
+                               "VALUES (1, '%1', 'Zyklus', 2)").arg(QLatin1String(article)));
+    erp.execute(QStringLiteral("INSERT INTO KHKArtikelVarianten (Mandant, Artikelnummer, AuspraegungID) VALUES (1, '%1', 0)")
+                    .arg(QLatin1String(article)));
+  }
+  erp.execute(QStringLiteral("INSERT INTO KHKArtikelStueckliste (Mandant, Stueckliste, Position, Element, AuspraegungID, "
+                             "Menge) VALUES (1, 'ZYK-A', 1, 'ZYK-B', 0, 1), (1, 'ZYK-B', 1, 'ZYK-A', 0, 1)"));
+  const QString badXsl = path(QStringLiteral("kaputt.xsl"));
+  test::writeBytes(badXsl, "kein XML");
+  cfg.XMLLogDir = path(QStringLiteral("logs"));
+  QDir().mkpath(cfg.XMLLogDir);
+  const QStringList columns{"KHKArtikel.Artikelnummer", "KHKArtikelVarianten.AuspraegungID AS Variante",
+                            "WHERE KHKArtikel.Artikelnummer IN ('100006','100008','100010')"};
+  const QString nullForLast = QStringLiteral(
+      "UPDATE KHKArtikelVarianten SET USER_Exportiert=CASE WHEN $AuspraegungID=3 THEN NULL ELSE -1 END "
+      "WHERE Mandant=$1 AND Artikelnummer='$Artikelnummer' AND AuspraegungID=$AuspraegungID");
+  enum class Old { Folder, File, None };
+  const struct {
+    const char* what;
+    const char* format;
+    QStringList lines;
+    QString xsl;
+    Old old;  // what stands at the target afterwards
+  } cases[] = {
+      {"CSV whose rename fails", "CSV", columns + QStringList{kMark}, QString(), Old::Folder},
+      {"XML whose rename fails", "XML", columns + QStringList{kMark}, QString(), Old::Folder},
+      {"CSV whose UPDATE is refused at the last record", "CSV", columns + QStringList{nullForLast}, QString(),
+       Old::None},
+      {"XML whose UPDATE is refused at the last record", "XML", columns + QStringList{nullForLast}, QString(),
+       Old::File},
+      {"CSV with a record that cannot be written",
+       "CSV",
+       {"KHKArtikel.Artikelnummer", "KHKArtikelVarianten.LetzterEK AS EK$LetzterEK",
+        "WHERE KHKArtikel.Artikelnummer IN ('100006','100008','100010','ZYK-A')", kMark},
+       QString(),
+       Old::None},
+      {"XML whose stylesheet fails", "XML", columns + QStringList{kMark}, badXsl, Old::File},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    erp.execute(QStringLiteral("UPDATE KHKArtikelVarianten SET USER_Exportiert=0"));
+    clearExportFolder();
+    const QString target = exportPath(QStringLiteral("artikel.") + QString::fromLatin1(c.format).toLower());
+    if (c.old == Old::Folder) {
+      QDir().mkpath(target);
+      test::writeBytes(target + QStringLiteral("/alt.txt"), "alt");
+    } else {
+      test::writeBytes(target, "alt");
+    }
+    profile(1, dataConfig(QStringLiteral("marks.cfg"), c.lines), target, QString::fromLatin1(c.format));
+    cfg.ProductExport.XSLFile[1] = c.xsl;
+    const qsizetype errorsBefore = errorLines().size();
+
+    EXPECT_TRUE(ArtExport(false));
+    EXPECT_EQ(marked(), QStringList()) << errorLines().mid(errorsBefore).join(u'\n').toStdString();
+    EXPECT_GT(errorLines().size(), errorsBefore);
+    EXPECT_EQ(gsArtExportFiles[1], QString());
+    switch (c.old) {
+      case Old::Folder:
+        EXPECT_EQ(test::readBytes(target + QStringLiteral("/alt.txt")), QByteArray("alt"));
+        break;
+      case Old::File:
+        EXPECT_EQ(test::readBytes(target), QByteArray("alt"));
+        break;
+      case Old::None:
+        EXPECT_FALSE(QFileInfo::exists(target));
+        break;
+    }
+    EXPECT_FALSE(QFileInfo::exists(exportPath(QStringLiteral("_tmp_artikel.") + QString::fromLatin1(c.format).toLower())));
+  }
+}
+
+}  // namespace
+}  // namespace zamo
