@@ -75,6 +75,12 @@ QString csvFault(const QByteArray& bytes, const QStringList& header) {
 
 int csvRecordCount(const QByteArray& bytes) { return std::max<int>(0, static_cast<int>(parseCsv(bytes).records.size()) - 1); }
 
+QList<QStringList> csvRecords(const QByteArray& bytes) {
+  QList<QStringList> records = parseCsv(bytes).records;
+  if (!records.isEmpty()) records.removeFirst();
+  return records;
+}
+
 QString xmlFault(const QByteArray& bytes, const QString& root) {
   xml::Document document;
   if (!document.loadBytes(bytes)) {

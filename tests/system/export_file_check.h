@@ -19,6 +19,8 @@ QString csvFault(const QByteArray& bytes, const QStringList& header);
 
 // The records of a CSV file of the export after its header line (a record not ended counted too).
 int csvRecordCount(const QByteArray& bytes);
+// Those records, each its values.
+QList<QStringList> csvRecords(const QByteArray& bytes);
 
 // An XML file: well formed (without DTD), its document element named `root` with at least one
 // element below it.

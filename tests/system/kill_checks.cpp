@@ -66,7 +66,7 @@ QStringList archiveFaults(const QString& archive, const QList<ExportProfile>& pr
   if (originals != nullptr) {
     for (const ExportProfile& profile : profiles) {
       // The file of the export that marks is packed only by a run that had something new for it.
-      if (profile.marks && !originals->exists(profile.file)) continue;
+      if (profile.marks == ExportProfile::Marks::Documents && !originals->exists(profile.file)) continue;
       if (!names.contains(profile.file)) faults << archive + QStringLiteral(" lacks ") + profile.file;
     }
   }
@@ -93,7 +93,7 @@ bool checkFolder(const QString& folder, const QList<ExportProfile>& profiles, co
   bool ok = true;
   const QStringList files = filesIn(folder);
   for (const ExportProfile& profile : profiles) {
-    if (profile.marks && !marked) continue;
+    if (profile.marks == ExportProfile::Marks::Documents && !marked) continue;
     if (!files.contains(profile.file)) ok = fail(QStringLiteral("no ") + profile.file + QStringLiteral(" in ") + folder);
   }
   for (const QString& name : files) {
@@ -202,7 +202,7 @@ bool checkExportFiles(const Job& job) {
   // The export that marks wrote its file in the last run when it had something new; the copies
   // into the upload folder keep the one an earlier run wrote.
   const bool marked = std::any_of(profiles.begin(), profiles.end(), [&](const ExportProfile& profile) {
-    return profile.marks && QFileInfo::exists(QDir(exportFolder).filePath(profile.file));
+    return profile.marks == ExportProfile::Marks::Documents && QFileInfo::exists(QDir(exportFolder).filePath(profile.file));
   });
   bool ok = checkFolder(exportFolder, profiles, {}, marked);
   ok = checkFolder(uploadFolder, profiles, {QString::fromLatin1(kArchive)}, marked) && ok;
@@ -504,11 +504,21 @@ bool UploadCacheCheck::report() const {
 
 void MarkCheck::check(const Job& job, const QString& when) {
   for (const ExportProfile& profile : exportProfiles()) {
-    if (!profile.marks) continue;
+    if (profile.marks == ExportProfile::Marks::None) continue;
     const QString file = job.path(QStringLiteral("export/") + profile.file);
     if (!QFileInfo::exists(file)) continue;
+    const QByteArray bytes = readFile(file);
+    // A file seen before is not counted again; one the run wrote anew is, even with the same bytes.
+    const QString version = QFileInfo(file).lastModified().toString(Qt::ISODateWithMs) + u' ' +
+                            QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
+    if (m_versions.value(profile.file) == version) continue;
+    m_versions.insert(profile.file, version);
     // A file cut short is the half-file check's; what it holds under its final name counts here.
-    QXmlStreamReader xml(readFile(file));
+    if (profile.marks == ExportProfile::Marks::Articles) {
+      for (const QStringList& record : csvRecords(bytes)) ++m_articleRecords[record.value(0)];
+      continue;
+    }
+    QXmlStreamReader xml(bytes);
     while (!xml.atEnd()) {
       if (xml.readNext() != QXmlStreamReader::StartElement || xml.name() != QLatin1String("DATA_BelegID")) continue;
       bool number = false;
@@ -530,13 +540,33 @@ void MarkCheck::check(const Job& job, const QString& when) {
     // Reported once: it counts as exported from here on.
     m_exported.insert(id);
   }
+  db::Recordset counted = company.openRecordset(QStringLiteral(
+      "SELECT Artikelnummer, USER_Exporte FROM KHKArtikel WHERE Mandant = 1 AND USER_Exporte <> 0 ORDER BY Artikelnummer"));
+  m_counted = 0;
+  for (; !counted.isEOF(); counted.moveNext()) {
+    const QString article = counted.value(QStringLiteral("Artikelnummer")).toText();
+    const int exports = static_cast<int>(counted.value(QStringLiteral("USER_Exporte")).toInt64());
+    m_counted += exports;
+    const int records = m_articleRecords.value(article);
+    if (exports <= records) continue;
+    m_faults << when + QStringLiteral(": article %1 counts %2 exports, but the files of its export held %3 records of it "
+                                      "under their final name")
+                           .arg(article)
+                           .arg(exports)
+                           .arg(records);
+    m_articleRecords.insert(article, exports);
+  }
 }
 
 bool MarkCheck::report() const {
   for (const QString& fault : m_faults) fail(fault);
-  const bool marked = m_marked > 0 || fail(QStringLiteral("no document was marked as exported"));
+  bool marked = m_marked > 0 || fail(QStringLiteral("no document was marked as exported"));
+  marked = (m_counted > 0 || fail(QStringLiteral("no article's export was counted"))) && marked;
+  int records = 0;
+  for (const int count : m_articleRecords) records += count;
   out() << "marks: " << m_marked << " documents marked as exported, " << m_exported.size()
-        << " found in files of the export that marks under their final name\n";
+        << " found in files of the export that marks under their final name; " << m_counted
+        << " exports of articles counted, " << records << " records of them in files under their final name\n";
   return m_faults.isEmpty() && marked;
 }
 

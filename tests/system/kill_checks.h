@@ -119,21 +119,28 @@ class UploadCacheCheck {
   QMap<QString, Record> m_seen;   // the rows of the last check, by file
 };
 
-// The export that marks its documents, checked after every run, killed or not: every document the
-// ERP records as exported (USER_Exportiert) must be in a file of that export that had its final name
-// after some run, for the mark is to be committed only once the file has it.
+// The exports that mark, checked after every run, killed or not, since a mark is to be committed
+// only once the file has its final name: every document the ERP records as exported
+// (USER_Exportiert) must be in a file of the export that marks documents that had its final name
+// after some run; no article may count more exports (USER_Exporte, one per record) than the
+// records of it in the files of the export that counts them that had their final name after some
+// run (a mark lost in a kill after the rename counts one less, which is no fault).
 class MarkCheck {
  public:
   // Reads the export's file, where there is one, and the marks; raises zamo::Error when the
   // database or a file that is there cannot be read.
   void check(const Job& job, const QString& when);
-  // Prints the faults found; false when there was one, or when no document was ever marked.
+  // Prints the faults found; false when there was one, or when no document was ever marked or no
+  // article's export counted.
   bool report() const;
 
  private:
-  QSet<qint64> m_exported;  // the documents (BelID) found in a file under its final name
+  QSet<qint64> m_exported;            // the documents (BelID) found in a file under its final name
+  QMap<QString, int> m_articleRecords;  // by article: its records in files under their final name
+  QMap<QString, QString> m_versions;   // by file: its last version counted
   QStringList m_faults;
-  int m_marked = 0;         // documents marked after the last check
+  int m_marked = 0;                   // documents marked after the last check
+  int m_counted = 0;                  // articles' exports counted after the last check
 };
 
 // One status report the shop accepted, read from its request log.

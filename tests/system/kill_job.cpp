@@ -73,6 +73,10 @@ constexpr const char* kMarkedOrderStates =
     "WHERE KHKVKBelege.USER_Exportiert=0\r\n"
     "UPDATE KHKVKBelege SET USER_Exportiert=-1 WHERE Mandant=$1 AND BelID=$BelID\r\n";
 
+// The catalogue's records raise each article's count of exports by one, once its file has its name.
+constexpr const char* kCountedArticles =
+    "UPDATE KHKArtikel SET USER_Exporte=USER_Exporte+1 WHERE Mandant=$1 AND Artikelnummer='$Artikelnummer'\r\n";
+
 QByteArray demoConfigFile(const char* name) {
   QFile demo(QStringLiteral(ZAMO_SOURCE_DIR "/demo/config/") + QLatin1String(name));
   if (!demo.open(QIODevice::ReadOnly)) throw zamo::Error(1, QStringLiteral("cannot read ") + demo.fileName());
@@ -83,12 +87,14 @@ QByteArray demoConfigFile(const char* name) {
 QList<QPair<QString, QByteArray>> dataConfigFiles() {
   QList<QPair<QString, QByteArray>> files{{QStringLiteral("kunden.cfg"), QByteArray(kCustomerColumns)}};
   // The order states and the catalogue as the demo exports them.
-  for (const char* name : {"belegstatus.cfg", "artikel.cfg", "artikel-xml.cfg"}) {
-    files.append({QLatin1String(name), demoConfigFile(name)});
-  }
-  QByteArray marked = demoConfigFile("belegstatus.cfg");
-  if (!marked.endsWith('\n')) marked += "\r\n";
-  files.append({QStringLiteral("belegneu.cfg"), marked + kMarkedOrderStates});
+  for (const char* name : {"belegstatus.cfg", "artikel-xml.cfg"}) files.append({QLatin1String(name), demoConfigFile(name)});
+  const auto withLines = [](const char* name, const char* lines) {
+    QByteArray text = demoConfigFile(name);
+    if (!text.endsWith('\n')) text += "\r\n";
+    return text + lines;
+  };
+  files.append({QStringLiteral("artikel.cfg"), withLines("artikel.cfg", kCountedArticles)});
+  files.append({QStringLiteral("belegneu.cfg"), withLines("belegstatus.cfg", kMarkedOrderStates)});
   return files;
 }
 
@@ -140,9 +146,9 @@ QList<ExportProfile> exportProfiles() {
       {QStringLiteral("OrderStatusExport"), 2, QStringLiteral("belegstatus.cfg"), QStringLiteral("belegstatus.csv"),
        QStringLiteral("CSV"), orderStateHeader, QString(), QString::fromLatin1(kOrderStateRecords)},
       {QStringLiteral("OrderStatusExport"), 3, QStringLiteral("belegneu.cfg"), QStringLiteral("belegneu.xml"),
-       QStringLiteral("XML"), {}, QStringLiteral("OLOrderStatus"), QString(), true},
+       QStringLiteral("XML"), {}, QStringLiteral("OLOrderStatus"), QString(), ExportProfile::Marks::Documents},
       {QStringLiteral("ProductExport"), 1, QStringLiteral("artikel.cfg"), QStringLiteral("artikel.csv"),
-       QStringLiteral("CSV"), articleHeader, QString(), QString()},
+       QStringLiteral("CSV"), articleHeader, QString(), QString(), ExportProfile::Marks::Articles},
       {QStringLiteral("ProductExport"), 2, QStringLiteral("artikel-xml.cfg"), QStringLiteral("artikel.xml"),
        QStringLiteral("XML"), {}, QStringLiteral("OLProducts"), QString()},
   };
@@ -167,9 +173,11 @@ void Job::setUp(const QString& password, const QString& shopRoot, const FtpDrop&
   ol::setUser(catalogue(), QString::fromLatin1(kUser), password, 1000);
   ol::setMandant(catalogue(), databaseName(), 1, QStringLiteral("Beispiel Handels GmbH"));
   ol::loadSqlFile(catalogue(), databaseName(), QStringLiteral(ZAMO_SOURCE_DIR "/demo/erp/company-demo.sql"));
-  // The mark of the export that marks, a user field of the document heads as the ERP's users add it.
+  // The marks of the exports that mark, user fields of the document heads and the articles as the
+  // ERP's users add them.
   db::Connection company = db::Connection::open(QStringLiteral("sqlite:") + companyDatabase());
   company.execute(QStringLiteral("ALTER TABLE KHKVKBelege ADD COLUMN USER_Exportiert smallint NOT NULL DEFAULT 0"));
+  company.execute(QStringLiteral("ALTER TABLE KHKArtikel ADD COLUMN USER_Exporte int NOT NULL DEFAULT 0"));
   company.close();
   for (const auto& [name, text] : dataConfigFiles()) writeFile(path(name), text);
   writeConfiguration(password, shopRoot);
@@ -224,9 +232,9 @@ void Job::setShopRoot(const QString& shopRoot) {
 }
 
 QStringList Job::places() {
-  return {QStringLiteral("pickup"), QStringLiteral("orders"), QStringLiteral("archive"), QStringLiteral("errors"),
-          QStringLiteral("export"), QStringLiteral("marks"),  QStringLiteral("zip"),     QStringLiteral("upload"),
-          QStringLiteral("ftp"),    QStringLiteral("cache"),  QStringLiteral("settings")};
+  return {QStringLiteral("pickup"), QStringLiteral("orders"),   QStringLiteral("archive"), QStringLiteral("errors"),
+          QStringLiteral("export"), QStringLiteral("marks"),    QStringLiteral("articles"), QStringLiteral("zip"),
+          QStringLiteral("upload"), QStringLiteral("ftp"),      QStringLiteral("cache"),    QStringLiteral("settings")};
 }
 
 QStringList Job::copyFolders() {
@@ -254,8 +262,11 @@ StepWatch Job::stepWatch(const QString& trace) const {
   };
   for (const ExportProfile& profile : exportProfiles()) {
     watch.finalNames << profile.file;
-    // The file of the export that marks, and its temporary file "_tmp_<name>".
-    if (profile.marks) watch.places.append({QStringLiteral("marks"), root + QStringLiteral("/export/*") + profile.file});
+    // The files of the exports that mark, and their temporary files "_tmp_<name>".
+    if (profile.marks != ExportProfile::Marks::None) {
+      const char* place = profile.marks == ExportProfile::Marks::Documents ? "marks" : "articles";
+      watch.places.append({QLatin1String(place), root + QStringLiteral("/export/*") + profile.file, QString()});
+    }
   }
   watch.places += QList<StepPlace>{
       {QStringLiteral("export"), in("export"), QString()},

@@ -31,9 +31,12 @@ struct ExportProfile {
   // run left it (the export runs after the import, which is the only one to add rows to it); empty
   // for a file whose records the job never changes in number: as many as an unkilled run wrote.
   QString recordsSql;
-  // The profile marks the documents it exports and exports only those not marked yet, so a run
-  // with nothing new writes no file (and removes the one before).
-  bool marks = false;
+  // What the profile marks in the ERP once its file has its final name: the documents it exports,
+  // of which it exports only those not marked yet, so that a run with nothing new writes no file
+  // (and removes the one before); or each article it exports, whose count of exports its records
+  // raise by one each.
+  enum class Marks { None, Documents, Articles };
+  Marks marks = Marks::None;
 };
 
 QList<ExportProfile> exportProfiles();
@@ -87,7 +90,8 @@ class Job {
 
   // What the file-step library watches: the pickup folder ("pickup"), the order folder ("orders"),
   // the archive ("archive") and its ERRORS folder ("errors"), the export folder ("export", but for
-  // the file of the export that marks its documents: "marks"), the ZIP and upload folders ("zip",
+  // the files of the exports that mark: "marks" for the documents', "articles" for the articles'),
+  // the ZIP and upload folders ("zip",
   // "upload"), the upload cache ("ftp" while the uploads to the FTP server record what they sent,
   // "cache" while the copies into the upload folder do: the company database from the upload
   // stage's first trace line to its first local copy, and from there to the stock export) and the
