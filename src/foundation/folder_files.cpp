@@ -7,7 +7,10 @@
 #include <QSet>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <string>
+#include <string_view>
 #include <system_error>
 
 #include "platform/text/paths.h"
@@ -19,6 +22,13 @@ namespace {
 constexpr int kMaxFreeNameAttempts = 9999;
 constexpr int kMaxHiddenNameAttempts = 100;
 constexpr qint64 kCopyBlock = 64 * 1024;
+// How far a file time may lie before the moment it records: FAT keeps two-second steps.
+constexpr std::chrono::seconds kCoarseFileTime{2};
+
+// The program's start, taken when the program is loaded: on the clock of file times and on a
+// clock that corrections of the wall clock do not move.
+const std::filesystem::file_time_type gProgramStartFileTime = std::filesystem::file_time_type::clock::now();
+const std::chrono::steady_clock::time_point gProgramStartSteady = std::chrono::steady_clock::now();
 
 QString folderPath(const QString& folder) { return text::withoutTrailingSeparator(text::normalizePath(folder)); }
 
@@ -30,6 +40,57 @@ QSet<QString>& filesWritten() {
   return written;
 }
 
+// The folders swept of leftover hidden files in this process, by their canonical paths.
+QSet<QString>& foldersSwept() {
+  static QSet<QString> swept;
+  return swept;
+}
+
+// Whether `name` has the form HiddenFile gives its files: "." + name + "." + 1 to 8 lower-case hex
+// digits + ".tmp".
+bool isHiddenFileName(std::string_view name) {
+  constexpr std::string_view tail = ".tmp";
+  if (name.size() < 4 + tail.size() || name.front() != '.' || !name.ends_with(tail)) return false;
+  name.remove_prefix(1);
+  name.remove_suffix(tail.size());
+  const std::size_t dot = name.rfind('.');
+  if (dot == std::string_view::npos || dot == 0) return false;
+  const std::string_view hex = name.substr(dot + 1);
+  return !hex.empty() && hex.size() <= 8 &&
+         std::all_of(hex.begin(), hex.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+}
+
+// Removes from `folder`, once per process, the hidden files a killed run of this program left there
+// (nothing else ever would): files of HiddenFile's names that changed before the program started.
+// `created` is the hidden file just made there; its time is the folder's own clock now, since on a
+// share whose clock is behind the program's, a file another program is writing there this moment
+// could look older than the start. A file counts as left behind only when it is older by both
+// reckonings (the wall clock may have been set back since the start, the machine may have slept)
+// and by more than the step of coarse file times. Once per folder is enough, as a run that ended
+// before this one started leaves nothing there later; listing a folder such as the archive on
+// every write would cost too much.
+void sweepOnce(const QString& folder, const QString& created) {
+  namespace fs = std::filesystem;
+  const QString key = QFileInfo(folder).canonicalFilePath();
+  if (key.isEmpty() || foldersSwept().contains(key)) return;
+  std::error_code failure;
+  const fs::file_time_type now = fs::last_write_time(QFile::encodeName(created).toStdString(), failure);
+  if (failure) return;
+  foldersSwept().insert(key);
+  const auto sinceStart =
+      std::chrono::duration_cast<fs::file_time_type::duration>(std::chrono::steady_clock::now() - gProgramStartSteady);
+  const fs::file_time_type before = std::min(now - sinceStart, gProgramStartFileTime) - kCoarseFileTime;
+  for (fs::directory_iterator it(QFile::encodeName(key).toStdString(), failure), end; !failure && it != end;
+       it.increment(failure)) {
+    if (!isHiddenFileName(it->path().filename().string())) continue;
+    // A file that cannot be looked at or removed stays: it is only a leftover.
+    std::error_code ignored;
+    if (!fs::is_regular_file(it->symlink_status(ignored)) || ignored) continue;
+    const fs::file_time_type changed = it->last_write_time(ignored);
+    if (!ignored && changed < before) fs::remove(it->path(), ignored);
+  }
+}
+
 // A file being written: hidden in the target folder, created exclusively, removed unless kept.
 class HiddenFile {
  public:
@@ -37,7 +98,10 @@ class HiddenFile {
     for (int attempt = 0; attempt < kMaxHiddenNameAttempts; ++attempt) {
       const QString suffix = QString::number(QRandomGenerator::global()->generate(), 16);
       m_file.setFileName(text::joinPath(folder, u'.' + name + u'.' + suffix + QStringLiteral(".tmp")));
-      if (m_file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) return;
+      if (m_file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+        sweepOnce(folder, m_file.fileName());
+        return;
+      }
       if (!m_file.exists()) break;  // not a name clash: the folder cannot take the file
     }
     m_error = QStringLiteral("Datei kann in Ordner ") + quoted(folder) + QStringLiteral(" nicht angelegt werden: ") +

@@ -15,11 +15,15 @@ namespace zamo {
 // replaced.
 //
 // Folders and names may use "/" or "\" as separator. A file being written is held under a hidden
-// name (beginning with ".") in the target folder, which listings skip, and gets its name by a
-// rename that refuses to replace an existing file; when the name is taken by then, the file takes
-// the next free name (freeFileName). A failure removes the hidden file and leaves the folder as it
-// was. Nothing here logs or raises: failures come back in the result with a description that
-// names the file, for the caller's own log line.
+// name in the target folder ("." + name + "." + 1 to 8 lower-case hex digits + ".tmp"), which
+// listings skip, and gets its name by a rename that refuses to replace an existing file; when the
+// name is taken by then, the file takes the next free name (freeFileName). A failure removes the
+// hidden file and leaves the folder as it was. A program that is killed while it writes leaves its
+// hidden file behind: the first write of a later run into that folder (by any function below)
+// removes the plain files of exactly that form there that changed before that run started, and
+// nothing else; a hidden file that another program writes there at the moment stays. Each folder is
+// swept so once per run, never on every write. Nothing here logs or raises: failures come back in
+// the result with a description that names the file, for the caller's own log line.
 
 // The bare names of the plain files in `folder` that `mask` matches, as file masks match on
 // Windows ("*" and "?", letter case ignored, "*.*" matches every name; text/wildcard.h), sorted by

@@ -5,7 +5,14 @@
 #include <QDir>
 #include <QFile>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <time.h>
+
+#include <functional>
+
 #include "support/foundation_fixture.h"
+#include "support/qt_printers.h"
 
 namespace zamo {
 namespace {
@@ -18,6 +25,53 @@ class FolderFilesTest : public test::FoundationTest {
   // Every entry of the temp folder, hidden ones included, sorted.
   QStringList allEntries(const QString& folder) const {
     return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+  }
+
+  // Sets the last change of the entry itself (a link's own, not its target's) that many seconds
+  // back.
+  static void changedSecondsAgo(const QString& entry, int seconds) {
+    timespec then{};
+    clock_gettime(CLOCK_REALTIME, &then);
+    then.tv_sec -= seconds;
+    const timespec times[2] = {then, then};
+    ASSERT_EQ(utimensat(AT_FDCWD, QFile::encodeName(entry).constData(), times, AT_SYMLINK_NOFOLLOW), 0)
+        << entry.toStdString();
+  }
+
+  // An hour back: long before this program started, as a run killed earlier left the entry.
+  static void makeOld(const QString& entry) { changedSecondsAgo(entry, 3600); }
+
+  // Puts into `folder` what a killed run of this program left there (`leftovers`, changed before
+  // this program started) and, all old too, entries of other forms beside them.
+  void plantLeftoversAndLookalikes(const QString& folder, const QStringList& leftovers) {
+    QDir().mkpath(folder);
+    for (const QString& name : leftovers + lookalikes()) {
+      if (name == QStringLiteral(".dir.1f.tmp")) {
+        QDir(folder).mkdir(name);
+      } else if (name == QStringLiteral(".link.2e.tmp")) {
+        QFile::link(path(QStringLiteral("old target")), folder + u'/' + name);
+      } else {
+        writeBytes(folder + u'/' + name, "left");
+      }
+      makeOld(folder + u'/' + name);
+    }
+  }
+
+  // Old entries that are not this program's hidden files, though close to their form.
+  static QStringList lookalikes() {
+    return {
+        QStringLiteral(".zamo-import.lock"),  // the import's lock file
+        QStringLiteral(".notes.tmp"),         // no digits part
+        QStringLiteral(".a.XYZ.tmp"),         // letters that are no hex digits
+        QStringLiteral(".a.1F.tmp"),          // upper-case hex
+        QStringLiteral(".a.123456789.tmp"),   // nine digits
+        QStringLiteral("..1f.tmp"),           // no name
+        QStringLiteral("orders.xml.1f.tmp"),  // no leading dot
+        QStringLiteral(".a.1f.bak"),          // another ending
+        QStringLiteral(".a.1f.tmp.x"),        // another ending
+        QStringLiteral(".dir.1f.tmp"),        // a folder
+        QStringLiteral(".link.2e.tmp"),       // a link to an old file
+    };
   }
 };
 
@@ -143,6 +197,69 @@ TEST_F(FolderFilesTest, CompleteCopyReplacesTheTargetOnlyWhenItSucceeds) {
   EXPECT_EQ(readBytes(target), QByteArray("old"));
   EXPECT_FALSE(copyFileComplete(source, path(QStringLiteral("no folder/a.xml")), nullptr));
   EXPECT_EQ(allEntries(path(QStringLiteral("archive"))), QStringList{QStringLiteral("a.xml")});
+}
+
+TEST_F(FolderFilesTest, TheFirstWriteIntoAFolderRemovesTheHiddenFilesAKilledRunLeftThere) {
+  const QString source = path(QStringLiteral("source.xml"));
+  writeBytes(source, "copied");
+  writeBytes(path(QStringLiteral("old target")), "target");
+  makeOld(path(QStringLiteral("old target")));
+  using Write = std::function<bool(const QString& folder)>;
+  struct Case {
+    const char* kind;
+    Write write;
+  } cases[] = {
+      {"writeNewFile", [](const QString& folder) { return writeNewFile(folder, QStringLiteral("new.xml"), "x").ok; }},
+      {"writeNewFileFrom",
+       [](const QString& folder) {
+         return writeNewFileFrom(folder, QStringLiteral("new.xml"), [](QIODevice& device) {
+                  device.write("x");
+                  return QString();
+                }).ok;
+       }},
+      {"copyToNewFile",
+       [&](const QString& folder) { return copyToNewFile(source, folder, QStringLiteral("new.xml")).ok; }},
+      {"copyFileComplete",
+       [&](const QString& folder) { return copyFileComplete(source, folder + QStringLiteral("/new.xml")); }},
+  };
+  for (const Case& c : cases) {
+    const QString folder = path(QString::fromLatin1(c.kind));
+    plantLeftoversAndLookalikes(folder, {QStringLiteral(".new.xml.1f.tmp"), QStringLiteral(".orders.xml.0.tmp"),
+                                         QStringLiteral("..profile.deadbeef.tmp"), QStringLiteral(".a b.c.9.tmp")});
+    // Being written by another program on the folder or another instance of this one: changed a
+    // second ago, while this program ran or too shortly before its start to tell.
+    writeBytes(folder + QStringLiteral("/.new.xml.3c.tmp"), "in progress");
+    changedSecondsAgo(folder + QStringLiteral("/.new.xml.3c.tmp"), 1);
+
+    ASSERT_TRUE(c.write(folder)) << c.kind;
+    QStringList expected = lookalikes() << QStringLiteral(".new.xml.3c.tmp") << QStringLiteral("new.xml");
+    expected.sort();
+    EXPECT_EQ(allEntries(folder), expected) << c.kind;
+    EXPECT_EQ(readBytes(path(QStringLiteral("old target"))), QByteArray("target")) << c.kind;
+  }
+}
+
+TEST_F(FolderFilesTest, LeftoversAreSweptOnlyFromTheFolderWrittenAndOnlyAtItsFirstWrite) {
+  const QString leftover = QStringLiteral(".orders.xml.1f.tmp");
+  const QString kept = path(QStringLiteral("kept"));
+  plantLeftoversAndLookalikes(kept, {leftover});
+  QDir(dir.path()).mkdir(QStringLiteral("other"));
+
+  // Neither its parent folder nor a folder beside it is this folder.
+  ASSERT_TRUE(writeNewFile(dir.path(), QStringLiteral("a.xml"), "x").ok);
+  ASSERT_TRUE(copyToNewFile(path(QStringLiteral("a.xml")), path(QStringLiteral("other")), QStringLiteral("a.xml")).ok);
+  EXPECT_TRUE(QFileInfo::exists(kept + u'/' + leftover));
+
+  // Written into itself, by another spelling of its path, the folder loses the leftover.
+  ASSERT_TRUE(writeNewFile(path(QStringLiteral("other/../kept/")), QStringLiteral("a.xml"), "x").ok);
+  EXPECT_FALSE(QFileInfo::exists(kept + u'/' + leftover));
+
+  // A run that ended before this one began cannot leave a file later: the folder is not listed
+  // again.
+  writeBytes(kept + u'/' + leftover, "left");
+  makeOld(kept + u'/' + leftover);
+  ASSERT_TRUE(writeNewFile(kept, QStringLiteral("b.xml"), "x").ok);
+  EXPECT_TRUE(QFileInfo::exists(kept + u'/' + leftover));
 }
 
 TEST_F(FolderFilesTest, SameFolderTest) {
