@@ -250,16 +250,19 @@ QStringList staleHiddenCopies(const QString& root, const QStringList& folders, c
   for (const QString& relative : folders) {
     const QString folder = QFileInfo(QDir(root).filePath(relative)).canonicalFilePath();
     if (folder.isEmpty()) continue;
-    // The leftovers go before the first hidden copy in a folder; a run that made none there, or was
-    // killed at it, need not have removed them.
+    // The leftovers go when the first hidden copy in a folder is made, before its first byte; a run
+    // that wrote none there, or was killed before, need not have removed them.
     const bool copied = std::any_of(steps.begin(), steps.end(), [&](const RunStep& step) {
       const QFileInfo file(step.traced.path);
-      return step.traced.changed() && step.traced.key.kind == StepKind::Open && !step.traced.key.finalName &&
-             file.path() == folder && hiddenCopy().match(file.fileName()).hasMatch();
+      return step.traced.changed() && step.traced.key.kind == StepKind::Write && file.path() == folder &&
+             hiddenCopy().match(file.fileName()).hasMatch();
     });
     if (!copied) continue;
+    // A file time may lie up to two seconds before its moment (a FAT share's steps): the program
+    // leaves a copy that young, lest it take one being written for a leftover.
+    const QDateTime before = runStart.addSecs(-2);
     for (const QFileInfo& file : QDir(folder).entryInfoList(QDir::Files | QDir::Hidden, QDir::Name)) {
-      if (hiddenCopy().match(file.fileName()).hasMatch() && file.lastModified() < runStart) {
+      if (hiddenCopy().match(file.fileName()).hasMatch() && file.lastModified() < before) {
         stale << relative + u'/' + file.fileName();
       }
     }

@@ -44,9 +44,10 @@ RecordCounts recordCounts(const Job& job, const RecordCounts& unchanging);
 RecordCounts writtenRecords(const Job& job);
 
 // The hidden copies of the program's (".<name>.<hex>.tmp") older than a run that started at
-// `runStart`, in the folders below `root` that `folders` name where the run's `steps` show it made a
-// hidden copy: the program removes the leftovers of killed runs from a folder before its first copy
-// there. Each as "<folder>/<name>".
+// `runStart` (by more than the two seconds a coarse file time may lie), in the folders below `root`
+// that `folders` name where the run's `steps` show it wrote a hidden copy: the program removes the
+// leftovers of killed runs from a folder as it makes its first copy there. Each as
+// "<folder>/<name>".
 QStringList staleHiddenCopies(const QString& root, const QStringList& folders, const QList<RunStep>& steps,
                               const QDateTime& runStart);
 
@@ -63,8 +64,8 @@ QStringList staleHiddenCopies(const QString& root, const QStringList& folders, c
 // wrote in its place (the pickup or the order folder) or in the archive, or in ERRORS when it holds
 // a bad order, never in none of them; every file in the archive and in ERRORS one the shop wrote,
 // byte for byte (a copy is whole or absent). No hidden copy of the program's (".<name>.<hex>.tmp")
-// older than the run in a folder the run wrote a hidden copy into: the program removes those a
-// killed run left when it next writes there.
+// older than the run (staleHiddenCopies) in a folder the run wrote a hidden copy into: the program
+// removes those a killed run left when it next writes there.
 class HalfFileCheck {
  public:
   // Checks the files now; `when` begins each fault found ("after run 3"). Raises zamo::Error when a

@@ -230,20 +230,21 @@ TEST(StaleHiddenCopies, AreThoseOlderThanTheRunInAFolderItMadeAHiddenCopyIn) {
     ASSERT_TRUE(file.setFileTime(runStart.addSecs(-secondsBefore), QFileDevice::FileModificationTime));
   };
   put(QStringLiteral("upload/.kunden.csv.1a2b3c4d.tmp"), 60);  // a killed run's
+  put(QStringLiteral("upload/.artikel.csv.3.tmp"), 1);         // one a file time two seconds coarse may show so
   put(QStringLiteral("upload/.kunden.xml.ff.tmp"), -5);        // this run's own, being written
   put(QStringLiteral("upload/.notes.tmp"), 60);                // not the program's
   put(QStringLiteral("orders/.order-0001.xml.9e.tmp"), 60);    // where the run was killed at its copy
   put(QStringLiteral("archive/.order-0002.xml.7.tmp"), 60);    // where the run wrote no copy
-  const auto open = [&](const QString& relative, bool killed) {
+  const auto write = [&](const QString& relative, bool killed) {
     RunStep step;
-    step.traced.key = {QStringLiteral("place"), StepKind::Open, false};
+    step.traced.key = {QStringLiteral("place"), StepKind::Write, false};
     step.traced.path = root + u'/' + relative;
     step.traced.killed = killed;
     return step;
   };
-  const QList<RunStep> steps = {open(QStringLiteral("upload/.kunden.xml.ff.tmp"), false),
-                                open(QStringLiteral("orders/.order-0004.xml.5.tmp"), true),
-                                open(QStringLiteral("archive/order-0002.xml"), false)};
+  const QList<RunStep> steps = {write(QStringLiteral("upload/.kunden.xml.ff.tmp"), false),
+                                write(QStringLiteral("orders/.order-0004.xml.5.tmp"), true),
+                                write(QStringLiteral("archive/order-0002.xml"), false)};
   EXPECT_EQ(staleHiddenCopies(root, {QStringLiteral("upload"), QStringLiteral("orders"), QStringLiteral("archive")}, steps,
                               runStart),
             QStringList{QStringLiteral("upload/.kunden.csv.1a2b3c4d.tmp")});

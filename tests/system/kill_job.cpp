@@ -311,7 +311,8 @@ RunOutlook Job::outlook(const QStringList& imported) const {
   for (const QString& name : files) {
     const QList<int> orders = m_writer.ordersIn(name);
     for (qsizetype i = 0; i < orders.size(); ++i) {
-      if (imported.contains(QString::fromLatin1(kShopId) + QString::number(orders[i]))) continue;
+      // A bad order's document is never stored; its turn in the loop still takes its time.
+      if (badOrder(orders[i]) || imported.contains(QString::fromLatin1(kShopId) + QString::number(orders[i]))) continue;
       outlook.orders.push_back({static_cast<int>(orders.size()), static_cast<int>(orders.size() - 1 - i)});
     }
   }

@@ -53,8 +53,8 @@ struct RunStart {
 
 // What the test knows of a run before starting it.
 struct RunOutlook {
-  // An order the ERP does not hold yet: how many orders its file holds, and how many of them come
-  // after it.
+  // A good order the ERP does not hold yet (a bad one's document is never stored): how many orders
+  // its file holds, and how many of them come after it.
   struct WaitingOrder {
     int fileOrders = 1;
     int after = 0;

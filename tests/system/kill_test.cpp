@@ -102,8 +102,12 @@ QStringList importedOrders(const Job& job) {
   return imported;
 }
 
-// The orders the job has been given that the ERP does not hold yet.
-int pendingOrders(const Job& job) { return job.orders() - static_cast<int>(importedOrders(job).size()); }
+// The good orders the job has been given that the ERP does not hold yet (a bad one it never holds).
+int pendingOrders(const Job& job) {
+  int good = 0;
+  for (int number = 1; number <= job.orders(); ++number) good += badOrder(number) ? 0 : 1;
+  return good - static_cast<int>(importedOrders(job).size());
+}
 
 // What two unkilled runs showed on a setup of their own (its own ERP, folder and shop), so that the
 // test's own ERP and shop see only the runs under test: the second run's phases, the file steps of
