@@ -57,9 +57,9 @@ QStringList staleHiddenCopies(const QString& root, const QStringList& folders, c
 // file or the new one (export_file_check.h): a CSV file is whole when it holds a version seen whole
 // before, byte for byte, or as many records as the ERP's rows give now (`records`), for a file cut
 // at the end of a record is well formed too; a temporary file beside it ("_tmp_" before the name,
-// or a hidden copy) and a file not written yet are no fault. The ZIP archives and the uploaded copy,
-// where present, readable and holding only whole export files; after a kill they need not hold the
-// bytes of the export folder, whose files the export may have written anew since. The
+// or a hidden copy) and a file not written yet are no fault. The ZIP archives and the uploaded
+// copy, where present, readable and holding only whole export files; after a kill they need not
+// hold the bytes of the export folder, whose files the export may have written anew since. The
 // configuration file holding every key the test gave it, with its value. Every order file the shop
 // wrote in its place (the pickup or the order folder) or in the archive, or in ERRORS when it holds
 // a bad order, never in none of them; every file in the archive and in ERRORS one the shop wrote,
@@ -94,8 +94,8 @@ class HalfFileCheck {
 
 // The upload cache as a witness of the uploads: checked after every run, killed or not. A file the
 // cache records as transferred must be where its upload puts it: a CSV file in the FTP server's
-// folder, the archive of all export files in the upload folder; an XML file, which goes packed
-// into the archive of the XML files, in the FTP server's copy of that archive when its record is new
+// folder, the archive of all export files in the upload folder; an XML file, which goes packed into
+// the archive of the XML files, in the FTP server's copy of that archive when its record is new
 // since the last check (the next archive holds only the files changed since). Where the file at its
 // source still has the recorded date and size, the copy must have the source's content. A file
 // recorded before (or without) its upload arriving is caught as soon as the run that recorded it

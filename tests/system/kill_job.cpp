@@ -37,8 +37,8 @@ constexpr const char* kCustomerColumns =
     "KHKZahlungskonditionen.Bezeichnung AS Zahlungsbedingung\r\n"
     "WHERE KHKKontokorrent.KtoTyp=0\r\n";
 
-// The rows the customer export makes of kCustomerColumns: its joins, its filter and the export's own
-// (the Mandant, debtor accounts), counted.
+// The rows the customer export makes of kCustomerColumns: its joins, its filter and the export's
+// own (the Mandant, debtor accounts), counted.
 constexpr const char* kCustomerRecords =
     "SELECT count(*) FROM KHKAdressen INNER JOIN KHKKontokorrent ON KHKKontokorrent.Mandant=KHKAdressen.Mandant "
     "AND KHKKontokorrent.Adresse=KHKAdressen.Adresse "
@@ -303,7 +303,8 @@ RunOutlook Job::outlook(const QStringList& imported) const {
   outlook.start = {!pickup.isEmpty(), !waiting.isEmpty()};
   outlook.pickupFiles = static_cast<int>(pickup.size());
   outlook.waitingFiles = static_cast<int>(pickup.size() + waiting.size());
-  // The fetch moves the pickup folder's files into the order folder, whose files the run takes by name.
+  // The fetch moves the pickup folder's files into the order folder, whose files the run takes by
+  // name.
   QStringList files = pickup + waiting;
   files.sort();
   outlook.badFiles = static_cast<int>(

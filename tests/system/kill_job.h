@@ -82,10 +82,10 @@ class Job {
 
   // Runs the program once and, with `kill`, kills it with SIGKILL at that moment unless it ended
   // before; a kill at a file step the program makes itself, through the file-step library, as it is
-  // about to make that step. The library watches every run (stepWatch()) and lists the steps it saw.
-  // The log is read every millisecond or so, which also gives the moments the phases of an unkilled
-  // run began. Returns the exit code, kKilled or kCrashed. Raises zamo::Error when the program does
-  // not start or does not end within ten minutes, or the library reports a fault.
+  // about to make that step. The library watches every run (stepWatch()) and lists the steps it
+  // saw. The log is read every millisecond or so, which also gives the moments the phases of an
+  // unkilled run began. Returns the exit code, kKilled or kCrashed. Raises zamo::Error when the
+  // program does not start or does not end within ten minutes, or the library reports a fault.
   int run(std::optional<KillMoment> kill);
 
   // What the file-step library watches: the pickup folder ("pickup"), the order folder ("orders"),
@@ -134,7 +134,8 @@ class Job {
   QString path(const QString& relative) const { return m_dir.filePath(relative); }
   // The local file behind a file of kFtpFolder on the FTP server.
   QString ftpPath(const QString& name) const;
-  // The configuration as the test wrote it (ShopRoot as last set): what the file must go on holding.
+  // The configuration as the test wrote it (ShopRoot as last set): what the file must go on
+  // holding.
   const QByteArray& configuration() const { return m_configuration; }
   QString catalogue() const;
   QString companyDatabase() const;

@@ -87,7 +87,8 @@ struct PhaseMoments {
     reachedAt[0] = 0;
   }
 
-  // The document stored `index`-th in the run (from 0) and the file it belongs to; nullptr for none.
+  // The document stored `index`-th in the run (from 0) and the file it belongs to; nullptr for
+  // none.
   const StoredDocument* storedDocument(int index, const OrderFileMoments** file = nullptr) const;
 
   // -1 for a phase not seen (a phase passed over between two reads counts as seen with the next).

@@ -20,10 +20,10 @@ inline constexpr const char* kUnknownArticle = "999001";
 // Whether the order of that number is bad.
 constexpr bool badOrder(int number) { return number % 7 == 2; }
 
-// Writes the order files into folders batch by batch, as a shop leaves them between two runs: single
-// orders, and every fourth file a list of up to five (where that file would hold only the last
-// order of a batch of several, the next batch's first file is the list). The same batches give the
-// same files.
+// Writes the order files into folders batch by batch, as a shop leaves them between two runs:
+// single orders, and every fourth file a list of up to five (where that file would hold only the
+// last order of a batch of several, the next batch's first file is the list). The same batches give
+// the same files.
 class OrderFiles {
  public:
   // Writes the orders first to last into `folder` and returns the new files' names; each file

@@ -209,13 +209,13 @@ class StepCounts {
 // status sweep, the other phases (start, fetch, import's end, stock export, end), each group's
 // phases in an order the seed shuffles, and the upload stage's FTP transfers (an upload folder's
 // archive, then its files); the export and ZIP stages, whose every moment a file step marks, and
-// the upload stage outside its transfers get no kill by the log. In the order loop the turns go first to the window after a
-// drawn order's document stored in a file of one order, then in a file of several, then to a drawn
-// order's begin, counted from the moment that order began, so every order of a run is as likely to
-// be hit. A moment is a drawn part of the phase's, step's or window's expected length, counted from
-// the log line that opens it, so the machine's speed does not move it elsewhere. A phase, step or
-// window expected shorter than kShortestSpanMs, or not known for the run, gives its turn to the
-// next.
+// the upload stage outside its transfers get no kill by the log. In the order loop the turns go
+// first to the window after a drawn order's document stored in a file of one order, then in a file
+// of several, then to a drawn order's begin, counted from the moment that order began, so every
+// order of a run is as likely to be hit. A moment is a drawn part of the phase's, step's or
+// window's expected length, counted from the log line that opens it, so the machine's speed does
+// not move it elsewhere. A phase, step or window expected shorter than kShortestSpanMs, or not
+// known for the run, gives its turn to the next.
 class KillPlanner {
  public:
   KillPlanner(const PhaseTimes& times, const StepCounts& steps, std::uint64_t seed);

@@ -576,8 +576,8 @@ TEST(KillPlanner, GivesTheOrderLoopsFirstLogTurnsToTheWindowAfterAStoredDocument
 }
 
 TEST(KillPlanner, LeavesOutWhatTakesNoMeasurableTimeAndAFetchNoRunLikeItHasShown) {
-  // The measured run found its orders in the pickup folder; a run that finds files a killed run left
-  // in the order folder waits once more, for how long no run has shown yet.
+  // The measured run found its orders in the pickup folder; a run that finds files a killed run
+  // left in the order folder waits once more, for how long no run has shown yet.
   const std::map<std::string, int> likeMeasured = plan(1200, outlookOf(5), 20260203, nullptr);
   const std::map<std::string, int> leftOver = plan(1200, outlookOf(5, {true, true}), 20260203, nullptr);
   EXPECT_GE(likeMeasured.count("fetch"), 1U);

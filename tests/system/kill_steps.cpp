@@ -127,7 +127,8 @@ QList<TracedStep> readTrace(const QString& path) {
     };
     if (!steps.isEmpty() && steps.last().killed) throw bad("a line after the kill");
     if (line.startsWith("failed\t")) {
-      // "failed<TAB>place<TAB>kind<TAB>class<TAB>count": the step of that key and number, before it.
+      // "failed<TAB>place<TAB>kind<TAB>class<TAB>count": the step of that key and number, before
+      // it.
       const QList<QByteArray> fields = line.split('\t');
       if (fields.size() != 5) throw bad("not five fields");
       bool ok = false;

@@ -38,8 +38,8 @@ StepKey stepKey(const char* place, StepKind kind, bool finalName) {
 }
 
 // The probe in a folder of its own: "box" watches box/*, "cache" watches cache/* once a log line
-// held kMarker, final names are *.xml and final-*, the log is logs/*.LOG; other/ and box/ERRORS/ lie in no
-// place.
+// held kMarker, final names are *.xml and final-*, the log is logs/*.LOG; other/ and box/ERRORS/
+// lie in no place.
 class KillSteps : public ::testing::Test {
  public:
   void SetUp() override {

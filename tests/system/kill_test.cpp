@@ -7,13 +7,13 @@
 // folder, the upload cache recording what it sent. Between two runs the ERP's users deliver,
 // invoice and pay some orders. After every run, before the next starts, no file under an export
 // file's final name may be half written in the export folder or the upload folder, nor in the ZIP
-// archives or the uploaded copy, the configuration must hold all it was given, every order file must
-// be in its place, the archive or ERRORS, whole, no hidden copy older than the run may be left where
-// the run wrote one, no upload may be recorded that did not arrive whole and no mark that no file
-// under its final name stands for (the last run writes every file anew, so only this look finds one
-// that a killed run left). Afterwards every good order must be in the ERP exactly once and no bad
-// one, its file archived whole, every export file whole, and no status recorded as sent that the
-// shop did not accept.
+// archives or the uploaded copy, the configuration must hold all it was given, every order file
+// must be in its place, the archive or ERRORS, whole, no hidden copy older than the run may be left
+// where the run wrote one, no upload may be recorded that did not arrive whole and no mark that no
+// file under its final name stands for (the last run writes every file anew, so only this look
+// finds one that a killed run left). Afterwards every good order must be in the ERP exactly once
+// and no bad one, its file archived whole, every export file whole, and no status recorded as sent
+// that the shop did not accept.
 //
 //   zamo_kill_test --program PATH [--kills N] [--orders N] [--seed N]
 //                  [--max-delay MS] [--delay MS] [--keep DIR]
@@ -24,21 +24,22 @@
 // upload folder, upload cache, configuration) and kills the program as it is about to make the n-th
 // step of a kind in a place; a window however short is reached so. Two unkilled runs on a setup of
 // their own show the kinds of step and how many of each a run makes, by the calls that changed a
-// file (the test fails when a place shows none), and the phases' lengths. Three of four kills then go to the kind of step with the fewest
-// kills so far, at a drawn one of the steps the run is expected to make, so that a plan of enough
-// kills (printed) reaches each kind in each place (the test fails when one got none); the fourth
-// goes to the moments no file step marks, by the log (kill_plan.h): in the order import the window
-// after a drawn order's document was stored and before its file is archived, in files of one order
-// and of several, counted from the log line of that document stored, the FTP transfers, and the
-// order loop, the status sweep and the other phases by turns, each a drawn part of its expected
-// length after the log shows it begun (--max-delay draws moments up to a given time after the start instead, --delay
-// kills every run at one moment). The seed is printed first; the same seed, order count and kill
-// count give the same order files and the same draws, so that a failure can be replayed (the
-// program's own speed still decides where a moment by the log falls, and which orders the ERP's
-// users find imported). Each kill by the log that landed is counted in the phase of the run it hit
-// and in the window it hit, read from the program's log; each at a file step in the place and at the
-// kind of that step; a test in which no kill landed tested nothing and fails. Exit code 0 when every check holds, 1 when one
-// fails, 2 on wrong usage.
+// file (the test fails when a place shows none), and the phases' lengths. Three of four kills then
+// go to the kind of step with the fewest kills so far, at a drawn one of the steps the run is
+// expected to make, so that a plan of enough kills (printed) reaches each kind in each place (the
+// test fails when one got none); the fourth goes to the moments no file step marks, by the log
+// (kill_plan.h): in the order import the window after a drawn order's document was stored and
+// before its file is archived, in files of one order and of several, counted from the log line of
+// that document stored, the FTP transfers, and the order loop, the status sweep and the other
+// phases by turns, each a drawn part of its expected length after the log shows it begun
+// (--max-delay draws moments up to a given time after the start instead, --delay kills every run at
+// one moment). The seed is printed first; the same seed, order count and kill count give the same
+// order files and the same draws, so that a failure can be replayed (the program's own speed still
+// decides where a moment by the log falls, and which orders the ERP's users find imported). Each
+// kill by the log that landed is counted in the phase of the run it hit and in the window it hit,
+// read from the program's log; each at a file step in the place and at the kind of that step; a
+// test in which no kill landed tested nothing and fails. Exit code 0 when every check holds, 1 when
+// one fails, 2 on wrong usage.
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
@@ -120,7 +121,8 @@ struct Calibration {
   QStringList faults;
 };
 
-// "pickup remove final 5, orders open aside 6, ...": the steps of each kind, in the order first seen.
+// "pickup remove final 5, orders open aside 6, ...": the steps of each kind, in the order first
+// seen.
 QString stepText(const QList<StepKey>& keys, const std::function<int(const StepKey&)>& count) {
   QStringList parts;
   for (const StepKey& key : keys) parts << QStringLiteral("%1 %2").arg(key.text()).arg(count(key));
@@ -480,8 +482,8 @@ int main(int argc, char** argv) {
     printCounts(QStringLiteral("kills landed: %1 of %2").arg(landed).arg(kills), killedIn);
     // Runs that all ended before their kill moments prove nothing about surviving a kill.
     if (landed == 0) out() << "FAILED: no run was killed\n";
-    // As many kills landed at file steps as the unkilled runs made kinds of step reach each kind once:
-    // a kind with none was never planned in a run that went through it.
+    // As many kills landed at file steps as the unkilled runs made kinds of step reach each kind
+    // once: a kind with none was never planned in a run that went through it.
     QStringList unkilled;
     for (const StepKey& key : calibratedSteps) {
       if (!killedIn.steps.contains(key)) unkilled << key.text();
