@@ -419,7 +419,7 @@ bool HalfFileCheck::report() const {
   return m_faults.isEmpty();
 }
 
-void UploadCacheCheck::check(const Job& job) {
+void UploadCacheCheck::check(const Job& job, const QString& when) {
   db::Connection company = db::Connection::open(QStringLiteral("sqlite:") + job.companyDatabase());
   // Before the first run that got through its update scripts there is no cache yet.
   if (company.openRecordset(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND "
@@ -475,18 +475,20 @@ void UploadCacheCheck::check(const Job& job) {
       }
       if (!dataError.isEmpty()) where += QStringLiteral(" (the archive cannot be read: ") + dataError + u')';
     } else {
-      m_faults << source + QStringLiteral(" is recorded as uploaded, but the job uploads it nowhere the cache records");
+      m_faults << when + QStringLiteral(": ") + source +
+                      QStringLiteral(" is recorded as uploaded, but the job uploads it nowhere the cache records");
       continue;
     }
     if (!copy) {
-      m_faults << source + QStringLiteral(" is recorded as uploaded, but ") + where + QStringLiteral(" is missing");
+      m_faults << when + QStringLiteral(": ") + source + QStringLiteral(" is recorded as uploaded, but ") + where +
+                      QStringLiteral(" is missing");
       continue;
     }
     if (!comparable) continue;
     ++m_compared[upload];
     if (readFile(source) != *copy) {
-      m_faults << source + QStringLiteral(" is recorded as uploaded as it is, but ") + where +
-                      QStringLiteral(" has other content");
+      m_faults << when + QStringLiteral(": ") + source + QStringLiteral(" is recorded as uploaded as it is, but ") +
+                      where + QStringLiteral(" has other content");
     }
   }
 }

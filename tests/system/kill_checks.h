@@ -102,8 +102,9 @@ class HalfFileCheck {
 // ends.
 class UploadCacheCheck {
  public:
-  // Checks the cache rows of Mandant 1 now; raises zamo::Error when the database cannot be read.
-  void check(const Job& job);
+  // Checks the cache rows of Mandant 1 now; `when` begins each fault found ("after run 3"). Raises
+  // zamo::Error when the database cannot be read.
+  void check(const Job& job, const QString& when);
   // Prints the faults found in all checks; false when there was one, or when for one of the three
   // uploads no copy could be compared with its source in any of them.
   bool report() const;

@@ -20,6 +20,8 @@ constexpr const char* kArchived[] = {"XML-Datei archiviert: ", "XML-Datei mit Fe
 constexpr const char* kTransferBegin[kTransferCount] = {"FTPPutDataFile-Start: ", "FTPPutMultiFiles-Start: "};
 constexpr const char* kTransferEnd[kTransferCount] = {"FTPPutDataFile-End: ", "FTPPutMultiFiles-End: "};
 constexpr const char* kTraceLine = "Extended: ";
+// The line that tells how a call of an archive's transfer went.
+constexpr const char* kArchiveCallEnd = "(Aufruf:";
 
 template <std::size_t N>
 bool containsAny(const QByteArray& line, const char* const (&markers)[N]) {
@@ -84,6 +86,10 @@ void LogWatch::readLine(const QByteArray& line, qint64 elapsedMs) {
   if (!line.startsWith(kLogLine)) return;
   if (line.contains("FEHLER:")) m_errors.append(QString::fromLatin1(line.mid(qstrlen(kLogLine)).trimmed()));
   readPhase(line, false, elapsedMs);
+  if (const TransferMoments* open = transferring();
+      open != nullptr && open->kind == Transfer::Archive && line.contains(kArchiveCallEnd)) {
+    m_moments.transfers.last().endedAt = elapsedMs;
+  }
   if (kPhases[m_phase].step != nullptr && line.contains(kPhases[m_phase].step)) {
     m_moments.stepsAt[m_phase].append(elapsedMs);
   }

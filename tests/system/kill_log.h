@@ -52,9 +52,10 @@ inline constexpr std::size_t kImportEnd = phaseIndex("import end");
 inline constexpr std::size_t kUpload = phaseIndex("upload");
 
 // The FTP transfers of the upload stage, which no file step of the program marks (the bytes go to
-// the server): the archive of an upload folder, from "FTPPutDataFile-Start: " to
-// "FTPPutDataFile-End: ", and the files of an upload folder, from "FTPPutMultiFiles-Start: " to
-// "FTPPutMultiFiles-End: ".
+// the server): the archive of an upload folder, from the trace "FTPPutDataFile-Start: " to the line
+// that tells its call's outcome ("... (Aufruf:<k>)": sent, or not), so that the logout after it
+// is no part of it; and the files of an upload folder, from "FTPPutMultiFiles-Start: " to
+// "FTPPutMultiFiles-End: ", each file's cache record included.
 enum class Transfer { Archive, Files };
 inline constexpr std::size_t kTransferCount = 2;
 struct TransferMoments {

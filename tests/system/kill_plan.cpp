@@ -147,9 +147,13 @@ KillPlanner::KillPlanner(const PhaseTimes& times, const StepCounts& steps, std::
     if (!m_times.passes(phase, 1) || markedByFileSteps(phase)) continue;
     m_groups[phase == kOrders ? 0 : kPhases[phase].name == kStatusSweep ? 1 : 2].push_back({phase, Window::None});
   }
-  // The upload stage's moments that no file step marks: its FTP transfers, the archive's first.
-  if (m_times.passes(kUpload, 1)) m_groups[3] = {{kUpload, Window::FtpArchive}, {kUpload, Window::FtpFiles}};
-  for (std::size_t group = 0; group < 3; ++group) std::shuffle(m_groups[group].begin(), m_groups[group].end(), m_random);
+  // The upload stage's moments that no file step marks: its FTP transfers.
+  if (m_times.passes(kUpload, 1)) {
+    m_groups[kTransferGroup] = {{kUpload, Window::FtpArchive}, {kUpload, Window::FtpFiles}};
+  }
+  for (std::size_t group = 0; group < kTransferGroup; ++group) {
+    std::shuffle(m_groups[group].begin(), m_groups[group].end(), m_random);
+  }
   // The windows first, then its orders' begins.
   if (!m_groups[0].empty()) {
     m_groups[0].insert(m_groups[0].begin(),
@@ -230,7 +234,15 @@ std::optional<KillMoment> KillPlanner::nextFileStep(const RunOutlook& outlook) {
 KillMoment KillPlanner::nextByLog(const RunOutlook& outlook) {
   for (std::size_t tried = 0; tried < m_groups.size(); ++tried) {
     const std::size_t group = (m_nextGroup + tried) % m_groups.size();
-    const std::vector<Turn>& turns = m_groups[group];
+    std::vector<Turn> turns = m_groups[group];
+    if (group == kTransferGroup) {
+      // A transfer is short, and a kill that comes after it says nothing of it: the one with the
+      // fewest kills landed in it comes first, the archive before the files.
+      std::stable_sort(turns.begin(), turns.end(), [&](const Turn& a, const Turn& b) {
+        return m_windowKills.value(a.window) < m_windowKills.value(b.window);
+      });
+      m_turns[group] = 0;
+    }
     for (std::size_t turn = 0; turn < turns.size(); ++turn) {
       const KillMoment moment = place(turns[(m_turns[group] + turn) % turns.size()], outlook);
       if (!moment.drawnInPhase()) continue;
@@ -253,7 +265,8 @@ KillMoment KillPlanner::next(const RunOutlook& outlook) {
   return nextByLog(outlook);
 }
 
-void KillPlanner::landed(const KillMoment& planned, bool landed) {
+void KillPlanner::landed(const KillMoment& planned, bool landed, Window in) {
+  if (in != Window::None) ++m_windowKills[in];
   if (!planned.fileStep) return;
   if (landed) {
     ++m_landed[planned.fileStep->key];

@@ -208,7 +208,7 @@ class StepCounts {
 // over its time would seldom reach the short ones. Those turns go by turns to the order loop, the
 // status sweep, the other phases (start, fetch, import's end, stock export, end), each group's
 // phases in an order the seed shuffles, and the upload stage's FTP transfers (an upload folder's
-// archive, then its files); the export and ZIP stages, whose every moment a file step marks, and
+// archive and its files, the one with the fewest kills landed in it first, the archive on a tie); the export and ZIP stages, whose every moment a file step marks, and
 // the upload stage outside its transfers get no kill by the log. In the order loop the turns go
 // first to the window after a drawn order's document stored in a file of one order, then in a file
 // of several, then to a drawn order's begin, counted from the moment that order began, so every
@@ -223,8 +223,8 @@ class KillPlanner {
   // The moment of the next kill, in a run like `outlook`.
   KillMoment next(const RunOutlook& outlook);
   // Whether the kill planned last landed where it was planned (a file step: the program killed
-  // itself at it; it does not when the run made fewer such steps).
-  void landed(const KillMoment& planned, bool landed);
+  // itself at it; it does not when the run made fewer such steps), and the window it landed in.
+  void landed(const KillMoment& planned, bool landed, Window in = Window::None);
 
   // How many kills give each kind of step seen so far one turn, the log's turns between them.
   int fullRound() const;
@@ -249,8 +249,11 @@ class KillPlanner {
   PhaseTimes m_times;
   StepCounts m_steps;
   std::mt19937_64 m_random;
+  // The order loop, the status sweep, the other phases and the FTP transfers.
+  static constexpr std::size_t kTransferGroup = 3;
   std::array<std::vector<Turn>, 4> m_groups;
   std::array<std::size_t, 4> m_turns{};
+  QMap<Window, int> m_windowKills;  // the kills that landed in each window
   std::size_t m_nextGroup = 0;
   int m_turn = 0;                 // the turns planned so far
   QList<StepKey> m_stepOrder;     // the kinds of step in the order the seed shuffled, new ones after

@@ -192,6 +192,9 @@ TEST(LogWatch, TakesTheStagesThatLogNothingFirstAndTheFtpTransfersFromTheTraces)
   EXPECT_EQ(watch.phase(), at("upload"));
   ASSERT_NE(watch.transferring(), nullptr);
   EXPECT_EQ(watch.transferring()->kind, Transfer::Archive);
+  append(log, "Standard: FTP (Daten-Upload), Datei '/job/zip/daten.zip' wurde \xfc" "bertragen (Aufruf:1)\r\n");
+  watch.read(25);
+  EXPECT_EQ(watch.transferring(), nullptr) << "sent: the logout is no part of it";
   append(log,
          "Extended: FTPPutDataFile-End: /job/zip/daten.zip\r\n"
          "Extended: FTPPutMultiFiles-Start: /job/export/*.csv\r\n");
@@ -205,11 +208,11 @@ TEST(LogWatch, TakesTheStagesThatLogNothingFirstAndTheFtpTransfersFromTheTraces)
   ASSERT_EQ(moments.transfers.size(), 2);
   ASSERT_NE(moments.transfer(Transfer::Archive), nullptr);
   EXPECT_EQ(moments.transfer(Transfer::Archive)->begunAt, 20);
-  EXPECT_EQ(moments.transfer(Transfer::Archive)->endedAt, 30);
+  EXPECT_EQ(moments.transfer(Transfer::Archive)->endedAt, 25);
   EXPECT_EQ(moments.transfer(Transfer::Files)->begunAt, 30);
   EXPECT_EQ(moments.transfer(Transfer::Files)->endedAt, 45);
   const PhaseTimes times(moments, 50, kPickup);
-  EXPECT_EQ(times.transferMs(Transfer::Archive), 10);
+  EXPECT_EQ(times.transferMs(Transfer::Archive), 5);
   EXPECT_EQ(times.transferMs(Transfer::Files), 15);
 }
 
@@ -417,7 +420,7 @@ std::map<std::string, int> plan(int kills, const RunOutlook& outlook, std::uint6
   std::map<std::string, int> counts;
   for (int i = 0; i < kills; ++i) {
     const KillMoment moment = planner.next(outlook);
-    planner.landed(moment, true);
+    planner.landed(moment, true, moment.window);
     if (moments != nullptr) moments->push_back(moment);
     if (moment.fileStep) {
       EXPECT_GE(moment.fileStep->count, 1);
@@ -530,6 +533,27 @@ TEST(KillPlanner, GivesTheLogsTurnsByGroupsWithoutTheStagesFileStepsMark) {
     EXPECT_EQ(transfers[Window::FtpArchive], 13) << "the archive's first, then by turns";
     EXPECT_EQ(transfers[Window::FtpFiles], 12);
   }
+}
+
+TEST(KillPlanner, GivesAnFtpTransferWhoseKillLandedElsewhereTheNextTurnAgain) {
+  const PhaseTimes times(measuredRun(), kRunMs, kPickup);
+  KillPlanner planner(times, StepCounts(), 1);
+  std::vector<Window> transfers;
+  // Without file steps every turn goes to the log: the transfers' group is every fourth. The
+  // archive's first two kills land after its transfer, in the stage beyond it.
+  int archiveMissed = 0;
+  for (int turn = 0; turn < 24; ++turn) {
+    const KillMoment moment = planner.next(outlookOf(5));
+    if (moment.phase != at("upload")) {
+      planner.landed(moment, true, moment.window);
+      continue;
+    }
+    transfers.push_back(moment.window);
+    const bool missed = moment.window == Window::FtpArchive && archiveMissed++ < 2;
+    planner.landed(moment, true, missed ? Window::None : moment.window);
+  }
+  EXPECT_EQ(transfers, (std::vector<Window>{Window::FtpArchive, Window::FtpArchive, Window::FtpArchive,
+                                            Window::FtpFiles, Window::FtpArchive, Window::FtpFiles}));
 }
 
 TEST(KillPlanner, HitsEveryOrderOfARun) {

@@ -378,7 +378,7 @@ int main(int argc, char** argv) {
     MarkCheck marks;
     const auto checkAfter = [&](const QString& when) {
       halfFiles.check(job, when, recordCounts(job, unchanging));
-      uploads.check(job);
+      uploads.check(job, when);
       marks.check(job, when);
     };
     KillCounts plannedIn;
@@ -421,7 +421,7 @@ int main(int argc, char** argv) {
       out().flush();
       // The next kills go by what this run showed of its phases and its file steps.
       if (planner) {
-        planner->landed(planned, step.has_value());
+        planner->landed(planned, step.has_value(), code == Job::kKilled ? job.killedInWindow() : Window::None);
         planner->times().observe(job.moments(), code >= 0 ? job.lastRunMs() : -1, outlook.start);
         planner->steps().observe(job.steps(), code == Job::kKilled ? std::optional(job.killedIn()) : std::nullopt,
                                  outlook);
