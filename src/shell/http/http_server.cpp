@@ -7,6 +7,7 @@
 #include <QTcpSocket>
 #include <QTimer>
 #include <algorithm>
+#include <cstring>
 
 #include "erp/ol_login.h"
 #include "foundation/clock.h"
@@ -226,6 +227,15 @@ ReplyFigures HttpServer::figuresOf(Connection& connection, bool askClient) {
   if (unread < 0) {
     // Once told, a failed look is a moment's (the client closed meanwhile): it is asked again.
     if (!connection.clientTold) connection.clientElsewhere = true;
+    if (m_clients.refusal() != 0 && !m_refusalLogged) {
+      // Said once: the system that refuses one look usually refuses them all, for the server's life.
+      m_refusalLogged = true;
+      WriteLog(gsLogFile, QStringLiteral("WARNUNG: ") + m_profile.reply.serverName +
+                              QStringLiteral(" kann die Sockets seiner Clients nicht abfragen (") +
+                              QString::fromLocal8Bit(std::strerror(m_clients.refusal())) +
+                              QStringLiteral("), Clients, die ihre Antwort nicht lesen, machen neuen Verbindungen erst nach ") +
+                              seconds(static_cast<int>(m_table.pauseMilliseconds())) + QStringLiteral(" s Platz"));
+    }
     return figures;
   }
   connection.clientTold = true;

@@ -177,6 +177,8 @@ class HttpServer : public QObject {
     m_failedLoginMilliseconds = failedLoginMilliseconds;
   }
   void setFailedLoginDelay(int milliseconds) { m_failedLoginMilliseconds = milliseconds; }
+  // Tests see the system refuse the look at a client's socket (ClientSockets::setProtocol).
+  void setClientLookProtocol(int netlinkProtocol) { m_clients.setProtocol(netlinkProtocol); }
 
  private:
   struct Connection;
@@ -253,6 +255,8 @@ class HttpServer : public QObject {
   WrongAnswers m_wrongAnswers;
   RefusalSummaries m_refusals;
   ClientSockets m_clients;
+  // The system's refusal of a look at a client's socket has its line.
+  bool m_refusalLogged = false;
   ConnectionTable m_table;
   QTimer m_summaryTimer;
   QTcpServer m_server;

@@ -5,6 +5,7 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/netlink.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/resource.h>
@@ -921,6 +922,35 @@ TEST_F(HttpServerTest, ClientsThatNeverReadTheirRepliesKeepNoCallerOut) {
     const QString log = logText();
     EXPECT_EQ(log.count(firstLine), firstLines + 1) << c.name;
     EXPECT_EQ(log.count(summary), summaries + 1) << c.name;
+  }
+}
+
+// A system that refuses the look at the clients' sockets (one that forbids netlink, a kernel without
+// the socket diagnostics) leaves the server judging its clients by what their systems acknowledge:
+// it says so once, however many replies it looks at, and says nothing where the look is answered.
+TEST_F(HttpServerTest, ASystemThatRefusesTheLookAtTheClientsSocketsIsNamedOnce) {
+  const struct {
+    const char* name;
+    bool refused;
+    qsizetype lines;
+  } cases[] = {
+      {"the look answered", false, 0},
+      {"the look refused", true, 1},
+  };
+  const QString warning = QStringLiteral("WARNUNG: ZAMO HTTP-Requester kann die Sockets seiner Clients nicht abfragen (");
+  for (const auto& c : cases) {
+    const std::unique_ptr<HttpServer> small = startSmallServer(HttpLimits{});
+    // Beyond the protocols a system may have, as one that forbids the diagnostics refuses them.
+    if (c.refused) small->setClientLookProtocol(MAX_LINKS);
+    const qsizetype before = logText().count(warning);
+    // Clients that read nothing of a reply larger than the buffers: their replies are looked at
+    // while their sockets are there.
+    for (int i = 0; i < 3; ++i) {
+      RawHttpClient client(small->port(), {request("?function=SMALLER")}, 0, 300, false);
+      client.wait();
+    }
+    small->stop();
+    EXPECT_EQ(logText().count(warning) - before, c.lines) << c.name;
   }
 }
 
