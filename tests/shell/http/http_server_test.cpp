@@ -954,6 +954,30 @@ TEST_F(HttpServerTest, ASystemThatRefusesTheLookAtTheClientsSocketsIsNamedOnce) 
   }
 }
 
+// Clients that never read, whose systems do not tell what their programs read (on another machine;
+// here the look at their sockets refused): a client's system acknowledges what reaches its receive
+// buffer, read or not, so the lines of those that give way say what reached them, never that they
+// read.
+TEST_F(HttpServerTest, ClientsWhoseSystemsDoNotTellWhatTheyReadAreNotSaidToHaveRead) {
+  // Half the send limit, a second, before such a client gives way.
+  const std::unique_ptr<HttpServer> small = startSmallServer({16 * 1024, 60000, 2000, 60000});
+  small->setClientLookProtocol(MAX_LINKS);
+  const QString displaced = QStringLiteral(" closed for a new one: its client");
+  const qsizetype before = logText().size();
+  Crowd crowd({QStringLiteral("unread"), QString::number(small->port()), QStringLiteral("127.0.14.2"), QStringLiteral("24"),
+               QStringLiteral("24"), QStringLiteral("120"), test::escapedRequest(request("?function=PAGE"))});
+  ASSERT_TRUE(crowd.started());
+  ASSERT_TRUE(test::pumpUntil([&] { return logText().mid(before).contains(displaced); }, 60000))
+      << logText().mid(before).toStdString();
+  crowd.stop(30000);
+  small->stop();
+  const QString log = logText().mid(before);
+  EXPECT_TRUE(log.contains(QStringLiteral(" (whether it read any, its system does not tell), 16 connections open")))
+      << log.toStdString();
+  EXPECT_FALSE(log.contains(QStringLiteral("its client read part of its reply"))) << log.toStdString();
+  EXPECT_FALSE(log.contains(QStringLiteral("its client took nothing of its reply"))) << log.toStdString();
+}
+
 // Clients that read their replies, beside more clients that never read theirs than a full server
 // has places (each of those connecting again as soon as it is closed): the readers get their pages
 // whole, however their system acknowledges what they take. With its default receive buffer, a
