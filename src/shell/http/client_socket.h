@@ -13,7 +13,8 @@ namespace zamo::http {
 // or more at a time, as one that never reads. Its own socket tells the difference at once.
 //
 // Linux's socket diagnostics (NETLINK_SOCK_DIAG) look a connection up by its addresses and ports,
-// for any user and at a few microseconds a look. Where they are not there (another system, a
+// for any user, at a question and an answer through a netlink socket a look (what one took, and on
+// what machine, is in docs/http-servers.md). Where they are not there (another system, a
 // kernel without them, a sandbox that forbids netlink), or the client is on another machine, the
 // looks say so and the caller falls back on what its own side shows.
 class ClientSockets {
