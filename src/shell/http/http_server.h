@@ -41,10 +41,10 @@ namespace zamo::http {
 // second after their replies began, and a newcomer's connect waits behind theirs, each answered in
 // turn: it waits as long as answering them takes, which grows with their number, the page they ask
 // for and the machine's load. A browser that gives up after 3 s got every page beside 64 of them
-// asking for a LOG page of 100 KB, on a quiet machine and at load 10 to 17 on 8 cores; beside 64
+// asking for a LOG page of 100 KB, on a quiet machine and at load 10 to 25 on 8 cores; beside 64
 // asking for one of 300 KB, its turn came within 2 to 2.9 s on a quiet machine, too late for some
-// pages once the load rose to 2, and for every page at load 9 to 10 (docs/http-servers.md has the
-// figures and their conditions). Those on other machines keep their places for half the send limit,
+// pages once the load rose to 2, and for all but 2 of 24 at load 9 to 19 (docs/http-servers.md has
+// the figures and their conditions). Those on other machines keep their places for half the send limit,
 // so that a client reading slowly is not taken for one of them, and keep a caller waiting once they
 // fill the places. Clients that read their replies, as many as the places, keep newcomers waiting
 // as long as they read; one that reads a little now and then (100 bytes every 5 s) counts as such
