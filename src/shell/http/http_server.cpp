@@ -232,7 +232,8 @@ ReplyFigures HttpServer::figuresOf(Connection& connection, bool askClient) {
     // Once told, a failed look is a moment's (the client closed meanwhile): it is asked again.
     if (!connection.clientTold) connection.clientElsewhere = true;
     if (m_clients.refusal() != 0 && !m_refusalLogged) {
-      // Said once: the system that refuses one look usually refuses them all, for the server's life.
+      // Said once: a system that refuses one look mostly refuses every one after, as long as the
+      // server runs.
       m_refusalLogged = true;
       WriteLog(gsLogFile, QStringLiteral("WARNUNG: ") + m_profile.reply.serverName +
                               QStringLiteral(" kann die Sockets seiner Clients nicht abfragen (") +
@@ -384,7 +385,8 @@ bool HttpServer::makeRoom() {
       case ConnectionTable::GiveWay::NotReading:
         // Clients that never read would otherwise keep every place until the send limit, and a
         // crowd of them, connecting again at once, would keep everyone else out.
-        // Without its system telling, the server knows only what reached the client, not what it read.
+        // Without its system telling, the server knows only what reached the client, not what it
+        // read.
         noteRefusal(kDisplacedRepliesKey,
                     name + QStringLiteral(", Connection from ") + connection->peer + QStringLiteral(" closed for a new one: ") +
                         (connection->clientTells()

@@ -44,12 +44,12 @@ namespace zamo::http {
 // asking for a LOG page of 100 KB, on a quiet machine and at load 10 to 25 on 8 cores; beside 64
 // asking for one of 300 KB, its turn came within 2 to 2.9 s on a quiet machine, too late for some
 // pages once the load rose to 2, and for all but 2 of 24 at load 9 to 19 (docs/http-servers.md has
-// the figures and their conditions). Those on other machines keep their places for half the send limit,
-// so that a client reading slowly is not taken for one of them, and keep a caller waiting once they
-// fill the places. Clients that read their replies, as many as the places, keep newcomers waiting
-// as long as they read; one that reads a little now and then (100 bytes every 5 s) counts as such
-// until the send limit cuts its reply, so twice the places of them, connecting again, kept a
-// browser out.
+// the figures and their conditions). Clients on other machines that never read keep their places
+// for half the send limit, so that a client reading slowly is not taken for one of them, and keep a
+// caller waiting once they fill the places. Clients that read their replies, as many as the places,
+// keep newcomers waiting as long as they read; one that reads a little now and then (100 bytes
+// every 5 s) counts as such until the send limit cuts its reply, so twice the places of them,
+// connecting again, kept a browser out.
 //
 // The last part of docs/http-servers.md, "Inside the servers", follows a connection through its
 // course: the limits of a head and of a reply, the turns in which requests are answered, the order
