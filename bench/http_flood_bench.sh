@@ -28,13 +28,13 @@
 # the log and on standard error, the growth of its memory (RSS) and of its logs. Then it ends the
 # program (SIGTERM).
 # Then it starts the program again under a hard limit of 300 open files (its web interface keeps
-# 16 connections) with a LOG page of about 270 KB, and lets three rounds of 20 s, 15 s apart,
-# come to its web interface: 48 connections from 24 addresses (127.6.0.2 and up) whose requests
-# are answered at once, each left open as long as the program waits for its client to close and
-# then opened again, beside 4 clients that read the LOG page slowly (4 KB every 50 ms, with a
-# receive buffer of 4 KB) and send a second request head on the connection half a second after
-# the first, and a caller from 127.6.1.2 that gives up on its request when no answer came within
-# 50 ms and asks again at once. It prints per round the connections on the web interface's port
+# 16 connections) with a LOG page of about 270 KB (--page-kb N), and lets three rounds of 20 s,
+# 15 s apart, come to its web interface: 48 connections from 24 addresses (127.6.0.2 and up) whose
+# requests are answered at once, each left open as long as the program waits for its client to
+# close and then opened again, beside 4 clients that read the LOG page slowly (4 KB every 50 ms,
+# with a receive buffer of 4 KB) and send a second request head on the connection half a second
+# after the first, and a caller from 127.6.1.2 that gives up on its request when no answer came
+# within 50 ms and asks again at once. It prints per round the connections on the web interface's port
 # that the program holds, 8 and 16 s into the round and after it, beside the connections it
 # keeps, how many LOG pages arrived whole and how many requests the caller gave up on.
 # Then two rounds of 40 s of clients that ask for the LOG page with a receive buffer of 4 KB and
@@ -50,7 +50,7 @@
 #                             [--idle N] [--idle-addresses N] [--parallel N] [--kept N]
 #                             [--kept-addresses N] [--kept-seconds N] [--left-open N] [--nofile N]
 #                             [--rounds N] [--round-seconds N] [--round-pause N] [--round-nofile N]
-#                             [--unread N] [--unread-one N] [--unread-seconds N]
+#                             [--unread N] [--unread-one N] [--unread-seconds N] [--page-kb N]
 #                             [--rounds-only] [--build-dir DIR] [--programs DIR] [--work DIR]
 #
 #   --seconds N         how long floods 2 to 4 are measured (default 20)
@@ -73,6 +73,9 @@
 #   --unread N          clients that read nothing, from as many addresses (default 64)
 #   --unread-one N      clients that read nothing, from one address (default 64)
 #   --unread-seconds N  how long each round of clients that read nothing lasts (default 40; 0: none)
+#   --page-kb N         the size of the LOG page in the rounds, in KB (default 270): how long the
+#                       program takes to answer the clients that read nothing, and so how long a
+#                       browser waits behind them, grows with it
 #   --rounds-only       only the rounds against the web interface, not the floods of the requester
 #   --build-dir DIR     a build holding src/zamo and tools/zamo-olserver (default build-bench, as
 #                       `make bench` builds it)
@@ -104,6 +107,7 @@ round_nofile=300
 unread=64
 unread_one=64
 unread_seconds=40
+page_kb=270
 rounds_only=0
 build_dir="$source_dir/build-bench"
 programs=""
@@ -130,6 +134,7 @@ while [[ $# -gt 0 ]]; do
     --unread) unread="$2"; shift ;;
     --unread-one) unread_one="$2"; shift ;;
     --unread-seconds) unread_seconds="$2"; shift ;;
+    --page-kb) page_kb="$2"; shift ;;
     --rounds-only) rounds_only=1 ;;
     --build-dir) build_dir="$(realpath -m "$2")"; shift ;;
     --programs) programs="$(realpath -m "$2")"; shift ;;
@@ -139,7 +144,7 @@ while [[ $# -gt 0 ]]; do
   shift
 done
 for number in "$seconds" "$idle_seconds" "$clients" "$shared_clients" "$idle" "$idle_sources" "$parallel" "$kept" \
-  "$kept_sources" "$kept_seconds" "$left_open" "$round_seconds" "$round_nofile" "$unread" "$unread_one"; do
+  "$kept_sources" "$kept_seconds" "$left_open" "$round_seconds" "$round_nofile" "$unread" "$unread_one" "$page_kb"; do
   [[ "$number" =~ ^[1-9][0-9]*$ ]] || { echo "http_flood_bench.sh: every option but --nofile, --rounds, --round-pause, --unread-seconds and the folders takes a number from 1" >&2; exit 2; }
 done
 [[ "$rounds" =~ ^[0-9]+$ && "$round_pause" =~ ^[0-9]+$ && "$unread_seconds" =~ ^[0-9]+$ ]] || { echo "http_flood_bench.sh: --rounds, --round-pause and --unread-seconds take a number" >&2; exit 2; }
@@ -394,14 +399,18 @@ print("browser: %d of %d SUPPORT pages answered%s%s; reader at 80 KB/s: %d LOG p
 # rounds of a crowd and slow LOG readers, then of clients that read nothing (above); ends the
 # program.
 web_rounds() {
-  local places page_kb web_request round crowd_pid readers_pid caller_pid at_8 at_16 after
+  local places log_url page_bytes lines web_request round crowd_pid readers_pid caller_pid at_8 at_16 after
   [[ "$hard" == unlimited || "$round_nofile" -le "$hard" ]] || round_nofile="$hard"
   start_program "$work/rounds.out" "--nofile=$round_nofile:$round_nofile"
-  # A LOG page of about 270 KB: far more than the buffers of a slow client's connection hold.
-  awk -v stamp="$(date +'%d.%m.%y %H:%M:%S')" 'BEGIN {
-    for (i = 1; i <= 2950; i++) printf "%s - http_flood_bench.sh: a line of the log that the LOG page shows, %04d\r\n", stamp, i }' >>"$log"
+  # A LOG page of about page_kb KB (270: far more than the buffers of a slow client's connection
+  # hold), of lines of about 92 bytes on the page.
+  log_url="http://127.0.0.1:$web_port/?function=LOG"
+  page_bytes="$(curl -s -m 60 "$log_url" | wc -c)"
+  lines=$(( (page_kb * 1024 - page_bytes) / 92 ))
+  awk -v stamp="$(date +'%d.%m.%y %H:%M:%S')" -v lines="$lines" 'BEGIN {
+    for (i = 1; i <= lines; i++) printf "%s - http_flood_bench.sh: a line of the log that the LOG page shows, %04d\r\n", stamp, i }' >>"$log"
   places="$(web_places)"
-  page_kb="$(curl -s -m 60 "http://127.0.0.1:$web_port/?function=LOG" | wc -c | awk '{ printf "%.0f", $1 / 1024 }')"
+  page_kb="$(curl -s -m 60 "$log_url" | wc -c | awk '{ printf "%.0f", $1 / 1024 }')"
   web_request='GET /?function=SUPPORT HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n'
   echo "  web interface, the program started again with a limit of $round_nofile open files (runs with $(soft_nofile)): it keeps $places connections"
   [[ "$rounds" -gt 0 ]] &&

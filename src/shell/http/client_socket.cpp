@@ -54,6 +54,8 @@ bool describeClient(const sockaddr_storage& server, const sockaddr_storage& clie
 
 }  // namespace
 
+ClientSockets::ClientSockets() : m_protocol(NETLINK_SOCK_DIAG) {}
+
 ClientSockets::~ClientSockets() {
   if (m_netlink >= 0) ::close(m_netlink);
 }
@@ -75,8 +77,9 @@ qint64 ClientSockets::unreadByClient(qintptr socketDescriptor) {
   } message{};
   if (!describeClient(server, client, message.request)) return -1;
   if (m_netlink == -1) {
-    m_netlink = ::socket(AF_NETLINK, SOCK_DGRAM | SOCK_CLOEXEC, NETLINK_SOCK_DIAG);
+    m_netlink = ::socket(AF_NETLINK, SOCK_DGRAM | SOCK_CLOEXEC, m_protocol);
     if (m_netlink < 0) {
+      if (m_refusal == 0) m_refusal = errno;
       m_netlink = -2;
       return -1;
     }
@@ -92,6 +95,7 @@ qint64 ClientSockets::unreadByClient(qintptr socketDescriptor) {
   sockaddr_nl kernel{};
   kernel.nl_family = AF_NETLINK;
   if (::sendto(m_netlink, &message, sizeof message, 0, reinterpret_cast<const sockaddr*>(&kernel), sizeof kernel) < 0) {
+    if (m_refusal == 0) m_refusal = errno;
     return -1;
   }
   // The system answers a single look while it is sent; an answer to an earlier look that was given
@@ -100,12 +104,21 @@ qint64 ClientSockets::unreadByClient(qintptr socketDescriptor) {
   while (true) {
     const ssize_t length = ::recv(m_netlink, answer, sizeof answer, MSG_DONTWAIT);
     if (length < 0 && errno == EINTR) continue;
-    if (length <= 0) return -1;
+    if (length <= 0) {
+      if (m_refusal == 0) m_refusal = length < 0 ? errno : EPROTO;
+      return -1;
+    }
     const auto* header = reinterpret_cast<const nlmsghdr*>(answer);
     if (!NLMSG_OK(header, static_cast<unsigned int>(length))) return -1;
     if (header->nlmsg_seq != m_sequence) continue;
-    // An error: no such socket here (a client on another machine), or no diagnostics.
+    if (header->nlmsg_type == NLMSG_ERROR && header->nlmsg_len >= NLMSG_LENGTH(sizeof(nlmsgerr))) {
+      // No such socket here is the answer for a client on another machine, or one closed meanwhile.
+      const int error = -static_cast<const nlmsgerr*>(NLMSG_DATA(header))->error;
+      if (error != ENOENT && m_refusal == 0) m_refusal = error;
+      return -1;
+    }
     if (header->nlmsg_type != SOCK_DIAG_BY_FAMILY || header->nlmsg_len < NLMSG_LENGTH(sizeof(inet_diag_msg))) {
+      if (m_refusal == 0) m_refusal = EPROTO;
       return -1;
     }
     const auto* socket = static_cast<const inet_diag_msg*>(NLMSG_DATA(header));

@@ -13,12 +13,13 @@ namespace zamo::http {
 // or more at a time, as one that never reads. Its own socket tells the difference at once.
 //
 // Linux's socket diagnostics (NETLINK_SOCK_DIAG) look a connection up by its addresses and ports,
-// for any user and at a few microseconds a look. Where they are not there (another system, a
+// for any user, at a question and an answer through a netlink socket a look (what one took, and on
+// what machine, is in docs/http-servers.md). Where they are not there (another system, a
 // kernel without them, a sandbox that forbids netlink), or the client is on another machine, the
 // looks say so and the caller falls back on what its own side shows.
 class ClientSockets {
  public:
-  ClientSockets() = default;
+  ClientSockets();
   ~ClientSockets();
   ClientSockets(const ClientSockets&) = delete;
   ClientSockets& operator=(const ClientSockets&) = delete;
@@ -28,10 +29,21 @@ class ClientSockets {
   // client's socket is not one of this machine's or the system does not tell.
   qint64 unreadByClient(qintptr socketDescriptor);
 
+  // The error number with which the system first refused a look, 0 while it has not: it let no
+  // netlink socket be opened (then every look after fails as well), or answered otherwise than with
+  // the client's socket or that it has none such (a client on another machine).
+  int refusal() const { return m_refusal; }
+
+  // Before the first look: the netlink protocol asked. Tests name one the system does not have,
+  // which it refuses as one that forbids the diagnostics does.
+  void setProtocol(int protocol) { m_protocol = protocol; }
+
  private:
   // The netlink socket, opened at the first look; -2 once it could not be opened.
   int m_netlink = -1;
+  int m_protocol;
   quint32 m_sequence = 0;
+  int m_refusal = 0;
 };
 
 }  // namespace zamo::http

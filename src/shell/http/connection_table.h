@@ -135,7 +135,11 @@ class ConnectionTable {
   ReplyCheck check(ConnectionEntry& entry, qint64 nowMs);
 
   enum class GiveWay {
-    Nothing,              // none may: the new connection waits with the system until one may
+    // None may. Before it takes a connect (acceptConnections), the server leaves it waiting with
+    // the system until one may; for a connection it has taken (admit, makeRoom) it closes that
+    // connection at once: only connections of its own batch, or ones whose heads came meanwhile,
+    // could have given way.
+    Nothing,
     Delivered,            // Closing, its client has all of the reply: it only waits for the close
     WithoutHead,          // Reading, not taken in the batch in hand
     HeldForFailedLogins,  // Held, or Holding a wrong answer

@@ -7,6 +7,7 @@
 #include <QTcpSocket>
 #include <QTimer>
 #include <algorithm>
+#include <cstring>
 
 #include "erp/ol_login.h"
 #include "foundation/clock.h"
@@ -99,6 +100,10 @@ const QString kAcceptKey = QStringLiteral("accept");
 const QString kFurtherAddressesKey = QStringLiteral("further addresses");
 
 const QString kCrLf = QStringLiteral("\r\n");
+
+// Behind what a client whose system does not tell what its program read was seen to take: a client
+// on another machine acknowledges what reached its receive buffer, read or not.
+const QString kUntold = QStringLiteral(" (whether it read any, its system does not tell)");
 
 // The peer as log lines name it. The name is not looked up (a reverse lookup would stop the
 // program's only thread): a loopback peer is "localhost", any other is named by its address.
@@ -226,6 +231,16 @@ ReplyFigures HttpServer::figuresOf(Connection& connection, bool askClient) {
   if (unread < 0) {
     // Once told, a failed look is a moment's (the client closed meanwhile): it is asked again.
     if (!connection.clientTold) connection.clientElsewhere = true;
+    if (m_clients.refusal() != 0 && !m_refusalLogged) {
+      // Said once: a system that refuses one look mostly refuses every one after, as long as the
+      // server runs.
+      m_refusalLogged = true;
+      WriteLog(gsLogFile, QStringLiteral("WARNUNG: ") + m_profile.reply.serverName +
+                              QStringLiteral(" kann die Sockets seiner Clients nicht abfragen (") +
+                              QString::fromLocal8Bit(std::strerror(m_clients.refusal())) +
+                              QStringLiteral("), Clients, die ihre Antwort nicht lesen, machen neuen Verbindungen erst nach ") +
+                              seconds(static_cast<int>(m_table.pauseMilliseconds())) + QStringLiteral(" s Platz"));
+    }
     return figures;
   }
   connection.clientTold = true;
@@ -370,18 +385,30 @@ bool HttpServer::makeRoom() {
       case ConnectionTable::GiveWay::NotReading:
         // Clients that never read would otherwise keep every place until the send limit, and a
         // crowd of them, connecting again at once, would keep everyone else out.
-        noteRefusal(kDisplacedRepliesKey, name + QStringLiteral(", Connection from ") + connection->peer +
-                                              QStringLiteral(" closed for a new one: its client took nothing of its reply for ") +
-                                              secondsSince(m_steady.elapsed() - connection->replyBeganAt()) + open);
+        // Without its system telling, the server knows only what reached the client, not what it
+        // read.
+        noteRefusal(kDisplacedRepliesKey,
+                    name + QStringLiteral(", Connection from ") + connection->peer + QStringLiteral(" closed for a new one: ") +
+                        (connection->clientTells()
+                             ? QStringLiteral("its client took nothing of its reply for ") +
+                                   secondsSince(m_steady.elapsed() - connection->replyBeganAt())
+                             : QStringLiteral("its client took no more of its reply than its system's buffer took at once, for ") +
+                                   secondsSince(m_steady.elapsed() - connection->replyBeganAt()) + kUntold) +
+                        open);
         finish(connection, Close::Reset);
         return true;
       case ConnectionTable::GiveWay::PausedReading: {
         // Only when no client that never read is there: a crowd of clients that read a little and
         // then pause would otherwise keep the places as long as the send limit.
         const qint64 since = connection->clientTells() ? connection->lastTakenAt() : connection->lastProgressAt();
-        noteRefusal(kDisplacedPausesKey, name + QStringLiteral(", Connection from ") + connection->peer +
-                                             QStringLiteral(" closed for a new one: its client read part of its reply, then nothing for ") +
-                                             secondsSince(m_steady.elapsed() - since) + open);
+        noteRefusal(kDisplacedPausesKey,
+                    name + QStringLiteral(", Connection from ") + connection->peer + QStringLiteral(" closed for a new one: ") +
+                        (connection->clientTells()
+                             ? QStringLiteral("its client read part of its reply, then nothing for ") +
+                                   secondsSince(m_steady.elapsed() - since)
+                             : QStringLiteral("its client took part of its reply into its system's buffer, then nothing for ") +
+                                   secondsSince(m_steady.elapsed() - since) + kUntold) +
+                        open);
         finish(connection, Close::Reset);
         return true;
       }
@@ -719,8 +746,8 @@ void HttpServer::writeSummaries(const QList<RefusalSummaries::Summary>& summarie
       const QString connections = one ? QStringLiteral(" more connection closed for a new one")
                                       : QStringLiteral(" more connections closed for new ones");
       logLine(name + QStringLiteral(": ") + QString::number(summary.count) + connections + since +
-              (one ? QStringLiteral(", its client pausing in its reply")
-                   : QStringLiteral(", their clients pausing in their replies")));
+              (one ? QStringLiteral(", its client taking no more of its reply")
+                   : QStringLiteral(", their clients taking no more of their replies")));
     } else if (summary.key == kAcceptKey) {
       logLine(name + QStringLiteral(": ") + QString::number(summary.count) +
               (one ? QStringLiteral(" more time") : QStringLiteral(" more times")) +

@@ -28,21 +28,28 @@ namespace zamo::http {
 // completely and close, logging every request and reply; refuse, with few log lines, what does
 // not come that far. Everything runs on the one user-interface thread, driven by socket events.
 //
-// A reply none of which reaches its client for the send limit is cut off and reset; one whose
-// client reads, however slowly, never is. A full server makes room for a new connection in the
-// order connection_table.h gives; last come connections whose clients have read nothing of their
-// replies, and after them those whose clients read part and then paused for half the send limit.
-// Whether a client on this machine reads, its own socket tells (client_socket.h); for a client on
-// another machine only what its system acknowledges does. When none may give way, new connects
-// wait with the system in the order they came. So neither idle connections, nor answered ones
-// left open, nor wrong passwords keep out a caller with the right credentials from an address of
-// its own. Clients on this machine that never read their replies give way a tenth of a second
-// after their replies began: a browser asking for a page every half second got every page beside
-// 64 of them, from one address and from 64 (docs/http-servers.md has the figures);
-// those on other machines keep their places for half the send limit, so that a client reading
-// slowly is not taken for one of them, and keep a caller waiting once they fill the places.
-// Clients that read their replies, as many as the places, keep newcomers waiting as long as they
-// read.
+// A reply none of which reaches its client for the send limit is cut off and reset; one that goes
+// on reaching it, however slowly, never is (a client that reads too little at a time for its system
+// to take more gets nothing more, and is cut off as well). A full server makes room for a new
+// connection in the order connection_table.h gives; last come connections whose clients have read
+// nothing of their replies, and after them those whose clients read part and then paused for half
+// the send limit. Whether a client on this machine reads, its own socket tells (client_socket.h);
+// for a client on another machine only what its system acknowledges does. When none may give way,
+// new connects wait with the system in the order they came. So neither idle connections, nor
+// answered ones left open, nor wrong passwords keep out a caller with the right credentials from an
+// address of its own. Clients on this machine that never read their replies give way a tenth of a
+// second after their replies began, and a newcomer's connect waits behind theirs, each answered in
+// turn: it waits as long as answering them takes, which grows with their number, the page they ask
+// for and the machine's load. A browser that gives up after 3 s got every page beside 64 of them
+// asking for a LOG page of 100 KB, on a quiet machine and at load 10 to 25 on 8 cores; beside 64
+// asking for one of 300 KB, its turn came within 2 to 2.9 s on a quiet machine, too late for some
+// pages once the load rose to 2, and for all but 2 of 24 at load 9 to 19 (docs/http-servers.md has
+// the figures and their conditions). Clients on other machines that never read keep their places
+// for half the send limit, so that a client reading slowly is not taken for one of them, and keep a
+// caller waiting once they fill the places. Clients that read their replies, as many as the places,
+// keep newcomers waiting as long as they read; one that reads a little now and then (100 bytes
+// every 5 s) counts as such until the send limit cuts its reply, so twice the places of them,
+// connecting again, kept a browser out.
 //
 // The last part of docs/http-servers.md, "Inside the servers", follows a connection through its
 // course: the limits of a head and of a reply, the turns in which requests are answered, the order
@@ -177,6 +184,8 @@ class HttpServer : public QObject {
     m_failedLoginMilliseconds = failedLoginMilliseconds;
   }
   void setFailedLoginDelay(int milliseconds) { m_failedLoginMilliseconds = milliseconds; }
+  // Tests see the system refuse the look at a client's socket (ClientSockets::setProtocol).
+  void setClientLookProtocol(int netlinkProtocol) { m_clients.setProtocol(netlinkProtocol); }
 
  private:
   struct Connection;
@@ -253,6 +262,8 @@ class HttpServer : public QObject {
   WrongAnswers m_wrongAnswers;
   RefusalSummaries m_refusals;
   ClientSockets m_clients;
+  // The system's refusal of a look at a client's socket has its line.
+  bool m_refusalLogged = false;
   ConnectionTable m_table;
   QTimer m_summaryTimer;
   QTcpServer m_server;

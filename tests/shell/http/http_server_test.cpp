@@ -5,6 +5,7 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/netlink.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/resource.h>
@@ -922,6 +923,59 @@ TEST_F(HttpServerTest, ClientsThatNeverReadTheirRepliesKeepNoCallerOut) {
     EXPECT_EQ(log.count(firstLine), firstLines + 1) << c.name;
     EXPECT_EQ(log.count(summary), summaries + 1) << c.name;
   }
+}
+
+// A system that refuses the look at the clients' sockets (one that forbids netlink, a kernel without
+// the socket diagnostics) leaves the server judging its clients by what their systems acknowledge:
+// it says so once, however many replies it looks at, and says nothing where the look is answered.
+TEST_F(HttpServerTest, ASystemThatRefusesTheLookAtTheClientsSocketsIsNamedOnce) {
+  const struct {
+    const char* name;
+    bool refused;
+    qsizetype lines;
+  } cases[] = {
+      {"the look answered", false, 0},
+      {"the look refused", true, 1},
+  };
+  const QString warning = QStringLiteral("WARNUNG: ZAMO HTTP-Requester kann die Sockets seiner Clients nicht abfragen (");
+  for (const auto& c : cases) {
+    const std::unique_ptr<HttpServer> small = startSmallServer(HttpLimits{});
+    // Beyond the protocols a system may have, as one that forbids the diagnostics refuses them.
+    if (c.refused) small->setClientLookProtocol(MAX_LINKS);
+    const qsizetype before = logText().count(warning);
+    // Clients that read nothing of a reply larger than the buffers: their replies are looked at
+    // while their sockets are there.
+    for (int i = 0; i < 3; ++i) {
+      RawHttpClient client(small->port(), {request("?function=SMALLER")}, 0, 300, false);
+      client.wait();
+    }
+    small->stop();
+    EXPECT_EQ(logText().count(warning) - before, c.lines) << c.name;
+  }
+}
+
+// Clients that never read, whose systems do not tell what their programs read (on another machine;
+// here the look at their sockets refused): a client's system acknowledges what reaches its receive
+// buffer, read or not, so the lines of those that give way say what reached them, never that they
+// read.
+TEST_F(HttpServerTest, ClientsWhoseSystemsDoNotTellWhatTheyReadAreNotSaidToHaveRead) {
+  // Half the send limit, a second, before such a client gives way.
+  const std::unique_ptr<HttpServer> small = startSmallServer({16 * 1024, 60000, 2000, 60000});
+  small->setClientLookProtocol(MAX_LINKS);
+  const QString displaced = QStringLiteral(" closed for a new one: its client");
+  const qsizetype before = logText().size();
+  Crowd crowd({QStringLiteral("unread"), QString::number(small->port()), QStringLiteral("127.0.14.2"), QStringLiteral("24"),
+               QStringLiteral("24"), QStringLiteral("120"), test::escapedRequest(request("?function=PAGE"))});
+  ASSERT_TRUE(crowd.started());
+  ASSERT_TRUE(test::pumpUntil([&] { return logText().mid(before).contains(displaced); }, 60000))
+      << logText().mid(before).toStdString();
+  crowd.stop(30000);
+  small->stop();
+  const QString log = logText().mid(before);
+  EXPECT_TRUE(log.contains(QStringLiteral(" (whether it read any, its system does not tell), 16 connections open")))
+      << log.toStdString();
+  EXPECT_FALSE(log.contains(QStringLiteral("its client read part of its reply"))) << log.toStdString();
+  EXPECT_FALSE(log.contains(QStringLiteral("its client took nothing of its reply"))) << log.toStdString();
 }
 
 // Clients that read their replies, beside more clients that never read theirs than a full server
