@@ -30,14 +30,15 @@ class Crowd {
   Crowd(const Crowd&) = delete;
   Crowd& operator=(const Crowd&) = delete;
 
-  bool started() { return m_process.waitForStarted(10000); }
+  // Whether the script has started (waiting at most milliseconds).
+  bool started(int milliseconds = 10000) { return m_process.waitForStarted(milliseconds); }
 
   void writeLine(const QByteArray& line) { m_process.write(line + '\n'); }
-  // Writes the line to the script before it returns, without letting events run: the server
-  // under test takes no connection meanwhile.
-  void writeLineNow(const QByteArray& line) {
+  // Writes the line to the script before it returns (waiting at most milliseconds), without
+  // letting events run: the server under test takes no connection meanwhile.
+  void writeLineNow(const QByteArray& line, int milliseconds = 10000) {
     m_process.write(line + '\n');
-    m_process.waitForBytesWritten(10000);
+    m_process.waitForBytesWritten(milliseconds);
   }
 
   // Lets events run until the script has printed a line beginning with the prefix (at most

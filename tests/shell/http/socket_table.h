@@ -81,6 +81,15 @@ inline qint64 connectsWaitingOn(quint16 port) {
   return waiting;
 }
 
+// Whether a connection to the port holds at least `bytes` that its server has not read: a client's
+// connect and request that the system holds for a server that has not taken them yet.
+inline bool unreadOn(quint16 port, qint64 bytes) {
+  for (const TcpEntry& entry : tcpTable()) {
+    if (entry.localPort == port && entry.state != kTcpListen && entry.unread >= bytes) return true;
+  }
+  return false;
+}
+
 // The server's side of the connection that a client of this machine has from clientPort to port;
 // state 0 when there is none.
 inline TcpEntry serverSideOf(quint16 port, quint16 clientPort) {
