@@ -5,6 +5,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QStringList>
 #include <string>
 
@@ -17,8 +18,15 @@ namespace zamo::test {
 // server lives on the test's thread, so every wait here lets events run.
 class Crowd {
  public:
-  // Starts crowd_client.py with the arguments (its usage is at the top of the script).
-  explicit Crowd(const QStringList& arguments) {
+  // Starts crowd_client.py with the arguments (its usage is at the top of the script); its clients
+  // wait for their replies as long as patienceMs allows, when that is longer than on a quiet
+  // machine.
+  explicit Crowd(const QStringList& arguments, int patienceMs = 0) {
+    if (patienceMs > 0) {
+      QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+      environment.insert(QStringLiteral("CROWD_PATIENCE_SECONDS"), QString::number(patienceMs / 1000.0));
+      m_process.setProcessEnvironment(environment);
+    }
     m_process.start(QStringLiteral("/usr/bin/python3"), QStringList{QStringLiteral(ZAMO_CROWD_CLIENT)} + arguments);
   }
   ~Crowd() {
