@@ -57,8 +57,8 @@ constexpr int kHoldMs = 1500;
 // patienceSeconds ends the reading all the same. True when the connection was reset.
 bool readToEnd(int fd, QByteArray& into, int patienceSeconds, qint64 bytesPerSecond = 0,
                const std::atomic<bool>* stop = nullptr) {
-  const timeval patience{patienceSeconds, 0};
-  ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &patience, sizeof patience);
+  const timeval wait{patienceSeconds, 0};
+  ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
   QElapsedTimer since;
   since.start();
   const qsizetype before = into.size();
@@ -444,14 +444,14 @@ TEST_F(HttpServerTest, IdleAndDrippingClientsAreClosedAfterTheLimitWhileOthersAr
   // line gives it (at least 2 s).
   const int quiet = quietCurlMilliseconds();
   const int headMs = (std::max(2000, 20 * quiet) + 999) / 1000 * 1000;
-  const int patience = test::patienceMs(quiet);
+  const int wait = test::patienceMs(quiet);
   calls.clear();
   server.setLimits({16 * 1024, headMs, 10000, 3000});
   SetUp();  // the limits hold for connections accepted from now on
-  RawHttpClient idle(port, {}, 0, headMs + patience);
+  RawHttpClient idle(port, {}, 0, headMs + wait);
   // Drips its pieces over twice the limit.
-  RawHttpClient dripping(port, {"G", "E", "T", " ", "/", "?", "f", "u", "n", "c", "t"}, headMs / 5, headMs + patience);
-  const CurlResult served = runCurl({url(QStringLiteral("?function=PING"))}, patience);
+  RawHttpClient dripping(port, {"G", "E", "T", " ", "/", "?", "f", "u", "n", "c", "t"}, headMs / 5, headMs + wait);
+  const CurlResult served = runCurl({url(QStringLiteral("?function=PING"))}, wait);
   EXPECT_EQ(served.exitCode, 0) << served.err.constData();
   EXPECT_EQ(served.out, QByteArray("PONG"));
   EXPECT_FALSE(idle.finished()) << "the idle client was closed before the second one was served";
@@ -464,7 +464,7 @@ TEST_F(HttpServerTest, IdleAndDrippingClientsAreClosedAfterTheLimitWhileOthersAr
     // Not before the limit (a coarse timer fires up to 5 % early); well before the client's own
     // patience, however slow the machine.
     EXPECT_GE(result.closedAfterMs, headMs * 95 / 100);
-    EXPECT_LT(result.closedAfterMs, headMs + patience / 2);
+    EXPECT_LT(result.closedAfterMs, headMs + wait / 2);
   }
   EXPECT_EQ(calls, (QStringList{QStringLiteral("PING>"), QStringLiteral("<PING")}));
   // Both come from one address: the first gets its line, the second is counted and summed up
@@ -472,7 +472,7 @@ TEST_F(HttpServerTest, IdleAndDrippingClientsAreClosedAfterTheLimitWhileOthersAr
   EXPECT_EQ(logText().count(QStringLiteral(": no complete request head within %1 s, connection closed").arg(headMs / 1000)), 1)
       << logText().toStdString();
   const QString summary = QStringLiteral("ZAMO HTTP-Requester, Request from localhost(127.0.0.1): 1 more request refused since ");
-  EXPECT_TRUE(test::pumpUntil([&] { return logText().contains(summary); }, 3000 + patience)) << logText().toStdString();
+  EXPECT_TRUE(test::pumpUntil([&] { return logText().contains(summary); }, 3000 + wait)) << logText().toStdString();
   EXPECT_FALSE(logText().contains(QStringLiteral("Response sent: 'ERROR"))) << logText().toStdString();
 }
 
@@ -579,13 +579,13 @@ TEST_F(HttpServerTest, AHeldReplyHoldsUpNoOtherRequest) {
   // clients wait for it and as long again as the machine now needs.
   const int quiet = quietCurlMilliseconds();
   holdMs = std::max(kHoldMs, 20 * quiet);
-  const int patience = test::patienceMs(quiet);
-  RawHttpClient denied(port, {request("?function=DENY")}, 0, holdMs + patience);
+  const int wait = test::patienceMs(quiet);
+  RawHttpClient denied(port, {request("?function=DENY")}, 0, holdMs + wait);
   // This one leaves well before its reply is due: the server must not write to it.
   RawHttpClient leaving(port, {request("?function=DENY")}, 0, holdMs / 4, false);
-  ASSERT_TRUE(test::pumpUntil([this] { return calls.count(QStringLiteral("<DENY")) == 2; }, patience));
+  ASSERT_TRUE(test::pumpUntil([this] { return calls.count(QStringLiteral("<DENY")) == 2; }, wait));
   EXPECT_FALSE(server.isBusy());
-  EXPECT_EQ(runCurl({url(QStringLiteral("?function=PING"))}, patience).out, QByteArray("PONG"));
+  EXPECT_EQ(runCurl({url(QStringLiteral("?function=PING"))}, wait).out, QByteArray("PONG"));
   EXPECT_FALSE(denied.finished()) << "the held reply went out before the next request was answered";
 
   const RawExchange& result = denied.wait();
@@ -594,7 +594,7 @@ TEST_F(HttpServerTest, AHeldReplyHoldsUpNoOtherRequest) {
   EXPECT_EQ(test::replyBody(result.received), QByteArray("ERROR: denied"));
   EXPECT_GE(result.closedAfterMs, holdMs);
   leaving.wait();
-  EXPECT_EQ(runCurl({url(QStringLiteral("?function=PING"))}, patience).out, QByteArray("PONG"));
+  EXPECT_EQ(runCurl({url(QStringLiteral("?function=PING"))}, wait).out, QByteArray("PONG"));
   EXPECT_EQ(logText().count(QStringLiteral("Response sent: 'ERROR: denied'")), 1) << logText().toStdString();
 }
 
@@ -603,13 +603,13 @@ TEST_F(HttpServerTest, ASlowReaderGetsTheWholeReplyAndAStalledOneIsCutOff) {
   // whole seconds as long as twenty curls; the slow reader reads at a rate lower by as much.
   const int quiet = quietCurlMilliseconds();
   const int sendMs = (std::max(1000, 20 * quiet) + 999) / 1000 * 1000;
-  const int patience = test::patienceMs(quiet);
+  const int wait = test::patienceMs(quiet);
   server.setLimits({16 * 1024, 10000, sendMs});
   SetUp();
   // Three times the limit at the rate: the limit restarts with every progress.
   const qint64 bytesPerSecond = kBigBody * 1000 / (3 * sendMs);
   const CurlResult slow = runCurl({QStringLiteral("--limit-rate"), QString::number(bytesPerSecond), url(QStringLiteral("?function=BIG"))},
-                                  3 * sendMs + patience);
+                                  3 * sendMs + wait);
   EXPECT_EQ(slow.exitCode, 0) << slow.err.constData();
   EXPECT_EQ(slow.out.size(), kBigBody);
   EXPECT_EQ(slow.out.count('x'), kBigBody);
@@ -627,15 +627,15 @@ TEST_F(HttpServerTest, ASlowReaderGetsTheWholeReplyAndAStalledOneIsCutOff) {
     ASSERT_EQ(::getsockname(fd, reinterpret_cast<sockaddr*>(&own), &length), 0);
     const QByteArray head = request("?function=" + function);
     ASSERT_EQ(::send(fd, head.constData(), static_cast<size_t>(head.size()), MSG_NOSIGNAL), head.size());
-    ASSERT_TRUE(test::pumpUntil([&] { return logText().count(cutOff) > cutsBefore; }, sendMs + patience))
+    ASSERT_TRUE(test::pumpUntil([&] { return logText().count(cutOff) > cutsBefore; }, sendMs + wait))
         << function.constData() << logText().right(300).toStdString();
     // What the system still held of the reply went with the connection, not on to the client after
     // the close: reading now, the client learns that its reply was cut, not that it ended.
     EXPECT_EQ(test::serverSideOf(port, ntohs(own.sin_port)).state, 0) << function.constData();
     QByteArray rest;
-    EXPECT_TRUE(readToEnd(fd, rest, patience / 1000)) << function.constData() << ": " << rest.size() << " bytes, then a normal end";
+    EXPECT_TRUE(readToEnd(fd, rest, wait / 1000)) << function.constData() << ": " << rest.size() << " bytes, then a normal end";
     ::close(fd);
-    EXPECT_EQ(runCurl({url(QStringLiteral("?function=PING"))}, patience).out, QByteArray("PONG"));
+    EXPECT_EQ(runCurl({url(QStringLiteral("?function=PING"))}, wait).out, QByteArray("PONG"));
   }
 }
 
@@ -699,8 +699,8 @@ TEST_F(HttpServerTest, AFullServerMakesRoomByClosingTheConnectionThatWaitedLonge
   ASSERT_TRUE(test::pumpUntil([this] { return calls.contains(QStringLiteral("<DENY")); }, wait));
 
   // No event runs from here until every connect below waits in the system's queue.
-  Crowd before({QStringLiteral("idle"), smallPort, QStringLiteral("127.0.0.2"), QStringLiteral("10"), QStringLiteral("4")});
-  Crowd behind({QStringLiteral("idle"), smallPort, QStringLiteral("127.0.1.2"), QStringLiteral("10"), QStringLiteral("4")});
+  Crowd before({QStringLiteral("idle"), smallPort, QStringLiteral("127.0.0.2"), QStringLiteral("10"), QStringLiteral("4")}, wait);
+  Crowd behind({QStringLiteral("idle"), smallPort, QStringLiteral("127.0.1.2"), QStringLiteral("10"), QStringLiteral("4")}, wait);
   ASSERT_TRUE(before.started(wait));
   ASSERT_TRUE(behind.started(wait));
   ASSERT_NO_FATAL_FAILURE(connectWithoutEvents(before, 40, wait));
@@ -755,7 +755,7 @@ TEST_F(HttpServerTest, ACallerWhoseHeadComesJustAfterItsConnectIsNotPushedOutByI
   caller.connectToHost(QHostAddress::LocalHost, smallPort);
   ASSERT_TRUE(caller.waitForConnected(wait)) << caller.errorString().toStdString();
   Crowd behind({QStringLiteral("idle"), QString::number(smallPort), QStringLiteral("127.0.1.2"), QStringLiteral("3"),
-                QStringLiteral("1")});
+                QStringLiteral("1")}, wait);
   ASSERT_NO_FATAL_FAILURE(connectWithoutEvents(behind, 3, wait));
   // The server takes the batch: two take the places of the connections without a head, the other
   // two are closed at once. Then the caller's head comes.
@@ -778,7 +778,7 @@ TEST_F(HttpServerTest, CallersWhoKeepTheQueueFullLeaveTheProgramItsTurns) {
   const auto answered = [this] { return calls.count(QStringLiteral("<LOGIN")); };
   const qsizetype before = answered();
   Crowd callers({QStringLiteral("calls"), QString::number(port), QStringLiteral("127.0.0.2"), QStringLiteral("16"),
-                 QStringLiteral("2"), test::escapedRequest(login)});
+                 QStringLiteral("2"), test::escapedRequest(login)}, test::patienceMs(quiet));
   ASSERT_TRUE(callers.started(test::patienceMs(quiet)));
   QElapsedTimer since;
   since.start();
@@ -786,8 +786,8 @@ TEST_F(HttpServerTest, CallersWhoKeepTheQueueFullLeaveTheProgramItsTurns) {
   qint64 longestTurn = 0;
   QJsonObject result;
   // All 32 requests, one after the other, as long as the machine now needs.
-  const int patience = test::patienceMs(32 * quiet);
-  while (result.isEmpty() && since.elapsed() < patience) {
+  const int wait = test::patienceMs(32 * quiet);
+  while (result.isEmpty() && since.elapsed() < wait) {
     const qint64 from = since.elapsed();
     const qsizetype answeredBefore = answered();
     QCoreApplication::processEvents(QEventLoop::AllEvents);
@@ -827,7 +827,7 @@ TEST_F(HttpServerTest, ACallerWhoseHeadHasComeIsNotClosedForTheConnectsBehindIt)
   caller.write(request("?function=PING"));
   ASSERT_TRUE(caller.waitForBytesWritten(wait));
   Crowd behind({QStringLiteral("idle"), QString::number(smallPort), QStringLiteral("127.0.1.2"), QStringLiteral("6"),
-                QStringLiteral("1")});
+                QStringLiteral("1")}, wait);
   ASSERT_NO_FATAL_FAILURE(connectWithoutEvents(behind, 6, wait));
   test::pumpUntil([&caller] { return caller.state() == QAbstractSocket::UnconnectedState; }, wait);
   EXPECT_EQ(test::replyBody(caller.readAll()), QByteArray("PONG")) << logText().toStdString();
@@ -844,7 +844,7 @@ TEST_F(HttpServerTest, AClientThatLeavesItsAnsweredConnectionsOpenIsAnsweredEver
   // machine now needs.
   const std::unique_ptr<HttpServer> small = startSmallServer({16 * 1024, 10000, 3 * wait, 3 * wait});
   Crowd client({QStringLiteral("leave"), QString::number(small->port()), QStringLiteral("127.0.0.3"), QStringLiteral("30"),
-                QStringLiteral("0"), test::escapedRequest(request("?function=PING"))});
+                QStringLiteral("0"), test::escapedRequest(request("?function=PING"))}, wait);
   ASSERT_TRUE(client.started(wait));
   const QJsonObject result = client.finish(3 * wait);
   ASSERT_FALSE(result.isEmpty()) << client.errors().constData();
@@ -874,17 +874,17 @@ TEST_F(HttpServerTest, AReplyTheSystemStillHoldsIsNotCutForANewConnection) {
       {"answered connections left open",
        [&ping](const QString& port, int wait) {
          Crowd leave({QStringLiteral("leave"), port, QStringLiteral("127.0.0.3"), QStringLiteral("24"),
-                      QStringLiteral("0"), ping});
+                      QStringLiteral("0"), ping}, wait);
          return leave.started(wait) ? leave.finish(3 * wait) : QJsonObject();
        },
        24},
       {"connections without a head, then a caller",
        [&ping](const QString& port, int wait) {
-         Crowd idle({QStringLiteral("idle"), port, QStringLiteral("127.0.4.2"), QStringLiteral("3"), QStringLiteral("5")});
+         Crowd idle({QStringLiteral("idle"), port, QStringLiteral("127.0.4.2"), QStringLiteral("3"), QStringLiteral("5")}, wait);
          if (!idle.started(wait)) return QJsonObject();
          idle.writeLine("go");
          if (idle.waitForLine("ready", wait) != QStringList{QStringLiteral("15"), QStringLiteral("0")}) return QJsonObject();
-         Crowd caller({QStringLiteral("each"), port, QStringLiteral("127.0.4.9"), QStringLiteral("1"), ping});
+         Crowd caller({QStringLiteral("each"), port, QStringLiteral("127.0.4.9"), QStringLiteral("1"), ping}, wait);
          return caller.started(wait) ? caller.finish(wait) : QJsonObject();
        },
        1},
@@ -947,7 +947,7 @@ TEST_F(HttpServerTest, ClientsThatNeverReadTheirRepliesKeepNoCallerOut) {
     const qsizetype summaries = logBefore.count(summary);
     Crowd readers({QStringLiteral("unread"), QString::number(small->port()), QLatin1String(c.firstSource),
                    QString::number(c.sources), QString::number(c.clients), QString::number(6 * wait / 1000),
-                   test::escapedRequest(page)});
+                   test::escapedRequest(page)}, wait);
     ASSERT_TRUE(readers.started(wait)) << c.name;
     ASSERT_TRUE(test::pumpUntil([&] { return calls.count(answered) - before >= small->maxConnections(); },
                                 test::patienceMs(c.clients * quiet)))
@@ -996,7 +996,7 @@ TEST_F(HttpServerTest, ClientsThatReadGetTheirRepliesWholeBesideClientsThatNever
   const std::unique_ptr<HttpServer> small = startSmallServer({16 * 1024, 3 * wait, 10000, 3 * wait});
   const qsizetype before = calls.count(QStringLiteral("<PAGE"));
   Crowd crowd({QStringLiteral("unread"), QString::number(small->port()), QStringLiteral("127.0.12.2"), QStringLiteral("20"),
-               QStringLiteral("20"), QString::number(6 * wait / 1000), test::escapedRequest(request("?function=PAGE"))});
+               QStringLiteral("20"), QString::number(6 * wait / 1000), test::escapedRequest(request("?function=PAGE"))}, wait);
   ASSERT_TRUE(crowd.started(wait));
   ASSERT_TRUE(test::pumpUntil([&] { return calls.count(QStringLiteral("<PAGE")) - before >= small->maxConnections(); }, wait))
       << calls.count(QStringLiteral("<PAGE")) - before << " answered";
@@ -1067,7 +1067,7 @@ TEST_F(HttpServerTest, AnAddressGetsAboutOneGuessLookedAtPerDelayHoweverItCalls)
     const int wait = patience();
     looks.clear();
     since.start();
-    Crowd crowd(c.arguments);
+    Crowd crowd(c.arguments, wait);
     ASSERT_TRUE(crowd.started(wait)) << c.name;
     test::pumpUntil([] { return false; }, kSeconds * 1000);
     const QJsonObject result = crowd.stop(wait);
@@ -1112,8 +1112,8 @@ TEST_F(HttpServerTest, WrongPasswordsFromSeveralAddressesKeepOutNoCorrectCaller)
     return QStringList{QStringLiteral("flood"), QString::number(small->port()), QLatin1String(source), QStringLiteral("8"),
                        QString::number(delayMs / 1000), wrong};
   };
-  Crowd first(flood("127.0.0.5"));
-  Crowd second(flood("127.0.0.6"));
+  Crowd first(flood("127.0.0.5"), delayMs + wait);
+  Crowd second(flood("127.0.0.6"), delayMs + wait);
   ASSERT_TRUE(first.started(wait));
   ASSERT_TRUE(second.started(wait));
   // Every place of both addresses taken: the server holds 16 wrong answers.
@@ -1217,7 +1217,7 @@ TEST_F(HttpServerTest, CallersWhoHangUpBeforeTheirRepliesLeaveTheServerNoMoreCon
         << "round " << round << ": " << test::ownConnectionsOn(smallPort).size() << " connections still open";
 
     Crowd idle({QStringLiteral("idle"), QString::number(smallPort), QStringLiteral("127.0.3.2"), QStringLiteral("5"),
-                QStringLiteral("8")});
+                QStringLiteral("8")}, wait);
     ASSERT_TRUE(idle.started(wait));
     idle.writeLine("go");
     ASSERT_EQ(idle.waitForLine("ready", wait), (QStringList{QStringLiteral("40"), QStringLiteral("0")}))
@@ -1244,7 +1244,7 @@ TEST_F(HttpServerTest, SixteenAddressesGetLinesOfTheirOwnTheOthersOneSummary) {
   const int wait = patience();
   server.setLimits({16 * 1024, 10000, 10000, 2000});
   Crowd crowd({QStringLiteral("each"), QString::number(port), QStringLiteral("127.0.2.1"), QStringLiteral("40"),
-               test::escapedRequest("hello server\r\n\r\n")});
+               test::escapedRequest("hello server\r\n\r\n")}, wait);
   ASSERT_TRUE(crowd.started(wait));
   // Forty requests, one after the other.
   const QJsonObject result = crowd.finish(test::patienceMs(40 * quietMilliseconds(port)));
