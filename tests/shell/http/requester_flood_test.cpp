@@ -84,11 +84,15 @@ class RequesterFloodTest : public test::RequesterTest {
     return state;
   }
 
+  // How long a correct GETLB takes on the quiet requester now (test::quietMilliseconds).
+  int quietCorrectMilliseconds() { return test::quietMilliseconds(port, getRequest(kRightPassword)); }
+
   // A crowd started just before: while the scheduler runs imports every second, after two
   // seconds in which the crowd fills the requester, a correct GETLB from 127.0.0.1 every second
-  // for `seconds`. Every one is answered, with the stock or, while a run is in progress, with
-  // that refusal, most with the stock; imports start meanwhile.
-  void expectEveryCorrectRequestAnswered(int seconds) {
+  // for `seconds`, each waiting for its answer as long as patienceMs allows (measured before the
+  // crowd came). Every one is answered, with the stock or, while a run is in progress, with that
+  // refusal, most with the stock; imports start meanwhile.
+  void expectEveryCorrectRequestAnswered(int seconds, int patienceMs) {
     QElapsedTimer since;
     since.start();
     QList<qint64> importsAt;
@@ -98,7 +102,7 @@ class RequesterFloodTest : public test::RequesterTest {
     std::vector<std::unique_ptr<test::RawHttpClient>> good;
     while (since.elapsed() < from + seconds * 1000) {
       if (since.elapsed() >= from + static_cast<qint64>(good.size()) * 1000) {
-        good.push_back(std::make_unique<test::RawHttpClient>(port, QList<QByteArray>{getRequest(kRightPassword)}));
+        good.push_back(std::make_unique<test::RawHttpClient>(port, QList<QByteArray>{getRequest(kRightPassword)}, 0, patienceMs));
       }
       runSchedulerPass(state);
     }
@@ -157,21 +161,22 @@ TEST_F(RequesterFloodTest, IdleConnectionsBeyondTheCapsUseUpNoDescriptors) {
   // The requester takes its share of the limit when it starts.
   restartWithoutHeadTimeouts();
   EXPECT_LE(oHTTPRequester().server().maxConnections(), 64);
+  const int wait = test::patienceMs(quietCorrectMilliseconds());
   Crowd oneAddress({QStringLiteral("idle"), QString::number(port), QStringLiteral("127.0.0.2"), QStringLiteral("1"),
                     QStringLiteral("400")});
   Crowd manyAddresses({QStringLiteral("idle"), QString::number(port), QStringLiteral("127.0.0.3"), QStringLiteral("40"),
                        QStringLiteral("8")});
-  ASSERT_TRUE(oneAddress.started());
-  ASSERT_TRUE(manyAddresses.started());
+  ASSERT_TRUE(oneAddress.started(wait));
+  ASSERT_TRUE(manyAddresses.started(wait));
   const std::uint64_t lostBefore = logLinesLost();
   const QByteArray request = getRequest(kRightPassword);
 
   for (Crowd* crowd : {&oneAddress, &manyAddresses}) {
     crowd->writeLine("go");
-    const QStringList ready = crowd->waitForLine("ready", 30000);
+    const QStringList ready = crowd->waitForLine("ready", wait);
     ASSERT_EQ(ready.size(), 2) << crowd->errors().constData();
     // The crowd keeps its connections open meanwhile.
-    test::RawHttpClient good(port, {request});
+    test::RawHttpClient good(port, {request}, 0, wait);
     const RawExchange& answer = good.wait();
     ASSERT_TRUE(answer.closedByServer) << answer.error.toStdString();
     EXPECT_EQ(test::replyBody(answer.received), QByteArray("120")) << answer.received.constData();
@@ -192,12 +197,13 @@ TEST_F(RequesterFloodTest, ACrowdOfIdleConnectionsFromManyAddressesKeepsOutNoCor
   setClock(nullptr);
   restartWithoutHeadTimeouts();
   constexpr int kSeconds = 20;
+  const int wait = test::patienceMs(quietCorrectMilliseconds());
   Crowd crowd({QStringLiteral("churn"), QString::number(port), QStringLiteral("127.0.0.2"), QStringLiteral("256"),
-               QString::number(256 * kMaxConnectionsPerPeer), QStringLiteral("600")});
-  ASSERT_TRUE(crowd.started());
+               QString::number(256 * kMaxConnectionsPerPeer), QStringLiteral("600")}, wait);
+  ASSERT_TRUE(crowd.started(wait));
   const std::uint64_t lostBefore = logLinesLost();
-  expectEveryCorrectRequestAnswered(kSeconds);
-  const QJsonObject result = crowd.stop(30000);
+  expectEveryCorrectRequestAnswered(kSeconds, wait);
+  const QJsonObject result = crowd.stop(wait);
   // The requester was full: the crowd's connections were closed for others, many times over.
   EXPECT_GT(result.value(QStringLiteral("closed")).toInt(), 256 * kMaxConnectionsPerPeer)
       << QJsonDocument(result).toJson().constData() << crowd.errors().constData();
@@ -219,12 +225,13 @@ TEST_F(RequesterFloodTest, ACrowdOfAnsweredConnectionsLeftOpenKeepsOutNoCorrectR
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     restart();
+    const int wait = test::patienceMs(quietCorrectMilliseconds());
     Crowd crowd({QStringLiteral("churn"), QString::number(port), QStringLiteral("127.0.0.2"), QString::number(c.addresses),
                  QString::number(160 * kMaxConnectionsPerPeer), QStringLiteral("600"),
-                 escapedRequest("hello server\r\n\r\n")});
-    ASSERT_TRUE(crowd.started());
-    expectEveryCorrectRequestAnswered(kSeconds);
-    const QJsonObject result = crowd.stop(30000);
+                 escapedRequest("hello server\r\n\r\n")}, wait);
+    ASSERT_TRUE(crowd.started(wait));
+    expectEveryCorrectRequestAnswered(kSeconds, wait);
+    const QJsonObject result = crowd.stop(wait);
     // More than the requester keeps were answered and left open.
     EXPECT_GT(result.value(QStringLiteral("answered")).toInt(), oHTTPRequester().server().maxConnections())
         << QJsonDocument(result).toJson().constData() << crowd.errors().constData();
@@ -237,15 +244,17 @@ TEST_F(RequesterFloodTest, ACrowdOfAnsweredConnectionsLeftOpenKeepsOutNoCorrectR
 // its address, and the imports start meanwhile.
 TEST_F(RequesterFloodTest, ParallelCallersFromOneAddressAreAllAnsweredAndTheImportsGoOn) {
   setClock(nullptr);
+  // All 80 requests, one after the other, as long as the machine now needs.
+  const int wait = test::patienceMs(80 * quietCorrectMilliseconds());
   QElapsedTimer since;
   since.start();
   QList<qint64> importsAt;
   SchedulerLoopState state = scheduleImportsEverySecond(since, importsAt);
   Crowd callers({QStringLiteral("calls"), QString::number(port), QStringLiteral("127.0.0.2"), QStringLiteral("16"),
-                 QStringLiteral("5"), escapedRequest(getRequest(kRightPassword))});
-  ASSERT_TRUE(callers.started());
+                 QStringLiteral("5"), escapedRequest(getRequest(kRightPassword))}, wait);
+  ASSERT_TRUE(callers.started(wait));
   QJsonObject result;
-  while (result.isEmpty() && since.elapsed() < 120000) {
+  while (result.isEmpty() && since.elapsed() < wait) {
     runSchedulerPass(state);
     result = callers.poll();
   }
@@ -267,32 +276,39 @@ TEST_F(RequesterFloodTest, ParallelCallersFromOneAddressAreAllAnsweredAndTheImpo
 // host, a shared address): the shop's correct requests from that address are answered at once.
 TEST_F(RequesterFloodTest, WrongPasswordsFromTheShopsAddressKeepOutNoCorrectRequest) {
   setClock(nullptr);
-  oHTTPRequester().setFailedLoginDelay(1000);
-  constexpr int kSeconds = 8;
+  // A second, or on a machine where a correct request now takes longer, whole seconds as long as
+  // twenty of them: the wrong answers stay as far apart from a correct one's time. The flood goes
+  // on for eight such delays.
+  const int quiet = quietCorrectMilliseconds();
+  const int delayMs = (std::max(1000, 20 * quiet) + 999) / 1000 * 1000;
+  const int wait = test::patienceMs(quiet);
+  constexpr int kDelays = 8;
+  oHTTPRequester().setFailedLoginDelay(delayMs);
   Crowd wrong({QStringLiteral("flood"), QString::number(port), QStringLiteral("127.0.0.1"), QStringLiteral("6"),
-               QString::number(kSeconds), escapedRequest(getRequest(kWrongPassword))});
-  ASSERT_TRUE(wrong.started());
+               QString::number(kDelays * delayMs / 1000), escapedRequest(getRequest(kWrongPassword))}, kDelays * delayMs + wait);
+  ASSERT_TRUE(wrong.started(wait));
   QElapsedTimer since;
   since.start();
   // The wrong passwords come first.
-  test::pumpUntil([] { return false; }, 1500);
-  for (int i = 0; since.elapsed() < (kSeconds - 1) * 1000; ++i) {
+  test::pumpUntil([] { return false; }, delayMs * 3 / 2);
+  for (int i = 0; since.elapsed() < (kDelays - 1) * delayMs; ++i) {
     const qint64 at = since.elapsed();
-    test::RawHttpClient good(port, {getRequest(kRightPassword)});
+    // It waits long enough to be answered behind all six callers' wrong answers.
+    test::RawHttpClient good(port, {getRequest(kRightPassword)}, 0, 6 * delayMs + wait);
     const RawExchange& answer = good.wait();
     ASSERT_TRUE(answer.closedByServer) << "request " << i << ": " << answer.error.toStdString();
     EXPECT_EQ(statusOf(answer), 200) << "request " << i << ": " << answer.received.constData();
     EXPECT_EQ(test::replyBody(answer.received), QByteArray("120")) << "request " << i;
-    // Not held back with the wrong answers of its address, six callers' worth a second apart; a
+    // Not held back with the wrong answers of its address, six callers' worth a delay apart; a
     // loaded machine's slack.
-    EXPECT_LT(answer.closedAfterMs, 5000) << "request " << i;
-    test::pumpUntil([&] { return since.elapsed() >= at + 1000; }, 2000);
+    EXPECT_LT(answer.closedAfterMs, 5 * delayMs) << "request " << i;
+    test::pumpUntil([&] { return since.elapsed() >= at + delayMs; }, delayMs);
   }
-  const QJsonObject result = wrong.finish(60000);
+  const QJsonObject result = wrong.finish(kDelays * delayMs + wait);
   ASSERT_FALSE(result.isEmpty()) << wrong.errors().constData();
-  // One wrong answer a second for the address, and slack for a slow machine.
-  EXPECT_LE(statusCount(result, "401"), kSeconds + 6 + 2) << statusSummary(result);
-  EXPECT_GE(statusCount(result, "401"), kSeconds / 2) << statusSummary(result);
+  // One wrong answer a delay for the address, and slack for a slow machine.
+  EXPECT_LE(statusCount(result, "401"), kDelays + 6 + 2) << statusSummary(result);
+  EXPECT_GE(statusCount(result, "401"), kDelays / 2) << statusSummary(result);
   EXPECT_EQ(statusCount(result, "401"), total(result)) << statusSummary(result);
 }
 
@@ -301,8 +317,7 @@ TEST_F(RequesterFloodTest, WrongPasswordsFromTheShopsAddressKeepOutNoCorrectRequ
 // the right credentials from another address is answered at once.
 TEST_F(RequesterFloodTest, WrongCredentialsFromOneAddressGetAboutOneAnswerASecond) {
   setClock(nullptr);
-  oHTTPRequester().setFailedLoginDelay(1000);
-  constexpr int kFloodSeconds = 3;
+  constexpr int kFloodDelays = 3;
   // Each mode floods from an address of its own: the wrong answers of the one before are still
   // outstanding.
   const struct {
@@ -320,29 +335,36 @@ TEST_F(RequesterFloodTest, WrongCredentialsFromOneAddressGetAboutOneAnswerASecon
   for (const auto& mode : modes) {
     cfg.HTTPRequesterUser = QString::fromLatin1(mode.user);
     restart();
+    // A second, or on a machine where a correct request now takes longer, as long as twenty of
+    // them: the wrong answers stay as far apart from a correct one's time.
+    const int quiet = test::quietMilliseconds(port, getRequest(mode.right));
+    const int delayMs = std::max(1000, 20 * quiet);
+    const int wait = test::patienceMs(quiet);
+    oHTTPRequester().setFailedLoginDelay(delayMs);
     QElapsedTimer since;
     since.start();
     Crowd flood({QStringLiteral("flood"), QString::number(port), QLatin1String(mode.source), QStringLiteral("40"),
-                 QStringLiteral("600"), escapedRequest(getRequest(mode.wrong))});
-    ASSERT_TRUE(flood.started());
-    test::RawHttpClient good(port, {"", getRequest(mode.right)}, 1000);
+                 QStringLiteral("600"), escapedRequest(getRequest(mode.wrong))}, 10 * delayMs + wait);
+    ASSERT_TRUE(flood.started(wait));
+    // The flood comes first; the good request waits long enough to be answered behind it.
+    test::RawHttpClient good(port, {"", getRequest(mode.right)}, delayMs, 9 * delayMs + wait);
     const RawExchange& answer = good.wait();
     ASSERT_TRUE(answer.closedByServer) << mode.user << answer.error.toStdString();
     EXPECT_EQ(test::replyBody(answer.received), QByteArray("120")) << mode.user << answer.received.constData();
-    // Behind the wrong answers held for the other address it would wait about eight seconds; a
+    // Behind the wrong answers held for the other address it would wait about eight delays; a
     // loaded machine's slack.
-    EXPECT_LT(answer.closedAfterMs - 1000, 6000) << mode.user << ": the good request waited behind wrong ones";
+    EXPECT_LT(answer.closedAfterMs - delayMs, 6 * delayMs) << mode.user << ": the good request waited behind wrong ones";
 
     // The flood goes on for a while after its first wrong answer is due.
     const QString refused = QStringLiteral("Request from localhost(%1): refused with 401, access denied").arg(mode.source);
-    ASSERT_TRUE(test::pumpUntil([&] { return !newLogLines().filter(refused).isEmpty(); }, 20000)) << mode.user;
-    test::pumpUntil([] { return false; }, kFloodSeconds * 1000);
-    const QJsonObject result = flood.stop(60000);
+    ASSERT_TRUE(test::pumpUntil([&] { return !newLogLines().filter(refused).isEmpty(); }, delayMs + wait)) << mode.user;
+    test::pumpUntil([] { return false; }, kFloodDelays * delayMs);
+    const QJsonObject result = flood.stop(wait);
     const qint64 floodMs = since.elapsed();
     ASSERT_FALSE(result.isEmpty()) << mode.user << flood.errors().constData();
-    // One a second, and slack for a slow machine; the others still wait, unread or held back.
+    // One a delay, and slack for a slow machine; the others still wait, unread or held back.
     EXPECT_GE(statusCount(result, "401"), 1) << mode.user << ": " << statusSummary(result);
-    EXPECT_LE(statusCount(result, "401"), floodMs / 1000 + 2) << mode.user << ": " << statusSummary(result);
+    EXPECT_LE(statusCount(result, "401"), floodMs / delayMs + 2) << mode.user << ": " << statusSummary(result);
     EXPECT_EQ(statusCount(result, "401") + statusCount(result, "unanswered"), total(result))
         << mode.user << ": " << statusSummary(result);
     EXPECT_EQ(result.value(QStringLiteral("bodies")).toObject().value(QStringLiteral("401")).toString(),
