@@ -87,20 +87,38 @@ class RequesterFloodTest : public test::RequesterTest {
   // How long a correct GETLB takes on the quiet requester now (test::quietMilliseconds).
   int quietCorrectMilliseconds() { return test::quietMilliseconds(port, getRequest(kRightPassword)); }
 
+  // How far apart the imports scheduled every second begin on this machine now, with nobody
+  // calling: the longer of two gaps, at least a second. What a busy machine adds to an import run
+  // shows in it.
+  static qint64 quietImportPeriodMilliseconds() {
+    const auto shown = shellHooks().ShowNextImportTime;
+    QElapsedTimer since;
+    since.start();
+    QList<qint64> importsAt;
+    SchedulerLoopState state = scheduleImportsEverySecond(since, importsAt);
+    // Runs that never end count as long as the measure waited for them.
+    while (importsAt.size() < 3 && since.elapsed() < 120000) runSchedulerPass(state);
+    shellHooks().ShowNextImportTime = shown;
+    if (importsAt.size() < 3) return since.elapsed();
+    return std::max<qint64>(1000, std::max(importsAt[1] - importsAt[0], importsAt[2] - importsAt[1]));
+  }
+
   // A crowd started just before: while the scheduler runs imports every second, after two
   // seconds in which the crowd fills the requester, a correct GETLB from 127.0.0.1 every second
-  // for `seconds`, each waiting for its answer as long as patienceMs allows (measured before the
-  // crowd came). Every one is answered, with the stock or, while a run is in progress, with that
-  // refusal, most with the stock; imports start meanwhile.
-  void expectEveryCorrectRequestAnswered(int seconds, int patienceMs) {
+  // for `seconds`, or for four import periods where those are longer, each waiting for its answer
+  // as long as patienceMs allows. Every one is answered, with the stock or, while a run is in
+  // progress, with that refusal, most with the stock; imports start meanwhile, about as often as
+  // importPeriodMs apart. Both measures are taken before the crowd came.
+  void expectEveryCorrectRequestAnswered(int seconds, int patienceMs, qint64 importPeriodMs) {
     QElapsedTimer since;
     since.start();
     QList<qint64> importsAt;
     SchedulerLoopState state = scheduleImportsEverySecond(since, importsAt);
     while (since.elapsed() < 2000) runSchedulerPass(state);
     const qint64 from = since.elapsed();
+    const qint64 window = std::max<qint64>(seconds * 1000, 4 * importPeriodMs);
     std::vector<std::unique_ptr<test::RawHttpClient>> good;
-    while (since.elapsed() < from + seconds * 1000) {
+    while (since.elapsed() < from + window) {
       if (since.elapsed() >= from + static_cast<qint64>(good.size()) * 1000) {
         good.push_back(std::make_unique<test::RawHttpClient>(port, QList<QByteArray>{getRequest(kRightPassword)}, 0, patienceMs));
       }
@@ -122,8 +140,9 @@ class RequesterFloodTest : public test::RequesterTest {
     for (qint64 at : importsAt) {
       if (at >= from && at < to) during.append(QString::number(at));
     }
-    // Ideally one a second; a slow machine may lose some, a stalled scheduler loses them all.
-    EXPECT_GE(during.size(), seconds / 2) << "imports at ms " << during.join(u' ').toStdString();
+    // Ideally one a period; a slow machine may lose some, a stalled scheduler loses them all.
+    EXPECT_GE(during.size(), window / importPeriodMs / 2)
+        << "imports at ms " << during.join(u' ').toStdString() << ", " << importPeriodMs << " ms apart without a crowd";
   }
 
   // Lowers the soft limit of open files so that only `free` more descriptors can be opened, as on
@@ -198,11 +217,12 @@ TEST_F(RequesterFloodTest, ACrowdOfIdleConnectionsFromManyAddressesKeepsOutNoCor
   restartWithoutHeadTimeouts();
   constexpr int kSeconds = 20;
   const int wait = test::patienceMs(quietCorrectMilliseconds());
+  const qint64 importPeriod = quietImportPeriodMilliseconds();
   Crowd crowd({QStringLiteral("churn"), QString::number(port), QStringLiteral("127.0.0.2"), QStringLiteral("256"),
                QString::number(256 * kMaxConnectionsPerPeer), QStringLiteral("600")}, wait);
   ASSERT_TRUE(crowd.started(wait));
   const std::uint64_t lostBefore = logLinesLost();
-  expectEveryCorrectRequestAnswered(kSeconds, wait);
+  expectEveryCorrectRequestAnswered(kSeconds, wait, importPeriod);
   const QJsonObject result = crowd.stop(wait);
   // The requester was full: the crowd's connections were closed for others, many times over.
   EXPECT_GT(result.value(QStringLiteral("closed")).toInt(), 256 * kMaxConnectionsPerPeer)
@@ -226,11 +246,12 @@ TEST_F(RequesterFloodTest, ACrowdOfAnsweredConnectionsLeftOpenKeepsOutNoCorrectR
     SCOPED_TRACE(c.name);
     restart();
     const int wait = test::patienceMs(quietCorrectMilliseconds());
+    const qint64 importPeriod = quietImportPeriodMilliseconds();
     Crowd crowd({QStringLiteral("churn"), QString::number(port), QStringLiteral("127.0.0.2"), QString::number(c.addresses),
                  QString::number(160 * kMaxConnectionsPerPeer), QStringLiteral("600"),
                  escapedRequest("hello server\r\n\r\n")}, wait);
     ASSERT_TRUE(crowd.started(wait));
-    expectEveryCorrectRequestAnswered(kSeconds, wait);
+    expectEveryCorrectRequestAnswered(kSeconds, wait, importPeriod);
     const QJsonObject result = crowd.stop(wait);
     // More than the requester keeps were answered and left open.
     EXPECT_GT(result.value(QStringLiteral("answered")).toInt(), oHTTPRequester().server().maxConnections())
@@ -246,6 +267,7 @@ TEST_F(RequesterFloodTest, ParallelCallersFromOneAddressAreAllAnsweredAndTheImpo
   setClock(nullptr);
   // All 80 requests, one after the other, as long as the machine now needs.
   const int wait = test::patienceMs(80 * quietCorrectMilliseconds());
+  const qint64 importPeriod = quietImportPeriodMilliseconds();
   QElapsedTimer since;
   since.start();
   QList<qint64> importsAt;
@@ -266,9 +288,10 @@ TEST_F(RequesterFloodTest, ParallelCallersFromOneAddressAreAllAnsweredAndTheImpo
   EXPECT_TRUE(refusal.isEmpty() || refusal == QString::fromLatin1(kRunRefusal)) << refusal.toStdString();
   QStringList imports;
   for (qint64 at : importsAt) imports.append(QString::number(at));
-  // Ideally one a second; a slow machine may lose some, imports held up until the callers are
+  // Ideally one a period; a slow machine may lose some, imports held up until the callers are
   // done lose them all but one.
-  EXPECT_GE(imports.size(), took / 3000) << "imports at ms " << imports.join(u' ').toStdString() << " within " << took
+  EXPECT_GE(imports.size(), took / (3 * importPeriod))
+      << "imports at ms " << imports.join(u' ').toStdString() << ", " << importPeriod << " ms apart without callers, within " << took
                                          << " ms";
 }
 
@@ -346,14 +369,16 @@ TEST_F(RequesterFloodTest, WrongCredentialsFromOneAddressGetAboutOneAnswerASecon
     Crowd flood({QStringLiteral("flood"), QString::number(port), QLatin1String(mode.source), QStringLiteral("40"),
                  QStringLiteral("600"), escapedRequest(getRequest(mode.wrong))}, 10 * delayMs + wait);
     ASSERT_TRUE(flood.started(wait));
-    // The flood comes first; the good request waits long enough to be answered behind it.
-    test::RawHttpClient good(port, {"", getRequest(mode.right)}, delayMs, 9 * delayMs + wait);
+    // The flood comes first, within the time a head may take; the good request waits long enough
+    // to be answered behind it.
+    const int pauseMs = std::min(delayMs, HttpLimits{}.headMilliseconds / 2);
+    test::RawHttpClient good(port, {"", getRequest(mode.right)}, pauseMs, pauseMs + 9 * delayMs + wait);
     const RawExchange& answer = good.wait();
     ASSERT_TRUE(answer.closedByServer) << mode.user << answer.error.toStdString();
     EXPECT_EQ(test::replyBody(answer.received), QByteArray("120")) << mode.user << answer.received.constData();
     // Behind the wrong answers held for the other address it would wait about eight delays; a
     // loaded machine's slack.
-    EXPECT_LT(answer.closedAfterMs - delayMs, 6 * delayMs) << mode.user << ": the good request waited behind wrong ones";
+    EXPECT_LT(answer.closedAfterMs - pauseMs, 6 * delayMs) << mode.user << ": the good request waited behind wrong ones";
 
     // The flood goes on for a while after its first wrong answer is due.
     const QString refused = QStringLiteral("Request from localhost(%1): refused with 401, access denied").arg(mode.source);
@@ -376,27 +401,31 @@ TEST_F(RequesterFloodTest, WrongCredentialsFromOneAddressGetAboutOneAnswerASecon
 // wrong passwords.
 TEST_F(RequesterFloodTest, WrongPasswordsHoldUpNoScheduledImport) {
   setClock(nullptr);
-  constexpr int kFloodMs = 6000;
+  // Six import periods of this machine now, whole seconds, at least six seconds.
+  const qint64 importPeriod = quietImportPeriodMilliseconds();
+  const int floodMs = static_cast<int>((std::max<qint64>(6000, 6 * importPeriod) + 999) / 1000 * 1000);
+  const int wait = test::patienceMs(importPeriod);
   oHTTPRequester().setFailedLoginDelay(1000);
   QElapsedTimer since;
   since.start();
   Crowd flood({QStringLiteral("flood"), QString::number(port), QStringLiteral("127.0.0.2"), QStringLiteral("10"),
-               QString::number(kFloodMs / 1000),
-               escapedRequest(getRequest("function=GETLB&Artikelnummer=100001&user=Shop&password=wrong"))});
-  ASSERT_TRUE(flood.started());
+               QString::number(floodMs / 1000),
+               escapedRequest(getRequest("function=GETLB&Artikelnummer=100001&user=Shop&password=wrong"))},
+              wait);
+  ASSERT_TRUE(flood.started(wait));
 
   QList<qint64> importsAt;
   SchedulerLoopState state = scheduleImportsEverySecond(since, importsAt);
   const qint64 scheduleFrom = since.elapsed();
-  while (since.elapsed() < kFloodMs) runSchedulerPass(state);
+  while (since.elapsed() < floodMs) runSchedulerPass(state);
   QStringList during;
   for (qint64 at : importsAt) {
-    if (at < kFloodMs) during.append(QString::number(at));
+    if (at < floodMs) during.append(QString::number(at));
   }
-  // Ideally one a second; a slow machine may lose some, a stalled scheduler loses them all.
+  // Ideally one a period; a slow machine may lose some, a stalled scheduler loses them all.
   EXPECT_GE(during.size(), 3) << "imports at ms " << during.join(u' ').toStdString() << ", passes from ms "
-                              << scheduleFrom;
-  const QJsonObject result = flood.finish(60000);
+                              << scheduleFrom << ", " << importPeriod << " ms apart without a flood";
+  const QJsonObject result = flood.finish(floodMs + wait);
   EXPECT_GE(statusCount(result, "401"), 1) << statusSummary(result);
 }
 
