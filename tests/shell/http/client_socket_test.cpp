@@ -161,8 +161,9 @@ TEST(ClientSocketsTest, AClientOnThisMachineShowsWhatItsProgramHasNotReadAndWhat
     ASSERT_EQ(::send(connection.server(), reply.constData(), kReply, MSG_NOSIGNAL), kReply) << c.name;
     ASSERT_TRUE(arrived(connection.client(), kReply)) << c.name << ": " << unreadOnClient(connection.client());
     EXPECT_EQ(clients.unreadByClient(connection.server()), kReply) << c.name;
-    // Its system has acknowledged everything: none of the reply is pending, and its program has
-    // read none of it.
+    // Once its system has acknowledged everything, none of the reply is pending, and its program
+    // has read none of it.
+    ASSERT_TRUE(waitFor([&connection] { return net::unsentBytes(connection.server()) == 0; })) << c.name;
     EXPECT_EQ(readByClient(kReply, net::unsentBytes(connection.server()), clients.unreadByClient(connection.server())), 0)
         << c.name;
 
