@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <thread>
@@ -932,10 +933,13 @@ TEST_F(HttpServerTest, ClientsThatNeverReadTheirRepliesKeepNoCallerOut) {
       {"64 clients from 64 addresses", "127.0.11.2", 64, 64, "LEAF", 9},
   };
   for (const auto& c : cases) {
+    QElapsedTimer caseTime;
+    caseTime.start();
     const int wait = patience();
     // No reply is cut for want of progress meanwhile (only giving way frees a place), and the crowd
     // goes on longer than the test, however long the machine now needs.
-    const std::unique_ptr<HttpServer> small = startSmallServer({16 * 1024, 3 * wait, 3 * wait, 3 * wait});
+    const int summaryMs = 3 * wait;
+    const std::unique_ptr<HttpServer> small = startSmallServer({16 * 1024, 3 * wait, 3 * wait, summaryMs});
     const QByteArray page = request("?function=" + QByteArray(c.function));
     const int quiet = quietMilliseconds(small->port(), page);
     const QString answered = u'<' + QLatin1String(c.function);
@@ -956,13 +960,17 @@ TEST_F(HttpServerTest, ClientsThatNeverReadTheirRepliesKeepNoCallerOut) {
     Browser browser(small->port(), "127.0.8.2", request("?function=PING"));
     std::vector<qint64> took;
     std::vector<int> limits;
+    // The browser's page waits behind the crowd's connects that came before it, each answered in
+    // turn: what one costs a server on this machine, now, beside the crowd (the fixture's own, on
+    // the same thread), is allowed for each client. Measured anew in the half second before each
+    // page, the longest of the last three.
+    std::deque<int> recent;
+    for (int i = 0; i < 2; ++i) recent.push_back(test::quietMilliseconds(port, page, 1));
     QElapsedTimer sincePage;
     for (int i = 0; i < 10; ++i) {
-      // The browser's page waits behind the crowd's connects that came before it, each answered in
-      // turn: what one costs a server on this machine, now, beside the crowd (the fixture's own,
-      // on the same thread), is allowed for each client. Measured in the half second between two
-      // pages.
-      limits.push_back(3000 + c.clients * quietMilliseconds(port, page));
+      recent.push_back(test::quietMilliseconds(port, page, 1));
+      if (recent.size() > 3) recent.pop_front();
+      limits.push_back(3000 + c.clients * *std::max_element(recent.begin(), recent.end()));
       if (i > 0) test::pumpUntil([&sincePage] { return sincePage.elapsed() >= 500; }, 500);
       took.push_back(browser.page(limits.back()));
       sincePage.start();
@@ -976,10 +984,11 @@ TEST_F(HttpServerTest, ClientsThatNeverReadTheirRepliesKeepNoCallerOut) {
     // Each page took the place of a connection of the crowd, whose client learned that its reply
     // was cut (the system does not go on offering it one that will never be read).
     EXPECT_GE(crowd.value(QStringLiteral("closed")).toInt(), pages) << c.name;
-    // One line for the first, a summary for the others.
+    // One line for the first, a summary for the others: one for each period the case lasted.
     const QString log = logText();
     EXPECT_EQ(log.count(firstLine), firstLines + 1) << c.name;
-    EXPECT_EQ(log.count(summary), summaries + 1) << c.name;
+    EXPECT_GE(log.count(summary), summaries + 1) << c.name;
+    EXPECT_LE(log.count(summary), summaries + 1 + caseTime.elapsed() / summaryMs) << c.name << ": " << caseTime.elapsed() << " ms";
   }
 }
 
@@ -1150,8 +1159,12 @@ TEST_F(HttpServerTest, AServerTakesConnectionsAgainAfterAMomentWithoutDescriptor
     ASSERT_TRUE(test::pumpUntil([&] { return test::ownConnectionsOn(measure->port()).isEmpty(); }, test::patienceMs(quietMs)));
   }
   const int wait = test::patienceMs(quietMs);
+  // A moment for the server to try again a few times (every tenth of a second), longer on a busy
+  // machine.
+  const int momentMs = std::max(500, 10 * quietMs);
   server.setLimits({16 * 1024, 10000, 10000, 2000});
-  RawHttpClient client(port, {request("?function=PING")}, 0, wait);
+  // It waits through the moment without descriptors and as long again as the machine needs.
+  RawHttpClient client(port, {request("?function=PING")}, 0, 3 * wait + momentMs);
   // Connected: it waits in the system's queue until the server takes it.
   QElapsedTimer since;
   since.start();
@@ -1178,10 +1191,10 @@ TEST_F(HttpServerTest, AServerTakesConnectionsAgainAfterAMomentWithoutDescriptor
   none.rlim_cur = static_cast<rlim_t>(highest + 1);
   const std::uint64_t lostBefore = logLinesLost();
   ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &none), 0);
-  // Until the server has tried to take the connect (the line of its failure is lost), then a
-  // moment for it to try again a few times (every tenth of a second), longer on a busy machine.
+  // Until the server has tried to take the connect (the line of its failure is lost), then the
+  // moment.
   test::pumpUntil([lostBefore] { return logLinesLost() > lostBefore; }, wait);
-  test::pumpUntil([] { return false; }, std::max(500, 10 * quietMs));
+  test::pumpUntil([] { return false; }, momentMs);
   ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &saved), 0);
   for (int fd : fillers) ::close(fd);
 
