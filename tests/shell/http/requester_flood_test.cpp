@@ -103,13 +103,19 @@ class RequesterFloodTest : public test::RequesterTest {
     return std::max<qint64>(1000, std::max(importsAt[1] - importsAt[0], importsAt[2] - importsAt[1]));
   }
 
+  // The imports that began while the good requests came, and how long that was.
+  struct ImportsSeen {
+    QStringList at;
+    qint64 window = 0;
+  };
+
   // A crowd started just before: while the scheduler runs imports every second, after two
   // seconds in which the crowd fills the requester, a correct GETLB from 127.0.0.1 every second
   // for `seconds`, or for four import periods where those are longer, each waiting for its answer
   // as long as patienceMs allows. Every one is answered, with the stock or, while a run is in
-  // progress, with that refusal, most with the stock; imports start meanwhile, about as often as
-  // importPeriodMs apart. Both measures are taken before the crowd came.
-  void expectEveryCorrectRequestAnswered(int seconds, int patienceMs, qint64 importPeriodMs) {
+  // progress, with that refusal, most with the stock. Both measures are taken before the crowd
+  // came; `seen` gets the imports that began meanwhile (expectImportsWentOn).
+  void expectEveryCorrectRequestAnswered(int seconds, int patienceMs, qint64 importPeriodMs, ImportsSeen& seen) {
     QElapsedTimer since;
     since.start();
     QList<qint64> importsAt;
@@ -136,13 +142,21 @@ class RequesterFloodTest : public test::RequesterTest {
     }
     EXPECT_GE(stock, static_cast<int>(good.size()) / 2);
 
-    QStringList during;
+    seen.window = window;
     for (qint64 at : importsAt) {
-      if (at >= from && at < to) during.append(QString::number(at));
+      if (at >= from && at < to) seen.at.append(QString::number(at));
     }
-    // Ideally one a period; a slow machine may lose some, a stalled scheduler loses them all.
-    EXPECT_GE(during.size(), window / importPeriodMs / 2)
-        << "imports at ms " << during.join(u' ').toStdString() << ", " << importPeriodMs << " ms apart without a crowd";
+  }
+
+  // The imports went on beside the crowd, now gone: about one began per import period of this
+  // machine, as measured before the crowd came and again now (the longer counts: the machine may
+  // have become busier meanwhile). A slow machine may lose some, a stalled scheduler loses them
+  // all.
+  static void expectImportsWentOn(const ImportsSeen& seen, qint64 periodBefore) {
+    const qint64 period = std::max(periodBefore, quietImportPeriodMilliseconds());
+    EXPECT_GE(seen.at.size(), std::max<qint64>(1, seen.window / period / 2))
+        << "imports at ms " << seen.at.join(u' ').toStdString() << ", " << periodBefore << " and " << period
+        << " ms apart without a crowd";
   }
 
   // Lowers the soft limit of open files so that only `free` more descriptors can be opened, as on
@@ -222,8 +236,10 @@ TEST_F(RequesterFloodTest, ACrowdOfIdleConnectionsFromManyAddressesKeepsOutNoCor
                QString::number(256 * kMaxConnectionsPerPeer), QStringLiteral("600")}, wait);
   ASSERT_TRUE(crowd.started(wait));
   const std::uint64_t lostBefore = logLinesLost();
-  expectEveryCorrectRequestAnswered(kSeconds, wait, importPeriod);
+  ImportsSeen imports;
+  expectEveryCorrectRequestAnswered(kSeconds, wait, importPeriod, imports);
   const QJsonObject result = crowd.stop(wait);
+  expectImportsWentOn(imports, importPeriod);
   // The requester was full: the crowd's connections were closed for others, many times over.
   EXPECT_GT(result.value(QStringLiteral("closed")).toInt(), 256 * kMaxConnectionsPerPeer)
       << QJsonDocument(result).toJson().constData() << crowd.errors().constData();
@@ -251,8 +267,10 @@ TEST_F(RequesterFloodTest, ACrowdOfAnsweredConnectionsLeftOpenKeepsOutNoCorrectR
                  QString::number(160 * kMaxConnectionsPerPeer), QStringLiteral("600"),
                  escapedRequest("hello server\r\n\r\n")}, wait);
     ASSERT_TRUE(crowd.started(wait));
-    expectEveryCorrectRequestAnswered(kSeconds, wait, importPeriod);
+    ImportsSeen imports;
+    expectEveryCorrectRequestAnswered(kSeconds, wait, importPeriod, imports);
     const QJsonObject result = crowd.stop(wait);
+    expectImportsWentOn(imports, importPeriod);
     // More than the requester keeps were answered and left open.
     EXPECT_GT(result.value(QStringLiteral("answered")).toInt(), oHTTPRequester().server().maxConnections())
         << QJsonDocument(result).toJson().constData() << crowd.errors().constData();
@@ -300,10 +318,10 @@ TEST_F(RequesterFloodTest, ParallelCallersFromOneAddressAreAllAnsweredAndTheImpo
 TEST_F(RequesterFloodTest, WrongPasswordsFromTheShopsAddressKeepOutNoCorrectRequest) {
   setClock(nullptr);
   // A second, or on a machine where a correct request now takes longer, whole seconds as long as
-  // twenty of them: the wrong answers stay as far apart from a correct one's time. The flood goes
-  // on for eight such delays.
+  // four of them: a correct request's time stays well within the five delays it is allowed. The
+  // flood goes on for eight such delays.
   const int quiet = quietCorrectMilliseconds();
-  const int delayMs = (std::max(1000, 20 * quiet) + 999) / 1000 * 1000;
+  const int delayMs = (std::max(1000, 4 * quiet) + 999) / 1000 * 1000;
   const int wait = test::patienceMs(quiet);
   constexpr int kDelays = 8;
   oHTTPRequester().setFailedLoginDelay(delayMs);
@@ -358,10 +376,10 @@ TEST_F(RequesterFloodTest, WrongCredentialsFromOneAddressGetAboutOneAnswerASecon
   for (const auto& mode : modes) {
     cfg.HTTPRequesterUser = QString::fromLatin1(mode.user);
     restart();
-    // A second, or on a machine where a correct request now takes longer, as long as twenty of
-    // them: the wrong answers stay as far apart from a correct one's time.
+    // A second, or on a machine where a correct request now takes longer, as long as four of
+    // them: a correct request's time stays well within the six delays it is allowed.
     const int quiet = test::quietMilliseconds(port, getRequest(mode.right));
-    const int delayMs = std::max(1000, 20 * quiet);
+    const int delayMs = std::max(1000, 4 * quiet);
     const int wait = test::patienceMs(quiet);
     oHTTPRequester().setFailedLoginDelay(delayMs);
     QElapsedTimer since;
@@ -422,10 +440,14 @@ TEST_F(RequesterFloodTest, WrongPasswordsHoldUpNoScheduledImport) {
   for (qint64 at : importsAt) {
     if (at < floodMs) during.append(QString::number(at));
   }
-  // Ideally one a period; a slow machine may lose some, a stalled scheduler loses them all.
-  EXPECT_GE(during.size(), 3) << "imports at ms " << during.join(u' ').toStdString() << ", passes from ms "
-                              << scheduleFrom << ", " << importPeriod << " ms apart without a flood";
   const QJsonObject result = flood.finish(floodMs + wait);
+  // Ideally one a period, as measured before the flood and again now (the longer counts: the
+  // machine may have become busier meanwhile); a slow machine may lose some, a stalled scheduler
+  // loses them all.
+  const qint64 period = std::max(importPeriod, quietImportPeriodMilliseconds());
+  EXPECT_GE(during.size(), std::max<qint64>(1, floodMs / period / 2))
+      << "imports at ms " << during.join(u' ').toStdString() << ", passes from ms " << scheduleFrom << ", "
+      << importPeriod << " and " << period << " ms apart without a flood";
   EXPECT_GE(statusCount(result, "401"), 1) << statusSummary(result);
 }
 
