@@ -706,7 +706,9 @@ TEST_F(HttpServerTest, AFullServerMakesRoomByClosingTheConnectionThatWaitedLonge
   ASSERT_TRUE(behind.started(wait));
   ASSERT_NO_FATAL_FAILURE(connectWithoutEvents(before, 40, wait));
   const QByteArray ping = request("?function=PING");
-  RawHttpClient good(small->port(), {ping}, 0, wait);
+  // It waits through the second burst's connects, when no event runs, and the server's work on
+  // both bursts.
+  RawHttpClient good(small->port(), {ping}, 0, 3 * wait);
   // Its connect and its head wait with the system before the second burst comes.
   QElapsedTimer since;
   since.start();

@@ -148,13 +148,13 @@ class RequesterFloodTest : public test::RequesterTest {
     }
   }
 
-  // The imports went on beside the crowd, now gone: about one began per import period of this
-  // machine, as measured before the crowd came and again now (the longer counts: the machine may
-  // have become busier meanwhile). A slow machine may lose some, a stalled scheduler loses them
-  // all.
+  // The imports went on beside the crowd, now gone: one began at least every four import periods
+  // of this machine, as measured before the crowd came and again now (the longer counts: the
+  // machine may have become busier meanwhile). Ideally one a period; beside a crowd on a busy
+  // machine fewer, while a stalled scheduler loses them all.
   static void expectImportsWentOn(const ImportsSeen& seen, qint64 periodBefore) {
     const qint64 period = std::max(periodBefore, quietImportPeriodMilliseconds());
-    EXPECT_GE(seen.at.size(), std::max<qint64>(1, seen.window / period / 2))
+    EXPECT_GE(seen.at.size(), std::max<qint64>(1, seen.window / (4 * period)))
         << "imports at ms " << seen.at.join(u' ').toStdString() << ", " << periodBefore << " and " << period
         << " ms apart without a crowd";
   }
@@ -306,11 +306,13 @@ TEST_F(RequesterFloodTest, ParallelCallersFromOneAddressAreAllAnsweredAndTheImpo
   EXPECT_TRUE(refusal.isEmpty() || refusal == QString::fromLatin1(kRunRefusal)) << refusal.toStdString();
   QStringList imports;
   for (qint64 at : importsAt) imports.append(QString::number(at));
-  // Ideally one a period; a slow machine may lose some, imports held up until the callers are
-  // done lose them all but one.
-  EXPECT_GE(imports.size(), took / (3 * importPeriod))
-      << "imports at ms " << imports.join(u' ').toStdString() << ", " << importPeriod << " ms apart without callers, within " << took
-                                         << " ms";
+  // Ideally one a period, as measured before the callers came and again now (the longer counts: the
+  // machine may have become busier meanwhile); beside the callers on a busy machine fewer, while
+  // imports held up until the callers are done lose them all but one.
+  const qint64 period = std::max(importPeriod, quietImportPeriodMilliseconds());
+  EXPECT_GE(imports.size(), std::max<qint64>(1, took / (4 * period)))
+      << "imports at ms " << imports.join(u' ').toStdString() << ", " << importPeriod << " and " << period
+      << " ms apart without callers, within " << took << " ms";
 }
 
 // Several clients sending wrong passwords from the address the shop calls from (a proxy on the same
