@@ -122,7 +122,7 @@ class HeldReader {
       const quint16 ownPort = ntohs(own.sin_port);
       char buffer[65536];
       while (!m_stop) {
-        const test::TcpEntry server = test::serverSideOf(m_port, ownPort);
+        const test::TcpEntry server = test::loopbackServerSideOf(m_port, ownPort);
         if (server.state == test::kTcpFinWait1) {
           m_unsentWhenHeld = server.unsent;
           break;
@@ -1132,10 +1132,15 @@ TEST_F(HttpServerTest, WrongPasswordsFromSeveralAddressesKeepOutNoCorrectCaller)
   QElapsedTimer since;
   since.start();
 
-  const CurlResult right = runCurl({QStringLiteral("--interface"), QStringLiteral("127.0.0.7"),
-                                    QStringLiteral("http://127.0.0.1:%1/?function=PING&password=right").arg(small->port())},
-                                   delayMs);
-  EXPECT_EQ(right.out, QByteArray("PONG")) << right.err.constData() << logText().toStdString();
+  // Its head is with the system when the server takes its connect: a head that came a moment after
+  // the connect would give way to the next connect of the wrong callers as a connection without one.
+  const QByteArray rightHead = request("?function=PING&password=right");
+  RawHttpClient right(small->port(), {rightHead}, 0, delayMs);
+  QElapsedTimer arriving;
+  arriving.start();
+  while (!test::unreadOn(small->port(), rightHead.size()) && arriving.elapsed() < wait) QThread::msleep(1);
+  const RawExchange& answer = right.wait();
+  EXPECT_EQ(test::replyBody(answer.received), QByteArray("PONG")) << answer.error.toStdString() << logText().toStdString();
   // Not a place that came free with time: the first wrong answers are not due yet.
   EXPECT_LT(since.elapsed(), delayMs);
   EXPECT_TRUE(logText().contains(QStringLiteral(" closed for a new one: answer to a failed login held back, 16 connections open")))
