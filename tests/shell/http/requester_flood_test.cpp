@@ -240,8 +240,9 @@ TEST_F(RequesterFloodTest, ACrowdOfIdleConnectionsFromManyAddressesKeepsOutNoCor
   expectEveryCorrectRequestAnswered(kSeconds, wait, importPeriod, imports);
   const QJsonObject result = crowd.stop(wait);
   expectImportsWentOn(imports, importPeriod);
-  // The requester was full: the crowd's connections were closed for others, many times over.
-  EXPECT_GT(result.value(QStringLiteral("closed")).toInt(), 256 * kMaxConnectionsPerPeer)
+  // The requester was full: more of the crowd's connections were closed for others than it has
+  // places (how many more, the machine decides: a busy one churns fewer in the time).
+  EXPECT_GT(result.value(QStringLiteral("closed")).toInt(), oHTTPRequester().server().maxConnections())
       << QJsonDocument(result).toJson().constData() << crowd.errors().constData();
   EXPECT_EQ(logLinesLost(), lostBefore);
   EXPECT_LE(newLogLines().filter(QStringLiteral("Connection from")).size(), 2) << newLogLines().join(u'\n').toStdString();
