@@ -18,12 +18,22 @@ namespace zamo::test {
 
 bool pumpUntil(const std::function<bool()>& done, int milliseconds) {
   QDeadlineTimer deadline(milliseconds);
-  while (!done()) {
+  while (true) {
+    QElapsedTimer look;
+    look.start();
+    if (done()) return true;
+    const qint64 lookMs = look.elapsed();
     if (deadline.hasExpired()) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    QThread::msleep(2);
+    // Events run at least as long as the look took: a look at the machine's socket tables, slow
+    // while other tests' crowds hold thousands of sockets, would otherwise leave the server under
+    // test a sliver of the time.
+    QElapsedTimer events;
+    events.start();
+    do {
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+      QThread::msleep(2);
+    } while (events.elapsed() < lookMs);
   }
-  return true;
 }
 
 quint16 freeLocalPort() {
