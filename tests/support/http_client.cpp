@@ -11,17 +11,29 @@
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QThread>
+#include <cerrno>
+#include <cstring>
 
 namespace zamo::test {
 
 bool pumpUntil(const std::function<bool()>& done, int milliseconds) {
   QDeadlineTimer deadline(milliseconds);
-  while (!done()) {
+  while (true) {
+    QElapsedTimer look;
+    look.start();
+    if (done()) return true;
+    const qint64 lookMs = look.elapsed();
     if (deadline.hasExpired()) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    QThread::msleep(2);
+    // Events run at least as long as the look took: a look at the machine's socket tables, slow
+    // while other tests' crowds hold thousands of sockets, would otherwise leave the server under
+    // test a sliver of the time.
+    QElapsedTimer events;
+    events.start();
+    do {
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+      QThread::msleep(2);
+    } while (events.elapsed() < lookMs);
   }
-  return true;
 }
 
 quint16 freeLocalPort() {
@@ -41,19 +53,67 @@ quint16 freeLocalPort() {
   return port;
 }
 
-int connectTo(quint16 port, int receiveBuffer) {
-  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  if (fd < 0) return -1;
-  if (receiveBuffer > 0) ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(port);
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+int connectFrom(const QByteArray& source, quint16 port, int receiveBuffer, QString* why, int patienceMs) {
+  QElapsedTimer since;
+  since.start();
+  while (true) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (fd < 0) {
+      if (why != nullptr) *why = QString::fromLocal8Bit(std::strerror(errno));
+      return -1;
+    }
+    if (receiveBuffer > 0) ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
+    sockaddr_in own{};
+    own.sin_family = AF_INET;
+    ::inet_pton(AF_INET, source.constData(), &own.sin_addr);
+    sockaddr_in server{};
+    server.sin_family = AF_INET;
+    server.sin_port = htons(port);
+    server.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    // Bound first: a port is free for the source address whatever sockets of other addresses
+    // hold, while a connect without a bind passes over every port that any socket was bound to
+    // (the crowds bind theirs, and keep them through TIME-WAIT).
+    int result = ::bind(fd, reinterpret_cast<const sockaddr*>(&own), sizeof own);
+    if (result == 0) result = ::connect(fd, reinterpret_cast<const sockaddr*>(&server), sizeof server);
+    if (result != 0 && errno == EINTR) {
+      // The connect goes on without the call: its end is told by the socket.
+      pollfd writable{fd, POLLOUT, 0};
+      while (::poll(&writable, 1, -1) < 0 && errno == EINTR) {
+      }
+      int error = 0;
+      socklen_t length = sizeof error;
+      ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length);
+      errno = error;
+      result = error == 0 ? 0 : -1;
+    }
+    if (result == 0) return fd;
+    const int error = errno;
     ::close(fd);
-    return -1;
+    // No local port free for the moment, or the system short of buffers: the client's own want,
+    // not the server's answer.
+    const bool clientsWant = error == EADDRINUSE || error == EADDRNOTAVAIL || error == EAGAIN || error == ENOBUFS;
+    if (!clientsWant || since.elapsed() >= patienceMs) {
+      if (why != nullptr) *why = QString::fromLocal8Bit(std::strerror(error));
+      return -1;
+    }
+    QThread::msleep(20);
   }
-  return fd;
+}
+
+int connectTo(quint16 port, int receiveBuffer, QString* why) {
+  return connectFrom("127.0.0.1", port, receiveBuffer, why);
+}
+
+int quietMilliseconds(quint16 port, const QByteArray& head, int times) {
+  qint64 longest = 1;
+  for (int i = 0; i < times; ++i) {
+    QElapsedTimer since;
+    since.start();
+    RawHttpClient client(port, {head}, 0, 60000);
+    const RawExchange& exchange = client.wait();
+    longest = std::max(longest, exchange.closedByServer ? exchange.closedAfterMs : since.elapsed());
+  }
+  return static_cast<int>(longest);
 }
 
 namespace {
@@ -63,9 +123,10 @@ RawExchange exchange(quint16 port, const QList<QByteArray>& pieces, int pauseMs,
                      const std::atomic<bool>& stop) {
   RawExchange result;
   // Without reading, a small receive buffer, so that a stalled reader stalls the server soon.
-  const int fd = connectTo(port, readReply ? 0 : 4096);
+  QString why;
+  const int fd = connectFrom("127.0.0.1", port, readReply ? 0 : 4096, &why, timeoutMs);
   if (fd < 0) {
-    result.error = QStringLiteral("connect() failed");
+    result.error = QStringLiteral("connect() failed: ") + why;
     return result;
   }
   QElapsedTimer since;

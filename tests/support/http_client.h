@@ -4,6 +4,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <mutex>
@@ -22,10 +23,23 @@ bool pumpUntil(const std::function<bool()>& done, int milliseconds);
 // A port on 127.0.0.1 that was free a moment ago (for a configuration that needs a number).
 quint16 freeLocalPort();
 
-// A TCP socket connected to 127.0.0.1:port, with a receive buffer of receiveBuffer bytes when
-// more than 0; -1 when the connect failed. The connect does not need the server's events: the
-// system completes it and holds it until the server takes it.
-int connectTo(quint16 port, int receiveBuffer = 0);
+// How long a connect may go on failing for want of the client's own resources before it fails for
+// good: a local port of an address comes free at the latest when the connection that held it has
+// left the system's TIME-WAIT (60 s).
+inline constexpr int kConnectPatienceMs = 60000;
+
+// A TCP socket connected from the source address (one of this machine's: any 127.x.y.z) to
+// 127.0.0.1:port, with a receive buffer of receiveBuffer bytes when more than 0; -1 when the
+// connect failed, with the system's reason in `why`. The connect does not need the server's
+// events: the system completes it and holds it until the server takes it. While the test suite's
+// crowds hold most local ports (each of their connections keeps its port for a while after it
+// closed), the client may find none free for a moment: it tries again for up to patienceMs. A
+// server that refuses the connect fails it at once, and so does the system giving up on a server
+// that never completes it.
+int connectFrom(const QByteArray& source, quint16 port, int receiveBuffer = 0, QString* why = nullptr,
+                int patienceMs = kConnectPatienceMs);
+// ... from 127.0.0.1.
+int connectTo(quint16 port, int receiveBuffer = 0, QString* why = nullptr);
 
 // What a raw client saw.
 struct RawExchange {
@@ -92,6 +106,20 @@ struct CurlResult {
   QByteArray out;     // standard output: with "-i" the reply head and body
   QByteArray err;
 };
+
+// How long the exchange takes with the server on the port, from the connect until the server closed
+// the connection, the longest of `times`: what the machine as busy as it is now adds to each
+// exchange. Tests take it just before they wait, and their waits and every timeout around them
+// follow it; an exchange that fails counts as long as it took to fail.
+int quietMilliseconds(quint16 port, const QByteArray& head, int times = 3);
+
+// What a wait for work that takes workMs on this machine now (a measure such as quietMilliseconds,
+// times the exchanges the wait is for) allows: room for the machine to slow down meanwhile, and
+// never less than on a quiet machine; within the four minutes a test may wait in all. Only a
+// failing test waits that long.
+inline int patienceMs(qint64 workMs) {
+  return static_cast<int>(std::clamp<qint64>(50 * workMs, 20000, 240000));
+}
 
 // Runs /usr/bin/curl with the arguments (always quiet about progress) and lets events run until it
 // ends or timeoutMs have passed.

@@ -7,6 +7,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -124,6 +125,10 @@ qint64 ClientSockets::unreadByClient(qintptr socketDescriptor) {
     const auto* socket = static_cast<const inet_diag_msg*>(NLMSG_DATA(header));
     return static_cast<qint64>(socket->idiag_rqueue);
   }
+}
+
+qint64 readByClient(qint64 replySize, qint64 pending, qint64 unread) {
+  return std::max<qint64>(0, replySize - std::max<qint64>(0, pending) - std::max<qint64>(0, unread));
 }
 
 }  // namespace zamo::http

@@ -46,4 +46,10 @@ class ClientSockets {
   int m_refusal = 0;
 };
 
+// What the client's program has read of a reply of replySize bytes: what reached its system (all
+// but the pending bytes, those not with it yet) less what that system holds unread
+// (unreadByClient). The end of the data, once there, counts one unread: a program that has read
+// all but the end has read all but a byte. Never below 0.
+qint64 readByClient(qint64 replySize, qint64 pending, qint64 unread);
+
 }  // namespace zamo::http

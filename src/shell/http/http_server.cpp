@@ -244,9 +244,7 @@ ReplyFigures HttpServer::figuresOf(Connection& connection, bool askClient) {
     return figures;
   }
   connection.clientTold = true;
-  // What reached the client's system less what it still holds unread (the end of the data, once
-  // there, counting one: a program that has read all but the end has read all but a byte).
-  figures.taken = std::max<qint64>(0, connection.replySize - std::max<qint64>(0, figures.pending) - unread);
+  figures.taken = readByClient(connection.replySize, figures.pending, unread);
   return figures;
 }
 

@@ -132,8 +132,8 @@ TEST_F(ConnectionTableTest, AReplyGivesWayByWhatItsClientHasRead) {
     qint64 askedAt;
     GiveWay why;
   } cases[] = {
-      {"its program has read nothing, just begun", true, {}, {}, kFirstReadMilliseconds - 10, GiveWay::Nothing},
-      {"its program has read nothing for a moment", true, {}, {}, kFirstReadMilliseconds, GiveWay::NotReading},
+      {"its program has read nothing, just begun", true, {}, {}, 90, GiveWay::Nothing},
+      {"its program has read nothing for a tenth of a second", true, {}, {}, 100, GiveWay::NotReading},
       {"its program has read nothing, its buffer filled after the first look", true, {}, {50}, 300, GiveWay::NotReading},
       {"read 16 KB, paused for 1.5 s", true, {50, 100, 150, 200}, {}, 1700, GiveWay::Nothing},
       {"reads 80 KB/s, nothing acknowledged for 3.6 s", true, {0, 50, 100, 3550}, {}, 3600, GiveWay::Nothing},

@@ -5,6 +5,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QStringList>
 #include <string>
 
@@ -17,8 +18,15 @@ namespace zamo::test {
 // server lives on the test's thread, so every wait here lets events run.
 class Crowd {
  public:
-  // Starts crowd_client.py with the arguments (its usage is at the top of the script).
-  explicit Crowd(const QStringList& arguments) {
+  // Starts crowd_client.py with the arguments (its usage is at the top of the script); its clients
+  // wait for their replies as long as patienceMs allows, when that is longer than on a quiet
+  // machine.
+  explicit Crowd(const QStringList& arguments, int patienceMs = 0) {
+    if (patienceMs > 0) {
+      QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+      environment.insert(QStringLiteral("CROWD_PATIENCE_SECONDS"), QString::number(patienceMs / 1000.0));
+      m_process.setProcessEnvironment(environment);
+    }
     m_process.start(QStringLiteral("/usr/bin/python3"), QStringList{QStringLiteral(ZAMO_CROWD_CLIENT)} + arguments);
   }
   ~Crowd() {
@@ -30,14 +38,15 @@ class Crowd {
   Crowd(const Crowd&) = delete;
   Crowd& operator=(const Crowd&) = delete;
 
-  bool started() { return m_process.waitForStarted(10000); }
+  // Whether the script has started (waiting at most milliseconds).
+  bool started(int milliseconds = 10000) { return m_process.waitForStarted(milliseconds); }
 
   void writeLine(const QByteArray& line) { m_process.write(line + '\n'); }
-  // Writes the line to the script before it returns, without letting events run: the server
-  // under test takes no connection meanwhile.
-  void writeLineNow(const QByteArray& line) {
+  // Writes the line to the script before it returns (waiting at most milliseconds), without
+  // letting events run: the server under test takes no connection meanwhile.
+  void writeLineNow(const QByteArray& line, int milliseconds = 10000) {
     m_process.write(line + '\n');
-    m_process.waitForBytesWritten(10000);
+    m_process.waitForBytesWritten(milliseconds);
   }
 
   // Lets events run until the script has printed a line beginning with the prefix (at most

@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <thread>
@@ -42,6 +43,7 @@
 namespace zamo::http {
 namespace {
 
+using test::connectFrom;
 using test::connectTo;
 using test::Crowd;
 using test::CurlResult;
@@ -57,8 +59,8 @@ constexpr int kHoldMs = 1500;
 // patienceSeconds ends the reading all the same. True when the connection was reset.
 bool readToEnd(int fd, QByteArray& into, int patienceSeconds, qint64 bytesPerSecond = 0,
                const std::atomic<bool>* stop = nullptr) {
-  const timeval patience{patienceSeconds, 0};
-  ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &patience, sizeof patience);
+  const timeval wait{patienceSeconds, 0};
+  ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
   QElapsedTimer since;
   since.start();
   const qsizetype before = into.size();
@@ -83,7 +85,8 @@ bool readToEnd(int fd, QByteArray& into, int patienceSeconds, qint64 bytesPerSec
 // the same connection, as a client that pipelines does, and reads to the end.
 class HeldReader {
  public:
-  HeldReader(quint16 port, QByteArray request) : m_port(port) {
+  // Each of its waits, and the test's for it, allows patienceMs.
+  HeldReader(quint16 port, QByteArray request, int patienceMs) : m_port(port), m_patienceMs(patienceMs) {
     m_thread = std::thread([this, request = std::move(request)] { run(request); });
   }
   ~HeldReader() {
@@ -98,14 +101,14 @@ class HeldReader {
   // server's side, the end of the data counting one (0: it was not held, 1: the reply was not
   // larger than the buffers).
   qint64 waitUntilHeld() {
-    test::pumpUntil([this] { return m_held.load() || m_ended.load(); }, 30000);
+    test::pumpUntil([this] { return m_held.load() || m_ended.load(); }, m_patienceMs);
     return m_unsentWhenHeld.load();
   }
   // Sends the second head, reads to the end and gives what arrived; whether the connection was
   // reset instead of closed.
   QByteArray resumeAndRead(bool& reset) {
     m_resume = true;
-    test::pumpUntil([this] { return m_ended.load(); }, 60000);
+    test::pumpUntil([this] { return m_ended.load(); }, 2 * m_patienceMs);
     reset = m_reset.load();
     return m_ended.load() ? m_received : QByteArray();
   }
@@ -120,7 +123,7 @@ class HeldReader {
       const quint16 ownPort = ntohs(own.sin_port);
       char buffer[65536];
       while (!m_stop) {
-        const test::TcpEntry server = test::serverSideOf(m_port, ownPort);
+        const test::TcpEntry server = test::loopbackServerSideOf(m_port, ownPort);
         if (server.state == test::kTcpFinWait1) {
           m_unsentWhenHeld = server.unsent;
           break;
@@ -134,13 +137,14 @@ class HeldReader {
       while (!m_resume) QThread::msleep(5);
       const QByteArray second = "GET /?function=PING HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
       ::send(fd, second.constData(), static_cast<size_t>(second.size()), MSG_NOSIGNAL);
-      m_reset = readToEnd(fd, m_received, 30, 0, &m_stop);
+      m_reset = readToEnd(fd, m_received, m_patienceMs / 1000, 0, &m_stop);
     }
     if (fd >= 0) ::close(fd);
     m_ended = true;
   }
 
   quint16 m_port;
+  int m_patienceMs;
   QByteArray m_received;
   std::atomic<bool> m_held{false};
   std::atomic<bool> m_resume{false};
@@ -162,29 +166,8 @@ struct ReadingStyle {
   int secondHeadAfterMs = -1;       // sends a second request head on the connection this long after the first
 };
 
-// A TCP socket connected from the address to 127.0.0.1:port with the receive buffer (0: the
-// system's default); -1 when the connect failed.
-int connectFrom(const QByteArray& source, quint16 port, int receiveBuffer = 0) {
-  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  if (fd < 0) return -1;
-  if (receiveBuffer > 0) ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
-  sockaddr_in own{};
-  own.sin_family = AF_INET;
-  ::inet_pton(AF_INET, source.constData(), &own.sin_addr);
-  sockaddr_in server{};
-  server.sin_family = AF_INET;
-  server.sin_port = htons(port);
-  server.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (::bind(fd, reinterpret_cast<const sockaddr*>(&own), sizeof own) != 0 ||
-      ::connect(fd, reinterpret_cast<const sockaddr*>(&server), sizeof server) != 0) {
-    ::close(fd);
-    return -1;
-  }
-  return fd;
-}
-
 // A client on a thread of its own that sends its request and reads the reply in its style until the
-// server ends or resets the connection (at most 60 s).
+// server ends or resets the connection, or the test gives it up.
 class PacedReader {
  public:
   PacedReader(quint16 port, QByteArray request, ReadingStyle style) {
@@ -223,7 +206,7 @@ class PacedReader {
     bool paused = false;
     bool secondSent = style.secondHeadAfterMs < 0;
     QByteArray buffer(style.piece, '\0');
-    while (!m_stop && since.elapsed() < 60000) {
+    while (!m_stop) {
       if (!paused && style.pauseAfter >= 0 && m_received.size() >= style.pauseAfter) {
         paused = true;
         QThread::msleep(static_cast<unsigned long>(style.pauseMs));
@@ -256,32 +239,26 @@ class PacedReader {
   std::thread m_thread;
 };
 
-// A person's browser on a thread of its own: asks for a page over a new connection from an address
-// of its own, `pages` times, pauseMs apart, and gives a page up that has not come whole within
-// limitMs of its connect.
+// A person's browser: asks for a page over a new connection from an address of its own, on a
+// thread of its own, and gives the page up that has not come whole within limitMs of its connect.
 class Browser {
  public:
-  Browser(quint16 port, QByteArray source, QByteArray request, int pages, int pauseMs, int limitMs) {
-    m_thread = std::thread([=, this] {
-      for (int i = 0; i < pages && !m_stop; ++i) {
-        if (i > 0) QThread::msleep(static_cast<unsigned long>(pauseMs));
-        m_took.push_back(ask(port, source, request, limitMs));
-      }
-      m_ended = true;
-    });
-  }
-  ~Browser() {
-    m_stop = true;
-    m_thread.join();
-  }
-  Browser(const Browser&) = delete;
-  Browser& operator=(const Browser&) = delete;
+  Browser(quint16 port, QByteArray source, QByteArray request)
+      : m_port(port), m_source(std::move(source)), m_request(std::move(request)) {}
 
-  // Lets events run until the browser has asked for every page; the milliseconds each page took to
-  // come whole, in the order asked, -1 for one given up, cut or answered with another status.
-  std::vector<qint64> wait() {
-    test::pumpUntil([this] { return m_ended.load(); }, 600000);
-    return m_ended.load() ? m_took : std::vector<qint64>();
+  // Lets events run until the page has come or was given up; the milliseconds it took to come
+  // whole, -1 for one given up, cut or answered with another status.
+  qint64 page(int limitMs) {
+    std::atomic<bool> ended{false};
+    qint64 took = -1;
+    std::thread asking([&] {
+      took = ask(m_port, m_source, m_request, limitMs);
+      ended = true;
+    });
+    // Its connect waits at most as long as a client's connect may wait for a local port.
+    test::pumpUntil([&ended] { return ended.load(); }, limitMs + test::kConnectPatienceMs);
+    asking.join();
+    return took;
   }
 
  private:
@@ -307,10 +284,9 @@ class Browser {
     return ended && received.startsWith("HTTP/1.1 200 ") ? since.elapsed() : -1;
   }
 
-  std::vector<qint64> m_took;
-  std::atomic<bool> m_stop{false};
-  std::atomic<bool> m_ended{false};
-  std::thread m_thread;
+  quint16 m_port;
+  QByteArray m_source;
+  QByteArray m_request;
 };
 
 // A server with the requester's profile (its lines go to the log) and a handler that answers by
@@ -371,33 +347,45 @@ class HttpServerTest : public test::FoundationTest {
 
   // Lets an idle crowd open its connections without letting events run: they wait in the
   // system's queue until the test lets events run.
-  static void connectWithoutEvents(Crowd& crowd, int connections) {
-    ASSERT_TRUE(crowd.started());
-    crowd.writeLineNow("go");
-    ASSERT_EQ(crowd.waitForLine("ready", 30000, false), (QStringList{QString::number(connections), QStringLiteral("0")}))
+  // patienceMs: what the wait allows, measured before (no event may run here).
+  static void connectWithoutEvents(Crowd& crowd, int connections, int patienceMs) {
+    ASSERT_TRUE(crowd.started(patienceMs));
+    crowd.writeLineNow("go", patienceMs);
+    ASSERT_EQ(crowd.waitForLine("ready", patienceMs, false), (QStringList{QString::number(connections), QStringLiteral("0")}))
         << crowd.errors().constData();
   }
 
   // `count` clients whose replies the server on serverPort holds back for holdMs, kept in
-  // clients; lets events run until it holds them all.
+  // clients, each waiting for its reply as long again as the machine now needs; lets events run
+  // until the server holds them all.
   void holdReplies(quint16 serverPort, int count, std::vector<std::unique_ptr<RawHttpClient>>& clients) {
+    const int wait = patience();
     const qsizetype before = calls.count(QStringLiteral("<DENY"));
     for (int i = 0; i < count; ++i) {
-      clients.push_back(std::make_unique<RawHttpClient>(serverPort, QList<QByteArray>{request("?function=DENY")}));
+      clients.push_back(
+          std::make_unique<RawHttpClient>(serverPort, QList<QByteArray>{request("?function=DENY")}, 0, holdMs + wait));
     }
-    ASSERT_TRUE(test::pumpUntil([&] { return calls.count(QStringLiteral("<DENY")) == before + count; }, 20000))
+    ASSERT_TRUE(test::pumpUntil([&] { return calls.count(QStringLiteral("<DENY")) == before + count; }, wait))
         << calls.size();
   }
 
-  // How long the request takes on the quiet server on the port, from the connect until the server
-  // closed the connection, the longest of three: what a machine busy with other work adds to each.
+  // What a wait allows on this machine now (test::patienceMs): a PING of the fixture's quiet
+  // server, timed just before the wait.
+  int patience() { return test::patienceMs(quietMilliseconds(port)); }
+
+  // How long the request takes on the quiet server on the port now (test::quietMilliseconds).
   static int quietMilliseconds(quint16 serverPort, const QByteArray& head = request("?function=PING")) {
-    qint64 longest = 1;
-    for (int i = 0; i < 3; ++i) {
-      RawHttpClient client(serverPort, {head});
-      longest = std::max(longest, client.wait().closedAfterMs);
-    }
-    return static_cast<int>(longest);
+    return test::quietMilliseconds(serverPort, head);
+  }
+
+  // How long a curl asking for PING takes on the fixture's server now: what a curl of the test
+  // takes besides the server's part.
+  int quietCurlMilliseconds() {
+    QElapsedTimer quiet;
+    quiet.start();
+    const CurlResult result = runCurl({url(QStringLiteral("?function=PING"))});
+    EXPECT_EQ(result.out, QByteArray("PONG")) << result.err.constData();
+    return static_cast<int>(std::max<qint64>(1, quiet.elapsed()));
   }
 
   static QByteArray request(const QByteArray& query) {
@@ -454,11 +442,18 @@ TEST_F(HttpServerTest, ARequestThatArrivesInPiecesIsAnsweredOnceItsHeadIsComplet
 }
 
 TEST_F(HttpServerTest, IdleAndDrippingClientsAreClosedAfterTheLimitWhileOthersAreServed) {
-  server.setLimits({16 * 1024, 2000, 10000, 3000});
+  // A limit that a curl on this machine now fits in many times over, in whole seconds as the log
+  // line gives it (at least 2 s).
+  const int quiet = quietCurlMilliseconds();
+  const int headMs = (std::max(2000, 20 * quiet) + 999) / 1000 * 1000;
+  const int wait = test::patienceMs(quiet);
+  calls.clear();
+  server.setLimits({16 * 1024, headMs, 10000, 3000});
   SetUp();  // the limits hold for connections accepted from now on
-  RawHttpClient idle(port, {});
-  RawHttpClient dripping(port, {"G", "E", "T", " ", "/", "?", "f", "u", "n", "c", "t"}, 300);
-  const CurlResult served = runCurl({url(QStringLiteral("?function=PING"))});
+  RawHttpClient idle(port, {}, 0, headMs + wait);
+  // Drips its pieces over twice the limit.
+  RawHttpClient dripping(port, {"G", "E", "T", " ", "/", "?", "f", "u", "n", "c", "t"}, headMs / 5, headMs + wait);
+  const CurlResult served = runCurl({url(QStringLiteral("?function=PING"))}, wait);
   EXPECT_EQ(served.exitCode, 0) << served.err.constData();
   EXPECT_EQ(served.out, QByteArray("PONG"));
   EXPECT_FALSE(idle.finished()) << "the idle client was closed before the second one was served";
@@ -468,17 +463,18 @@ TEST_F(HttpServerTest, IdleAndDrippingClientsAreClosedAfterTheLimitWhileOthersAr
     ASSERT_TRUE(result.closedByServer) << result.error.toStdString();
     EXPECT_TRUE(result.received.startsWith("HTTP/1.1 408 request timeout\n")) << result.received.constData();
     EXPECT_EQ(test::replyBody(result.received), QByteArray("ERROR: ZAMO HTTP-Requester - Request Timeout"));
-    // Not before the limit; well before the client's own twenty seconds, however slow the machine.
-    EXPECT_GE(result.closedAfterMs, 1900);
-    EXPECT_LT(result.closedAfterMs, 15000);
+    // Not before the limit (a coarse timer fires up to 5 % early); well before the client's own
+    // patience, however slow the machine.
+    EXPECT_GE(result.closedAfterMs, headMs * 95 / 100);
+    EXPECT_LT(result.closedAfterMs, headMs + wait / 2);
   }
   EXPECT_EQ(calls, (QStringList{QStringLiteral("PING>"), QStringLiteral("<PING")}));
   // Both come from one address: the first gets its line, the second is counted and summed up
   // once the period is over.
-  EXPECT_EQ(logText().count(QStringLiteral(": no complete request head within 2 s, connection closed")), 1)
+  EXPECT_EQ(logText().count(QStringLiteral(": no complete request head within %1 s, connection closed").arg(headMs / 1000)), 1)
       << logText().toStdString();
   const QString summary = QStringLiteral("ZAMO HTTP-Requester, Request from localhost(127.0.0.1): 1 more request refused since ");
-  EXPECT_TRUE(test::pumpUntil([&] { return logText().contains(summary); }, 10000)) << logText().toStdString();
+  EXPECT_TRUE(test::pumpUntil([&] { return logText().contains(summary); }, 3000 + wait)) << logText().toStdString();
   EXPECT_FALSE(logText().contains(QStringLiteral("Response sent: 'ERROR"))) << logText().toStdString();
 }
 
@@ -581,17 +577,17 @@ TEST_F(HttpServerTest, ARequestThatArrivesWhileOneIsAnsweredWaitsItsTurn) {
 }
 
 TEST_F(HttpServerTest, AHeldReplyHoldsUpNoOtherRequest) {
-  // Held back for longer than the curl below takes on this machine now, many times over.
-  QElapsedTimer quiet;
-  quiet.start();
-  ASSERT_EQ(runCurl({url(QStringLiteral("?function=PING"))}).out, QByteArray("PONG"));
-  holdMs = static_cast<int>(std::max<qint64>(kHoldMs, 20 * quiet.elapsed()));
-  RawHttpClient denied(port, {request("?function=DENY")});
-  // This one leaves before its reply is due: the server must not write to it.
-  RawHttpClient leaving(port, {request("?function=DENY")}, 0, 300, false);
-  ASSERT_TRUE(test::pumpUntil([this] { return calls.count(QStringLiteral("<DENY")) == 2; }, 10000));
+  // Held back for longer than the curl below takes on this machine now, many times over; the
+  // clients wait for it and as long again as the machine now needs.
+  const int quiet = quietCurlMilliseconds();
+  holdMs = std::max(kHoldMs, 20 * quiet);
+  const int wait = test::patienceMs(quiet);
+  RawHttpClient denied(port, {request("?function=DENY")}, 0, holdMs + wait);
+  // This one leaves well before its reply is due: the server must not write to it.
+  RawHttpClient leaving(port, {request("?function=DENY")}, 0, holdMs / 4, false);
+  ASSERT_TRUE(test::pumpUntil([this] { return calls.count(QStringLiteral("<DENY")) == 2; }, wait));
   EXPECT_FALSE(server.isBusy());
-  EXPECT_EQ(runCurl({url(QStringLiteral("?function=PING"))}).out, QByteArray("PONG"));
+  EXPECT_EQ(runCurl({url(QStringLiteral("?function=PING"))}, wait).out, QByteArray("PONG"));
   EXPECT_FALSE(denied.finished()) << "the held reply went out before the next request was answered";
 
   const RawExchange& result = denied.wait();
@@ -600,15 +596,22 @@ TEST_F(HttpServerTest, AHeldReplyHoldsUpNoOtherRequest) {
   EXPECT_EQ(test::replyBody(result.received), QByteArray("ERROR: denied"));
   EXPECT_GE(result.closedAfterMs, holdMs);
   leaving.wait();
-  EXPECT_EQ(runCurl({url(QStringLiteral("?function=PING"))}).out, QByteArray("PONG"));
+  EXPECT_EQ(runCurl({url(QStringLiteral("?function=PING"))}, wait).out, QByteArray("PONG"));
   EXPECT_EQ(logText().count(QStringLiteral("Response sent: 'ERROR: denied'")), 1) << logText().toStdString();
 }
 
 TEST_F(HttpServerTest, ASlowReaderGetsTheWholeReplyAndAStalledOneIsCutOff) {
-  server.setLimits({16 * 1024, 10000, 1000});
+  // A second, or on a machine where a curl may now pause for longer when it does not get its turn,
+  // whole seconds as long as twenty curls; the slow reader reads at a rate lower by as much.
+  const int quiet = quietCurlMilliseconds();
+  const int sendMs = (std::max(1000, 20 * quiet) + 999) / 1000 * 1000;
+  const int wait = test::patienceMs(quiet);
+  server.setLimits({16 * 1024, 10000, sendMs});
   SetUp();
-  // About three seconds at 1 MB/s: the one-second limit restarts with every progress.
-  const CurlResult slow = runCurl({QStringLiteral("--limit-rate"), QStringLiteral("1M"), url(QStringLiteral("?function=BIG"))});
+  // Three times the limit at the rate: the limit restarts with every progress.
+  const qint64 bytesPerSecond = kBigBody * 1000 / (3 * sendMs);
+  const CurlResult slow = runCurl({QStringLiteral("--limit-rate"), QString::number(bytesPerSecond), url(QStringLiteral("?function=BIG"))},
+                                  3 * sendMs + wait);
   EXPECT_EQ(slow.exitCode, 0) << slow.err.constData();
   EXPECT_EQ(slow.out.size(), kBigBody);
   EXPECT_EQ(slow.out.count('x'), kBigBody);
@@ -616,7 +619,7 @@ TEST_F(HttpServerTest, ASlowReaderGetsTheWholeReplyAndAStalledOneIsCutOff) {
   // A client that stops reading, with a small receive buffer, holds its connection open far longer
   // than the limit. The larger reply stalls in the server's buffer, the smaller one, written out
   // whole, in the system's.
-  const QString cutOff = QStringLiteral("Response to localhost(127.0.0.1) not sent completely within 1 s");
+  const QString cutOff = QStringLiteral("Response to localhost(127.0.0.1) not sent completely within %1 s").arg(sendMs / 1000);
   for (const QByteArray& function : {QByteArray("BIG"), QByteArray("SMALLER")}) {
     const qsizetype cutsBefore = logText().count(cutOff);
     const int fd = connectTo(port, 4096);
@@ -626,15 +629,15 @@ TEST_F(HttpServerTest, ASlowReaderGetsTheWholeReplyAndAStalledOneIsCutOff) {
     ASSERT_EQ(::getsockname(fd, reinterpret_cast<sockaddr*>(&own), &length), 0);
     const QByteArray head = request("?function=" + function);
     ASSERT_EQ(::send(fd, head.constData(), static_cast<size_t>(head.size()), MSG_NOSIGNAL), head.size());
-    ASSERT_TRUE(test::pumpUntil([&] { return logText().count(cutOff) > cutsBefore; }, 30000))
+    ASSERT_TRUE(test::pumpUntil([&] { return logText().count(cutOff) > cutsBefore; }, sendMs + wait))
         << function.constData() << logText().right(300).toStdString();
     // What the system still held of the reply went with the connection, not on to the client after
     // the close: reading now, the client learns that its reply was cut, not that it ended.
     EXPECT_EQ(test::serverSideOf(port, ntohs(own.sin_port)).state, 0) << function.constData();
     QByteArray rest;
-    EXPECT_TRUE(readToEnd(fd, rest, 10)) << function.constData() << ": " << rest.size() << " bytes, then a normal end";
+    EXPECT_TRUE(readToEnd(fd, rest, wait / 1000)) << function.constData() << ": " << rest.size() << " bytes, then a normal end";
     ::close(fd);
-    EXPECT_EQ(runCurl({url(QStringLiteral("?function=PING"))}).out, QByteArray("PONG"));
+    EXPECT_EQ(runCurl({url(QStringLiteral("?function=PING"))}, wait).out, QByteArray("PONG"));
   }
 }
 
@@ -644,13 +647,17 @@ TEST_F(HttpServerTest, ASlowReaderGetsTheWholeReplyAndAStalledOneIsCutOff) {
 // arrives whole. The figures stand for a 6.5 MB page read at 80 KB/s under the send limit of 10 s,
 // scaled down together: the system takes about 4 MB of the reply, and the client must read about
 // 1.4 MB of it before the server may write again, well over a second at 1 MB/s; the limit here
-// is 0.7 s.
+// is 0.7 s. On a machine busier than that, where a reader may pause for longer than 0.7 s when it
+// does not get its turn, the limit is longer and the rate lower by as much.
 TEST_F(HttpServerTest, AClientThatReadsALargeReplySlowlyGetsItWhole) {
-  server.setLimits({16 * 1024, 10000, 700});
+  const int quiet = quietMilliseconds(port);
+  const int sendMs = std::max(700, 20 * quiet);
+  const qint64 bytesPerSecond = qint64{1024 * 1024} * 700 / sendMs;
+  server.setLimits({16 * 1024, 10000, sendMs});
   SetUp();
-  PacedReader reader(port, request("?function=HUGE"), {.receiveBuffer = 64 * 1024, .bytesPerSecond = 1024 * 1024});
+  PacedReader reader(port, request("?function=HUGE"), {.receiveBuffer = 64 * 1024, .bytesPerSecond = bytesPerSecond});
   bool reset = false;
-  const QByteArray received = reader.wait(60000, reset);
+  const QByteArray received = reader.wait(static_cast<int>(2 * kBigBody * 1000 / bytesPerSecond) + test::patienceMs(quiet), reset);
   EXPECT_FALSE(reset);
   EXPECT_EQ(test::replyBody(received).size(), 2 * kBigBody) << received.size() << " bytes";
   EXPECT_FALSE(logText().contains(QStringLiteral("not sent completely"))) << logText().right(300).toStdString();
@@ -681,22 +688,34 @@ TEST(ConnectionCapTest, EachServerTakesItsShareOfTheOpenFilesBeyondTheReserve) {
 // place. A good caller's connect that the system holds between two bursts of idle connects, each
 // larger than the server, is not pushed out by the burst behind it before its head is read.
 TEST_F(HttpServerTest, AFullServerMakesRoomByClosingTheConnectionThatWaitedLongestWithoutAHead) {
-  const std::unique_ptr<HttpServer> small = startSmallServer({16 * 1024, 10000, 10000, 2000});
+  const int quiet = quietMilliseconds(port);
+  const int wait = test::patienceMs(quiet);
+  const qsizetype pingsBefore = calls.count(QStringLiteral("PING>"));
+  // No connection times out and no held answer goes out before the crowds have come, also on a
+  // busy machine.
+  holdMs = std::max(kHoldMs, 20 * quiet);
+  const std::unique_ptr<HttpServer> small = startSmallServer({16 * 1024, 3 * wait, 10000, 2000});
   const QString smallPort = QString::number(small->port());
   // Its head is complete: the answer is held back.
-  RawHttpClient denied(small->port(), {request("?function=DENY")});
-  ASSERT_TRUE(test::pumpUntil([this] { return calls.contains(QStringLiteral("<DENY")); }, 10000));
+  RawHttpClient denied(small->port(), {request("?function=DENY")}, 0, holdMs + wait);
+  ASSERT_TRUE(test::pumpUntil([this] { return calls.contains(QStringLiteral("<DENY")); }, wait));
 
   // No event runs from here until every connect below waits in the system's queue.
-  Crowd before({QStringLiteral("idle"), smallPort, QStringLiteral("127.0.0.2"), QStringLiteral("10"), QStringLiteral("4")});
-  Crowd behind({QStringLiteral("idle"), smallPort, QStringLiteral("127.0.1.2"), QStringLiteral("10"), QStringLiteral("4")});
-  ASSERT_TRUE(before.started());
-  ASSERT_TRUE(behind.started());
-  ASSERT_NO_FATAL_FAILURE(connectWithoutEvents(before, 40));
-  RawHttpClient good(small->port(), {request("?function=PING")});
-  // Time for its connect and its head, also on a slow machine.
-  QThread::msleep(1000);
-  ASSERT_NO_FATAL_FAILURE(connectWithoutEvents(behind, 40));
+  Crowd before({QStringLiteral("idle"), smallPort, QStringLiteral("127.0.0.2"), QStringLiteral("10"), QStringLiteral("4")}, wait);
+  Crowd behind({QStringLiteral("idle"), smallPort, QStringLiteral("127.0.1.2"), QStringLiteral("10"), QStringLiteral("4")}, wait);
+  ASSERT_TRUE(before.started(wait));
+  ASSERT_TRUE(behind.started(wait));
+  ASSERT_NO_FATAL_FAILURE(connectWithoutEvents(before, 40, wait));
+  const QByteArray ping = request("?function=PING");
+  // It waits through the second burst's connects, when no event runs, and the server's work on
+  // both bursts.
+  RawHttpClient good(small->port(), {ping}, 0, 3 * wait);
+  // Its connect and its head wait with the system before the second burst comes.
+  QElapsedTimer since;
+  since.start();
+  while (!test::unreadOn(small->port(), ping.size()) && since.elapsed() < wait) QThread::msleep(1);
+  ASSERT_TRUE(test::unreadOn(small->port(), ping.size())) << "the good caller's head is not with the system";
+  ASSERT_NO_FATAL_FAILURE(connectWithoutEvents(behind, 40, wait));
 
   const RawExchange& result = good.wait();
   EXPECT_TRUE(result.closedByServer) << result.error.toStdString();
@@ -709,10 +728,10 @@ TEST_F(HttpServerTest, AFullServerMakesRoomByClosingTheConnectionThatWaitedLonge
   EXPECT_EQ(logText().count(why), 1) << logText().toStdString();
   EXPECT_TRUE(logText().contains(line)) << logText().toStdString();
   EXPECT_TRUE(test::pumpUntil(
-      [&] { return logText().contains(QStringLiteral(" more connections closed for new ones since ")); }, 10000))
+      [&] { return logText().contains(QStringLiteral(" more connections closed for new ones since ")); }, 2000 + wait))
       << logText().toStdString();
   EXPECT_FALSE(logText().contains(QStringLiteral("closed at once"))) << logText().toStdString();
-  EXPECT_EQ(calls.count(QStringLiteral("PING>")), 1);
+  EXPECT_EQ(calls.count(QStringLiteral("PING>")) - pingsBefore, 1);
 }
 
 // A caller whose head comes a moment after its connect, in one batch with other connects, to a
@@ -720,29 +739,35 @@ TEST_F(HttpServerTest, AFullServerMakesRoomByClosingTheConnectionThatWaitedLonge
 // behind it in its batch do not push it out before its head could come; those that find no other
 // room are closed at once.
 TEST_F(HttpServerTest, ACallerWhoseHeadComesJustAfterItsConnectIsNotPushedOutByItsBatch) {
-  holdMs = 60000;
+  const int wait = patience();
+  // No connection times out and no held reply goes out meanwhile, however long the machine now
+  // needs.
+  holdMs = 3 * wait;
   std::vector<std::unique_ptr<RawHttpClient>> clients;
-  // A quarter of 16: the batch is the caller and the three connects behind it. No connection
-  // times out meanwhile, also on a slow machine.
-  const std::unique_ptr<HttpServer> small = startSmallServer({16 * 1024, 60000, 60000, 60000});
+  // A quarter of 16: the batch is the caller and the three connects behind it.
+  const std::unique_ptr<HttpServer> small = startSmallServer({16 * 1024, 3 * wait, 3 * wait, 3 * wait});
+  const quint16 smallPort = small->port();
   // Two connections that send nothing, then fourteen whose replies are held back: the server is
   // full, and only the two may give way.
-  for (int i = 0; i < 2; ++i) clients.push_back(std::make_unique<RawHttpClient>(small->port(), QList<QByteArray>{}));
-  QThread::msleep(300);
-  ASSERT_NO_FATAL_FAILURE(holdReplies(small->port(), 14, clients));
+  for (int i = 0; i < 2; ++i) clients.push_back(std::make_unique<RawHttpClient>(smallPort, QList<QByteArray>{}, 0, 3 * wait));
+  ASSERT_TRUE(test::pumpUntil([&] { return test::ownConnectionsOn(smallPort).size() == 2; }, wait));
+  ASSERT_NO_FATAL_FAILURE(holdReplies(smallPort, 14, clients));
 
   // No event runs from here until the caller's connect and the three behind it wait in the
   // system's queue.
   QTcpSocket caller;
-  caller.connectToHost(QHostAddress::LocalHost, small->port());
-  ASSERT_TRUE(caller.waitForConnected(10000)) << caller.errorString().toStdString();
-  Crowd behind({QStringLiteral("idle"), QString::number(small->port()), QStringLiteral("127.0.1.2"), QStringLiteral("3"),
-                QStringLiteral("1")});
-  ASSERT_NO_FATAL_FAILURE(connectWithoutEvents(behind, 3));
-  // The server takes the batch; then the caller's head comes.
-  test::pumpUntil([] { return false; }, 500);
+  caller.connectToHost(QHostAddress::LocalHost, smallPort);
+  ASSERT_TRUE(caller.waitForConnected(wait)) << caller.errorString().toStdString();
+  Crowd behind({QStringLiteral("idle"), QString::number(smallPort), QStringLiteral("127.0.1.2"), QStringLiteral("3"),
+                QStringLiteral("1")}, wait);
+  ASSERT_NO_FATAL_FAILURE(connectWithoutEvents(behind, 3, wait));
+  // The server takes the batch: two take the places of the connections without a head, the other
+  // two are closed at once. Then the caller's head comes.
+  ASSERT_TRUE(test::pumpUntil(
+      [&] { return test::connectsWaitingOn(smallPort) == 0 && test::ownConnectionsOn(smallPort).size() == 16; }, wait))
+      << test::connectsWaitingOn(smallPort) << " connects waiting, " << test::ownConnectionsOn(smallPort).size() << " open";
   caller.write(request("?function=PING"));
-  test::pumpUntil([&caller] { return caller.state() == QAbstractSocket::UnconnectedState; }, 20000);
+  test::pumpUntil([&caller] { return caller.state() == QAbstractSocket::UnconnectedState; }, wait);
   EXPECT_EQ(test::replyBody(caller.readAll()), QByteArray("PONG")) << logText().toStdString();
   EXPECT_TRUE(logText().contains(QStringLiteral(" closed at once: 16 connections open, at most 16"))) << logText().toStdString();
 }
@@ -750,48 +775,65 @@ TEST_F(HttpServerTest, ACallerWhoseHeadComesJustAfterItsConnectIsNotPushedOutByI
 // Callers who keep the queue full, each asking again as soon as it has its answer, with requests
 // whose handling lets events run: the one who lets events run (the scheduler's pass) gets them
 // back after a short turn of answering, not only when the callers are done; every request is
-// answered.
+// answered. A turn is told by the requests answered in it, which a busy machine does not change.
 TEST_F(HttpServerTest, CallersWhoKeepTheQueueFullLeaveTheProgramItsTurns) {
+  const QByteArray login = request("?function=LOGIN");
+  const int quiet = quietMilliseconds(port, login);
+  const auto answered = [this] { return calls.count(QStringLiteral("<LOGIN")); };
+  const qsizetype before = answered();
   Crowd callers({QStringLiteral("calls"), QString::number(port), QStringLiteral("127.0.0.2"), QStringLiteral("16"),
-                 QStringLiteral("2"), test::escapedRequest(request("?function=LOGIN"))});
-  ASSERT_TRUE(callers.started());
+                 QStringLiteral("2"), test::escapedRequest(login)}, test::patienceMs(quiet));
+  ASSERT_TRUE(callers.started(test::patienceMs(quiet)));
   QElapsedTimer since;
   since.start();
+  qint64 mostInATurn = 0;
   qint64 longestTurn = 0;
   QJsonObject result;
-  while (result.isEmpty() && since.elapsed() < 120000) {
+  // All 32 requests, one after the other, as long as the machine now needs.
+  const int wait = test::patienceMs(32 * quiet);
+  while (result.isEmpty() && since.elapsed() < wait) {
     const qint64 from = since.elapsed();
+    const qsizetype answeredBefore = answered();
     QCoreApplication::processEvents(QEventLoop::AllEvents);
+    mostInATurn = std::max<qint64>(mostInATurn, answered() - answeredBefore);
     longestTurn = std::max(longestTurn, since.elapsed() - from);
     QThread::msleep(20);
     result = callers.poll();
   }
   ASSERT_FALSE(result.isEmpty()) << callers.errors().constData();
   EXPECT_EQ(test::statusCount(result, "200"), 32) << test::statusSummary(result);
-  // A turn lasts about a request or two, 0.1 s each; all that wait would take 1.6 s, all 32 3.2 s.
-  EXPECT_LT(longestTurn, 1000) << "after " << since.elapsed() << " ms";
+  EXPECT_EQ(answered() - before, 32);
+  // A turn lasts about 0.1 s, a request or two taking 0.1 s each; up to sixteen wait.
+  EXPECT_LE(mostInATurn, 2) << "the longest turn took " << longestTurn << " ms, after " << since.elapsed() << " ms";
 }
 
 // A caller taken without its head, whose head has come when connects of a crowd arrive, before
 // the server has read it: it is not closed for them as a connection without a head.
 TEST_F(HttpServerTest, ACallerWhoseHeadHasComeIsNotClosedForTheConnectsBehindIt) {
-  holdMs = 60000;
+  const int wait = patience();
+  // No connection times out and no held reply goes out meanwhile, however long the machine now
+  // needs.
+  holdMs = 3 * wait;
   std::vector<std::unique_ptr<RawHttpClient>> clients;
-  const std::unique_ptr<HttpServer> small = startSmallServer({16 * 1024, 60000, 60000, 60000});
+  const std::unique_ptr<HttpServer> small = startSmallServer({16 * 1024, 3 * wait, 3 * wait, 3 * wait});
+  const quint16 smallPort = small->port();
   // Fifteen replies held back: the caller's connection is the only one that might give way.
-  ASSERT_NO_FATAL_FAILURE(holdReplies(small->port(), 15, clients));
+  ASSERT_NO_FATAL_FAILURE(holdReplies(smallPort, 15, clients));
   QTcpSocket caller;
-  caller.connectToHost(QHostAddress::LocalHost, small->port());
-  ASSERT_TRUE(caller.waitForConnected(10000)) << caller.errorString().toStdString();
-  test::pumpUntil([] { return false; }, 500);
+  caller.connectToHost(QHostAddress::LocalHost, smallPort);
+  ASSERT_TRUE(caller.waitForConnected(wait)) << caller.errorString().toStdString();
+  // The server has taken it, without its head.
+  ASSERT_TRUE(test::pumpUntil(
+      [&] { return test::connectsWaitingOn(smallPort) == 0 && test::ownConnectionsOn(smallPort).size() == 16; }, wait))
+      << test::connectsWaitingOn(smallPort) << " connects waiting, " << test::ownConnectionsOn(smallPort).size() << " open";
 
   // No event runs from here until the caller's head and the crowd's connects wait in the system.
   caller.write(request("?function=PING"));
-  ASSERT_TRUE(caller.waitForBytesWritten(10000));
-  Crowd behind({QStringLiteral("idle"), QString::number(small->port()), QStringLiteral("127.0.1.2"), QStringLiteral("6"),
-                QStringLiteral("1")});
-  ASSERT_NO_FATAL_FAILURE(connectWithoutEvents(behind, 6));
-  test::pumpUntil([&caller] { return caller.state() == QAbstractSocket::UnconnectedState; }, 20000);
+  ASSERT_TRUE(caller.waitForBytesWritten(wait));
+  Crowd behind({QStringLiteral("idle"), QString::number(smallPort), QStringLiteral("127.0.1.2"), QStringLiteral("6"),
+                QStringLiteral("1")}, wait);
+  ASSERT_NO_FATAL_FAILURE(connectWithoutEvents(behind, 6, wait));
+  test::pumpUntil([&caller] { return caller.state() == QAbstractSocket::UnconnectedState; }, wait);
   EXPECT_EQ(test::replyBody(caller.readAll()), QByteArray("PONG")) << logText().toStdString();
 }
 
@@ -800,15 +842,18 @@ TEST_F(HttpServerTest, ACallerWhoseHeadHasComeIsNotClosedForTheConnectsBehindIt)
 // full server has places: every request is answered. The connections left open give way without
 // a line for each; a summary counts them.
 TEST_F(HttpServerTest, AClientThatLeavesItsAnsweredConnectionsOpenIsAnsweredEveryTime) {
-  // A finished connection is not closed for its client's silence meanwhile, also on a slow machine.
-  const std::unique_ptr<HttpServer> small = startSmallServer({16 * 1024, 10000, 60000, 60000});
+  const int wait = patience();
+  const qsizetype before = calls.count(QStringLiteral("<PING"));
+  // A finished connection is not closed for its client's silence meanwhile, however long the
+  // machine now needs.
+  const std::unique_ptr<HttpServer> small = startSmallServer({16 * 1024, 10000, 3 * wait, 3 * wait});
   Crowd client({QStringLiteral("leave"), QString::number(small->port()), QStringLiteral("127.0.0.3"), QStringLiteral("30"),
-                QStringLiteral("0"), test::escapedRequest(request("?function=PING"))});
-  ASSERT_TRUE(client.started());
-  const QJsonObject result = client.finish(60000);
+                QStringLiteral("0"), test::escapedRequest(request("?function=PING"))}, wait);
+  ASSERT_TRUE(client.started(wait));
+  const QJsonObject result = client.finish(3 * wait);
   ASSERT_FALSE(result.isEmpty()) << client.errors().constData();
   EXPECT_EQ(test::statusCount(result, "200"), 30) << test::statusSummary(result);
-  EXPECT_EQ(calls.count(QStringLiteral("<PING")), 30);
+  EXPECT_EQ(calls.count(QStringLiteral("<PING")) - before, 30);
 
   small->stop();
   EXPECT_FALSE(logText().contains(QStringLiteral("Connection from"))) << logText().toStdString();
@@ -825,34 +870,37 @@ TEST_F(HttpServerTest, AReplyTheSystemStillHoldsIsNotCutForANewConnection) {
   const QString ping = test::escapedRequest(request("?function=PING"));
   const struct {
     const char* name;
-    // Fills the other places of the server on the port and asks for more; what its callers got.
-    std::function<QJsonObject(const QString& port)> crowd;
+    // Fills the other places of the server on the port and asks for more, waiting as long as
+    // `wait` allows for a step; what its callers got.
+    std::function<QJsonObject(const QString& port, int wait)> crowd;
     int answered;
   } cases[] = {
       {"answered connections left open",
-       [&ping](const QString& port) {
+       [&ping](const QString& port, int wait) {
          Crowd leave({QStringLiteral("leave"), port, QStringLiteral("127.0.0.3"), QStringLiteral("24"),
-                      QStringLiteral("0"), ping});
-         return leave.started() ? leave.finish(60000) : QJsonObject();
+                      QStringLiteral("0"), ping}, wait);
+         return leave.started(wait) ? leave.finish(3 * wait) : QJsonObject();
        },
        24},
       {"connections without a head, then a caller",
-       [&ping](const QString& port) {
-         Crowd idle({QStringLiteral("idle"), port, QStringLiteral("127.0.4.2"), QStringLiteral("3"), QStringLiteral("5")});
-         if (!idle.started()) return QJsonObject();
+       [&ping](const QString& port, int wait) {
+         Crowd idle({QStringLiteral("idle"), port, QStringLiteral("127.0.4.2"), QStringLiteral("3"), QStringLiteral("5")}, wait);
+         if (!idle.started(wait)) return QJsonObject();
          idle.writeLine("go");
-         if (idle.waitForLine("ready", 30000) != QStringList{QStringLiteral("15"), QStringLiteral("0")}) return QJsonObject();
-         Crowd caller({QStringLiteral("each"), port, QStringLiteral("127.0.4.9"), QStringLiteral("1"), ping});
-         return caller.started() ? caller.finish(60000) : QJsonObject();
+         if (idle.waitForLine("ready", wait) != QStringList{QStringLiteral("15"), QStringLiteral("0")}) return QJsonObject();
+         Crowd caller({QStringLiteral("each"), port, QStringLiteral("127.0.4.9"), QStringLiteral("1"), ping}, wait);
+         return caller.started(wait) ? caller.finish(wait) : QJsonObject();
        },
        1},
   };
   for (const auto& c : cases) {
-    const std::unique_ptr<HttpServer> small = startSmallServer({16 * 1024, 60000, 60000, 60000});
-    HeldReader reader(small->port(), request("?function=SMALLER"));
+    const int wait = patience();
+    // No connection times out meanwhile, however long the machine now needs.
+    const std::unique_ptr<HttpServer> small = startSmallServer({16 * 1024, 3 * wait, 3 * wait, 3 * wait});
+    HeldReader reader(small->port(), request("?function=SMALLER"), wait);
     ASSERT_GT(reader.waitUntilHeld(), 1) << c.name << ": the system held nothing of the reply";
 
-    const QJsonObject result = c.crowd(QString::number(small->port()));
+    const QJsonObject result = c.crowd(QString::number(small->port()), wait);
     EXPECT_EQ(test::statusCount(result, "200"), c.answered) << c.name << ": " << test::statusSummary(result);
 
     bool reset = false;
@@ -888,12 +936,15 @@ TEST_F(HttpServerTest, ClientsThatNeverReadTheirRepliesKeepNoCallerOut) {
       {"64 clients from 64 addresses", "127.0.11.2", 64, 64, "LEAF", 9},
   };
   for (const auto& c : cases) {
-    // No reply is cut for want of progress meanwhile: only giving way frees a place.
-    const std::unique_ptr<HttpServer> small = startSmallServer({16 * 1024, 60000, 60000, 60000});
+    QElapsedTimer caseTime;
+    caseTime.start();
+    const int wait = patience();
+    // No reply is cut for want of progress meanwhile (only giving way frees a place), and the crowd
+    // goes on longer than the test, however long the machine now needs.
+    const int summaryMs = 3 * wait;
+    const std::unique_ptr<HttpServer> small = startSmallServer({16 * 1024, 3 * wait, 3 * wait, summaryMs});
     const QByteArray page = request("?function=" + QByteArray(c.function));
-    // The browser's page waits behind the crowd's connects that came before it, each answered in
-    // turn: what one costs the server on this machine, now, is allowed for each client.
-    const int limitMs = 3000 + c.clients * quietMilliseconds(small->port(), page);
+    const int quiet = quietMilliseconds(small->port(), page);
     const QString answered = u'<' + QLatin1String(c.function);
     const qsizetype before = calls.count(answered);
     const QString firstLine = QStringLiteral(" closed for a new one: its client took nothing of its reply for ");
@@ -902,26 +953,45 @@ TEST_F(HttpServerTest, ClientsThatNeverReadTheirRepliesKeepNoCallerOut) {
     const qsizetype firstLines = logBefore.count(firstLine);
     const qsizetype summaries = logBefore.count(summary);
     Crowd readers({QStringLiteral("unread"), QString::number(small->port()), QLatin1String(c.firstSource),
-                   QString::number(c.sources), QString::number(c.clients), QStringLiteral("120"), test::escapedRequest(page)});
-    ASSERT_TRUE(readers.started()) << c.name;
-    ASSERT_TRUE(test::pumpUntil([&] { return calls.count(answered) - before >= small->maxConnections(); }, 30000))
+                   QString::number(c.sources), QString::number(c.clients), QString::number(6 * wait / 1000),
+                   test::escapedRequest(page)}, wait);
+    ASSERT_TRUE(readers.started(wait)) << c.name;
+    ASSERT_TRUE(test::pumpUntil([&] { return calls.count(answered) - before >= small->maxConnections(); },
+                                test::patienceMs(c.clients * quiet)))
         << c.name << ": " << calls.count(answered) - before << " answered";
 
-    Browser browser(small->port(), "127.0.8.2", request("?function=PING"), 10, 500, limitMs);
-    const std::vector<qint64> took = browser.wait();
-    const QJsonObject crowd = readers.stop(30000);
+    Browser browser(small->port(), "127.0.8.2", request("?function=PING"));
+    std::vector<qint64> took;
+    std::vector<int> limits;
+    // The browser's page waits behind the crowd's connects that came before it, each answered in
+    // turn: what one costs a server on this machine, now, beside the crowd (the fixture's own, on
+    // the same thread), is allowed for each client. Measured anew in the half second before each
+    // page, the longest of the last three.
+    std::deque<int> recent;
+    for (int i = 0; i < 2; ++i) recent.push_back(test::quietMilliseconds(port, page, 1));
+    QElapsedTimer sincePage;
+    for (int i = 0; i < 10; ++i) {
+      recent.push_back(test::quietMilliseconds(port, page, 1));
+      if (recent.size() > 3) recent.pop_front();
+      limits.push_back(3000 + c.clients * *std::max_element(recent.begin(), recent.end()));
+      if (i > 0) test::pumpUntil([&sincePage] { return sincePage.elapsed() >= 500; }, 500);
+      took.push_back(browser.page(limits.back()));
+      sincePage.start();
+    }
+    const QJsonObject crowd = readers.stop(wait);
     small->stop();
     const auto pages = std::count_if(took.begin(), took.end(), [](qint64 ms) { return ms >= 0; });
     EXPECT_GE(pages, c.answeredAtLeast) << c.name << ": " << testing::PrintToString(took) << " ms (-1: not within "
-                                        << limitMs << " ms); the crowd: "
+                                        << testing::PrintToString(limits) << " ms); the crowd: "
                                         << QJsonDocument(crowd).toJson(QJsonDocument::Compact).constData();
     // Each page took the place of a connection of the crowd, whose client learned that its reply
     // was cut (the system does not go on offering it one that will never be read).
     EXPECT_GE(crowd.value(QStringLiteral("closed")).toInt(), pages) << c.name;
-    // One line for the first, a summary for the others.
+    // One line for the first, a summary for the others: one for each period the case lasted.
     const QString log = logText();
     EXPECT_EQ(log.count(firstLine), firstLines + 1) << c.name;
-    EXPECT_EQ(log.count(summary), summaries + 1) << c.name;
+    EXPECT_GE(log.count(summary), summaries + 1) << c.name;
+    EXPECT_LE(log.count(summary), summaries + 1 + caseTime.elapsed() / summaryMs) << c.name << ": " << caseTime.elapsed() << " ms";
   }
 }
 
@@ -985,12 +1055,15 @@ TEST_F(HttpServerTest, ClientsWhoseSystemsDoNotTellWhatTheyReadAreNotSaidToHaveR
 // client reading 80 KB/s shows the server's side nothing for up to seconds, from the start as well
 // as later, as one that never reads; and a client may pause.
 TEST_F(HttpServerTest, ClientsThatReadGetTheirRepliesWholeBesideClientsThatNeverRead) {
-  const std::unique_ptr<HttpServer> small = startSmallServer({16 * 1024, 60000, 10000, 60000});
+  const int wait = patience();
+  // No head times out meanwhile, and the crowd goes on longer than the test, however long the
+  // machine now needs.
+  const std::unique_ptr<HttpServer> small = startSmallServer({16 * 1024, 3 * wait, 10000, 3 * wait});
   const qsizetype before = calls.count(QStringLiteral("<PAGE"));
   Crowd crowd({QStringLiteral("unread"), QString::number(small->port()), QStringLiteral("127.0.12.2"), QStringLiteral("20"),
-               QStringLiteral("20"), QStringLiteral("120"), test::escapedRequest(request("?function=PAGE"))});
-  ASSERT_TRUE(crowd.started());
-  ASSERT_TRUE(test::pumpUntil([&] { return calls.count(QStringLiteral("<PAGE")) - before >= small->maxConnections(); }, 30000))
+               QStringLiteral("20"), QString::number(6 * wait / 1000), test::escapedRequest(request("?function=PAGE"))}, wait);
+  ASSERT_TRUE(crowd.started(wait));
+  ASSERT_TRUE(test::pumpUntil([&] { return calls.count(QStringLiteral("<PAGE")) - before >= small->maxConnections(); }, wait))
       << calls.count(QStringLiteral("<PAGE")) - before << " answered";
 
   const auto style = [](const char* source, int receiveBuffer, int piece, qint64 pauseAfter, int pauseMs, int secondHeadAfterMs) {
@@ -1017,11 +1090,12 @@ TEST_F(HttpServerTest, ClientsThatReadGetTheirRepliesWholeBesideClientsThatNever
   for (const auto& r : readers) running.push_back(std::make_unique<PacedReader>(small->port(), request("?function=SMALLER"), r.style));
   for (size_t i = 0; i < running.size(); ++i) {
     bool reset = false;
-    const QByteArray received = running[i]->wait(90000, reset);
+    // The reply at 80 KB/s, a pause, and as long again as the machine now needs.
+    const QByteArray received = running[i]->wait(static_cast<int>(kBigBody / 8 * 1000 / (80 * 1024)) + 1500 + wait, reset);
     EXPECT_FALSE(reset) << readers[i].name << ": " << received.size() << " bytes";
     EXPECT_EQ(test::replyBody(received).size(), kBigBody / 8) << readers[i].name << ": " << received.size() << " bytes";
   }
-  crowd.stop(30000);
+  crowd.stop(wait);
 }
 
 // Wrong passwords from one address, from many clients at once or from one client that hangs up
@@ -1055,12 +1129,13 @@ TEST_F(HttpServerTest, AnAddressGetsAboutOneGuessLookedAtPerDelayHoweverItCalls)
        {QStringLiteral("quiet"), QStringLiteral("none")}},
   };
   for (const auto& c : cases) {
+    const int wait = patience();
     looks.clear();
     since.start();
-    Crowd crowd(c.arguments);
-    ASSERT_TRUE(crowd.started()) << c.name;
+    Crowd crowd(c.arguments, wait);
+    ASSERT_TRUE(crowd.started(wait)) << c.name;
     test::pumpUntil([] { return false; }, kSeconds * 1000);
-    const QJsonObject result = crowd.stop(60000);
+    const QJsonObject result = crowd.stop(wait);
     ASSERT_FALSE(result.isEmpty()) << c.name << crowd.errors().constData();
     for (const QString& status : result.value(QStringLiteral("statuses")).toObject().keys()) {
       EXPECT_TRUE(c.allowed.contains(status)) << c.name << ": " << test::statusSummary(result);
@@ -1074,7 +1149,8 @@ TEST_F(HttpServerTest, AnAddressGetsAboutOneGuessLookedAtPerDelayHoweverItCalls)
   }
   // The right password from one of those addresses is answered at once.
   const CurlResult right = runCurl({QStringLiteral("--interface"), QStringLiteral("127.0.0.4"),
-                                    url(QStringLiteral("?function=PING&password=right"))});
+                                    url(QStringLiteral("?function=PING&password=right"))},
+                                   patience());
   EXPECT_EQ(right.out, QByteArray("PONG")) << right.err.constData();
 }
 
@@ -1083,9 +1159,11 @@ TEST_F(HttpServerTest, AnAddressGetsAboutOneGuessLookedAtPerDelayHoweverItCalls)
 // its own still gets in: a connection held back only for the failed logins of its address gives
 // way, and the budget of that address stays as it was.
 TEST_F(HttpServerTest, WrongPasswordsFromSeveralAddressesKeepOutNoCorrectCaller) {
-  // Long enough that no place comes free with time before the correct caller is answered, also on
-  // a slow machine.
-  constexpr int kDelayMs = 6000;
+  // Long enough that no place comes free with time before the correct caller is answered: many
+  // times what a curl takes on this machine now. The wrong callers go on as long.
+  const int quiet = quietCurlMilliseconds();
+  const int delayMs = std::max(6000, 20 * quiet);
+  const int wait = test::patienceMs(quiet);
   int looks = 0;
   const std::unique_ptr<HttpServer> small = startSmallServer(HttpLimits{});
   small->setAuthenticator(
@@ -1093,42 +1171,66 @@ TEST_F(HttpServerTest, WrongPasswordsFromSeveralAddressesKeepOutNoCorrectCaller)
         ++looks;
         return request.text.contains(QStringLiteral("password=right"));
       },
-      kDelayMs);
+      delayMs);
   const QString wrong = test::escapedRequest(request("?function=PING&password=wrong"));
   const auto flood = [&](const char* source) {
     return QStringList{QStringLiteral("flood"), QString::number(small->port()), QLatin1String(source), QStringLiteral("8"),
-                       QStringLiteral("6"), wrong};
+                       QString::number(delayMs / 1000), wrong};
   };
-  Crowd first(flood("127.0.0.5"));
-  Crowd second(flood("127.0.0.6"));
-  ASSERT_TRUE(first.started());
-  ASSERT_TRUE(second.started());
+  Crowd first(flood("127.0.0.5"), delayMs + wait);
+  Crowd second(flood("127.0.0.6"), delayMs + wait);
+  ASSERT_TRUE(first.started(wait));
+  ASSERT_TRUE(second.started(wait));
   // Every place of both addresses taken: the server holds 16 wrong answers.
-  ASSERT_TRUE(test::pumpUntil([&looks] { return looks >= 16; }, 20000)) << looks;
+  ASSERT_TRUE(test::pumpUntil([&looks] { return looks >= 16; }, wait)) << looks;
   QElapsedTimer since;
   since.start();
 
-  const CurlResult right = runCurl({QStringLiteral("--interface"), QStringLiteral("127.0.0.7"),
-                                    QStringLiteral("http://127.0.0.1:%1/?function=PING&password=right").arg(small->port())});
-  EXPECT_EQ(right.out, QByteArray("PONG")) << right.err.constData() << logText().toStdString();
+  // Its head is with the system when the server takes its connect: a head that came a moment after
+  // the connect would give way to the next connect of the wrong callers as a connection without one.
+  const QByteArray rightHead = request("?function=PING&password=right");
+  RawHttpClient right(small->port(), {rightHead}, 0, delayMs);
+  QElapsedTimer arriving;
+  arriving.start();
+  while (!test::unreadOn(small->port(), rightHead.size()) && arriving.elapsed() < wait) QThread::msleep(1);
+  const RawExchange& answer = right.wait();
+  EXPECT_EQ(test::replyBody(answer.received), QByteArray("PONG")) << answer.error.toStdString() << logText().toStdString();
   // Not a place that came free with time: the first wrong answers are not due yet.
-  EXPECT_LT(since.elapsed(), kDelayMs);
+  EXPECT_LT(since.elapsed(), delayMs);
   EXPECT_TRUE(logText().contains(QStringLiteral(" closed for a new one: answer to a failed login held back, 16 connections open")))
       << logText().toStdString();
 
   // The addresses keep their budgets while their clients call again at once: about one guess
   // looked at per delay each.
   test::pumpUntil([] { return false; }, 4000);
-  EXPECT_LE(looks, 16 + 2 * (static_cast<int>(since.elapsed()) / kDelayMs + 2)) << since.elapsed();
+  EXPECT_LE(looks, 16 + 2 * (static_cast<int>(since.elapsed()) / delayMs + 2)) << since.elapsed();
 }
 
 // A moment without a free descriptor: the system cannot give the server a connection, and Qt
 // stops taking them; the server takes them again once descriptors are free.
 TEST_F(HttpServerTest, AServerTakesConnectionsAgainAfterAMomentWithoutDescriptors) {
+  // Measured on a server of its own: Qt 6.4 tells of a failed accept only until its listening
+  // socket has once found no connect waiting, as it does after each connection it takes, and the
+  // connection below is this server's first. The measure's connections are closed before the
+  // moment without descriptors, so that none frees one in it.
+  int quietMs = 0;
+  {
+    const std::unique_ptr<HttpServer> measure = startSmallServer(HttpLimits{});
+    quietMs = quietMilliseconds(measure->port());
+    ASSERT_TRUE(test::pumpUntil([&] { return test::ownConnectionsOn(measure->port()).isEmpty(); }, test::patienceMs(quietMs)));
+  }
+  const int wait = test::patienceMs(quietMs);
+  // A moment for the server to try again a few times (every tenth of a second), longer on a busy
+  // machine.
+  const int momentMs = std::max(500, 10 * quietMs);
   server.setLimits({16 * 1024, 10000, 10000, 2000});
-  RawHttpClient client(port, {request("?function=PING")});
+  // It waits through the moment without descriptors and as long again as the machine needs.
+  RawHttpClient client(port, {request("?function=PING")}, 0, 3 * wait + momentMs);
   // Connected: it waits in the system's queue until the server takes it.
-  QThread::msleep(300);
+  QElapsedTimer since;
+  since.start();
+  while (test::connectsWaitingOn(port) == 0 && since.elapsed() < wait) QThread::msleep(1);
+  ASSERT_EQ(test::connectsWaitingOn(port), 1);
   // Every number below the limit taken: the holes among the open descriptors are filled, and the
   // limit set behind the highest (the event loop's poll needs one at least as high as the
   // descriptors it watches).
@@ -1148,8 +1250,12 @@ TEST_F(HttpServerTest, AServerTakesConnectionsAgainAfterAMomentWithoutDescriptor
   ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
   rlimit none = saved;
   none.rlim_cur = static_cast<rlim_t>(highest + 1);
+  const std::uint64_t lostBefore = logLinesLost();
   ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &none), 0);
-  test::pumpUntil([] { return false; }, 500);
+  // Until the server has tried to take the connect (the line of its failure is lost), then the
+  // moment.
+  test::pumpUntil([lostBefore] { return logLinesLost() > lostBefore; }, wait);
+  test::pumpUntil([] { return false; }, momentMs);
   ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &saved), 0);
   for (int fd : fillers) ::close(fd);
 
@@ -1158,7 +1264,7 @@ TEST_F(HttpServerTest, AServerTakesConnectionsAgainAfterAMomentWithoutDescriptor
   EXPECT_EQ(test::replyBody(result.received), QByteArray("PONG")) << result.received.constData();
   // The first failure's line could not be written for want of a descriptor; the others are summed.
   EXPECT_TRUE(test::pumpUntil(
-      [&] { return logText().contains(QStringLiteral(" connections could not be taken since ")); }, 10000))
+      [&] { return logText().contains(QStringLiteral(" connections could not be taken since ")); }, 2000 + wait))
       << logText().toStdString();
 }
 
@@ -1167,7 +1273,9 @@ TEST_F(HttpServerTest, AServerTakesConnectionsAgainAfterAMomentWithoutDescriptor
 // the server keeps: the server writes its replies to clients that are gone and closes their
 // connections once, and it never holds more connections than its places.
 TEST_F(HttpServerTest, CallersWhoHangUpBeforeTheirRepliesLeaveTheServerNoMoreConnectionsThanItsPlaces) {
-  const std::unique_ptr<HttpServer> small = startSmallServer({16 * 1024, 60000, 60000, 60000});
+  const int wait = patience();
+  // No idle connection times out meanwhile, however long the machine now needs.
+  const std::unique_ptr<HttpServer> small = startSmallServer({16 * 1024, 3 * wait, 3 * wait, 3 * wait});
   const quint16 smallPort = small->port();
   const auto settled = [smallPort] { return test::connectsWaitingOn(smallPort) == 0; };
   for (int round = 0; round < 3; ++round) {
@@ -1179,43 +1287,45 @@ TEST_F(HttpServerTest, CallersWhoHangUpBeforeTheirRepliesLeaveTheServerNoMoreCon
       ASSERT_EQ(::send(fd, head.constData(), static_cast<size_t>(head.size()), MSG_NOSIGNAL), head.size());
       ::close(fd);
     }
-    ASSERT_TRUE(test::pumpUntil([&] { return settled() && test::ownConnectionsOn(smallPort).isEmpty(); }, 20000))
+    ASSERT_TRUE(test::pumpUntil([&] { return settled() && test::ownConnectionsOn(smallPort).isEmpty(); }, wait))
         << "round " << round << ": " << test::ownConnectionsOn(smallPort).size() << " connections still open";
 
     Crowd idle({QStringLiteral("idle"), QString::number(smallPort), QStringLiteral("127.0.3.2"), QStringLiteral("5"),
-                QStringLiteral("8")});
-    ASSERT_TRUE(idle.started());
+                QStringLiteral("8")}, wait);
+    ASSERT_TRUE(idle.started(wait));
     idle.writeLine("go");
-    ASSERT_EQ(idle.waitForLine("ready", 30000), (QStringList{QStringLiteral("40"), QStringLiteral("0")}))
+    ASSERT_EQ(idle.waitForLine("ready", wait), (QStringList{QStringLiteral("40"), QStringLiteral("0")}))
         << idle.errors().constData();
-    ASSERT_TRUE(test::pumpUntil(settled, 20000)) << "round " << round;
+    ASSERT_TRUE(test::pumpUntil(settled, wait)) << "round " << round;
     // The crowd's connects go on pushing each other out, each taken in a moment before the one it
     // displaces is closed (on a busy machine a look can fall into that moment): what the server
     // holds comes back to its places, and no more.
-    EXPECT_TRUE(test::pumpUntil([&] { return test::ownConnectionsOn(smallPort).size() == small->maxConnections(); }, 20000))
+    EXPECT_TRUE(test::pumpUntil([&] { return test::ownConnectionsOn(smallPort).size() == small->maxConnections(); }, wait))
         << "round " << round << ": " << test::ownConnectionsOn(smallPort).size() << " connections held, "
         << small->maxConnections() << " places";
-    idle.finish(30000);
-    ASSERT_TRUE(test::pumpUntil([&] { return test::ownConnectionsOn(smallPort).isEmpty(); }, 20000))
+    idle.finish(wait);
+    ASSERT_TRUE(test::pumpUntil([&] { return test::ownConnectionsOn(smallPort).isEmpty(); }, wait))
         << "round " << round << ": " << test::ownConnectionsOn(smallPort).size() << " connections still open";
   }
   // The server still answers.
-  RawHttpClient good(smallPort, {request("?function=PING")});
+  RawHttpClient good(smallPort, {request("?function=PING")}, 0, wait);
   EXPECT_EQ(test::replyBody(good.wait().received), QByteArray("PONG"));
 }
 
 // Refusals from many addresses: sixteen get lines of their own, the others one line for the
 // first and one summary, so that a caller rotating its addresses does not swell the log.
 TEST_F(HttpServerTest, SixteenAddressesGetLinesOfTheirOwnTheOthersOneSummary) {
+  const int wait = patience();
   server.setLimits({16 * 1024, 10000, 10000, 2000});
   Crowd crowd({QStringLiteral("each"), QString::number(port), QStringLiteral("127.0.2.1"), QStringLiteral("40"),
-               test::escapedRequest("hello server\r\n\r\n")});
-  ASSERT_TRUE(crowd.started());
-  const QJsonObject result = crowd.finish(60000);
+               test::escapedRequest("hello server\r\n\r\n")}, wait);
+  ASSERT_TRUE(crowd.started(wait));
+  // Forty requests, one after the other.
+  const QJsonObject result = crowd.finish(test::patienceMs(40 * quietMilliseconds(port)));
   ASSERT_EQ(test::statusCount(result, "400"), 40) << test::statusSummary(result) << crowd.errors().constData();
   EXPECT_EQ(logText().count(QStringLiteral(": refused with 400, Bad Request")), 17) << logText().toStdString();
   const QString summary = QStringLiteral("ZAMO HTTP-Requester: 23 more requests refused since ");
-  EXPECT_TRUE(test::pumpUntil([&] { return logText().contains(summary); }, 10000)) << logText().toStdString();
+  EXPECT_TRUE(test::pumpUntil([&] { return logText().contains(summary); }, 2000 + wait)) << logText().toStdString();
   EXPECT_TRUE(logText().contains(QStringLiteral(" from further addresses"))) << logText().toStdString();
 }
 

@@ -84,21 +84,49 @@ class RequesterFloodTest : public test::RequesterTest {
     return state;
   }
 
+  // How long a correct GETLB takes on the quiet requester now (test::quietMilliseconds).
+  int quietCorrectMilliseconds() { return test::quietMilliseconds(port, getRequest(kRightPassword)); }
+
+  // How far apart the imports scheduled every second begin on this machine now, with nobody
+  // calling: the longer of two gaps, at least a second. What a busy machine adds to an import run
+  // shows in it.
+  static qint64 quietImportPeriodMilliseconds() {
+    const auto shown = shellHooks().ShowNextImportTime;
+    QElapsedTimer since;
+    since.start();
+    QList<qint64> importsAt;
+    SchedulerLoopState state = scheduleImportsEverySecond(since, importsAt);
+    // Runs that never end count as long as the measure waited for them.
+    while (importsAt.size() < 3 && since.elapsed() < 120000) runSchedulerPass(state);
+    shellHooks().ShowNextImportTime = shown;
+    if (importsAt.size() < 3) return since.elapsed();
+    return std::max<qint64>(1000, std::max(importsAt[1] - importsAt[0], importsAt[2] - importsAt[1]));
+  }
+
+  // The imports that began while the good requests came, and how long that was.
+  struct ImportsSeen {
+    QStringList at;
+    qint64 window = 0;
+  };
+
   // A crowd started just before: while the scheduler runs imports every second, after two
   // seconds in which the crowd fills the requester, a correct GETLB from 127.0.0.1 every second
-  // for `seconds`. Every one is answered, with the stock or, while a run is in progress, with
-  // that refusal, most with the stock; imports start meanwhile.
-  void expectEveryCorrectRequestAnswered(int seconds) {
+  // for `seconds`, or for four import periods where those are longer, each waiting for its answer
+  // as long as patienceMs allows. Every one is answered, with the stock or, while a run is in
+  // progress, with that refusal, most with the stock. Both measures are taken before the crowd
+  // came; `seen` gets the imports that began meanwhile (expectImportsWentOn).
+  void expectEveryCorrectRequestAnswered(int seconds, int patienceMs, qint64 importPeriodMs, ImportsSeen& seen) {
     QElapsedTimer since;
     since.start();
     QList<qint64> importsAt;
     SchedulerLoopState state = scheduleImportsEverySecond(since, importsAt);
     while (since.elapsed() < 2000) runSchedulerPass(state);
     const qint64 from = since.elapsed();
+    const qint64 window = std::max<qint64>(seconds * 1000, 4 * importPeriodMs);
     std::vector<std::unique_ptr<test::RawHttpClient>> good;
-    while (since.elapsed() < from + seconds * 1000) {
+    while (since.elapsed() < from + window) {
       if (since.elapsed() >= from + static_cast<qint64>(good.size()) * 1000) {
-        good.push_back(std::make_unique<test::RawHttpClient>(port, QList<QByteArray>{getRequest(kRightPassword)}));
+        good.push_back(std::make_unique<test::RawHttpClient>(port, QList<QByteArray>{getRequest(kRightPassword)}, 0, patienceMs));
       }
       runSchedulerPass(state);
     }
@@ -114,12 +142,21 @@ class RequesterFloodTest : public test::RequesterTest {
     }
     EXPECT_GE(stock, static_cast<int>(good.size()) / 2);
 
-    QStringList during;
+    seen.window = window;
     for (qint64 at : importsAt) {
-      if (at >= from && at < to) during.append(QString::number(at));
+      if (at >= from && at < to) seen.at.append(QString::number(at));
     }
-    // Ideally one a second; a slow machine may lose some, a stalled scheduler loses them all.
-    EXPECT_GE(during.size(), seconds / 2) << "imports at ms " << during.join(u' ').toStdString();
+  }
+
+  // The imports went on beside the crowd, now gone: one began at least every four import periods
+  // of this machine, as measured before the crowd came and again now (the longer counts: the
+  // machine may have become busier meanwhile). Ideally one a period; beside a crowd on a busy
+  // machine fewer, while a stalled scheduler loses them all.
+  static void expectImportsWentOn(const ImportsSeen& seen, qint64 periodBefore) {
+    const qint64 period = std::max(periodBefore, quietImportPeriodMilliseconds());
+    EXPECT_GE(seen.at.size(), std::max<qint64>(1, seen.window / (4 * period)))
+        << "imports at ms " << seen.at.join(u' ').toStdString() << ", " << periodBefore << " and " << period
+        << " ms apart without a crowd";
   }
 
   // Lowers the soft limit of open files so that only `free` more descriptors can be opened, as on
@@ -157,21 +194,22 @@ TEST_F(RequesterFloodTest, IdleConnectionsBeyondTheCapsUseUpNoDescriptors) {
   // The requester takes its share of the limit when it starts.
   restartWithoutHeadTimeouts();
   EXPECT_LE(oHTTPRequester().server().maxConnections(), 64);
+  const int wait = test::patienceMs(quietCorrectMilliseconds());
   Crowd oneAddress({QStringLiteral("idle"), QString::number(port), QStringLiteral("127.0.0.2"), QStringLiteral("1"),
                     QStringLiteral("400")});
   Crowd manyAddresses({QStringLiteral("idle"), QString::number(port), QStringLiteral("127.0.0.3"), QStringLiteral("40"),
                        QStringLiteral("8")});
-  ASSERT_TRUE(oneAddress.started());
-  ASSERT_TRUE(manyAddresses.started());
+  ASSERT_TRUE(oneAddress.started(wait));
+  ASSERT_TRUE(manyAddresses.started(wait));
   const std::uint64_t lostBefore = logLinesLost();
   const QByteArray request = getRequest(kRightPassword);
 
   for (Crowd* crowd : {&oneAddress, &manyAddresses}) {
     crowd->writeLine("go");
-    const QStringList ready = crowd->waitForLine("ready", 30000);
+    const QStringList ready = crowd->waitForLine("ready", wait);
     ASSERT_EQ(ready.size(), 2) << crowd->errors().constData();
     // The crowd keeps its connections open meanwhile.
-    test::RawHttpClient good(port, {request});
+    test::RawHttpClient good(port, {request}, 0, wait);
     const RawExchange& answer = good.wait();
     ASSERT_TRUE(answer.closedByServer) << answer.error.toStdString();
     EXPECT_EQ(test::replyBody(answer.received), QByteArray("120")) << answer.received.constData();
@@ -192,14 +230,19 @@ TEST_F(RequesterFloodTest, ACrowdOfIdleConnectionsFromManyAddressesKeepsOutNoCor
   setClock(nullptr);
   restartWithoutHeadTimeouts();
   constexpr int kSeconds = 20;
+  const int wait = test::patienceMs(quietCorrectMilliseconds());
+  const qint64 importPeriod = quietImportPeriodMilliseconds();
   Crowd crowd({QStringLiteral("churn"), QString::number(port), QStringLiteral("127.0.0.2"), QStringLiteral("256"),
-               QString::number(256 * kMaxConnectionsPerPeer), QStringLiteral("600")});
-  ASSERT_TRUE(crowd.started());
+               QString::number(256 * kMaxConnectionsPerPeer), QStringLiteral("600")}, wait);
+  ASSERT_TRUE(crowd.started(wait));
   const std::uint64_t lostBefore = logLinesLost();
-  expectEveryCorrectRequestAnswered(kSeconds);
-  const QJsonObject result = crowd.stop(30000);
-  // The requester was full: the crowd's connections were closed for others, many times over.
-  EXPECT_GT(result.value(QStringLiteral("closed")).toInt(), 256 * kMaxConnectionsPerPeer)
+  ImportsSeen imports;
+  expectEveryCorrectRequestAnswered(kSeconds, wait, importPeriod, imports);
+  const QJsonObject result = crowd.stop(wait);
+  expectImportsWentOn(imports, importPeriod);
+  // The requester was full: more of the crowd's connections were closed for others than it has
+  // places (how many more, the machine decides: a busy one churns fewer in the time).
+  EXPECT_GT(result.value(QStringLiteral("closed")).toInt(), oHTTPRequester().server().maxConnections())
       << QJsonDocument(result).toJson().constData() << crowd.errors().constData();
   EXPECT_EQ(logLinesLost(), lostBefore);
   EXPECT_LE(newLogLines().filter(QStringLiteral("Connection from")).size(), 2) << newLogLines().join(u'\n').toStdString();
@@ -219,12 +262,16 @@ TEST_F(RequesterFloodTest, ACrowdOfAnsweredConnectionsLeftOpenKeepsOutNoCorrectR
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     restart();
+    const int wait = test::patienceMs(quietCorrectMilliseconds());
+    const qint64 importPeriod = quietImportPeriodMilliseconds();
     Crowd crowd({QStringLiteral("churn"), QString::number(port), QStringLiteral("127.0.0.2"), QString::number(c.addresses),
                  QString::number(160 * kMaxConnectionsPerPeer), QStringLiteral("600"),
-                 escapedRequest("hello server\r\n\r\n")});
-    ASSERT_TRUE(crowd.started());
-    expectEveryCorrectRequestAnswered(kSeconds);
-    const QJsonObject result = crowd.stop(30000);
+                 escapedRequest("hello server\r\n\r\n")}, wait);
+    ASSERT_TRUE(crowd.started(wait));
+    ImportsSeen imports;
+    expectEveryCorrectRequestAnswered(kSeconds, wait, importPeriod, imports);
+    const QJsonObject result = crowd.stop(wait);
+    expectImportsWentOn(imports, importPeriod);
     // More than the requester keeps were answered and left open.
     EXPECT_GT(result.value(QStringLiteral("answered")).toInt(), oHTTPRequester().server().maxConnections())
         << QJsonDocument(result).toJson().constData() << crowd.errors().constData();
@@ -237,15 +284,18 @@ TEST_F(RequesterFloodTest, ACrowdOfAnsweredConnectionsLeftOpenKeepsOutNoCorrectR
 // its address, and the imports start meanwhile.
 TEST_F(RequesterFloodTest, ParallelCallersFromOneAddressAreAllAnsweredAndTheImportsGoOn) {
   setClock(nullptr);
+  // All 80 requests, one after the other, as long as the machine now needs.
+  const int wait = test::patienceMs(80 * quietCorrectMilliseconds());
+  const qint64 importPeriod = quietImportPeriodMilliseconds();
   QElapsedTimer since;
   since.start();
   QList<qint64> importsAt;
   SchedulerLoopState state = scheduleImportsEverySecond(since, importsAt);
   Crowd callers({QStringLiteral("calls"), QString::number(port), QStringLiteral("127.0.0.2"), QStringLiteral("16"),
-                 QStringLiteral("5"), escapedRequest(getRequest(kRightPassword))});
-  ASSERT_TRUE(callers.started());
+                 QStringLiteral("5"), escapedRequest(getRequest(kRightPassword))}, wait);
+  ASSERT_TRUE(callers.started(wait));
   QJsonObject result;
-  while (result.isEmpty() && since.elapsed() < 120000) {
+  while (result.isEmpty() && since.elapsed() < wait) {
     runSchedulerPass(state);
     result = callers.poll();
   }
@@ -257,42 +307,52 @@ TEST_F(RequesterFloodTest, ParallelCallersFromOneAddressAreAllAnsweredAndTheImpo
   EXPECT_TRUE(refusal.isEmpty() || refusal == QString::fromLatin1(kRunRefusal)) << refusal.toStdString();
   QStringList imports;
   for (qint64 at : importsAt) imports.append(QString::number(at));
-  // Ideally one a second; a slow machine may lose some, imports held up until the callers are
-  // done lose them all but one.
-  EXPECT_GE(imports.size(), took / 3000) << "imports at ms " << imports.join(u' ').toStdString() << " within " << took
-                                         << " ms";
+  // Ideally one a period, as measured before the callers came and again now (the longer counts: the
+  // machine may have become busier meanwhile); beside the callers on a busy machine fewer, while
+  // imports held up until the callers are done lose them all but one.
+  const qint64 period = std::max(importPeriod, quietImportPeriodMilliseconds());
+  EXPECT_GE(imports.size(), std::max<qint64>(1, took / (4 * period)))
+      << "imports at ms " << imports.join(u' ').toStdString() << ", " << importPeriod << " and " << period
+      << " ms apart without callers, within " << took << " ms";
 }
 
 // Several clients sending wrong passwords from the address the shop calls from (a proxy on the same
 // host, a shared address): the shop's correct requests from that address are answered at once.
 TEST_F(RequesterFloodTest, WrongPasswordsFromTheShopsAddressKeepOutNoCorrectRequest) {
   setClock(nullptr);
-  oHTTPRequester().setFailedLoginDelay(1000);
-  constexpr int kSeconds = 8;
+  // A second, or on a machine where a correct request now takes longer, whole seconds as long as
+  // four of them: a correct request's time stays well within the five delays it is allowed. The
+  // flood goes on for eight such delays.
+  const int quiet = quietCorrectMilliseconds();
+  const int delayMs = (std::max(1000, 4 * quiet) + 999) / 1000 * 1000;
+  const int wait = test::patienceMs(quiet);
+  constexpr int kDelays = 8;
+  oHTTPRequester().setFailedLoginDelay(delayMs);
   Crowd wrong({QStringLiteral("flood"), QString::number(port), QStringLiteral("127.0.0.1"), QStringLiteral("6"),
-               QString::number(kSeconds), escapedRequest(getRequest(kWrongPassword))});
-  ASSERT_TRUE(wrong.started());
+               QString::number(kDelays * delayMs / 1000), escapedRequest(getRequest(kWrongPassword))}, kDelays * delayMs + wait);
+  ASSERT_TRUE(wrong.started(wait));
   QElapsedTimer since;
   since.start();
   // The wrong passwords come first.
-  test::pumpUntil([] { return false; }, 1500);
-  for (int i = 0; since.elapsed() < (kSeconds - 1) * 1000; ++i) {
+  test::pumpUntil([] { return false; }, delayMs * 3 / 2);
+  for (int i = 0; since.elapsed() < (kDelays - 1) * delayMs; ++i) {
     const qint64 at = since.elapsed();
-    test::RawHttpClient good(port, {getRequest(kRightPassword)});
+    // It waits long enough to be answered behind all six callers' wrong answers.
+    test::RawHttpClient good(port, {getRequest(kRightPassword)}, 0, 6 * delayMs + wait);
     const RawExchange& answer = good.wait();
     ASSERT_TRUE(answer.closedByServer) << "request " << i << ": " << answer.error.toStdString();
     EXPECT_EQ(statusOf(answer), 200) << "request " << i << ": " << answer.received.constData();
     EXPECT_EQ(test::replyBody(answer.received), QByteArray("120")) << "request " << i;
-    // Not held back with the wrong answers of its address, six callers' worth a second apart; a
+    // Not held back with the wrong answers of its address, six callers' worth a delay apart; a
     // loaded machine's slack.
-    EXPECT_LT(answer.closedAfterMs, 5000) << "request " << i;
-    test::pumpUntil([&] { return since.elapsed() >= at + 1000; }, 2000);
+    EXPECT_LT(answer.closedAfterMs, 5 * delayMs) << "request " << i;
+    test::pumpUntil([&] { return since.elapsed() >= at + delayMs; }, delayMs);
   }
-  const QJsonObject result = wrong.finish(60000);
+  const QJsonObject result = wrong.finish(kDelays * delayMs + wait);
   ASSERT_FALSE(result.isEmpty()) << wrong.errors().constData();
-  // One wrong answer a second for the address, and slack for a slow machine.
-  EXPECT_LE(statusCount(result, "401"), kSeconds + 6 + 2) << statusSummary(result);
-  EXPECT_GE(statusCount(result, "401"), kSeconds / 2) << statusSummary(result);
+  // One wrong answer a delay for the address, and slack for a slow machine.
+  EXPECT_LE(statusCount(result, "401"), kDelays + 6 + 2) << statusSummary(result);
+  EXPECT_GE(statusCount(result, "401"), kDelays / 2) << statusSummary(result);
   EXPECT_EQ(statusCount(result, "401"), total(result)) << statusSummary(result);
 }
 
@@ -301,8 +361,7 @@ TEST_F(RequesterFloodTest, WrongPasswordsFromTheShopsAddressKeepOutNoCorrectRequ
 // the right credentials from another address is answered at once.
 TEST_F(RequesterFloodTest, WrongCredentialsFromOneAddressGetAboutOneAnswerASecond) {
   setClock(nullptr);
-  oHTTPRequester().setFailedLoginDelay(1000);
-  constexpr int kFloodSeconds = 3;
+  constexpr int kFloodDelays = 3;
   // Each mode floods from an address of its own: the wrong answers of the one before are still
   // outstanding.
   const struct {
@@ -320,29 +379,38 @@ TEST_F(RequesterFloodTest, WrongCredentialsFromOneAddressGetAboutOneAnswerASecon
   for (const auto& mode : modes) {
     cfg.HTTPRequesterUser = QString::fromLatin1(mode.user);
     restart();
+    // A second, or on a machine where a correct request now takes longer, as long as four of
+    // them: a correct request's time stays well within the six delays it is allowed.
+    const int quiet = test::quietMilliseconds(port, getRequest(mode.right));
+    const int delayMs = std::max(1000, 4 * quiet);
+    const int wait = test::patienceMs(quiet);
+    oHTTPRequester().setFailedLoginDelay(delayMs);
     QElapsedTimer since;
     since.start();
     Crowd flood({QStringLiteral("flood"), QString::number(port), QLatin1String(mode.source), QStringLiteral("40"),
-                 QStringLiteral("600"), escapedRequest(getRequest(mode.wrong))});
-    ASSERT_TRUE(flood.started());
-    test::RawHttpClient good(port, {"", getRequest(mode.right)}, 1000);
+                 QStringLiteral("600"), escapedRequest(getRequest(mode.wrong))}, 10 * delayMs + wait);
+    ASSERT_TRUE(flood.started(wait));
+    // The flood comes first, within the time a head may take; the good request waits long enough
+    // to be answered behind it.
+    const int pauseMs = std::min(delayMs, HttpLimits{}.headMilliseconds / 2);
+    test::RawHttpClient good(port, {"", getRequest(mode.right)}, pauseMs, pauseMs + 9 * delayMs + wait);
     const RawExchange& answer = good.wait();
     ASSERT_TRUE(answer.closedByServer) << mode.user << answer.error.toStdString();
     EXPECT_EQ(test::replyBody(answer.received), QByteArray("120")) << mode.user << answer.received.constData();
-    // Behind the wrong answers held for the other address it would wait about eight seconds; a
+    // Behind the wrong answers held for the other address it would wait about eight delays; a
     // loaded machine's slack.
-    EXPECT_LT(answer.closedAfterMs - 1000, 6000) << mode.user << ": the good request waited behind wrong ones";
+    EXPECT_LT(answer.closedAfterMs - pauseMs, 6 * delayMs) << mode.user << ": the good request waited behind wrong ones";
 
     // The flood goes on for a while after its first wrong answer is due.
     const QString refused = QStringLiteral("Request from localhost(%1): refused with 401, access denied").arg(mode.source);
-    ASSERT_TRUE(test::pumpUntil([&] { return !newLogLines().filter(refused).isEmpty(); }, 20000)) << mode.user;
-    test::pumpUntil([] { return false; }, kFloodSeconds * 1000);
-    const QJsonObject result = flood.stop(60000);
+    ASSERT_TRUE(test::pumpUntil([&] { return !newLogLines().filter(refused).isEmpty(); }, delayMs + wait)) << mode.user;
+    test::pumpUntil([] { return false; }, kFloodDelays * delayMs);
+    const QJsonObject result = flood.stop(wait);
     const qint64 floodMs = since.elapsed();
     ASSERT_FALSE(result.isEmpty()) << mode.user << flood.errors().constData();
-    // One a second, and slack for a slow machine; the others still wait, unread or held back.
+    // One a delay, and slack for a slow machine; the others still wait, unread or held back.
     EXPECT_GE(statusCount(result, "401"), 1) << mode.user << ": " << statusSummary(result);
-    EXPECT_LE(statusCount(result, "401"), floodMs / 1000 + 2) << mode.user << ": " << statusSummary(result);
+    EXPECT_LE(statusCount(result, "401"), floodMs / delayMs + 2) << mode.user << ": " << statusSummary(result);
     EXPECT_EQ(statusCount(result, "401") + statusCount(result, "unanswered"), total(result))
         << mode.user << ": " << statusSummary(result);
     EXPECT_EQ(result.value(QStringLiteral("bodies")).toObject().value(QStringLiteral("401")).toString(),
@@ -354,27 +422,35 @@ TEST_F(RequesterFloodTest, WrongCredentialsFromOneAddressGetAboutOneAnswerASecon
 // wrong passwords.
 TEST_F(RequesterFloodTest, WrongPasswordsHoldUpNoScheduledImport) {
   setClock(nullptr);
-  constexpr int kFloodMs = 6000;
+  // Six import periods of this machine now, whole seconds, at least six seconds.
+  const qint64 importPeriod = quietImportPeriodMilliseconds();
+  const int floodMs = static_cast<int>((std::max<qint64>(6000, 6 * importPeriod) + 999) / 1000 * 1000);
+  const int wait = test::patienceMs(importPeriod);
   oHTTPRequester().setFailedLoginDelay(1000);
   QElapsedTimer since;
   since.start();
   Crowd flood({QStringLiteral("flood"), QString::number(port), QStringLiteral("127.0.0.2"), QStringLiteral("10"),
-               QString::number(kFloodMs / 1000),
-               escapedRequest(getRequest("function=GETLB&Artikelnummer=100001&user=Shop&password=wrong"))});
-  ASSERT_TRUE(flood.started());
+               QString::number(floodMs / 1000),
+               escapedRequest(getRequest("function=GETLB&Artikelnummer=100001&user=Shop&password=wrong"))},
+              wait);
+  ASSERT_TRUE(flood.started(wait));
 
   QList<qint64> importsAt;
   SchedulerLoopState state = scheduleImportsEverySecond(since, importsAt);
   const qint64 scheduleFrom = since.elapsed();
-  while (since.elapsed() < kFloodMs) runSchedulerPass(state);
+  while (since.elapsed() < floodMs) runSchedulerPass(state);
   QStringList during;
   for (qint64 at : importsAt) {
-    if (at < kFloodMs) during.append(QString::number(at));
+    if (at < floodMs) during.append(QString::number(at));
   }
-  // Ideally one a second; a slow machine may lose some, a stalled scheduler loses them all.
-  EXPECT_GE(during.size(), 3) << "imports at ms " << during.join(u' ').toStdString() << ", passes from ms "
-                              << scheduleFrom;
-  const QJsonObject result = flood.finish(60000);
+  const QJsonObject result = flood.finish(floodMs + wait);
+  // Ideally one a period, as measured before the flood and again now (the longer counts: the
+  // machine may have become busier meanwhile); a slow machine may lose some, a stalled scheduler
+  // loses them all.
+  const qint64 period = std::max(importPeriod, quietImportPeriodMilliseconds());
+  EXPECT_GE(during.size(), std::max<qint64>(1, floodMs / period / 2))
+      << "imports at ms " << during.join(u' ').toStdString() << ", passes from ms " << scheduleFrom << ", "
+      << importPeriod << " and " << period << " ms apart without a flood";
   EXPECT_GE(statusCount(result, "401"), 1) << statusSummary(result);
 }
 

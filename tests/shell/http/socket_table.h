@@ -1,5 +1,13 @@
 #pragma once
 
+#include <arpa/inet.h>
+#include <linux/inet_diag.h>
+#include <linux/netlink.h>
+#include <linux/sock_diag.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
@@ -81,6 +89,15 @@ inline qint64 connectsWaitingOn(quint16 port) {
   return waiting;
 }
 
+// Whether a connection to the port holds at least `bytes` that its server has not read: a client's
+// connect and request that the system holds for a server that has not taken them yet.
+inline bool unreadOn(quint16 port, qint64 bytes) {
+  for (const TcpEntry& entry : tcpTable()) {
+    if (entry.localPort == port && entry.state != kTcpListen && entry.unread >= bytes) return true;
+  }
+  return false;
+}
+
 // The server's side of the connection that a client of this machine has from clientPort to port;
 // state 0 when there is none.
 inline TcpEntry serverSideOf(quint16 port, quint16 clientPort) {
@@ -88,6 +105,50 @@ inline TcpEntry serverSideOf(quint16 port, quint16 clientPort) {
     if (entry.localPort == port && entry.remotePort == clientPort) return entry;
   }
   return {};
+}
+
+// The same for a connection on 127.0.0.1, as the system's socket diagnostics tell it of that one
+// connection at once: a client that looks again and again, while the test suite's crowds hold
+// thousands of sockets, would spend seconds reading the whole table each time. State 0 when there
+// is none or the system does not tell; no inode.
+inline TcpEntry loopbackServerSideOf(quint16 port, quint16 clientPort) {
+  TcpEntry entry;
+  const int fd = ::socket(AF_NETLINK, SOCK_DGRAM | SOCK_CLOEXEC, NETLINK_SOCK_DIAG);
+  if (fd < 0) return entry;
+  struct {
+    nlmsghdr header;
+    inet_diag_req_v2 request;
+  } message{};
+  message.header.nlmsg_len = sizeof message;
+  message.header.nlmsg_type = SOCK_DIAG_BY_FAMILY;
+  message.header.nlmsg_flags = NLM_F_REQUEST;
+  message.request.sdiag_family = AF_INET;
+  message.request.sdiag_protocol = IPPROTO_TCP;
+  message.request.idiag_states = ~0U;
+  message.request.id.idiag_sport = htons(port);
+  message.request.id.idiag_dport = htons(clientPort);
+  message.request.id.idiag_src[0] = htonl(INADDR_LOOPBACK);
+  message.request.id.idiag_dst[0] = htonl(INADDR_LOOPBACK);
+  message.request.id.idiag_cookie[0] = INET_DIAG_NOCOOKIE;
+  message.request.id.idiag_cookie[1] = INET_DIAG_NOCOOKIE;
+  sockaddr_nl kernel{};
+  kernel.nl_family = AF_NETLINK;
+  if (::sendto(fd, &message, sizeof message, 0, reinterpret_cast<const sockaddr*>(&kernel), sizeof kernel) >= 0) {
+    alignas(nlmsghdr) char answer[8192];
+    const ssize_t length = ::recv(fd, answer, sizeof answer, 0);
+    const auto* header = reinterpret_cast<const nlmsghdr*>(answer);
+    if (length > 0 && NLMSG_OK(header, static_cast<unsigned int>(length)) && header->nlmsg_type == SOCK_DIAG_BY_FAMILY &&
+        header->nlmsg_len >= NLMSG_LENGTH(sizeof(inet_diag_msg))) {
+      const auto* socket = static_cast<const inet_diag_msg*>(NLMSG_DATA(header));
+      entry.localPort = port;
+      entry.remotePort = clientPort;
+      entry.state = socket->idiag_state;
+      entry.unsent = socket->idiag_wqueue;
+      entry.unread = socket->idiag_rqueue;
+    }
+  }
+  ::close(fd);
+  return entry;
 }
 
 }  // namespace zamo::test

@@ -37,8 +37,9 @@ class WebInterfaceTest : public ImportRunTest {
     QString body;  // decoded from Windows-1252
   };
 
-  Reply get(const QString& pathAndQuery) const {
-    const CurlResult result = runCurl({QStringLiteral("-i"), url(pathAndQuery)});
+  // Waits for the reply at most timeoutMs.
+  Reply get(const QString& pathAndQuery, int timeoutMs = 60000) const {
+    const CurlResult result = runCurl({QStringLiteral("-i"), url(pathAndQuery)}, timeoutMs);
     EXPECT_EQ(result.exitCode, 0) << result.err.constData();
     return {result.out.left(result.out.indexOf('\n')), text::fromWin1252(replyBody(result.out))};
   }

@@ -6,6 +6,7 @@
 #include <QRegularExpression>
 
 #include "crowd.h"
+#include "socket_table.h"
 #include "foundation/log.h"
 #include "foundation/run_state.h"
 #include "foundation/settings.h"
@@ -185,18 +186,22 @@ TEST_F(WebInterfacePageTest, RunsAreRefusedWhileARunIsInProgressTheEditorIsOpenO
 // answered (and opened again when its client closes it after ten seconds, or at once when the web
 // interface closes it without an answer): the browser's requests are answered.
 TEST_F(WebInterfacePageTest, ACrowdOfAnsweredConnectionsLeftOpenKeepsOutNoBrowserRequest) {
+  const QByteArray support = "GET /?function=SUPPORT HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+  const int wait = test::patienceMs(test::quietMilliseconds(port, support));
   test::Crowd crowd({QStringLiteral("churn"), QString::number(port), QStringLiteral("127.0.0.2"), QStringLiteral("40"),
-                     QStringLiteral("320"), QStringLiteral("600"),
-                     test::escapedRequest("GET /?function=SUPPORT HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n")});
-  ASSERT_TRUE(crowd.started());
-  // The crowd fills the web interface first.
-  test::pumpUntil([] { return false; }, 2000);
+                     QStringLiteral("320"), QStringLiteral("600"), test::escapedRequest(support)},
+                    wait);
+  ASSERT_TRUE(crowd.started(wait));
+  // The crowd fills the web interface first, as far as its clients keep up on this machine now:
+  // it holds as many connections as it keeps, or the crowd has had the time to fill it.
+  test::pumpUntil([this] { return test::ownConnectionsOn(port).size() >= http::webInterfaceServer().maxConnections(); },
+                  wait);
   for (int i = 0; i < 5; ++i) {
-    const Reply reply = get(QStringLiteral("?function=SUPPORT"));
+    const Reply reply = get(QStringLiteral("?function=SUPPORT"), wait);
     EXPECT_EQ(reply.statusLine, QByteArray("HTTP/1.1 200 OK")) << i;
     EXPECT_TRUE(message(reply.body).startsWith(QStringLiteral("Brightmoor Support: "))) << i << reply.body.toStdString();
   }
-  const QJsonObject result = crowd.stop(30000);
+  const QJsonObject result = crowd.stop(wait);
   // More than it keeps were answered and left open.
   EXPECT_GT(result.value(QStringLiteral("answered")).toInt(), http::webInterfaceServer().maxConnections())
       << QJsonDocument(result).toJson().constData() << crowd.errors().constData();

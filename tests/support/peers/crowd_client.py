@@ -60,10 +60,15 @@ another peer than one on 127.0.0.1. Run with the system's python3.
       the reply, giving it up after TIMEOUT seconds, then again PAUSE seconds after, for SECONDS or
       until SIGTERM. Prints one JSON object as flood does ("timeout" for an exchange given up),
       with "seconds", the time of each exchange that got a reply, in the order asked.
+
+The waits for a reply (20 s) and for the idle connects (10 s) are those of a quiet machine; with
+CROWD_PATIENCE_SECONDS set in the environment (what the caller's measure of the machine allows)
+they are that long where that is longer.
 """
 import errno
 import ipaddress
 import json
+import os
 import resource
 import select
 import selectors
@@ -73,6 +78,12 @@ import sys
 import threading
 import time
 
+
+# How long a client waits for its reply, and the idle connects for their ends, beyond what a quiet
+# machine needs (the caller's measure of the machine, when it gives one).
+PATIENCE = float(os.environ.get("CROWD_PATIENCE_SECONDS", "0"))
+REPLY_SECONDS = max(20.0, PATIENCE)
+CONNECTS_SECONDS = max(10.0, PATIENCE)
 
 # Connects under way at once in churn mode.
 CONNECTING = 256
@@ -107,7 +118,7 @@ def idle(port, first_source, sources, per_source):
             selector.register(sock, selectors.EVENT_WRITE)
             pending.append(sock)
     opened = []
-    deadline = time.monotonic() + 10
+    deadline = time.monotonic() + CONNECTS_SECONDS
     while pending and time.monotonic() < deadline:
         for key, _ in selector.select(timeout=0.2):
             sock = key.fileobj
@@ -241,7 +252,7 @@ def in_parallel(port, source, clients, request, more, stop=None):
             done += 1
             tally.begin()
             try:
-                status, body = exchange(port, source, request, 20)
+                status, body = exchange(port, source, request, REPLY_SECONDS)
             except ConnectionError:
                 status, body = "none", ""
             except OSError:
@@ -306,7 +317,7 @@ def leave(port, source, requests, pause, request):
         if stop:
             break
         try:
-            sock = socket.create_connection(("127.0.0.1", port), timeout=20, source_address=(source, 0))
+            sock = socket.create_connection(("127.0.0.1", port), timeout=REPLY_SECONDS, source_address=(source, 0))
         except OSError:
             tally.record("error")
             continue
@@ -354,7 +365,7 @@ def each(port, first_source, sources, request):
     first = ipaddress.IPv4Address(first_source)
     for s in range(sources):
         try:
-            status, body = exchange(port, str(first + s), request, 20)
+            status, body = exchange(port, str(first + s), request, REPLY_SECONDS)
         except OSError:
             status, body = "error", ""
         tally.record(status, body)
