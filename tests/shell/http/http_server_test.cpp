@@ -999,29 +999,48 @@ TEST_F(HttpServerTest, ClientsThatNeverReadTheirRepliesKeepNoCallerOut) {
 // the socket diagnostics) leaves the server judging its clients by what their systems acknowledge:
 // it says so once, however many replies it looks at, and says nothing where the look is answered.
 TEST_F(HttpServerTest, ASystemThatRefusesTheLookAtTheClientsSocketsIsNamedOnce) {
-  const struct {
-    const char* name;
-    bool refused;
-    qsizetype lines;
-  } cases[] = {
-      {"the look answered", false, 0},
-      {"the look refused", true, 1},
-  };
   const QString warning = QStringLiteral("WARNUNG: ZAMO HTTP-Requester kann die Sockets seiner Clients nicht abfragen (");
-  for (const auto& c : cases) {
-    const std::unique_ptr<HttpServer> small = startSmallServer(HttpLimits{});
-    // Beyond the protocols a system may have, as one that forbids the diagnostics refuses them.
-    if (c.refused) small->setClientLookProtocol(MAX_LINKS);
-    const qsizetype before = logText().count(warning);
-    // Clients that read nothing of a reply larger than the buffers: their replies are looked at
-    // while their sockets are there.
+  const int wait = patience();
+  // Clients that read nothing of a reply larger than the buffers, held until they are let go: their
+  // replies are looked at while their sockets are there.
+  const auto holdClients = [&](const HttpServer& server) {
+    std::vector<std::unique_ptr<RawHttpClient>> clients;
     for (int i = 0; i < 3; ++i) {
-      RawHttpClient client(small->port(), {request("?function=SMALLER")}, 0, 300, false);
-      client.wait();
+      clients.push_back(std::make_unique<RawHttpClient>(server.port(), QList<QByteArray>{request("?function=SMALLER")}, 0,
+                                                        wait, false));
     }
-    small->stop();
-    EXPECT_EQ(logText().count(warning) - before, c.lines) << c.name;
+    return clients;
+  };
+
+  // Refused: the line comes once the server looked, and looks after it add none. How long the first
+  // look took on this machine now is how long the clients stay for more looks, and below how long
+  // those of a look that is answered stay.
+  const std::unique_ptr<HttpServer> refused = startSmallServer(HttpLimits{});
+  // Beyond the protocols a system may have, as one that forbids the diagnostics refuses them.
+  refused->setClientLookProtocol(MAX_LINKS);
+  qsizetype before = logText().count(warning);
+  QElapsedTimer clock;
+  clock.start();
+  {
+    const auto clients = holdClients(*refused);
+    ASSERT_TRUE(test::pumpUntil([&] { return logText().count(warning) > before; }, wait)) << logText().toStdString();
   }
+  const qint64 lookedMs = std::max<qint64>(clock.elapsed(), 100);
+  {
+    const auto clients = holdClients(*refused);
+    test::pumpUntil([] { return false; }, static_cast<int>(3 * lookedMs));
+  }
+  refused->stop();
+  EXPECT_EQ(logText().count(warning) - before, 1) << "the look refused";
+
+  const std::unique_ptr<HttpServer> answered = startSmallServer(HttpLimits{});
+  before = logText().count(warning);
+  {
+    const auto clients = holdClients(*answered);
+    test::pumpUntil([] { return false; }, static_cast<int>(3 * lookedMs));
+  }
+  answered->stop();
+  EXPECT_EQ(logText().count(warning) - before, 0) << "the look answered";
 }
 
 // Clients that never read, whose systems do not tell what their programs read (on another machine;
@@ -1030,16 +1049,17 @@ TEST_F(HttpServerTest, ASystemThatRefusesTheLookAtTheClientsSocketsIsNamedOnce) 
 // read.
 TEST_F(HttpServerTest, ClientsWhoseSystemsDoNotTellWhatTheyReadAreNotSaidToHaveRead) {
   // Half the send limit, a second, before such a client gives way.
-  const std::unique_ptr<HttpServer> small = startSmallServer({16 * 1024, 60000, 2000, 60000});
+  const int wait = patience();
+  const std::unique_ptr<HttpServer> small = startSmallServer({16 * 1024, 3 * wait, 2000, 3 * wait});
   small->setClientLookProtocol(MAX_LINKS);
   const QString displaced = QStringLiteral(" closed for a new one: its client");
   const qsizetype before = logText().size();
   Crowd crowd({QStringLiteral("unread"), QString::number(small->port()), QStringLiteral("127.0.14.2"), QStringLiteral("24"),
                QStringLiteral("24"), QStringLiteral("120"), test::escapedRequest(request("?function=PAGE"))});
   ASSERT_TRUE(crowd.started());
-  ASSERT_TRUE(test::pumpUntil([&] { return logText().mid(before).contains(displaced); }, 60000))
+  ASSERT_TRUE(test::pumpUntil([&] { return logText().mid(before).contains(displaced); }, wait))
       << logText().mid(before).toStdString();
-  crowd.stop(30000);
+  crowd.stop(wait);
   small->stop();
   const QString log = logText().mid(before);
   EXPECT_TRUE(log.contains(QStringLiteral(" (whether it read any, its system does not tell), 16 connections open")))
