@@ -94,14 +94,7 @@ TEST_F(ArticleExportCsvTest, StockMarkersAndPurchasePrices) {
 // made-up figure: the purchase price of a trade part list that contains itself, and an export
 // function called without its variant.
 TEST_F(ArticleExportCsvTest, FiguresThatFailEndTheFile) {
-  for (const char* article : {"ZYK-A", "ZYK-B"}) {
-    erp.execute(QStringLiteral("INSERT INTO KHKArtikel (Mandant, Artikelnummer, Bezeichnung1, Stuecklistentyp) "
-                               "VALUES (1, '%1', 'Zyklus', 2)").arg(QLatin1String(article)));
-    erp.execute(QStringLiteral("INSERT INTO KHKArtikelVarianten (Mandant, Artikelnummer, AuspraegungID) VALUES (1, '%1', 0)")
-                    .arg(QLatin1String(article)));
-  }
-  erp.execute(QStringLiteral("INSERT INTO KHKArtikelStueckliste (Mandant, Stueckliste, Position, Element, AuspraegungID, "
-                             "Menge) VALUES (1, 'ZYK-A', 1, 'ZYK-B', 0, 1), (1, 'ZYK-B', 1, 'ZYK-A', 0, 1)"));
+  addPartListsHoldingEachOther();
   const struct {
     const char* label;
     QStringList lines;

@@ -35,6 +35,19 @@ class ArticleExportTest : public ExportTest {
     return written;
   }
 
+  // Two trade part lists that hold each other, ZYK-A and ZYK-B: neither's purchase price can be had.
+  void addPartListsHoldingEachOther() {
+    for (const char* article : {"ZYK-A", "ZYK-B"}) {
+      erp.execute(QStringLiteral("INSERT INTO KHKArtikel (Mandant, Artikelnummer, Bezeichnung1, Stuecklistentyp) "
+                                 "VALUES (1, '%1', 'Zyklus', 2)").arg(QLatin1String(article)));
+      erp.execute(QStringLiteral("INSERT INTO KHKArtikelVarianten (Mandant, Artikelnummer, AuspraegungID) "
+                                 "VALUES (1, '%1', 0)").arg(QLatin1String(article)));
+    }
+    erp.execute(QStringLiteral("INSERT INTO KHKArtikelStueckliste (Mandant, Stueckliste, Position, Element, "
+                               "AuspraegungID, Menge) "
+                               "VALUES (1, 'ZYK-A', 1, 'ZYK-B', 0, 1), (1, 'ZYK-B', 1, 'ZYK-A', 0, 1)"));
+  }
+
   // Configures profile n of [ProductExport].
   static void profile(int n, const QString& dataConfigFile, const QString& exportFile, const QString& format) {
     configureProfile(cfg.ProductExport, n, dataConfigFile, exportFile, format);

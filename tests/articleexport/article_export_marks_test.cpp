@@ -150,14 +150,7 @@ TEST_F(ArticleExportMarksTest, WrittenRecordsAreMarkedOnceTheFileHasItsName) {
 // once every record is marked. An article XML profile keeps its last good file; a CSV profile that
 // failed in its writer leaves none.
 TEST_F(ArticleExportMarksTest, FailingProfilesMarkNothing) {
-  for (const char* article : {"ZYK-A", "ZYK-B"}) {
-    erp.execute(QStringLiteral("INSERT INTO KHKArtikel (Mandant, Artikelnummer, Bezeichnung1, Stuecklistentyp) "
-                               "VALUES (1, '%1', 'Zyklus', 2)").arg(QLatin1String(article)));
-    erp.execute(QStringLiteral("INSERT INTO KHKArtikelVarianten (Mandant, Artikelnummer, AuspraegungID) VALUES (1, '%1', 0)")
-                    .arg(QLatin1String(article)));
-  }
-  erp.execute(QStringLiteral("INSERT INTO KHKArtikelStueckliste (Mandant, Stueckliste, Position, Element, AuspraegungID, "
-                             "Menge) VALUES (1, 'ZYK-A', 1, 'ZYK-B', 0, 1), (1, 'ZYK-B', 1, 'ZYK-A', 0, 1)"));
+  addPartListsHoldingEachOther();
   const QString badXsl = path(QStringLiteral("kaputt.xsl"));
   test::writeBytes(badXsl, "kein XML");
   cfg.XMLLogDir = path(QStringLiteral("logs"));
