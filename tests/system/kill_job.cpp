@@ -234,7 +234,8 @@ void Job::setShopRoot(const QString& shopRoot) {
 QStringList Job::places() {
   return {QStringLiteral("pickup"), QStringLiteral("orders"),   QStringLiteral("archive"), QStringLiteral("errors"),
           QStringLiteral("export"), QStringLiteral("marks"),    QStringLiteral("articles"), QStringLiteral("zip"),
-          QStringLiteral("upload"), QStringLiteral("ftp"),      QStringLiteral("cache"),    QStringLiteral("settings")};
+          QStringLiteral("upload"), QStringLiteral("recorded"), QStringLiteral("ftp"),      QStringLiteral("cache"),
+          QStringLiteral("settings")};
 }
 
 QStringList Job::copyFolders() {
@@ -271,6 +272,10 @@ StepWatch Job::stepWatch(const QString& trace) const {
   watch.places += QList<StepPlace>{
       {QStringLiteral("export"), in("export"), QString()},
       {QStringLiteral("zip"), in("zip"), QString()},
+      // The one copy into the upload folder that the upload cache records: among the other copies'
+      // steps of its kind a kill would seldom find it, and only its moments can show a record
+      // written before the copy.
+      {QStringLiteral("recorded"), root + QStringLiteral("/upload/*export.zip*"), QString()},
       {QStringLiteral("upload"), in("upload"), QString()},
       {QStringLiteral("ftp"), database, uploads, copies},
       {QStringLiteral("cache"), database, copies, stock},

@@ -91,8 +91,8 @@ class Job {
   // What the file-step library watches: the pickup folder ("pickup"), the order folder ("orders"),
   // the archive ("archive") and its ERRORS folder ("errors"), the export folder ("export", but for
   // the files of the exports that mark: "marks" for the documents', "articles" for the articles'),
-  // the ZIP and upload folders ("zip",
-  // "upload"), the upload cache ("ftp" while the uploads to the FTP server record what they sent,
+  // the ZIP and upload folders ("zip", "upload", but for the copy of the ZIP archive that the
+  // upload cache records: "recorded"), the upload cache ("ftp" while the uploads to the FTP server record what they sent,
   // "cache" while the copies into the upload folder do: the company database from the upload
   // stage's first trace line to its first local copy, and from there to the stock export) and the
   // configuration file ("settings", with the files the program writes beside it and its unnamed
