@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QThread>
@@ -17,22 +16,25 @@
 namespace zamo::test {
 
 bool pumpUntil(const std::function<bool()>& done, int milliseconds) {
-  QDeadlineTimer deadline(milliseconds);
+  // The wait is the time events ran, not the time the looks took: a look at the machine's socket
+  // tables, slow while other tests' crowds hold thousands of sockets, holds up the server under
+  // test while it runs, and would otherwise use up the wait before the server had its share.
+  qint64 eventsMs = 0;
   while (true) {
     QElapsedTimer look;
     look.start();
     if (done()) return true;
     const qint64 lookMs = look.elapsed();
-    if (deadline.hasExpired()) return false;
-    // Events run at least as long as the look took: a look at the machine's socket tables, slow
-    // while other tests' crowds hold thousands of sockets, would otherwise leave the server under
-    // test a sliver of the time.
+    if (eventsMs >= milliseconds) return false;
+    // Events run at least as long as the look took, so that the server is never left a sliver of
+    // the time.
     QElapsedTimer events;
     events.start();
     do {
       QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
       QThread::msleep(2);
     } while (events.elapsed() < lookMs);
+    eventsMs += events.elapsed();
   }
 }
 

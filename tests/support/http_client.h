@@ -17,7 +17,8 @@ namespace zamo::test {
 // only while it lets Qt events run, so every client here runs elsewhere (a thread of its own, or
 // curl as a process) and every wait lets events run.
 
-// Lets events run until done() holds or the milliseconds are up; true when done() held.
+// Lets events run until done() holds or they have run for the milliseconds, however long the looks
+// at done() took between them; true when done() held.
 bool pumpUntil(const std::function<bool()>& done, int milliseconds);
 
 // A port on 127.0.0.1 that was free a moment ago (for a configuration that needs a number).
