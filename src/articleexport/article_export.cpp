@@ -9,7 +9,6 @@
 #include "foundation/run_state.h"
 #include "foundation/settings.h"
 #include "foundation/upload_files.h"
-#include "platform/values/error.h"
 #include "transfer/export_file_lists.h"
 #include "transfer/export_marks.h"
 #include "transfer/export_output_file.h"
@@ -23,16 +22,6 @@ constexpr std::int16_t kProductGroupDocument = 3;
 
 // What the trace lines of the transaction of a profile's marks begin with.
 const QString kMarksTrace = QStringLiteral("Artikel-Update");
-
-// Makes the marks permanent once the profile's output has its final name; a failure keeps the file.
-void commitMarks(ExportMarks& marks) {
-  try {
-    marks.commit();
-  } catch (const Error& e) {
-    marks.rollback();
-    WriteLog(gsLogFile, QStringLiteral("FEHLER: Artikel-Export: ") + e.description());
-  }
-}
 
 class ArticleProfileRun {
  public:
@@ -112,7 +101,7 @@ QStringList ArticleProfileRun::writeCsv(const QString& select, bool withArchive)
     m_keepEarlier = true;
     return {};
   }
-  commitMarks(marks);
+  marks.commitOrLog(kExportName);
   if (withArchive) archiveExportFile(m_names.target, m_profile.ArchiveFile);
   return {m_names.target};
 }
@@ -148,7 +137,7 @@ QStringList ArticleProfileRun::exportXml() {
   // next run exports them again rather than never.
   if (ArtExportXML(select, m_names.target, m_profile.XSLFile, m_profile.XMLEncoding, m_profile.ReplacePatternsFile,
                    m_profile.XMLTextFormatCDATA, m_profile.XMLSplitFile, m_profile.ArchiveFile, marks, &written)) {
-    commitMarks(marks);
+    marks.commitOrLog(kExportName);
   } else {
     marks.rollback();
   }

@@ -9,7 +9,6 @@
 #include "foundation/log.h"
 #include "foundation/run_state.h"
 #include "foundation/settings.h"
-#include "platform/values/error.h"
 #include "transfer/export_file_lists.h"
 #include "transfer/export_output_file.h"
 #include "transfer/export_profile_run.h"
@@ -18,16 +17,6 @@ namespace zamo {
 namespace {
 
 const QString kExportName = QStringLiteral("Beleg-Export");
-
-// Makes the marks permanent once the file has its final name; a failure keeps the file.
-void commitMarks(OrderStatusMarks& marks) {
-  try {
-    marks.commit();
-  } catch (const Error& e) {
-    marks.rollback();
-    WriteLog(gsLogFile, QStringLiteral("FEHLER: Belegstatus-Export: ") + e.description());
-  }
-}
 
 void exportOrderStatusProfile(const ExportRunTexts& texts, const ExportProfile& profile) {
   gsOrderStatusExportFiles[profile.number].clear();
@@ -72,7 +61,7 @@ void exportOrderStatusProfile(const ExportRunTexts& texts, const ExportProfile& 
     return;
   }
   gsOrderStatusExportFiles[profile.number] = names.target;
-  commitMarks(marks);
+  marks.commitOrLog(QStringLiteral("Belegstatus-Export"));
   archiveExportFile(names.target, profile.ArchiveFile);
 }
 

@@ -27,6 +27,15 @@ void ExportMarks::commit() {
   WriteLogExtended(gsLogFile, m_traceName + QStringLiteral(" Transaktion ausgeführt"));
 }
 
+void ExportMarks::commitOrLog(const QString& exportName) {
+  try {
+    commit();
+  } catch (const Error& e) {
+    rollback();
+    WriteLog(gsLogFile, QStringLiteral("FEHLER: ") + exportName + QStringLiteral(": ") + e.description());
+  }
+}
+
 void ExportMarks::rollback() noexcept {
   if (!m_open) return;
   m_open = false;

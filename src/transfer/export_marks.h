@@ -37,6 +37,11 @@ class ExportMarks {
   // the database raises; the transaction is then still open, for rollback.
   void commit();
 
+  // Commits once the export's file has its final name: a failed commit rolls back and logs
+  // "FEHLER: <exportName>: " and the database's reason instead of raising, since the file keeps its
+  // name and its records stay unmarked for the next run.
+  void commitOrLog(const QString& exportName);
+
   // Rolls back an open transaction and traces "<traceName> Transaktion verworfen"; nothing when
   // none is open. Raises nothing.
   void rollback() noexcept;
