@@ -57,8 +57,10 @@ class ExportMarks {
   // statement "Update-Befehl wird ausgeführt: <statement>". A transaction that fails (a statement
   // or its commit) is rolled back ("<traceName> Transaktion verworfen"), logged "FEHLER:
   // <exportName>: " and the database's reason, and ends the call: the records of it and of every
-  // later transaction stay unmarked, the file keeps its name. True when every statement was run
-  // and committed (also when none was kept). Raises nothing; keeps nothing afterwards.
+  // later transaction stay unmarked, the file keeps its name. On SQLite it pauses between two
+  // transactions, letting window messages run, so that a connection waiting for the write lock
+  // gets it. True when every statement was run and committed (also when none was kept). Raises
+  // nothing; keeps nothing afterwards.
   bool write(const QString& exportName);
 
   // Forgets the kept statements: the file they stand for did not get its name.
