@@ -1,5 +1,6 @@
 // The article export with marks on the embedded ERP, as the ERP's users meet it: the demo company
-// with generated articles beside its own (20,000 by default, 20,020 articles in all), one profile
+// with generated articles beside its own (20,000 by default: 20,017 articles with 20,020 variants
+// in all, the records the export writes and marks), one profile
 // whose data configuration file reads what is not marked yet and has an UPDATE line that marks each
 // exported variant in a user field, exported by ArtExport as the program runs it, as CSV and as XML.
 //
@@ -10,12 +11,14 @@
 //
 // Prints per format: the seconds of the export (wall and CPU time), the peak resident memory of the
 // export, the variants marked, and the second writer's updates with the longest and the median
-// wait. An export that logs an error line, or does not mark every variant, ends the benchmark with
-// the error lines and without figures.
+// wait. An export that logs an error line, does not mark every variant, or whose second writer
+// failed ends the benchmark without figures, keeping the run's folder.
 //
-//   article_marks_bench [--articles N] [--format CSV|XML|BOTH] [--split N]
+//   article_marks_bench [--articles N] [--format CSV|XML|BOTH] [--split N] [--marks 0]
 //
 // --split sets the records per XML part file (XMLSplitFile; 0, the default, writes one file).
+// --marks 0 leaves the UPDATE line out: what the second writer waits for the reading and writing
+// alone.
 // Each format gets a company of its own, generated in a child process; the export runs in a second
 // child, which logs in anew, so that its peak memory is the export's own.
 #include <sqlite3.h>
@@ -48,6 +51,7 @@ struct Options {
   int articles = 20000;
   QString format = QStringLiteral("BOTH");
   int split = 0;
+  int marks = 1;
 };
 
 struct Figures {
@@ -76,7 +80,8 @@ const char* const kDataConfig =
     "KHKArtikel.Bezeichnung1 AS Bezeichnung\r\n"
     "KHKArtikelVarianten.EANNummer AS EAN\r\n"
     "KHKArtikelVarianten.LagerbestandVerfuegbar AS Bestand\r\n"
-    "WHERE KHKArtikel.Aktiv=-1 AND KHKArtikelVarianten.USER_Exportiert=0\r\n"
+    "WHERE KHKArtikel.Aktiv=-1 AND KHKArtikelVarianten.USER_Exportiert=0\r\n";
+const char* const kUpdateLine =
     "UPDATE KHKArtikelVarianten SET USER_Exportiert=-1 WHERE Mandant=$1 AND Artikelnummer='$Artikelnummer' "
     "AND AuspraegungID=$AuspraegungID\r\n";
 
@@ -87,7 +92,8 @@ void makeCompany(const QString& root, const Options& options, const QString& for
   zamo::bench::addCatalogue(company, options.articles);
   company.execute(
       QStringLiteral("ALTER TABLE KHKArtikelVarianten ADD COLUMN USER_Exportiert smallint NOT NULL DEFAULT 0"));
-  zamo::bench::writeFile(root + QStringLiteral("/artikel-marks.cfg"), QByteArray(kDataConfig));
+  zamo::bench::writeFile(root + QStringLiteral("/artikel-marks.cfg"),
+                         QByteArray(kDataConfig) + (options.marks != 0 ? QByteArray(kUpdateLine) : QByteArray()));
   QDir(root).mkpath(QStringLiteral("export"));
   QFile ini(root + QStringLiteral("/ZAMO.INI"));
   const QByteArray profile =
@@ -219,7 +225,8 @@ Figures runFormat(const Options& options, const QString& format) {
     return NoFigures{};
   });
   const Figures figures = zamo::bench::inChild<Figures>([&] { return exportCatalogue(root); });
-  if (figures.errors > 0 || figures.marked != figures.exported || figures.failed > 0) {
+  const double toMark = options.marks != 0 ? figures.exported : 0;
+  if (figures.errors > 0 || figures.marked != toMark || figures.failed > 0) {
     dir.setAutoRemove(false);
     throw zamo::Error(1, QStringLiteral("the %1 export marked %2 of %3 variants (%4 error lines, %5 failed updates of "
                                         "the second writer); the run is kept in %6")
@@ -239,7 +246,9 @@ int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   Options options;
   zamo::bench::readOptions(app.arguments(),
-                           {{QStringLiteral("--articles"), &options.articles}, {QStringLiteral("--split"), &options.split}});
+                           {{QStringLiteral("--articles"), &options.articles},
+                            {QStringLiteral("--split"), &options.split},
+                            {QStringLiteral("--marks"), &options.marks}});
   zamo::bench::readOptions(app.arguments(), {{QStringLiteral("--format"), &options.format}});
   options.format = options.format.toUpper();
   QStringList formats;
@@ -249,15 +258,15 @@ int main(int argc, char** argv) {
     formats = {options.format};
   }
   if (formats.isEmpty() || options.articles < 1 || options.split < 0) {
-    std::fprintf(stderr, "usage: article_marks_bench [--articles N] [--format CSV|XML|BOTH] [--split N]\n");
+    std::fprintf(stderr, "usage: article_marks_bench [--articles N] [--format CSV|XML|BOTH] [--split N] [--marks 0]\n");
     return 2;
   }
   try {
     for (const QString& format : formats) {
       const Figures f = runFormat(options, format);
-      std::printf("%s export with marks, %.0f articles in the ERP, %.0f variants marked: %7.2f s (CPU %6.2f s), "
+      std::printf("%s export %s marks, %.0f articles in the ERP, %.0f variants marked: %7.2f s (CPU %6.2f s), "
                   "peak %6.1f MB%s\n",
-                  qPrintable(format), f.articles, f.marked, f.seconds, f.cpuSeconds, f.peakMb,
+                  qPrintable(format), options.marks != 0 ? "with" : "without", f.articles, f.marked, f.seconds, f.cpuSeconds, f.peakMb,
                   f.peakRestarted ? "" : " (peak since the process began)");
       std::printf("    second writer updating one article meanwhile: %.0f updates, longest wait %.3f s, median "
                   "%.4f s\n",

@@ -48,8 +48,6 @@ class ExportMarks {
 
   // Keeps the filled UPDATE statement of a written record, to be run once the file has its name.
   void keep(const QString& statement);
-  // The statements kept and not yet run.
-  qsizetype kept() const { return m_kept.size(); }
 
   // Runs the kept statements once the export's file has its final name, in order, in transactions
   // of at most kMarksPerTransaction statements on the Mandant's connection: each transaction is
