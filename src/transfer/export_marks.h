@@ -21,8 +21,8 @@ inline constexpr qsizetype kMarksPerTransaction = 1000;
 // before the rename. The run renames the file and only then runs the kept statements (write), in
 // transactions of at most kMarksPerTransaction statements each. Every other way out (a failing
 // writer, a failing rename, a program that ends meanwhile) runs none, and a failure or a kill
-// between two transactions leaves the later records unmarked: the next run exports them again,
-// never is a record marked without its file.
+// between two transactions leaves the later records unmarked: the next run exports them again.
+// No record is ever marked without its file.
 //
 // One object per profile and run; it must not outlive the login. Without an UPDATE line every call
 // does nothing.
