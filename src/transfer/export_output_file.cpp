@@ -39,7 +39,9 @@ void deleteEarlierExportFiles(const QString& exportFile, const ExportFileNames& 
 
 void discardExportOutput(const ExportFileNames& names) {
   QFile::remove(names.temporary);
-  QFile::remove(names.target);
+  if (QFile::remove(names.target)) {
+    WriteLog(gsLogFile, QStringLiteral("Exportdatei eines früheren Laufs entfernt: '") + names.target + u'\'');
+  }
 }
 
 bool renameExportFile(const ExportFileNames& names, const QString& exportName) {

@@ -35,7 +35,8 @@ void deleteEarlierExportFiles(const QString& exportFile, const ExportFileNames& 
                               bool splitParts = false);
 
 // Removes the temporary file and the target after a profile that wrote no file (a failed writer,
-// no rows, an unknown format), so that no earlier file is taken for this run's output.
+// no rows, an unknown format), so that no earlier file is taken for this run's output. A target
+// that was there and is removed logs "Exportdatei eines früheren Laufs entfernt: '<target>'".
 void discardExportOutput(const ExportFileNames& names);
 
 // Gives the finished temporary file its target name, replacing the old file there, and logs

@@ -225,7 +225,8 @@ TEST_F(ArticleXmlWriterTest, PartFilesAndArchiveCopies) {
 }
 
 // What ends a call early. Without records: its line (no error), and no earlier file of the name
-// is left to pass for this run's. A column that makes no element name, and a negative split size:
+// is left to pass for this run's; its removal has a line of its own. A column that makes no element
+// name, and a negative split size:
 // the writer's error line, and the earlier file stays. Neither leaves a temporary file.
 TEST_F(ArticleXmlWriterTest, NoRecordsAndFailures) {
   const QString file = exportPath(QStringLiteral("alt.xml"));
@@ -254,8 +255,11 @@ TEST_F(ArticleXmlWriterTest, NoRecordsAndFailures) {
     options.split = c.split;
     EXPECT_FALSE(write(freeSelect(c.select), QStringLiteral("alt.xml"), options));
     const QStringList lines = logs().mid(before);
-    ASSERT_EQ(lines.size(), 1) << lines.join(u'\n').toStdString();
+    ASSERT_EQ(lines.size(), c.earlierFileStays ? 1 : 2) << lines.join(u'\n').toStdString();
     EXPECT_TRUE(lines[0].startsWith(c.line)) << lines[0].toStdString();
+    if (!c.earlierFileStays) {
+      EXPECT_EQ(lines[1], QStringLiteral("Exportdatei eines früheren Laufs entfernt: '") + file + u'\'');
+    }
     EXPECT_EQ(exportedFiles(), c.earlierFileStays ? QStringList{"alt.xml"} : QStringList());
   }
 }
