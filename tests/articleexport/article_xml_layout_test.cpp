@@ -156,7 +156,8 @@ TEST_F(ArticleXmlLayoutTest, ProductStraddlingAPartFileGoesWholeIntoTheLaterOne)
 // An UPDATE that fails inside the product layout ends the profile at its record: the part file
 // written before stays, the profile's only file of this run, but none of the profile's updates
 // stays, those of the first part's records included: they are committed only with the last part.
-// A part file of an earlier run is not taken for one of this run.
+// A part file of an earlier run that the failed profile did not replace stays as it was, but is not
+// taken for one of this run.
 TEST_F(ArticleXmlLayoutTest, FailingUpdateKeepsThePartFileButNoUpdate) {
   test::writeBytes(exportPath(QStringLiteral("artikel_Split002.xml")), "alt");
   profile(1,
@@ -173,7 +174,8 @@ TEST_F(ArticleXmlLayoutTest, FailingUpdateKeepsThePartFileButNoUpdate) {
   EXPECT_TRUE(ArtExport(false));
   // Records 1 and 2 (the tea strainer, the tea set) filled the first part; record 3, the T-shirt's
   // first size, failed.
-  EXPECT_EQ(exportedFiles(), QStringList{"artikel_Split001.xml"});
+  EXPECT_EQ(exportedFiles(), (QStringList{"artikel_Split001.xml", "artikel_Split002.xml"}));
+  EXPECT_EQ(xml(QStringLiteral("artikel_Split002.xml")), QStringLiteral("alt"));
   EXPECT_EQ(xml(QStringLiteral("artikel_Split001.xml")),
             document(QStringLiteral("<Product><DATA_Artikelnummer>100006</DATA_Artikelnummer>"
                                     "<NODE_Variant><DATA_Variante>0</DATA_Variante></NODE_Variant></Product>"
