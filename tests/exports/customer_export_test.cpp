@@ -137,7 +137,7 @@ TEST_F(CustomerExportRunTest, FailedRenameKeepsTheOldFileAndArchivesNothing) {
 }
 
 // Profile faults end only their profile; a profile that writes no file leaves none, also no
-// earlier one, and the list does not name it.
+// earlier one (its removal has its line), and the list does not name it.
 TEST_F(CustomerExportRunTest, ProfileFaultsEndOnlyTheirProfile) {
   const QString good = dataConfig(QStringLiteral("gut.cfg"), {"KHKAdressen.Name1"});
   for (const char* name : {"json.csv", "leer.csv"}) test::writeBytes(exportPath(QString::fromLatin1(name)), "alt");
@@ -163,8 +163,12 @@ TEST_F(CustomerExportRunTest, ProfileFaultsEndOnlyTheirProfile) {
                              path(QStringLiteral("fehlt.cfg")) + QStringLiteral("' nicht vorhanden"),
                          QStringLiteral("FEHLER: Kundenexport, SQL-Selektion fehlerhaft"),
                          QStringLiteral("FEHLER: Kundenexport, Exportformat nicht definiert oder unbekannt JSON"),
+                         QStringLiteral("Exportdatei eines früheren Laufs entfernt: '") + exportPath(QStringLiteral("json.csv")) +
+                             u'\'',
                          QStringLiteral("Kunden-Export (CSV): Datei '") + exportPath(QStringLiteral("_tmp_leer.csv")) +
                              QStringLiteral("', keine Datensätze für Export gefunden"),
+                         QStringLiteral("Exportdatei eines früheren Laufs entfernt: '") + exportPath(QStringLiteral("leer.csv")) +
+                             u'\'',
                          QStringLiteral("Kunden-Export (XML): Datei '") + exportPath(QStringLiteral("_tmp_leer.xml")) +
                              QStringLiteral("', keine Datensätze für Export gefunden"),
                          QStringLiteral("Kunden-Export (CSV): Datei '") + exportPath(QStringLiteral("_tmp_gut.csv")) +
