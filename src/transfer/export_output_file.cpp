@@ -46,7 +46,12 @@ void deleteEarlierExportFiles(const QString& exportFile, const ExportFileNames& 
     if (!keepDated && name != own && !ownPart) {
       earlier = earlier || placeholderShapeMatch(shape, name) || (splitParts && placeholderShapeMatch(partShape, name));
     }
-    if (earlier) QFile::remove(text::joinPath(folder, name));
+    if (!earlier) continue;
+    const QString path = text::joinPath(folder, name);
+    // A temporary file is no output anyone read; an earlier output that goes is named.
+    if (QFile::remove(path) && !placeholderShapeMatch(temporaryShape, name)) {
+      WriteLog(gsLogFile, QStringLiteral("Exportdatei eines früheren Laufs entfernt: '") + path + u'\'');
+    }
   }
 }
 

@@ -27,8 +27,10 @@ ExportFileNames exportFileNames(const QString& exportFile);
 // ".XML" ("artikel_Split*.*" for "artikel.xml"); empty for a name holding neither.
 QString partFileMask(const QString& name);
 
-// Deletes the earlier files of the profile before it writes. First the temporary files that an
-// earlier run left in the target's folder: "_tmp_" followed by a name of the configured ExportFile's
+// Deletes the earlier files of the profile once it is done: after its file has its name, or after
+// it gave up (discardExportOutput). Before then they stay, so that a run killed while the profile
+// writes leaves the folder with the last output a reader found there. First the temporary files
+// that an earlier run left in the target's folder: "_tmp_" followed by a name of the configured ExportFile's
 // shape (placeholderShapeMatch: "$date$" eight digits and so on), also with keepDated. Then, without
 // keepDated (the profile's "ARCHIV" option), every file there whose name has that shape, except the
 // target itself, which the new file replaces; and with splitParts also the part files of such names
@@ -37,7 +39,8 @@ QString partFileMask(const QString& name);
 // the target: the new parts replace them one by one, and the article XML writer removes those the
 // new set does not reach once its last part has its name. Files of another profile whose names
 // only share the plain mask are left alone, and only the target's folder is searched, whatever
-// dots the folder's own name holds. A file that cannot be deleted is left as it is.
+// dots the folder's own name holds. A file that cannot be deleted is left as it is. Each earlier
+// output removed (not a temporary file) logs "Exportdatei eines früheren Laufs entfernt: '<path>'".
 void deleteEarlierExportFiles(const QString& exportFile, const ExportFileNames& names, bool keepDated,
                               bool splitParts = false);
 
