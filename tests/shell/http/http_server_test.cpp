@@ -443,6 +443,105 @@ class HttpServerTest : public test::FoundationTest {
     return static_cast<int>(std::max<qint64>(1, quiet.elapsed()));
   }
 
+  // A crowd of `clients` clients from `sources` addresses counting up from firstSource that ask for
+  // the page (the handler's function) and never read it, each connecting again as soon as it is
+  // closed, on a server of 16 places; beside it a browser that asks for a page every half second.
+  // At least answeredAtLeast of its ten pages come within `slack` times the limit that
+  // ClientsThatNeverReadTheirRepliesKeepNoCallerOut explains. quietPort: the tests' server in a
+  // process of its own (QuietServer).
+  struct UnreadCrowd {
+    const char* name;
+    const char* firstSource;
+    int sources;
+    int clients;
+    const char* function;
+    int answeredAtLeast;
+    int slack;
+  };
+  void browseBesideUnreadCrowd(const UnreadCrowd& c, quint16 quietPort) {
+    QElapsedTimer caseTime;
+    caseTime.start();
+    const int wait = patience();
+    // No reply is cut for want of progress meanwhile (only giving way frees a place), and the crowd
+    // goes on longer than the test, however long the machine now needs.
+    const int summaryMs = 3 * wait;
+    const std::unique_ptr<HttpServer> small = startSmallServer({16 * 1024, 3 * wait, 3 * wait, summaryMs});
+    const QByteArray page = request("?function=" + QByteArray(c.function));
+    // What the crowd's page costs is never measured on a server the crowd keeps busy: there, on the
+    // same thread, it would grow with whatever the server under test spends on the crowd, and the
+    // limit with it. It is measured on the fixture's server where no crowd runs, before the crowd
+    // and again after it (the small server still holds the crowd's last connects for a while after
+    // it ended), and while the crowd runs on the server in a process of its own, just before each
+    // page: the machine may be busier then than before or after.
+    const int quietBefore = fastestMilliseconds(port, page);
+    const int places = small->maxConnections();
+    const auto pageLimit = [&](int pageMs) {
+      const int waitingWithTheSystem = std::max(0, c.clients - places);
+      return static_cast<int>((waitingWithTheSystem + places - 1) / places * kFirstReadMilliseconds) + 2 * c.clients * pageMs;
+    };
+    const QString answered = u'<' + QLatin1String(c.function);
+    const qsizetype before = calls.count(answered);
+    const QString firstLine = QStringLiteral(" closed for a new one: its client took nothing of its reply for ");
+    const QString summary = QStringLiteral(", their clients not reading their replies");
+    const QString logBefore = logText();
+    const qsizetype firstLines = logBefore.count(firstLine);
+    const qsizetype summaries = logBefore.count(summary);
+    Crowd readers({QStringLiteral("unread"), QString::number(small->port()), QLatin1String(c.firstSource),
+                   QString::number(c.sources), QString::number(c.clients), QString::number(6 * wait / 1000),
+                   test::escapedRequest(page)}, wait);
+    ASSERT_TRUE(readers.started(wait)) << c.name;
+    ASSERT_TRUE(test::pumpUntil([&] { return calls.count(answered) - before >= places; },
+                                test::patienceMs(c.clients * quietBefore)))
+        << c.name << ": " << calls.count(answered) - before << " answered";
+
+    // A busy machine makes the server's thread wait for a processor while the crowd's connects and
+    // the page are answered: that wait is added to each page's limit, measured while the page was
+    // under way (never the thread's own time: a server that spends longer on the crowd, working
+    // or sleeping, gets no more). The browser waits five times the limit that the measures before
+    // the page allow, so that a machine slower after the crowd than before it still has its pages
+    // judged by the longer measure; a case that fails gives each page at most a twentieth of what
+    // is left of the test's time, so that every wait ends within it.
+    Browser browser(small->port(), "127.0.8.2", request("?function=PING"));
+    std::vector<qint64> took;
+    std::vector<int> beside;
+    std::vector<qint64> waited;
+    std::vector<int> givenUp;
+    QElapsedTimer sincePage;
+    for (int i = 0; i < 10; ++i) {
+      if (i > 0) test::pumpUntil([&sincePage] { return sincePage.elapsed() >= 500; }, 500);
+      beside.push_back(fastestMilliseconds(quietPort, page));
+      givenUp.push_back(std::min(5 * c.slack * pageLimit(std::max(quietBefore, beside.back())),
+                                 std::max(1000, test::testTimeLeftMs() / 20)));
+      const qint64 waitedBefore = threadWaitedMilliseconds();
+      took.push_back(browser.page(givenUp.back()));
+      waited.push_back(threadWaitedMilliseconds() - waitedBefore);
+      sincePage.start();
+    }
+    const QJsonObject crowd = readers.stop(wait);
+    small->stop();
+    const int quietAfter = fastestMilliseconds(port, page);
+    std::vector<qint64> limits;
+    qsizetype pages = 0;
+    for (std::size_t i = 0; i < took.size(); ++i) {
+      limits.push_back(std::min<qint64>(givenUp[i], c.slack * pageLimit(std::max({quietBefore, quietAfter, beside[i]})) + waited[i]));
+      if (took[i] >= 0 && took[i] <= limits.back()) ++pages;
+    }
+    EXPECT_GE(pages, c.answeredAtLeast)
+        << c.name << ": " << testing::PrintToString(took) << " ms (-1: given up after " << testing::PrintToString(givenUp)
+        << " ms, at most a twentieth of the test's time left each), limits " << testing::PrintToString(limits) << " ms; the page cost " << quietBefore
+        << " ms before the crowd, " << quietAfter << " ms after it, " << testing::PrintToString(beside)
+        << " ms beside it before each page; the server's thread waited " << testing::PrintToString(waited)
+        << " ms for a processor during each page; the crowd: " << QJsonDocument(crowd).toJson(QJsonDocument::Compact).constData();
+    // Each page took the place of a connection of the crowd, whose client learned that its reply
+    // was cut (the system does not go on offering it one that will never be read).
+    EXPECT_GE(crowd.value(QStringLiteral("closed")).toInt(), pages) << c.name;
+    // One line for the first, a summary for the others: one for each period the case lasted.
+    const QString log = logText();
+    EXPECT_EQ(log.count(firstLine), firstLines + 1) << c.name;
+    EXPECT_GE(log.count(summary), summaries + 1) << c.name;
+    EXPECT_LE(log.count(summary), summaries + 1 + caseTime.elapsed() / summaryMs) << c.name << ": " << caseTime.elapsed() << " ms";
+  }
+
   static QByteArray request(const QByteArray& query) {
     return "GET /" + query + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
   }
@@ -979,114 +1078,38 @@ TEST_F(HttpServerTest, AReplyTheSystemStillHoldsIsNotCutForANewConnection) {
 // places again, twice what answering the crowd's page costs a server with no crowd for each
 // client, and the time the server's thread waited for a processor meanwhile. What the server
 // spends on the crowd beyond answering it (closing the connections that give way, looking at
-// their clients' sockets) must stay within that.
+// their clients' sockets) must stay within that. With a page of 16 KB answering the crowd fits
+// within the moments in which the places turn over, and the browser's wait is mostly those
+// moments: a server that spends more on the crowd shows here first.
 TEST_F(HttpServerTest, ClientsThatNeverReadTheirRepliesKeepNoCallerOut) {
-  const struct {
-    const char* name;
-    const char* firstSource;
-    int sources;
-    int clients;
-    const char* function;
-    int answeredAtLeast;  // of ten pages, each within `slack` times the limit
-    int slack;
-  } cases[] = {
-      // A page of 16 KB: answering the crowd fits within the moments in which the places turn over,
-      // and the browser's wait is mostly those moments; a server that spends more on the crowd
-      // shows here first.
-      {"64 clients from one address", "127.0.10.2", 1, 64, "LEAF", 9, 1},
-      {"64 clients from 64 addresses", "127.0.11.2", 64, 64, "LEAF", 9, 1},
-      // A page of 64 KB costs the server more for a client that never reads than one answered with
-      // no crowd shows: on a quiet machine the browser's wait beside 32 of them came to 1.3 times
-      // the limit. Twice the limit: such a case shows that the browser gets its pages, not what
-      // the server spends on the crowd.
-      {"24 clients from 24 addresses", "127.0.6.2", 24, 24, "PAGE", 10, 2},
-      {"32 clients from one address", "127.0.7.2", 1, 32, "PAGE", 10, 2},
-  };
-  // What the crowd's page costs is never measured on a server the crowd keeps busy: there, on the
-  // same thread, it would grow with whatever the server under test spends on the crowd, and the
-  // limit with it. It is measured on the fixture's server where no crowd runs, before the crowd
-  // and again after it (the small server still holds the crowd's last connects for a while after
-  // it ended), and while the crowd runs on a server in a process of its own, just before each
-  // page: the machine may be busier then than before or after.
   QuietServer quietServer(dir.path());
   const quint16 quietPort = quietServer.port(patience());
   ASSERT_NE(quietPort, 0);
-  for (const auto& c : cases) {
-    QElapsedTimer caseTime;
-    caseTime.start();
-    const int wait = patience();
-    // No reply is cut for want of progress meanwhile (only giving way frees a place), and the crowd
-    // goes on longer than the test, however long the machine now needs.
-    const int summaryMs = 3 * wait;
-    const std::unique_ptr<HttpServer> small = startSmallServer({16 * 1024, 3 * wait, 3 * wait, summaryMs});
-    const QByteArray page = request("?function=" + QByteArray(c.function));
-    const int quietBefore = fastestMilliseconds(port, page);
-    const int places = small->maxConnections();
-    const auto pageLimit = [&](int pageMs) {
-      const int waitingWithTheSystem = std::max(0, c.clients - places);
-      return static_cast<int>((waitingWithTheSystem + places - 1) / places * kFirstReadMilliseconds) + 2 * c.clients * pageMs;
-    };
-    const QString answered = u'<' + QLatin1String(c.function);
-    const qsizetype before = calls.count(answered);
-    const QString firstLine = QStringLiteral(" closed for a new one: its client took nothing of its reply for ");
-    const QString summary = QStringLiteral(", their clients not reading their replies");
-    const QString logBefore = logText();
-    const qsizetype firstLines = logBefore.count(firstLine);
-    const qsizetype summaries = logBefore.count(summary);
-    Crowd readers({QStringLiteral("unread"), QString::number(small->port()), QLatin1String(c.firstSource),
-                   QString::number(c.sources), QString::number(c.clients), QString::number(6 * wait / 1000),
-                   test::escapedRequest(page)}, wait);
-    ASSERT_TRUE(readers.started(wait)) << c.name;
-    ASSERT_TRUE(test::pumpUntil([&] { return calls.count(answered) - before >= places; },
-                                test::patienceMs(c.clients * quietBefore)))
-        << c.name << ": " << calls.count(answered) - before << " answered";
+  const UnreadCrowd cases[] = {
+      {"64 clients from one address", "127.0.10.2", 1, 64, "LEAF", 9, 1},
+      {"64 clients from 64 addresses", "127.0.11.2", 64, 64, "LEAF", 9, 1},
+  };
+  for (const UnreadCrowd& c : cases) {
+    browseBesideUnreadCrowd(c, quietPort);
+    if (HasFatalFailure()) return;
+  }
+}
 
-    // A busy machine makes the server's thread wait for a processor while the crowd's connects and
-    // the page are answered: that wait is added to each page's limit, measured while the page was
-    // under way (never the thread's own time: a server that spends longer on the crowd, working
-    // or sleeping, gets no more). The browser waits five times the limit that the measures before
-    // the page allow, so that a machine slower after the crowd than before it still has its pages
-    // judged by the longer measure; a case that fails gives each page at most a twentieth of what
-    // is left of the test's time, so that every wait ends within it.
-    Browser browser(small->port(), "127.0.8.2", request("?function=PING"));
-    std::vector<qint64> took;
-    std::vector<int> beside;
-    std::vector<qint64> waited;
-    std::vector<int> givenUp;
-    QElapsedTimer sincePage;
-    for (int i = 0; i < 10; ++i) {
-      if (i > 0) test::pumpUntil([&sincePage] { return sincePage.elapsed() >= 500; }, 500);
-      beside.push_back(fastestMilliseconds(quietPort, page));
-      givenUp.push_back(std::min(5 * c.slack * pageLimit(std::max(quietBefore, beside.back())),
-                                 std::max(1000, test::testTimeLeftMs() / 20)));
-      const qint64 waitedBefore = threadWaitedMilliseconds();
-      took.push_back(browser.page(givenUp.back()));
-      waited.push_back(threadWaitedMilliseconds() - waitedBefore);
-      sincePage.start();
-    }
-    const QJsonObject crowd = readers.stop(wait);
-    small->stop();
-    const int quietAfter = fastestMilliseconds(port, page);
-    std::vector<qint64> limits;
-    qsizetype pages = 0;
-    for (std::size_t i = 0; i < took.size(); ++i) {
-      limits.push_back(std::min<qint64>(givenUp[i], c.slack * pageLimit(std::max({quietBefore, quietAfter, beside[i]})) + waited[i]));
-      if (took[i] >= 0 && took[i] <= limits.back()) ++pages;
-    }
-    EXPECT_GE(pages, c.answeredAtLeast)
-        << c.name << ": " << testing::PrintToString(took) << " ms (-1: given up after " << testing::PrintToString(givenUp)
-        << " ms), limits " << testing::PrintToString(limits) << " ms; the page cost " << quietBefore
-        << " ms before the crowd, " << quietAfter << " ms after it, " << testing::PrintToString(beside)
-        << " ms beside it before each page; the server's thread waited " << testing::PrintToString(waited)
-        << " ms for a processor during each page; the crowd: " << QJsonDocument(crowd).toJson(QJsonDocument::Compact).constData();
-    // Each page took the place of a connection of the crowd, whose client learned that its reply
-    // was cut (the system does not go on offering it one that will never be read).
-    EXPECT_GE(crowd.value(QStringLiteral("closed")).toInt(), pages) << c.name;
-    // One line for the first, a summary for the others: one for each period the case lasted.
-    const QString log = logText();
-    EXPECT_EQ(log.count(firstLine), firstLines + 1) << c.name;
-    EXPECT_GE(log.count(summary), summaries + 1) << c.name;
-    EXPECT_LE(log.count(summary), summaries + 1 + caseTime.elapsed() / summaryMs) << c.name << ": " << caseTime.elapsed() << " ms";
+// The same with a page of 64 KB, which costs the server more for a client that never reads than
+// one answered with no crowd shows: on a quiet machine the browser's wait beside 32 of them came
+// to 1.3 times the limit. Twice the limit: these show that the browser gets its pages beside
+// clients whose replies cost more to answer, not what the server spends on the crowd.
+TEST_F(HttpServerTest, ClientsThatNeverReadLargerRepliesKeepNoCallerOut) {
+  QuietServer quietServer(dir.path());
+  const quint16 quietPort = quietServer.port(patience());
+  ASSERT_NE(quietPort, 0);
+  const UnreadCrowd cases[] = {
+      {"24 clients from 24 addresses", "127.0.6.2", 24, 24, "PAGE", 10, 2},
+      {"32 clients from one address", "127.0.7.2", 1, 32, "PAGE", 10, 2},
+  };
+  for (const UnreadCrowd& c : cases) {
+    browseBesideUnreadCrowd(c, quietPort);
+    if (HasFatalFailure()) return;
   }
 }
 
