@@ -247,6 +247,26 @@ void removeLeftoversOnce(const QString& folder, const QString& kind,
             probe.path());
 }
 
+bool isSaveFileTemporaryName(const QString& fileName, const QString& name) {
+  constexpr qsizetype kRandomLetters = 6;
+  if (fileName.isEmpty() || name.size() != fileName.size() + 1 + kRandomLetters || !name.startsWith(fileName) ||
+      name[fileName.size()] != u'.') {
+    return false;
+  }
+  const QStringView letters = QStringView(name).right(kRandomLetters);
+  return std::all_of(letters.begin(), letters.end(),
+                     [](QChar c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); });
+}
+
+void removeSaveFileLeftoversOnce(const QString& path) {
+  const QString file = text::normalizePath(path);
+  const QString name = text::fileNameOf(file);
+  if (name.isEmpty()) return;
+  const QString folder = text::folderOf(file);
+  removeLeftoversOnce(folder.isEmpty() ? QStringLiteral(".") : folder, QStringLiteral("QSaveFile ") + name,
+                      [&name](const QString& candidate) { return isSaveFileTemporaryName(name, candidate); });
+}
+
 FileLook lookAtFile(const QString& path) {
   const QFileInfo info(text::normalizePath(path));
   if (!info.isFile()) return {};

@@ -95,6 +95,14 @@ void beginLeftoverSweeps();
 void removeLeftoversOnce(const QString& folder, const QString& kind,
                          const std::function<bool(const QString& name)>& isLeftover);
 
+// Whether `name` is a temporary file that QSaveFile makes beside `fileName` while it writes it (and
+// leaves when killed): `fileName`, a dot and six ASCII letters.
+bool isSaveFileTemporaryName(const QString& fileName, const QString& name);
+
+// removeLeftoversOnce for the temporary files of a QSaveFile writing `path`; its writer calls it
+// first.
+void removeSaveFileLeftoversOnce(const QString& path);
+
 // A file's size and last change as the file system gives them at one moment; `exists` false (size
 // -1, no time) where the path names no plain file.
 struct FileLook {

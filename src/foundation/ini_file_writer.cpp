@@ -8,6 +8,7 @@
 #include <cstring>
 #include <QSaveFile>
 
+#include "foundation/folder_files.h"
 #include "foundation/ini_file.h"
 #include "platform/text/paths.h"
 #include "platform/text/win1252.h"
@@ -123,6 +124,8 @@ bool IniFileWriter::save() {
     }
   }
   const QByteArray bytes = content();
+  // What a killed save left beside the file would otherwise stay there for good.
+  removeSaveFileLeftoversOnce(m_path);
   QSaveFile file(m_path);
   // A service account may be allowed to write its configuration file but not to create files in
   // its folder: there, and only there, the file is written in place.

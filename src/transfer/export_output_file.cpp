@@ -2,6 +2,7 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 
@@ -53,6 +54,15 @@ void deleteEarlierExportFiles(const QString& exportFile, const ExportFileNames& 
       WriteLog(gsLogFile, QStringLiteral("Exportdatei eines früheren Laufs entfernt: '") + path + u'\'');
     }
   }
+  // The writer of an XML file sweeps the temporary files that a killed save left beside its own
+  // name only; those beside a name of another moment go here.
+  constexpr qsizetype kSaveFileSuffix = 7;
+  removeLeftoversOnce(folder.isEmpty() ? QStringLiteral(".") : folder, QStringLiteral("QSaveFile ") + temporaryShape,
+                      [&](const QString& name) {
+                        const QString saved = name.chopped(std::min(name.size(), kSaveFileSuffix));
+                        return isSaveFileTemporaryName(saved, name) &&
+                               (placeholderShapeMatch(temporaryShape, saved) || placeholderShapeMatch(shape, saved));
+                      });
 }
 
 void discardExportOutput(const ExportFileNames& names) {

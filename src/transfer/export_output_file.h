@@ -31,7 +31,9 @@ QString partFileMask(const QString& name);
 // it gave up (discardExportOutput). Before then they stay, so that a run killed while the profile
 // writes leaves the folder with the last output a reader found there. First the temporary files
 // that an earlier run left in the target's folder: "_tmp_" followed by a name of the configured ExportFile's
-// shape (placeholderShapeMatch: "$date$" eight digits and so on), also with keepDated. Then, without
+// shape (placeholderShapeMatch: "$date$" eight digits and so on), also with keepDated, and the
+// temporary files that a killed QSaveFile left beside a name of either shape if they changed before
+// the run began (isSaveFileTemporaryName, removeLeftoversOnce in foundation/folder_files.h). Then, without
 // keepDated (the profile's "ARCHIV" option), every file there whose name has that shape, except the
 // target itself, which the new file replaces; and with splitParts also the part files of such names
 // (each "." of the name standing for "_Split*.", as gsSplitExportFileName names the parts). The

@@ -1,5 +1,6 @@
 #include "transfer/export_xml.h"
 
+#include "foundation/folder_files.h"
 #include "foundation/log.h"
 #include "foundation/run_state.h"
 #include "platform/db/column_type.h"
@@ -40,7 +41,10 @@ bool transformAndSaveExport(const DocumentPtr& document, const QString& xslFile,
     return false;
   }
   WriteLogExtended(gsLogFile, tracePrefix + document->xml());
-  target->save(text::normalizePath(writePath.isEmpty() ? path : writePath));
+  const QString file = text::normalizePath(writePath.isEmpty() ? path : writePath);
+  // The document is saved through a temporary file of its own, which a killed run leaves.
+  removeSaveFileLeftoversOnce(file);
+  target->save(file);
   return true;
 }
 

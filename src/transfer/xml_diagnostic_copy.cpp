@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "foundation/folder_files.h"
 #include "foundation/program_info.h"
 #include "foundation/settings.h"
 #include "platform/text/paths.h"
@@ -14,8 +15,10 @@ void writeDiagnosticCopy(const QString& fileName, const QString& suffix, const D
   const QString folder = cfg.XMLLogDir.isEmpty() ? programFolder() : cfg.XMLLogDir;
   const QString stem = fileName.left(std::max<qsizetype>(0, fileName.size() - 4));
   const xml::Document none;
+  const QString copy = text::joinPath(folder, stem + suffix);
+  removeSaveFileLeftoversOnce(copy);
   try {
-    (document ? *document : none).save(text::joinPath(folder, stem + suffix), QStringLiteral("windows-1252"));
+    (document ? *document : none).save(copy, QStringLiteral("windows-1252"));
   } catch (const Error&) {
     // Left out, as the contract says.
   }

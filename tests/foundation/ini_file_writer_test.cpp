@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include "foundation/configuration.h"
+#include "foundation/run_state.h"
 #include "support/foundation_fixture.h"
 #include "support/obeying_permissions.h"
 
@@ -76,6 +79,34 @@ TEST_F(IniFileWriterTest, EditsInMemoryWrittenOnceEqualEditsWrittenOneByOne) {
 
 // The file's own protection decides, as it does for the profile functions: a read-only file is
 // not replaced, although its folder would let a new file take its place.
+// A save killed midway leaves QSaveFile's temporary file beside the configuration ("<name>.XXXXXX",
+// six letters); the first save of the next run removes it, and nothing else: not another file's,
+// not another shape, not one that changed after the run began, which a save beside it may still be
+// writing.
+TEST_F(IniFileWriterTest, AKilledSavesTemporaryFileGoesAtTheNextRunsSave) {
+  const QString file = copyOfFixture(QStringLiteral("ZAMO.INI"));
+  const QStringList left{"ZAMO.INI.AbCdEf"};
+  const QStringList kept{"ZAMO.INI.AbCd1f", "ZAMO.INI.AbCdE", "OTHER.INI.AbCdEf", "ZAMO.INI.AbCdEf.bak",
+                         "ZAMO.INI.AbCdEfG"};
+  for (const QString& name : left + kept) {
+    test::writeBytes(path(name), "left");
+    QFile old(path(name));
+    ASSERT_TRUE(old.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(old.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
+  }
+  holdRunCourse();
+  test::writeBytes(path(QStringLiteral("ZAMO.INI.QwErTy")), "being written");
+  IniFileWriter writer;
+  const bool saved = writer.load(file) && writer.set(QStringLiteral("ZAMO"), QStringLiteral("Key"), QStringLiteral("1")) &&
+                     writer.save();
+  releaseRunCourse();
+  ASSERT_TRUE(saved) << writer.error().toStdString();
+  for (const QString& name : left) EXPECT_FALSE(QFileInfo::exists(path(name))) << name.toStdString();
+  for (const QString& name : kept + QStringList{"ZAMO.INI.QwErTy"}) {
+    EXPECT_TRUE(QFileInfo::exists(path(name))) << name.toStdString();
+  }
+}
+
 TEST_F(IniFileWriterTest, AReadOnlyFileIsNeverReplaced) {
   const QString file = copyOfFixture(QStringLiteral("locked.ini"));
   ASSERT_EQ(chmod(QFile::encodeName(file).constData(), 0444), 0);

@@ -2,11 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QDir>
+#include <QFile>
 
 #include <algorithm>
 
+#include "foundation/folder_files.h"
+#include "foundation/run_state.h"
+#include "platform/xml/document.h"
 #include "support/foundation_fixture.h"
+#include "transfer/export_xml.h"
 
 namespace zamo {
 namespace {
@@ -18,6 +24,14 @@ QStringList sorted(QStringList names) {
   return names;
 }
 
+// Writes a file that last changed an hour ago, as a killed run leaves it.
+void writeAnHourAgo(const QString& path) {
+  test::writeBytes(path, "x");
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+  ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
+}
+
 // The earlier files of a profile are those of its own name's shape; the target itself is left for
 // the rename to replace, and so are its own part files, which the new parts replace. Temporary
 // files of the same shape that an earlier run left go, also under "ARCHIV", which keeps every
@@ -26,18 +40,26 @@ TEST_F(ExportOutputFileTest, EarlierFilesByTheShapeOfTheProfilesName) {
   const QStringList files{"k_20250101.csv", "k_20250101_101010.csv", "k_20260203.csv", "k_neu.csv",
                           "_tmp_k_20250101.csv", "K_20240101.CSV", "k_2025010.csv", "k_neu_Split001.csv",
                           "_tmp_kunden.csv", "k_20250101_Split001.xml", "k_20260203_Split001.xml",
-                          "k_neu_Split001.xml"};
+                          "k_neu_Split001.xml", "_tmp_k_20250101.csv.AbCdEf", "k_20250101.csv.QwErTy",
+                          "k_20250101.csv.QwE1Ty", "_tmp_k_neu.csv.XyZabc", "k_neu.csv.XyZabc"};
+  // Left by a save killed just before this run began (a QSaveFile's temporary file): it may still
+  // be written.
+  const QString young = QStringLiteral("_tmp_k_20250102.csv.YoUnGg");
   const struct {
     const char* exportFile;
     bool keepDated;
     bool splitParts;
     QStringList deleted;
   } cases[] = {
-      {"k_$date$.csv", false, false, {"k_20250101.csv", "K_20240101.CSV", "_tmp_k_20250101.csv"}},
+      {"k_$date$.csv",
+       false,
+       false,
+       {"k_20250101.csv", "K_20240101.CSV", "_tmp_k_20250101.csv", "_tmp_k_20250101.csv.AbCdEf",
+        "k_20250101.csv.QwErTy"}},
       {"k_$date$_$time$.csv", false, false, {"k_20250101_101010.csv"}},
-      {"k_$date$.csv", true, true, {"_tmp_k_20250101.csv"}},
-      {"k_neu.csv", false, false, {}},
-      {"k_neu.csv", false, true, {"k_neu_Split001.csv"}},
+      {"k_$date$.csv", true, true, {"_tmp_k_20250101.csv", "_tmp_k_20250101.csv.AbCdEf", "k_20250101.csv.QwErTy"}},
+      {"k_neu.csv", false, false, {"_tmp_k_neu.csv.XyZabc", "k_neu.csv.XyZabc"}},
+      {"k_neu.csv", false, true, {"k_neu_Split001.csv", "_tmp_k_neu.csv.XyZabc", "k_neu.csv.XyZabc"}},
       {"k_$date$.xml", false, true, {"k_20250101_Split001.xml"}},
       {"k_neu.xml", false, true, {}},
   };
@@ -45,14 +67,38 @@ TEST_F(ExportOutputFileTest, EarlierFilesByTheShapeOfTheProfilesName) {
     const QString folder = path(QStringLiteral("case"));
     QDir(folder).removeRecursively();
     QDir().mkpath(folder);
-    for (const QString& name : files) test::writeBytes(folder + u'/' + name, "x");
+    for (const QString& name : files) writeAnHourAgo(folder + u'/' + name);
     const QString exportFile = folder + u'/' + QString::fromLatin1(c.exportFile);
+    beginLeftoverSweeps();
+    test::writeBytes(folder + u'/' + young, "x");
 
     deleteEarlierExportFiles(exportFile, exportFileNames(exportFile), c.keepDated, c.splitParts);
-    QStringList expected = files;
+    QStringList expected = files + QStringList{young};
     for (const QString& gone : c.deleted) expected.removeAll(gone);
     EXPECT_EQ(sorted(QDir(folder).entryList(QDir::Files)), sorted(expected)) << c.exportFile << " " << c.keepDated << c.splitParts;
   }
+}
+
+// A run killed while an XML export was saved leaves the save's temporary file beside the file; the
+// next run's writer removes it before it saves the file again, not only at the profile's end (which
+// a run killed meanwhile never reaches). Another file's or one younger than the run stays.
+TEST_F(ExportOutputFileTest, AnXmlWriterRemovesWhatAKilledSaveLeftBesideItsFile) {
+  const QString folder = path(QStringLiteral("export"));
+  QDir().mkpath(folder);
+  const QStringList left{"_tmp_belegneu.xml.rbxYhL"};
+  const QStringList kept{"_tmp_belegneu.xml.rbxYh1", "_tmp_kunden.xml.rbxYhL", "_tmp_belegneu.xml.rbxYhLl"};
+  for (const QString& name : left + kept) writeAnHourAgo(folder + u'/' + name);
+  holdRunCourse();
+  const QString young = folder + QStringLiteral("/_tmp_belegneu.xml.QwErTy");
+  test::writeBytes(young, "x");
+  auto document = std::make_shared<xml::Document>();
+  ASSERT_TRUE(document->loadText(QStringLiteral("<BELEGE/>")));
+  const bool saved = transformAndSaveExport(document, QString(), folder + QStringLiteral("/belegneu.xml"),
+                                            QStringLiteral("trace: "), folder + QStringLiteral("/_tmp_belegneu.xml"));
+  releaseRunCourse();
+  EXPECT_TRUE(saved);
+  EXPECT_EQ(sorted(QDir(folder).entryList(QDir::Files | QDir::Hidden)),
+            sorted(kept + QStringList{"_tmp_belegneu.xml", "_tmp_belegneu.xml.QwErTy"}));
 }
 
 TEST_F(ExportOutputFileTest, NamesAreMadeOnce) {
