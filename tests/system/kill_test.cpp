@@ -94,6 +94,17 @@ bool badOrderLine(const QString& line) {
 // The orders of the next batch after `given` of them: `batch` more, up to `orders`.
 std::pair<int, int> nextBatch(int given, int batch, int orders) { return {given + 1, std::min(given + batch, orders)}; }
 
+// How the n-th run (from 0) takes orders beside the shop's order export: copied from the pickup
+// folder, downloaded from the FTP server, each deleting the file it took; then each renaming it.
+IntakeTurn turnOf(int run) { return {run % 2 == 1, run / 2 % 2 == 1}; }
+
+// Where the n-th batch of orders (from 0) is offered: the pickup folder, the FTP server, the shop's
+// order export, and again.
+OrderSource sourceOf(int batch) {
+  constexpr OrderSource kSources[] = {OrderSource::Pickup, OrderSource::FtpServer, OrderSource::Shop};
+  return kSources[batch % 3];
+}
+
 // The shop order ids of the orders the ERP holds.
 QStringList importedOrders(const Job& job) {
   QStringList imported;
@@ -103,6 +114,13 @@ QStringList importedOrders(const Job& job) {
   return imported;
 }
 
+// Whether an order still waits for a run: an order file in the pickup folder, on the FTP server
+// or in the order folder, or an order the shop's order export offers that the ERP does not hold.
+bool ordersWait(const Job& job) {
+  const RunOutlook outlook = job.outlook(importedOrders(job));
+  return outlook.pickupFiles + outlook.remoteFiles + outlook.shopFiles > 0 || outlook.start.orderFolderFiles;
+}
+
 // The good orders the job has been given that the ERP does not hold yet (a bad one it never holds).
 int pendingOrders(const Job& job) {
   int good = 0;
@@ -110,16 +128,21 @@ int pendingOrders(const Job& job) {
   return good - static_cast<int>(importedOrders(job).size());
 }
 
-// What two unkilled runs showed on a setup of their own (its own ERP, folder and shop), so that the
-// test's own ERP and shop see only the runs under test: the second run's phases, the file steps of
-// both (the second removes what the first left, the archive of the ZIP step among them), and the
-// records of the CSV export files that the job never changes in number.
+// What unkilled runs showed on a setup of their own (its own ERP, folder, shop and FTP server), so
+// that the test's own ERP and peers see only the runs under test: the phases, the file steps and
+// the peers' events of one run of each intake turn (a later one removes what an earlier one left,
+// the archive of the ZIP step among them), and the records of the CSV export files that the job
+// never changes in number.
 struct Calibration {
   PhaseTimes times;
   StepCounts steps;
+  PeerCounts peers;
   RecordCounts unchanging;
   QStringList faults;
 };
+
+// The unkilled runs of the calibration: one of each intake turn.
+constexpr int kCalibrationRuns = 4;
 
 // "pickup remove final 5, orders open aside 6, ...": the steps of each kind, in the order first
 // seen.
@@ -129,32 +152,53 @@ QString stepText(const QList<StepKey>& keys, const std::function<int(const StepK
   return parts.join(QStringLiteral(", "));
 }
 
-Calibration calibrate(const QString& program, const QString& folder, const QString& password, int batch) {
-  KillShop shop;
-  shop.start(false, 0);
-  zamo::test::FtpPeer ftp;
+Calibration calibrate(const QString& program, const QString& folder, const QString& password, int batch,
+                      std::uint64_t seed) {
   Job job(program, folder);
+  KillShop shop;
+  shop.start(false, 0, job.shopOrderFolder());
+  zamo::test::FtpPeer ftp;
   job.setUp(password, shop.root(), startFtp(ftp));
+  job.setPeers(&ftp, &shop);
+  ErpUsers users(job.catalogue(), Job::databaseName(), seed);
   StepCounts steps;
+  PeerCounts peers;
   std::optional<PhaseTimes> times;
   QMap<StepKey, int> seen;
   QList<StepKey> order;
+  PeerEvents events{};
   int orders = 0;
   RunOutlook outlook;
-  for (int run = 0; run < 2; ++run) {
-    job.addOrders(orders + 1, orders + batch);
-    orders += batch;
-    outlook = job.outlook({});
+  for (int run = 0; run < kCalibrationRuns; ++run) {
+    // Each run finds a batch where its turn takes it, of seven orders at least, one of which is
+    // bad; the first and the third also orders of the shop's order export. Between the runs the
+    // ERP's users take orders further, so that the status sweeps report.
+    job.setIntake(turnOf(run));
+    const int files = std::max(batch, 7);
+    job.addOrders(orders + 1, orders + files, turnOf(run).ftp ? OrderSource::FtpServer : OrderSource::Pickup);
+    orders += files;
+    if (run % 2 == 0) {
+      job.addOrders(orders + 1, orders + batch, OrderSource::Shop);
+      orders += batch;
+    }
+    outlook = job.outlook(importedOrders(job));
     const int code = job.run(std::nullopt);
     if (code != 0 && code != 1) throw zamo::Error(1, QStringLiteral("an unkilled run ended with %1").arg(code));
     steps.observe(job.steps(), std::nullopt, outlook);
+    peers.observe(job.peerEvents(), std::nullopt, outlook);
+    for (std::size_t window = 0; window < kPeerWindowCount; ++window) events[window] += job.peerEvents()[window];
     // A call that failed changed no file: it shows no kind of step.
     for (const RunStep& step : job.steps()) {
       if (!step.traced.changed()) continue;
       if (!seen.contains(step.traced.key)) order << step.traced.key;
       ++seen[step.traced.key];
     }
-    times.emplace(job.moments(), job.lastRunMs(), outlook.start);
+    if (times) {
+      times->observe(job.moments(), job.lastRunMs(), outlook.start);
+    } else {
+      times.emplace(job.moments(), job.lastRunMs(), outlook.start);
+    }
+    if (run + 1 < kCalibrationRuns) users.workOn(job.companyDatabase(), 2 * std::max(2, batch));
   }
   out() << "an unkilled run of " << batch << " orders takes " << job.lastRunMs() << " ms:";
   for (std::size_t phase = 0; phase < kPhaseCount; ++phase) {
@@ -167,9 +211,14 @@ Calibration calibrate(const QString& program, const QString& folder, const QStri
   out() << "; a file archived " << times->storedWindowMs(0) << " ms after its last document stored; the FTP uploads "
         << times->transferMs(Transfer::Archive) << " ms of an archive, " << times->transferMs(Transfer::Files)
         << " ms of files\n";
-  out() << "file steps of two unkilled runs: " << stepText(order, [&](const StepKey& key) { return seen.value(key); })
-        << '\n';
-  Calibration calibration{*times, steps, writtenRecords(job), {}};
+  out() << "file steps of " << kCalibrationRuns
+        << " unkilled runs: " << stepText(order, [&](const StepKey& key) { return seen.value(key); }) << '\n';
+  QStringList eventTexts;
+  for (std::size_t window = 0; window < kPeerWindowCount; ++window) {
+    eventTexts << QStringLiteral("%1 %2").arg(QLatin1String(kPeerWindows[window].name)).arg(events[window]);
+  }
+  out() << "peer events of the unkilled runs: " << eventTexts.join(QStringLiteral(", ")) << '\n';
+  Calibration calibration{*times, steps, peers, writtenRecords(job), {}};
   for (const QString& place : Job::places()) {
     const bool any = std::any_of(order.begin(), order.end(), [&](const StepKey& key) { return key.place == place; });
     if (!any) calibration.faults << QStringLiteral("the unkilled runs changed no file in the place ") + place;
@@ -190,17 +239,23 @@ Calibration calibrate(const QString& program, const QString& folder, const QStri
 }
 
 // Kills by the log counted by phase and by the window in it; kills at file steps by the place of
-// their step and by its kind.
+// their step and by its kind; kills by a peer by its window and moment.
 struct KillCounts {
   std::array<int, kPhaseCount> phases{};
   std::array<int, kWindowCount> windows{};
   QMap<StepKey, int> steps;
   QList<StepKey> order;
+  std::array<std::array<int, 2>, kPeerWindowCount> peers{};
 
-  void add(std::size_t phase, Window window, const std::optional<StepKey>& step) {
+  void add(std::size_t phase, Window window, const std::optional<StepKey>& step,
+           const std::optional<PeerKill>& peer = std::nullopt) {
     if (step) {
       if (!steps.contains(*step)) order << *step;
       ++steps[*step];
+      return;
+    }
+    if (peer) {
+      ++peers[static_cast<std::size_t>(peer->window)][static_cast<std::size_t>(peer->moment)];
       return;
     }
     ++phases[phase];
@@ -208,7 +263,16 @@ struct KillCounts {
   }
   int byLog() const { return std::accumulate(phases.begin(), phases.end(), 0); }
   int atSteps() const { return std::accumulate(steps.begin(), steps.end(), 0); }
-  int total() const { return byLog() + atSteps(); }
+  int in(PeerWindow window) const {
+    const std::array<int, 2>& moments = peers[static_cast<std::size_t>(window)];
+    return moments[0] + moments[1];
+  }
+  int byPeers() const {
+    int count = 0;
+    for (std::size_t window = 0; window < kPeerWindowCount; ++window) count += in(static_cast<PeerWindow>(window));
+    return count;
+  }
+  int total() const { return byLog() + atSteps() + byPeers(); }
   int in(Window window) const { return windows[static_cast<std::size_t>(window)]; }
   int in(const QString& place) const {
     int count = 0;
@@ -220,7 +284,8 @@ struct KillCounts {
 // A line of counts: "<head> (by the log a: start b, fetch c, orders d [e after a stored document: f
 // in a file of one order, g in a file of several], ..., upload h [i during an FTP upload: j of an
 // archive, k of files], ...; at file steps l: pickup m, orders n, ...: pickup remove under a final
-// name o, ...)".
+// name o, ...; by the peers p: FTP upload of an archive q (r at its arrival, s once answered),
+// ...)".
 void printCounts(const QString& head, const KillCounts& counts) {
   out() << head << " (by the log " << counts.byLog() << ": ";
   for (std::size_t phase = 0; phase < kPhaseCount; ++phase) {
@@ -244,7 +309,23 @@ void printCounts(const QString& head, const KillCounts& counts) {
     out() << ": " << places.join(QStringLiteral(", ")) << ": "
           << stepText(counts.order, [&](const StepKey& key) { return counts.steps.value(key); });
   }
+  out() << "; by the peers " << counts.byPeers() << ": ";
+  for (std::size_t window = 0; window < kPeerWindowCount; ++window) {
+    const std::array<int, 2>& moments = counts.peers[window];
+    out() << (window > 0 ? ", " : "") << kPeerWindows[window].name << ' ' << moments[0] + moments[1] << " ("
+          << moments[static_cast<std::size_t>(PeerMoment::Arrival)] << ' ' << peerMomentText(PeerMoment::Arrival) << ", "
+          << moments[static_cast<std::size_t>(PeerMoment::Answered)] << ' ' << peerMomentText(PeerMoment::Answered)
+          << ')';
+  }
   out() << ")\n";
+}
+
+// "the shop's payment report 2 once answered".
+QString peerText(const PeerKill& kill) {
+  return QStringLiteral("%1 %2 %3")
+      .arg(QLatin1String(peerWindow(kill.window).name))
+      .arg(kill.count)
+      .arg(QLatin1String(peerMomentText(kill.moment)));
 }
 
 // The window a kill was aimed at or landed in, for the run's line; empty for none.
@@ -267,6 +348,7 @@ QString windowText(Window window) {
 // "planned <phase>[ step n] + a[ of s] ms", for a window "planned orders: document n stored, in a
 // file of one order, + a of s ms", for a file step "planned export write aside 2 of 4".
 QString planText(const KillMoment& planned) {
+  if (planned.peer) return QStringLiteral("planned %1 of %2").arg(peerText(*planned.peer)).arg(planned.peer->expected);
   if (planned.fileStep) {
     return QStringLiteral("planned %1 %2 of %3")
         .arg(planned.fileStep->key.text())
@@ -345,14 +427,17 @@ int main(int argc, char** argv) {
 
     // While runs are killed, every fifth status report fails at the shop; the last run's shop
     // accepts every report, so that all that is owed gets through.
-    KillShop shop;
-    shop.start(true, 4 * orders + 20);
-    zamo::test::FtpPeer ftp;
     Job job(program, QDir(folder).filePath(QStringLiteral("job")));
+    KillShop shop;
+    shop.start(true, 4 * orders + 20, job.shopOrderFolder());
+    zamo::test::FtpPeer ftp;
     job.setUp(password, shop.root(), startFtp(ftp));
-    job.addOrders(1, nextBatch(0, batch, orders).second);
+    job.setPeers(&ftp, &shop);
+    int batches = 0;
+    job.addOrders(1, nextBatch(0, batch, orders).second, sourceOf(batches++));
 
-    // The kills are placed by file steps and by the log, from what unkilled runs showed.
+    // The kills are placed by file steps, by the peers and by the log, from what unkilled runs
+    // showed.
     std::optional<KillPlanner> planner;
     RecordCounts unchanging;
     bool calibrated = true;
@@ -360,24 +445,30 @@ int main(int argc, char** argv) {
     QList<StepKey> calibratedSteps;
     if (!parser.isSet(QStringLiteral("max-delay")) && !parser.isSet(QStringLiteral("delay"))) {
       Calibration calibration =
-          calibrate(program, QDir(folder).filePath(QStringLiteral("calibration")), password, batch);
+          calibrate(program, QDir(folder).filePath(QStringLiteral("calibration")), password, batch, seed + 3);
       for (const QString& fault : calibration.faults) out() << "FAILED: " << fault << '\n';
       calibrated = calibration.faults.isEmpty();
       unchanging = calibration.unchanging;
       calibratedSteps = calibration.steps.keys();
-      planner.emplace(calibration.times, calibration.steps, seed + 2);
+      planner.emplace(calibration.times, calibration.steps, seed + 2, calibration.peers);
       fullRound = planner->fullRound();
       out() << "a plan of " << fullRound << " kills reaches each of the " << calibratedSteps.size()
-            << " kinds of file step once\n";
+            << " kinds of file step and each of the " << kPeerWindowCount << " peers' windows once\n";
     }
 
     ErpUsers users(job.catalogue(), Job::databaseName(), seed + 1);
     const int workPerRound = std::max(2, batch);
     UploadCacheCheck uploads;
     HalfFileCheck halfFiles;
+    OrderCheck orderChecks;
+    OutputCheck outputs;
+    LeftoverCheck leftovers;
     MarkCheck marks;
     const auto checkAfter = [&](const QString& when) {
       halfFiles.check(job, when, recordCounts(job, unchanging));
+      orderChecks.check(job, when, salesDocuments(job.companyDatabase()));
+      outputs.check(job, when, job.removedByRule());
+      leftovers.check(job, when);
       uploads.check(job, when);
       marks.check(job, when);
     };
@@ -387,8 +478,12 @@ int main(int argc, char** argv) {
     bool crashed = false;
     QElapsedTimer clock;
     clock.start();
+    // The reports the ERP's users made owed since the run before: delivery, invoice, payment.
+    std::array<int, 3> owed{};
     for (int i = 0; i < kills; ++i) {
-      const RunOutlook outlook = job.outlook(importedOrders(job));
+      job.setIntake(turnOf(i));
+      RunOutlook outlook = job.outlook(importedOrders(job));
+      outlook.reportsOwed = owed;
       KillMoment planned;
       planned.afterMs = fixedDelay;
       if (planner) {
@@ -398,16 +493,19 @@ int main(int argc, char** argv) {
       }
       const std::optional<StepKey> plannedStep =
           planned.fileStep ? std::optional<StepKey>(planned.fileStep->key) : std::nullopt;
-      plannedIn.add(planned.phase, planned.window, plannedStep);
+      plannedIn.add(planned.phase, planned.window, plannedStep, planned.peer);
       const QString plan = planText(planned);
       const int code = job.run(planned);
       out() << "run " << i + 1 << ": ";
       const std::optional<TracedStep> step = job.killedAtStep();
+      const std::optional<PeerKill>& byPeer = job.killedByPeer();
       if (code == Job::kKilled) {
-        killedIn.add(job.killedIn(), job.killedInWindow(), step ? std::optional<StepKey>(step->key) : std::nullopt);
+        killedIn.add(job.killedIn(), job.killedInWindow(), step ? std::optional<StepKey>(step->key) : std::nullopt,
+                     byPeer);
         const QString window = windowText(job.killedInWindow());
         out() << "killed";
         if (step) out() << " at its " << step->key.text() << ' ' << step->count << " (" << step->path << ")";
+        if (byPeer) out() << " by the peer at its " << peerText(*byPeer);
         out() << " in its " << kPhases[job.killedIn()].name << " phase"
               << (window.isEmpty() ? QString() : QStringLiteral(" ") + window) << " after " << job.lastRunMs()
               << " ms, " << plan << '\n';
@@ -421,18 +519,24 @@ int main(int argc, char** argv) {
       out().flush();
       // The next kills go by what this run showed of its phases and its file steps.
       if (planner) {
-        planner->landed(planned, step.has_value(), code == Job::kKilled ? job.killedInWindow() : Window::None);
+        const std::optional<std::size_t> killedPhase =
+            code == Job::kKilled ? std::optional(job.killedIn()) : std::nullopt;
+        planner->landed(planned, planned.peer ? byPeer.has_value() : step.has_value());
         planner->times().observe(job.moments(), code >= 0 ? job.lastRunMs() : -1, outlook.start);
-        planner->steps().observe(job.steps(), code == Job::kKilled ? std::optional(job.killedIn()) : std::nullopt,
-                                 outlook);
+        planner->steps().observe(job.steps(), killedPhase, outlook);
+        planner->peers().observe(job.peerEvents(), killedPhase, outlook);
       }
       checkAfter(QStringLiteral("after run %1").arg(i + 1));
+      const QMap<OrderState, int> before = users.steps();
       users.workOn(job.companyDatabase(), workPerRound);
+      const auto made = [&](OrderState state) { return users.steps().value(state) - before.value(state); };
+      owed = {made(OrderState::Delivered), made(OrderState::Invoiced),
+              made(OrderState::Paid) + made(OrderState::WrittenOff)};
       // The next batch arrives unless a batch's worth is still waiting: the shop's orders pile
       // up no further, so the order import of a run stays about as long as the one measured.
       if (pendingOrders(job) < batch) {
         const auto [first, last] = nextBatch(job.orders(), batch, orders);
-        job.addOrders(first, last);
+        job.addOrders(first, last, sourceOf(batches++));
       }
     }
     // Where every kill landed before the first order reached the ERP (a slow machine stretches the
@@ -447,24 +551,27 @@ int main(int argc, char** argv) {
       checkAfter(QStringLiteral("after the run without a kill"));
       users.workOn(job.companyDatabase(), workPerRound);
     }
-    job.addOrders(job.orders() + 1, orders);
+    job.addOrders(job.orders() + 1, orders, sourceOf(batches++));
     KillShop lastShop;
-    lastShop.start(false, 0);
+    lastShop.start(false, 0, job.shopOrderFolder());
     job.setShopRoot(lastShop.root());
-    // The last run imports what waits and reports what is owed. A file that the fetch left in the
-    // pickup folder, since a killed run had copied it into the order folder and not yet removed it,
-    // goes with the run after, as with the shop's next scheduled run.
+    job.setPeers(&ftp, &lastShop);
+    // The last run imports what waits and reports what is owed. The orders its turn does not take
+    // (a pickup file in a turn that downloads, or the other way round) go with the run after, as
+    // does a file that the fetch left where it was, since a killed run had brought it into the
+    // order folder and not yet removed it, as with the shop's next scheduled runs.
     int last = 0;
     int lastRuns = 0;
     QStringList lastErrors;
     do {
+      job.setIntake(turnOf(kills + lastRuns));
       last = job.run(std::nullopt);
       ++lastRuns;
       refused = refused || last == 2;
       checkAfter(lastRuns == 1 ? QStringLiteral("after the last run")
                                : QStringLiteral("after run %1 after the last").arg(lastRuns - 1));
       lastErrors += job.errorLines();
-    } while (lastRuns < 3 && last >= 0 && last != 2 && job.outlook(importedOrders(job)).waitingFiles > 0);
+    } while (lastRuns < 4 && last >= 0 && last != 2 && ordersWait(job));
     out() << "last run ended with " << last << " after " << job.lastRunMs() << " ms, " << lastRuns
           << (lastRuns == 1 ? " run" : " runs") << " until nothing waited, " << clock.elapsed() / 1000 << " s in all\n";
     // A run writes no error line but those of the bad orders.
@@ -482,23 +589,26 @@ int main(int argc, char** argv) {
     printCounts(QStringLiteral("kills landed: %1 of %2").arg(landed).arg(kills), killedIn);
     // Runs that all ended before their kill moments prove nothing about surviving a kill.
     if (landed == 0) out() << "FAILED: no run was killed\n";
-    // As many kills landed at file steps as the unkilled runs made kinds of step reach each kind
-    // once: a kind with none was never planned in a run that went through it.
+    // Every kind of step the unkilled runs made and every peer's window must have got a kill: one
+    // with none is a place or a moment no run was killed at, where no fault could show.
     QStringList unkilled;
     for (const StepKey& key : calibratedSteps) {
       if (!killedIn.steps.contains(key)) unkilled << key.text();
     }
-    int atSteps = 0;
-    for (const int count : killedIn.steps) atSteps += count;
-    const bool covered = unkilled.isEmpty() || atSteps < calibratedSteps.size();
-    if (!unkilled.isEmpty()) {
-      out() << (covered ? QStringLiteral("not reached with %1 kills at file steps: ").arg(atSteps)
-                        : QStringLiteral("FAILED: no kill at "))
-            << unkilled.join(QStringLiteral(", ")) << '\n';
+    for (std::size_t window = 0; planner && window < kPeerWindowCount; ++window) {
+      if (killedIn.in(static_cast<PeerWindow>(window)) == 0) unkilled << QLatin1String(kPeerWindows[window].name);
     }
-    if (planner) out() << "kills at file steps planned beyond a run's last step of their kind: " << planner->stepsMissed() << '\n';
+    const bool covered = unkilled.isEmpty();
+    if (!covered) out() << "FAILED: no kill at " << unkilled.join(QStringLiteral(", ")) << '\n';
+    if (planner) {
+      out() << "kills planned beyond a run's last step or event of their kind: " << planner->stepsMissed()
+            << " at file steps, " << planner->peerEventsMissed() << " by the peers\n";
+    }
     const bool ordersOk = checkOrders(job);
     const bool halfFilesOk = halfFiles.report();
+    const bool orderChecksOk = orderChecks.report();
+    const bool outputsOk = outputs.report();
+    const bool leftoversOk = leftovers.report();
     const bool exportsOk = checkExportFiles(job);
     const bool uploadsOk = uploads.report();
     const bool marksOk = marks.report();
@@ -512,7 +622,8 @@ int main(int argc, char** argv) {
           << ", written off " << users.steps().value(OrderState::WrittenOff) << "; the shop received "
           << shop.received() + lastShop.received() << " status reports and accepted " << reports.size() << '\n';
 
-    const bool ok = ordersOk && halfFilesOk && exportsOk && uploadsOk && marksOk && statusFaultLines.isEmpty() && cleanLastRun &&
+    const bool ok = ordersOk && halfFilesOk && orderChecksOk && outputsOk && leftoversOk && exportsOk && uploadsOk &&
+                    marksOk && statusFaultLines.isEmpty() && cleanLastRun &&
                     !refused && !crashed && last != 2 && last != Job::kCrashed && landed > 0 && calibrated && covered;
     out() << (ok ? "PASSED" : "FAILED") << ": " << landed << " kills survived (seed " << seed << ")\n";
     if (!ok && !parser.isSet(QStringLiteral("keep"))) temporary.setAutoRemove(false);
