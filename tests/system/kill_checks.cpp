@@ -193,26 +193,19 @@ bool checkOrders(const Job& job) {
   if (missing > 0) ok = fail(QStringLiteral("%1 orders are not in the ERP").arg(missing));
   if (documents.size() != good - missing) ok = fail(QStringLiteral("the ERP holds documents of unknown orders"));
 
-  // A file with a bad order goes into ERRORS, every other one into the archive.
-  const QDir archive(job.path(QStringLiteral("archive")));
-  const QDir errors(archive.filePath(QStringLiteral("ERRORS")));
-  int inErrors = 0;
-  for (const QString& name : job.orderFiles()) {
-    const bool bad = job.orderFileWriter().holdsBadOrder(name);
-    const QDir& home = bad ? errors : archive;
-    const QDir& other = bad ? archive : errors;
-    if (bad && errors.exists(name)) ++inErrors;
-    if (!home.exists(name)) ok = fail(name + QStringLiteral(" is not in ") + home.path());
-    if (other.exists(name)) ok = fail(name + QStringLiteral(" is in ") + other.path());
-  }
-  // A file the archive holds is whole; a killed copy left it whole or under a hidden name.
+  // A file the archive or an ERRORS folder holds is whole; a killed copy left it whole or under a
+  // hidden name. Where each file went, by the layout of the run that archived it, OrderCheck saw
+  // after every run.
   const QSet<QByteArray> written = writtenOrderFiles(job);
   int answers = 0;
-  for (const QDir& folder : {archive, errors}) {
+  int inErrors = 0;
+  for (const QString& relative : {QStringLiteral("archive"), QStringLiteral("archive/ERRORS"), QStringLiteral("orders/ERRORS")}) {
+    const QDir folder(job.path(relative));
     for (const QString& name : filesIn(folder.path())) {
       const QString fault = orderFileFault(name, readFile(folder.filePath(name)), written, job.orderFileWriter().offered());
       if (!fault.isEmpty()) ok = fail(folder.filePath(name) + u' ' + fault);
       if (name.startsWith(QLatin1String(kShopAnswer))) ++answers;
+      if (relative.endsWith(QLatin1String("ERRORS"))) ++inErrors;
     }
   }
   // Nothing waits where an intake takes it.
@@ -222,8 +215,8 @@ bool checkOrders(const Job& job) {
     if (!left.isEmpty()) ok = fail(QStringLiteral("files left in %1: %2").arg(folder, left.join(u' ')));
   }
   out() << "documents " << documents.size() << " of " << good << " good orders (" << job.orders() - good
-        << " bad ones never imported), order files " << job.orderFiles().size() << " (" << inErrors
-        << " in ERRORS), the shop's answers " << answers << " archived\n";
+        << " bad ones never imported), order files " << job.orderFiles().size() << ", files in ERRORS " << inErrors
+        << ", the shop's answers " << answers << " archived\n";
   return ok;
 }
 
@@ -501,22 +494,37 @@ void OrderCheck::check(const Job& job, const QString& when, const QList<SalesDoc
               .arg(where));
   }
 
-  // Each order file the shop wrote where it was offered, in the order folder, or archived.
+  // Each order file the shop wrote where it was offered, in the order folder, or archived: a good
+  // one in the archive, or deleted by a run without archive once its orders are in the ERP; a bad
+  // one in an ERRORS folder, or in the archive where a run whose archive lacks ERRORS put it.
+  const ArchiveLayout layout = job.turn().archive;
+  const QDir orderErrors(orders.filePath(QStringLiteral("ERRORS")));
   for (const QString& name : job.orderFiles()) {
     const bool bad = writer.holdsBadOrder(name);
     const bool offered = pickup.exists(name) || remote.exists(name);
-    const bool archived = (bad ? errors : archive).exists(name);
-    if (archived) ++m_archived;
-    if (archived && bad) ++m_inErrors;
-    if (!offered && !orders.exists(name) && !archived) {
+    const bool inErrors = errors.exists(name) || orderErrors.exists(name);
+    const bool inArchive = archive.exists(name);
+    if (bad && inArchive && layout == ArchiveLayout::NoErrorsFolder) m_badArchived.insert(name);
+    const bool placed = bad ? inErrors || (inArchive && m_badArchived.contains(name)) : inArchive;
+    if (placed) ++m_archived;
+    if (placed && inErrors) ++m_inErrors;
+    if (!bad && !offered && !orders.exists(name) && !inArchive && !m_deleted.contains(name)) {
+      const QList<int> held = writer.ordersIn(name);
+      const bool imported = std::all_of(held.begin(), held.end(), [&](int order) {
+        return documents.value(QString::fromLatin1(kShopId) + QString::number(order)) > 0;
+      });
+      if (layout == ArchiveLayout::NoArchive && imported) m_deleted.insert(name);
+    }
+    if (!offered && !orders.exists(name) && !placed && !m_deleted.contains(name)) {
       fault(QStringLiteral("%1 is neither where it was offered nor in the order folder nor in %2")
                 .arg(name, bad ? errors.path() : archive.path()));
     }
-    if ((bad ? archive : errors).exists(name)) fault(QStringLiteral("%1 is in %2").arg(name, bad ? archive.path() : errors.path()));
+    if (!bad && inErrors) fault(QStringLiteral("%1 is in an ERRORS folder").arg(name));
+    if (bad && inArchive && !m_badArchived.contains(name)) fault(QStringLiteral("%1 is in %2").arg(name, archive.path()));
   }
-  // A copy in the archive or ERRORS is whole or not there under its name; the shop's answer with a
-  // bad order in it goes into ERRORS.
-  for (const QDir& folder : {archive, errors}) {
+  // A copy in the archive or an ERRORS folder is whole or not there under its name; the shop's
+  // answer with a bad order in it goes into ERRORS where there is one.
+  for (const QDir& folder : {archive, errors, orderErrors}) {
     for (const QString& name : filesIn(folder.path())) {
       const QByteArray bytes = readFile(folder.filePath(name));
       const QString found = orderFileFault(name, bytes, written, writer.offered());
@@ -527,9 +535,9 @@ void OrderCheck::check(const Job& job, const QString& when, const QList<SalesDoc
       if (!name.startsWith(QLatin1String(kShopAnswer))) continue;
       ++m_answers;
       const QList<int> held = ordersOfFile(bytes);
-      if (folder.path() != errors.path() && std::any_of(held.begin(), held.end(), badOrder)) {
-        fault(folder.filePath(name) + QStringLiteral(" holds a bad order, but is not in ERRORS"));
-      }
+      if (folder.path() != archive.path() || !std::any_of(held.begin(), held.end(), badOrder)) continue;
+      if (layout == ArchiveLayout::NoErrorsFolder) m_badArchived.insert(name);
+      if (!m_badArchived.contains(name)) fault(folder.filePath(name) + QStringLiteral(" holds a bad order, but is not in ERRORS"));
     }
   }
 }

@@ -107,10 +107,13 @@ class HalfFileCheck {
 // in the pickup folder or on the FTP server under its own name, or the shop's order export offering
 // it, above the last order imported) or waiting whole in the order folder: an intake that gives up
 // its source before its copy has a name loses it. Every order file the shop wrote is in its place
-// (where it was offered, or the order folder) or in the archive, or in ERRORS when it holds a bad
-// order, never in none of them; every file under a final name in the order folder, the archive and
-// ERRORS is whole (orderFileFault), and a shop's answer that holds a bad order is not in the
-// archive.
+// (where it was offered, or the order folder) or where the import puts it: a good one in the
+// archive, or deleted by a run without archive folder once its orders are in the ERP; one that
+// holds a bad order in the archive's ERRORS folder or the order folder's, or in the archive where
+// a run whose archive lacked ERRORS put it (the turn of the run just checked tells); never in none
+// of them. Every file under a final name in the order folder, the archive and the ERRORS folders is
+// whole (orderFileFault), and a shop's answer that holds a bad order is in the archive only as a
+// file with errors is.
 class OrderCheck {
  public:
   // Checks the orders now, the ERP holding `documents` (salesDocuments); `when` begins each fault
@@ -126,6 +129,8 @@ class OrderCheck {
   int m_inErrors = 0;      // of those in ERRORS
   int m_answers = 0;       // the shop's answers found whole in the order folder, the archive or ERRORS
   int m_stillOffered = 0;  // orders not in the ERP that were still offered
+  QSet<QString> m_deleted;      // good files a run without archive folder deleted once imported
+  QSet<QString> m_badArchived;  // files with errors a run whose archive lacked ERRORS put into it
 };
 
 // What a killed run leaves behind, after each run: no hidden copy of the program's older than the

@@ -220,7 +220,7 @@ class OrderCheckTest : public ::testing::Test {
   QString at(const char* relative) const { return m_job.path(QLatin1String(relative)); }
 
   // The ERP's document of each order, as imported.
-  static QList<SalesDocument> imported(std::initializer_list<int> orders) {
+  static QList<SalesDocument> imported(const QList<int>& orders) {
     QList<SalesDocument> documents;
     for (const int order : orders) {
       SalesDocument document;
@@ -288,7 +288,7 @@ TEST_F(OrderCheckTest, FindsAnOrderThatAnIntakeLostOrAFileThatIsNotWhole) {
            "order 11 is in the ERP 2 times",
            "bad order 2 is in the ERP 1 times",
            "order-0004.xml is neither where it was offered nor in the order folder nor in " + at("archive").toStdString(),
-           "order-0003.xml is in " + at("archive/ERRORS").toStdString(),
+           "order-0003.xml is in an ERRORS folder",
            at("archive/order-0001.xml").toStdString() + " is no order file as the shop wrote it",
            at("archive/XMLHTTP_030226115900.XML").toStdString() + " holds a bad order, but is not in ERRORS",
        }) {
@@ -296,6 +296,41 @@ TEST_F(OrderCheckTest, FindsAnOrderThatAnIntakeLostOrAFileThatIsNotWhole) {
   }
   EXPECT_EQ(printed.find("order 9 is neither"), std::string::npos) << "a bad order need not be anywhere: " << printed;
   EXPECT_EQ(printed.find("order 12 "), std::string::npos) << "still offered: " << printed;
+}
+
+TEST_F(OrderCheckTest, TakesAFileWhereTheArchiveLayoutOfTheRunPutIt) {
+  // Order files 1 to 3 imported, then put where the layout of each case's run puts them: the good
+  // ones deleted without archive folder, the bad one in the order folder's ERRORS folder, or in
+  // the archive itself where the archive lacks ERRORS.
+  struct Case {
+    const char* what;
+    ArchiveLayout layout;
+    const char* badFileTo;  // nullptr: deleted
+    QList<int> imported;
+    const char* fault;      // nullptr: none
+  };
+  const Case cases[] = {
+      {"without archive folder", ArchiveLayout::NoArchive, "orders/ERRORS", {1, 3}, nullptr},
+      {"deleted before its order was imported", ArchiveLayout::NoArchive, "orders/ERRORS", {1},
+       "order-0003.xml is neither where it was offered nor in the order folder nor in "},
+      {"the archive without ERRORS", ArchiveLayout::NoErrorsFolder, "archive", {1, 3}, "order-0001.xml is neither"},
+      {"a bad file in the archive that has ERRORS", ArchiveLayout::WithErrors, "archive", {1, 3}, "order-0002.xml is in "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(QDir(at("orders")).mkpath(QStringLiteral("ERRORS")));
+    m_job.setTurn({false, false, c.layout});
+    for (const char* name : {"order-0001.xml", "order-0002.xml", "order-0003.xml"}) {
+      for (const char* folder : {"pickup/", "archive/", "archive/ERRORS/", "orders/ERRORS/"}) {
+        QFile::remove(at(folder) + QLatin1String(name));
+      }
+    }
+    writeFile(at(c.badFileTo) + QStringLiteral("/order-0002.xml"), m_job.orderFileWriter().contents().value(QStringLiteral("order-0002.xml")));
+    bool ok = false;
+    const std::string printed = checkAndReport(imported(c.imported), &ok);
+    EXPECT_EQ(ok, c.fault == nullptr) << printed;
+    if (c.fault != nullptr) EXPECT_NE(printed.find(c.fault), std::string::npos) << printed;
+  }
 }
 
 TEST(OrderFileFault, TakesTheShopsFilesAndTheShopsAnswerWholeAndNothingElse) {

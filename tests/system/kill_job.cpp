@@ -194,7 +194,7 @@ void Job::writeConfiguration(const QString& password, const QString& shopRoot) {
           line(QStringLiteral("OLPassword"), password) +
           "OLLoginRetries=1\r\nOLLoginRetryWait=0\r\nExtendedLogging=1\r\nLOGEMailOption=0\r\n" +
           line(QStringLiteral("ShopID"), QString::fromLatin1(kShopId)) + line(QStringLiteral("ShopRoot"), shopRoot);
-  // The shop's order export every run, beside the intake of the turn (setIntake): the pickup copy
+  // The shop's order export every run, beside the intake of the turn (setTurn): the pickup copy
   // as the first.
   text += "[SellOrderImport]\r\n"
           "OLDocType=VPW\r\nTaxationWarning=0\r\nOLFirstDebNo=10000\r\nOLTemplateDebNo=99990\r\n"
@@ -244,12 +244,14 @@ void Job::setKey(const QByteArray& section, const QByteArray& key, const QString
   m_configuration = withIniValue(m_configuration, section, key, value.toUtf8(), &found);
 }
 
-void Job::setIntake(const IntakeTurn& turn) {
-  m_intake = turn;
+void Job::setTurn(const ImportTurn& turn) {
+  m_turn = turn;
   // A download goes straight into the order folder; a copy comes from the pickup folder.
   setKey("SellOrderImport", "FTPAddress", turn.ftp ? m_ftp.server : QStringLiteral("COPY"));
   setKey("SellOrderImport", "FTPDir", path(turn.ftp ? QStringLiteral("orders") : QStringLiteral("pickup")));
   setKey("SellOrderImport", "FTPRenamePrefix", turn.rename ? QLatin1String(kRenamePrefix) : QString());
+  setKey("SellOrderImport", "XMLArchiveDir",
+         turn.archive == ArchiveLayout::NoArchive ? QString() : QStringLiteral("{ZAMOROOT}/archive"));
 }
 
 void Job::setPeers(test::FtpPeer* ftp, KillShop* shop) {
@@ -270,7 +272,7 @@ QStringList Job::places() {
 
 QStringList Job::copyFolders() {
   return {QStringLiteral("orders"), QStringLiteral("archive"), QStringLiteral("archive/ERRORS"),
-          QStringLiteral("upload")};
+          QStringLiteral("orders/ERRORS"), QStringLiteral("upload")};
 }
 
 StepWatch Job::stepWatch(const QString& trace) const {
@@ -289,6 +291,7 @@ StepWatch Job::stepWatch(const QString& trace) const {
       {QStringLiteral("pickup"), in("pickup"), QString()},
       {QStringLiteral("orders"), in("orders"), QString()},
       {QStringLiteral("errors"), in("archive/ERRORS"), QString()},
+      {QStringLiteral("errors"), in("orders/ERRORS"), QString()},
       {QStringLiteral("archive"), in("archive"), QString()},
   };
   for (const ExportProfile& profile : exportProfiles()) {
@@ -366,9 +369,9 @@ RunOutlook Job::outlook(const QStringList& imported) const {
   const bool shopOffers = std::any_of(answer.begin(), answer.end(), [&](int order) {
     return !imported.contains(QString::fromLatin1(kShopId) + QString::number(order));
   });
-  const QStringList fetched = m_intake.ftp ? remote : pickup;
+  const QStringList fetched = m_turn.ftp ? remote : pickup;
   RunOutlook outlook;
-  outlook.intake = m_intake;
+  outlook.turn = m_turn;
   outlook.start = {!fetched.isEmpty(), !waiting.isEmpty()};
   outlook.pickupFiles = static_cast<int>(pickup.size());
   outlook.remoteFiles = static_cast<int>(remote.size());
@@ -424,6 +427,11 @@ int Job::run(std::optional<KillMoment> kill) {
   // the job's, where the checks look for those a killed run left.
   environment.insert(QStringLiteral("TMPDIR"), path(QStringLiteral("tmp")));
   environment.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+  // A turn whose archive lacks its ERRORS folder: the folder is set aside while the run lasts, as
+  // an operator may have moved it, and put back with what it held.
+  const QString errors = path(QStringLiteral("archive/ERRORS"));
+  const QString errorsAside = path(QStringLiteral("ERRORS-aside"));
+  const bool errorsSetAside = m_turn.archive == ArchiveLayout::NoErrorsFolder && QDir().rename(errors, errorsAside);
   // The peers' events of this run are those recorded after these.
   const qsizetype ftpSeen = m_ftpPeer != nullptr ? m_ftpPeer->commands().size() : 0;
   const qsizetype shopSeen = m_shop != nullptr ? m_shop->peer().requests().size() : 0;
@@ -484,6 +492,7 @@ int Job::run(std::optional<KillMoment> kill) {
   }
   if (!killedByTest) m_lastRunMs = clock.elapsed();
   disarm();
+  if (errorsSetAside && !QDir().rename(errorsAside, errors)) throw Error(1, QStringLiteral("cannot put back ") + errors);
   log.read(m_lastRunMs);
   m_moments = log.moments();
   m_removedByRule = log.removedFiles();

@@ -68,7 +68,7 @@ inline constexpr const char* kDataArchive = "daten.zip";
 
 // The job under test: a folder with the stand-in ERP's catalogue and company database, the
 // configuration file of a whole run (the orders fetched from the shop's order export by HTTP, and
-// by turns (setIntake) copied from a pickup folder or downloaded from the shop's FTP server,
+// by turns (setTurn) copied from a pickup folder or downloaded from the shop's FTP server,
 // deleted or renamed there once taken, then imported into an archive and its ERRORS folder;
 // status sweeps to the shop, the customer, order-state and catalogue exports as CSV and XML, one
 // of them marking the documents it exports, ZIP, and the uploads: the XML files packed into an
@@ -92,9 +92,11 @@ class Job {
   // Points the shop's templates to another shop.
   void setShopRoot(const QString& shopRoot);
   // Takes the orders by that turn from the next run on: from the pickup folder by copy or from the
-  // FTP server by download, deleting each file taken or renaming it with kRenamePrefix.
-  void setIntake(const IntakeTurn& turn);
-  const IntakeTurn& intake() const { return m_intake; }
+  // FTP server by download, deleting each file taken or renaming it with kRenamePrefix; and puts
+  // them where its archive layout says (the archive's ERRORS folder set aside while a run of a
+  // turn without it lasts).
+  void setTurn(const ImportTurn& turn);
+  const ImportTurn& turn() const { return m_turn; }
   // The peers a run may be killed by and whose events it counts: the FTP server and the shop (the
   // last one set; either may be null). setUp does not set them.
   void setPeers(test::FtpPeer* ftp, KillShop* shop);
@@ -115,7 +117,7 @@ class Job {
   int run(std::optional<KillMoment> kill);
 
   // What the file-step library watches: the pickup folder ("pickup"), the order folder ("orders"),
-  // the archive ("archive") and its ERRORS folder ("errors"), the export folder ("export", but for
+  // the archive ("archive") and its ERRORS folder, or the order folder's ("errors"), the export folder ("export", but for
   // the files of the exports that mark: "marks" for the documents', "articles" for the articles'),
   // the ZIP and upload folders ("zip", "upload", but for the copy of the ZIP archive that the
   // upload cache records: "recorded"), the upload cache ("ftp" while the uploads to the FTP server record what they sent,
@@ -128,7 +130,8 @@ class Job {
   // The places a run must be seen changing files in: all of them.
   static QStringList places();
   // The folders the program writes its hidden copies into (writing a file under a hidden name
-  // and giving it its name when whole), relative to the job's folder.
+  // and giving it its name when whole), relative to the job's folder; "orders/ERRORS" is the
+  // ERRORS folder of a turn without archive.
   static QStringList copyFolders();
 
   // How long the last run lived, in ms (until its kill or its end), and when it was started.
@@ -196,7 +199,7 @@ class Job {
   FtpDrop m_ftp;
   test::FtpPeer* m_ftpPeer = nullptr;
   KillShop* m_shop = nullptr;
-  IntakeTurn m_intake;
+  ImportTurn m_turn;
   int m_runs = 0;
   OrderFiles m_writer;
   QStringList m_files;

@@ -144,16 +144,20 @@ qint64 PhaseTimes::storedWindowMs(int after) const {
 int StepCounts::filesFor(const StepKey& key, const RunOutlook& outlook) {
   if (key.place == QLatin1String(kPickupPlace)) {
     // A turn that copies takes the pickup folder's files, and deletes or renames each.
-    if (outlook.intake.ftp) return 0;
-    if (key.kind == StepKind::Remove && outlook.intake.rename) return 0;
-    if (key.kind == StepKind::Rename && !outlook.intake.rename) return 0;
+    if (outlook.turn.ftp) return 0;
+    if (key.kind == StepKind::Remove && outlook.turn.rename) return 0;
+    if (key.kind == StepKind::Rename && !outlook.turn.rename) return 0;
     return outlook.pickupFiles;
   }
   if (key.place == QLatin1String(kOrderFolderPlace)) {
     return key.kind == StepKind::Remove ? outlook.waitingFiles : outlook.fetchedFiles();
   }
-  if (key.place == QLatin1String(kArchivePlace)) return outlook.waitingFiles;
-  if (key.place == QLatin1String(kErrorsPlace)) return outlook.badFiles;
+  if (key.place == QLatin1String(kArchivePlace)) {
+    return outlook.turn.archive == ArchiveLayout::NoArchive ? 0 : outlook.waitingFiles;
+  }
+  if (key.place == QLatin1String(kErrorsPlace)) {
+    return outlook.turn.archive == ArchiveLayout::NoErrorsFolder ? 0 : outlook.badFiles;
+  }
   return -1;
 }
 
@@ -196,11 +200,11 @@ std::size_t StepCounts::phaseOf(const StepKey& key, int count) const {
 int PeerCounts::filesFor(PeerWindow window, const RunOutlook& outlook) {
   switch (window) {
     case PeerWindow::OrderDownload:
-      return outlook.intake.ftp ? outlook.remoteFiles : 0;
+      return outlook.turn.ftp ? outlook.remoteFiles : 0;
     case PeerWindow::OrderDelete:
-      return outlook.intake.ftp && !outlook.intake.rename ? outlook.remoteFiles : 0;
+      return outlook.turn.ftp && !outlook.turn.rename ? outlook.remoteFiles : 0;
     case PeerWindow::OrderRename:
-      return outlook.intake.ftp && outlook.intake.rename ? outlook.remoteFiles : 0;
+      return outlook.turn.ftp && outlook.turn.rename ? outlook.remoteFiles : 0;
     default:
       return -1;
   }

@@ -54,14 +54,22 @@ struct RunStart {
   bool operator==(const RunStart&) const = default;
 };
 
+// Where the import puts an order file it is done with: into the archive, or with errors into its
+// ERRORS folder; without an archive folder a done file is deleted and one with errors goes into
+// ERRORS below the order folder; with an archive folder that lacks ERRORS a file with errors goes
+// into the archive itself.
+enum class ArchiveLayout { WithErrors, NoArchive, NoErrorsFolder };
+
 // How a run takes orders beside the shop's order export, which every run asks: from the pickup
 // folder by copy, or from the FTP server by download; a file taken is deleted at its source, or
-// with `rename` renamed with the prefix that marks it as taken.
-struct IntakeTurn {
+// with `rename` renamed with the prefix that marks it as taken. And where it puts them once
+// imported.
+struct ImportTurn {
   bool ftp = false;
   bool rename = false;
+  ArchiveLayout archive = ArchiveLayout::WithErrors;
 
-  bool operator==(const IntakeTurn&) const = default;
+  bool operator==(const ImportTurn&) const = default;
 };
 
 // What the test knows of a run before starting it.
@@ -77,7 +85,7 @@ struct RunOutlook {
   // is the n-th document the run stores.
   std::vector<WaitingOrder> orders;
   RunStart start;
-  IntakeTurn intake;
+  ImportTurn turn;
   // The order files in the pickup folder and on the FTP server (not renamed as taken), the file
   // the shop's order export gives (1 when it offers orders the ERP does not hold, else 0), the
   // files the import will take (those of the order folder and those the fetch brings) and of
@@ -94,7 +102,7 @@ struct RunOutlook {
   int pendingOrders() const { return static_cast<int>(orders.size()); }
   // The files the fetch brings into the order folder: the shop's, and those of the pickup folder
   // or the FTP server, as the turn takes them.
-  int fetchedFiles() const { return shopFiles + (intake.ftp ? remoteFiles : pickupFiles); }
+  int fetchedFiles() const { return shopFiles + (turn.ftp ? remoteFiles : pickupFiles); }
 };
 
 // The moments that only a peer sees, which no file step and no log line marks closely enough: the
@@ -251,8 +259,9 @@ struct RunStep {
 // is kept with the files its run found, and a run is expected to make steps in proportion to the
 // files it finds (the pickup folder's removals to those in the pickup folder in a turn that copies
 // and deletes, its renames in one that copies and renames; the order folder's new files to those
-// the fetch brings, its removals and the archive's to all that wait, the ERRORS folder's to the
-// waiting files that hold a bad order); in the other places, as many as that run made. A run
+// the fetch brings, its removals to all that wait, the archive's to all that wait where there is
+// an archive folder, the ERRORS folders' to the waiting files that hold a bad order where there is
+// one); in the other places, as many as that run made. A run
 // is expected to make the fewer of what the last two such runs that made any give: how many a run
 // makes varies with its work (a run that finds orders a killed run left saves its configuration
 // more often; the upload copies only what changed), and a kill planned beyond a run's last step of

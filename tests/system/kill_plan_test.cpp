@@ -56,7 +56,7 @@ RunOutlook outlookOf(int pending, RunStart start = kPickup) {
 // there, each of one order, deleted or renamed once fetched.
 RunOutlook ftpOutlookOf(int files, bool rename) {
   RunOutlook outlook = outlookOf(0, {files > 0, false});
-  outlook.intake = {true, rename};
+  outlook.turn = {true, rename};
   outlook.remoteFiles = files;
   outlook.waitingFiles = files;
   for (int file = 0; file < files; ++file) outlook.orders.push_back({1, 0});
@@ -64,6 +64,11 @@ RunOutlook ftpOutlookOf(int files, bool rename) {
 }
 
 StepKey key(const char* place, StepKind kind, bool finalName) { return {QString::fromLatin1(place), kind, finalName}; }
+
+RunOutlook withArchive(RunOutlook outlook, ArchiveLayout layout) {
+  outlook.turn.archive = layout;
+  return outlook;
+}
 
 // The peer events of two measured runs, one in each turn of the FTP intake, each fetching three
 // order files: an archive and two files uploaded, a report of each kind and the order request.
@@ -386,6 +391,9 @@ TEST(StepCounts, ExpectsTheOrderFilesStepsInProportionToTheFilesWaiting) {
       {"six files for four", key("orders", StepKind::Write, false), outlookOf(10), 6},
       {"the pickup folder's by its own files", key("pickup", StepKind::Remove, true), outlookOf(5, {false, true}), 0},
       {"the archive's by all that wait", key("archive", StepKind::Rename, true), outlookOf(10, {false, true}), 6},
+      {"no archive's without archive folder", key("archive", StepKind::Rename, true), withArchive(outlookOf(5), ArchiveLayout::NoArchive), 0},
+      {"no ERRORS' where the archive lacks it", key("errors", StepKind::Rename, true), withArchive(outlookOf(5), ArchiveLayout::NoErrorsFolder), 0},
+      {"the pickup folder's removals in a turn that renames", key("pickup", StepKind::Remove, true), ftpOutlookOf(0, true), 0},
       {"the export's whatever waits", key("export", StepKind::Write, false), outlookOf(0, {false, false}), 5},
       {"a kind never seen", key("upload", StepKind::Write, false), outlookOf(5), 0},
   };
@@ -675,13 +683,13 @@ TEST(KillPlanner, GivesTheFtpIntakesWindowsTheirTurnsInTheRunsThatReachThem) {
     ++planned[moment.peer->window];
     switch (moment.peer->window) {
       case PeerWindow::OrderDownload:
-        EXPECT_TRUE(outlook.intake.ftp) << "turn " << turn;
+        EXPECT_TRUE(outlook.turn.ftp) << "turn " << turn;
         break;
       case PeerWindow::OrderDelete:
-        EXPECT_TRUE(outlook.intake.ftp && !outlook.intake.rename) << "turn " << turn;
+        EXPECT_TRUE(outlook.turn.ftp && !outlook.turn.rename) << "turn " << turn;
         break;
       case PeerWindow::OrderRename:
-        EXPECT_TRUE(outlook.intake.ftp && outlook.intake.rename) << "turn " << turn;
+        EXPECT_TRUE(outlook.turn.ftp && outlook.turn.rename) << "turn " << turn;
         break;
       default:
         break;

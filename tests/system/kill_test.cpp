@@ -83,9 +83,14 @@ FtpDrop startFtp(zamo::test::FtpPeer& peer) {
           QString::fromLatin1(zamo::test::FtpPeer::kPassword), peer.root()};
 }
 
-// Whether an error line belongs to a bad order: its unknown article, or its document not made.
+// Whether an error line belongs to a bad order: its unknown article, its document not made, or its
+// file moved into the order folder's ERRORS folder by a run without archive folder (the order
+// check finds a good file there).
 bool badOrderLine(const QString& line) {
   if (line.contains(QLatin1String(kUnknownArticle))) return true;
+  if (line.contains(QLatin1String("Datei mit Fehlern in den Ordner ERRORS des Import-Verzeichnisses verschoben: "))) {
+    return true;
+  }
   static const QRegularExpression order(QStringLiteral("Bestell-Nr: ") + QLatin1String(kShopId) + QStringLiteral("(\\d+)"));
   const QRegularExpressionMatch match = order.match(line);
   return match.hasMatch() && badOrder(match.captured(1).toInt());
@@ -96,7 +101,12 @@ std::pair<int, int> nextBatch(int given, int batch, int orders) { return {given 
 
 // How the n-th run (from 0) takes orders beside the shop's order export: copied from the pickup
 // folder, downloaded from the FTP server, each deleting the file it took; then each renaming it.
-IntakeTurn turnOf(int run) { return {run % 2 == 1, run / 2 % 2 == 1}; }
+// And where it puts them, by turns of their own: into the archive and its ERRORS folder, without
+// archive folder, into an archive without ERRORS folder.
+ImportTurn turnOf(int run) {
+  constexpr ArchiveLayout kLayouts[] = {ArchiveLayout::WithErrors, ArchiveLayout::NoArchive, ArchiveLayout::NoErrorsFolder};
+  return {run % 2 == 1, run / 2 % 2 == 1, kLayouts[run % 3]};
+}
 
 // Where the n-th batch of orders (from 0) is offered: the pickup folder, the FTP server, the shop's
 // order export, and again.
@@ -173,7 +183,7 @@ Calibration calibrate(const QString& program, const QString& folder, const QStri
     // Each run finds a batch where its turn takes it, of seven orders at least, one of which is
     // bad; the first and the third also orders of the shop's order export. Between the runs the
     // ERP's users take orders further, so that the status sweeps report.
-    job.setIntake(turnOf(run));
+    job.setTurn(turnOf(run));
     const int files = std::max(batch, 7);
     job.addOrders(orders + 1, orders + files, turnOf(run).ftp ? OrderSource::FtpServer : OrderSource::Pickup);
     orders += files;
@@ -481,7 +491,7 @@ int main(int argc, char** argv) {
     // The reports the ERP's users made owed since the run before: delivery, invoice, payment.
     std::array<int, 3> owed{};
     for (int i = 0; i < kills; ++i) {
-      job.setIntake(turnOf(i));
+      job.setTurn(turnOf(i));
       RunOutlook outlook = job.outlook(importedOrders(job));
       outlook.reportsOwed = owed;
       KillMoment planned;
@@ -564,7 +574,7 @@ int main(int argc, char** argv) {
     int lastRuns = 0;
     QStringList lastErrors;
     do {
-      job.setIntake(turnOf(kills + lastRuns));
+      job.setTurn(turnOf(kills + lastRuns));
       last = job.run(std::nullopt);
       ++lastRuns;
       refused = refused || last == 2;
