@@ -20,7 +20,7 @@ namespace {
 const QString kExportName = QStringLiteral("Artikel-Export");
 constexpr std::int16_t kProductGroupDocument = 3;
 
-// What the trace lines of the transaction of a profile's marks begin with.
+// What the trace lines of the transactions of a profile's marks begin with.
 const QString kMarksTrace = QStringLiteral("Artikel-Update");
 
 class ArticleProfileRun {
@@ -97,11 +97,13 @@ QStringList ArticleProfileRun::writeCsv(const QString& select, bool withArchive)
   // A failed rename logs its own line and removes the temporary file; the earlier file stays as it
   // was, but it is not this run's, and the records stay unmarked.
   if (!renameExportFile(m_names, kExportName)) {
-    marks.rollback();
+    marks.discard();
     m_keepEarlier = true;
     return {};
   }
-  marks.commitOrLog(kExportName);
+  // The file has its name: now, and only now, its records are marked. A failed transaction of
+  // the marks keeps the file; its records stay unmarked for the next run.
+  marks.write(kExportName);
   if (withArchive) archiveExportFile(m_names.target, m_profile.ArchiveFile);
   return {m_names.target};
 }
@@ -134,12 +136,12 @@ QStringList ArticleProfileRun::exportXml() {
   ExportMarks marks(gArticleExportQuery.UpdateStatement, kMarksTrace);
   QStringList written;
   // Part files renamed before a failure stay and are sent, but their records stay unmarked: the
-  // next run exports them again rather than never.
+  // next run exports them again rather than never. The marks wait for the last part's name.
   if (ArtExportXML(select, m_names.target, m_profile.XSLFile, m_profile.XMLEncoding, m_profile.ReplacePatternsFile,
                    m_profile.XMLTextFormatCDATA, m_profile.XMLSplitFile, m_profile.ArchiveFile, marks, &written)) {
-    marks.commitOrLog(kExportName);
+    marks.write(kExportName);
   } else {
-    marks.rollback();
+    marks.discard();
   }
   return written;
 }

@@ -33,11 +33,13 @@ namespace zamo {
 // listed.
 //
 // Invariant: the marks of a profile's UPDATE line (one per written record) count only once the
-// profile's output has its final name. They stay in one transaction on the Mandant's connection
-// (transfer/export_marks.h), begun before the first UPDATE and committed only after the rename of
-// the file, or of the last part file; every other way out (a failing writer, rename or archive copy
-// of an XML file, an exception) rolls them back, so the next run exports those records again. A
-// failed commit logs "FEHLER: Artikel-Export: " and the reason; the file keeps its name.
+// profile's output has its final name, and no transaction is open while a file is written. The
+// writer fills the statements and keeps them (transfer/export_marks.h); the run executes them only
+// after the rename of the file, or of the last part file, in transactions of at most
+// kMarksPerTransaction statements. Every other way out (a failing writer, rename or archive copy
+// of an XML file, an exception) runs none, so the next run exports those records again. A failed
+// transaction logs "FEHLER: Artikel-Export: " and the reason and ends the marks: the file keeps its
+// name, the records of that transaction and of the later ones stay unmarked.
 //
 // After the last profile the field shows the empty text, the end line is logged and the result is
 // true. Never raises.

@@ -113,7 +113,7 @@ std::optional<double> CsvRecordWriter::figure(const QString& name) {
 }
 
 void CsvRecordWriter::runUpdate(ExportMarks& marks) {
-  runRecordUpdate(m_rs, marks, m_articleColumn, m_variantColumn);
+  keepRecordUpdate(m_rs, marks, m_articleColumn, m_variantColumn);
 }
 
 QString exportName(bool groupExport) {
@@ -162,7 +162,7 @@ bool ArtExportCSV(const QString& select, const QString& fileName, bool groupExpo
   } catch (const Error& e) {
     WriteLog(gsLogFile, QStringLiteral("FEHLER: ") + exportName(groupExport) + QStringLiteral(": Datei '") + fileName +
                             QStringLiteral("',") + e.description());
-    marks.rollback();
+    marks.discard();
     return false;
   }
 }

@@ -22,20 +22,21 @@ class ExportMarks;
 // the rest through the replace patterns, which the writer reads once per file (the same result as
 // EvalExportFunctionCSV gives them). In an article-group export a value "EMPTY" is written empty.
 //
-// With an UPDATE line (`marks` active: the query's UpdateStatement) it runs after each written line
-// with "$1" the Mandant number and "$Artikelnummer" and "$AuspraegungID" the record's (free SELECT:
-// the columns Artikelnummer and AuspraegungID; else _ArtID and _VarID), each filled by
+// With an UPDATE line (`marks` active: the query's UpdateStatement) it is filled after each written
+// line with "$1" the Mandant number and "$Artikelnummer" and "$AuspraegungID" the record's (free
+// SELECT: the columns Artikelnummer and AuspraegungID; else _ArtID and _VarID), each by
 // fillSqlPlaceholders' rules, so a value stays one literal or one number; a placeholder whose
-// column is missing or empty stays as written (runRecordUpdate). The marks' transaction begins
-// before the first UPDATE and stays open: the caller commits it once the file has its name.
+// column is missing or empty stays as written (keepRecordUpdate). The writer runs none of them and
+// opens no transaction: the marks keep them for the caller, who writes them once the file has its
+// name (ExportMarks::write).
 //
 // True when every record was written and the file closed. A query without records logs
 // "Artikel-Export (CSV): Datei '<file>', keine Datensätze für Export gefunden" and gives false (the
-// new empty file stays). Any failure (query, value, figure, file, UPDATE) logs "FEHLER:
-// Artikelgruppen-Export (CSV)", "FEHLER: Daten-Export (CSV)" or "FEHLER: Artikel-Export (CSV)",
-// ": Datei '<file>'," and the reason, rolls the marks back and gives false; the lines written
-// before it stay in the file. The caller renames the file only on true. Lets window messages run
-// once per record.
+// new empty file stays). Any failure (query, value, figure, file, an UPDATE line it cannot fill)
+// logs "FEHLER: Artikelgruppen-Export (CSV)", "FEHLER: Daten-Export (CSV)" or "FEHLER:
+// Artikel-Export (CSV)", ": Datei '<file>'," and the reason, discards the kept marks and gives
+// false; the lines written before it stay in the file. The caller renames the file only on true.
+// Lets window messages run once per record.
 bool ArtExportCSV(const QString& select, const QString& fileName, bool groupExport, const QString& delimiter,
                   const QString& qualifier, bool writeHeader, const QString& replacePatternFile, ExportMarks& marks);
 

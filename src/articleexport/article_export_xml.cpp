@@ -47,7 +47,7 @@ class FlatLayout {
     }
     m_files.appendProduct(m_product);
     WriteLogExtended(gsLogFile, QStringLiteral("ArtExportXML: SQL-Select End"));
-    if (m_marks.active()) runRecordUpdate(m_rs, m_marks, m_articleField, m_variantField);
+    if (m_marks.active()) keepRecordUpdate(m_rs, m_marks, m_articleField, m_variantField);
     m_rs.moveNext();
   }
 
@@ -113,7 +113,7 @@ bool ArtExportXML(const QString& select, const QString& exportFile, const QStrin
     WriteLog(gsLogFile, QStringLiteral("FEHLER: ") +
                             (freeSelect ? QStringLiteral("Daten-Export (XML)") : QStringLiteral("Artikel-Export (XML)")) +
                             QStringLiteral(": Datei '") + names.target + QStringLiteral("',") + e.description());
-    marks.rollback();
+    marks.discard();
     result = false;
   }
   if (written) *written = files ? files->written() : QStringList();

@@ -20,20 +20,21 @@ class ExportMarks;
 // document declares `encoding`. With splitRecords above 0 the output is cut into part files of that
 // many records; every file goes through xslFile (none when empty), the temporary file, the rename
 // and, when archiveFile is set, an archive copy (article_xml_completion.h). With an UPDATE line
-// (`marks` active: the query's UpdateStatement) it runs for each record (article_record_update.h)
-// inside the marks' transaction, which begins before the first UPDATE and stays open: the caller
-// commits it once the call has given true, that is once the last file has its name. The sub-node
+// (`marks` active: the query's UpdateStatement) it is filled for each record and kept in the marks
+// (article_record_update.h), nothing run and no transaction opened: the caller writes them once the
+// call has given true, that is once the last file has its name (ExportMarks::write). The sub-node
 // writers are told that a call begins (BeginArticleXmlNodes) before anything else.
 //
 // True when the last file written was transformed, saved, renamed and archived. A query without
 // records logs "Artikel-Export (XML): Datei '<target>', keine Datensätze für Export gefunden",
 // removes the temporary file and an earlier file of the target name (so that no earlier catalogue
 // passes for this run's), and gives false. Any failure (query, column, figure, function,
-// stylesheet, save, rename, archive copy, UPDATE) ends the call with "FEHLER: Daten-Export (XML):
-// Datei '" (free SELECT) or "FEHLER: Artikel-Export (XML): Datei '" + target + "'," + the reason,
-// removes the temporary file, rolls the marks back and gives false; the files written and renamed
-// before stay, unmarked, and so does the earlier file of a name that the call did not get to
-// replace. Lets window messages run once per record. Holds the document of the current file only.
+// stylesheet, save, rename, archive copy, an UPDATE line it cannot fill) ends the call with
+// "FEHLER: Daten-Export (XML): Datei '" (free SELECT) or "FEHLER: Artikel-Export (XML): Datei '" +
+// target + "'," + the reason, removes the temporary file, discards the kept marks and gives false;
+// the files written and renamed before stay, unmarked, and so does the earlier file of a name that
+// the call did not get to replace. Lets window messages run once per record. Holds the document of
+// the current file only.
 //
 // `written`, when given, receives the files the call wrote whole and renamed to their names, in
 // order (ArticleXmlFiles::written): after a failure the part files written before it, never the

@@ -3,11 +3,9 @@
 #include <QList>
 
 #include "erp/lookup_support.h"
-#include "foundation/log.h"
 #include "foundation/run_state.h"
 #include "platform/db/recordset.h"
 #include "platform/officeline/mandant.h"
-#include "platform/officeline/ol_database.h"
 #include "platform/values/error.h"
 #include "transfer/export_marks.h"
 #include "transfer/sql_template.h"
@@ -22,7 +20,7 @@ int recordColumnIndex(db::Recordset& rs, const QString& name) {
   return -1;
 }
 
-void runRecordUpdate(db::Recordset& rs, ExportMarks& marks, int articleColumn, int variantColumn) {
+void keepRecordUpdate(db::Recordset& rs, ExportMarks& marks, int articleColumn, int variantColumn) {
   const QString& statement = marks.updateSql();
   QList<TemplateText::Placeholder> placeholders;
   const auto add = [&](const char* name, int column) {
@@ -38,10 +36,10 @@ void runRecordUpdate(db::Recordset& rs, ExportMarks& marks, int articleColumn, i
     throw Error(errors::kInvalidProcedureCall,
                 QStringLiteral("Update-Befehl: ein Wert steht, wo nur eine Zahl stehen kann: ") + statement);
   }
-  // No mark may be made for good before the file that holds its record has its name.
-  marks.begin();
-  WriteLogExtended(gsLogFile, QStringLiteral("Update-Befehl wird ausgeführt: ") + sql.text());
-  mandantDatabase().execute(sql.text());
+  // Filled now, while the record is at hand, so that a line that cannot be filled fails the file
+  // before its rename; run only once the file has its name, and with no transaction open while
+  // the file is written.
+  marks.keep(sql.text());
 }
 
 }  // namespace zamo

@@ -118,7 +118,7 @@ void ArticleXmlLayout::record() {
 
   m_article = article;
   m_variant = variant;
-  if (m_marks.active()) runRecordUpdate(m_rs, m_marks, m_articleField, m_variantField);
+  if (m_marks.active()) keepRecordUpdate(m_rs, m_marks, m_articleField, m_variantField);
   m_rs.moveNext();
   if (m_rs.isEOF()) {
     completeVariant();

@@ -61,7 +61,7 @@ class ArticleXmlLayout {
   ArticleXmlLayout(const ArticleXmlLayout&) = delete;
   ArticleXmlLayout& operator=(const ArticleXmlLayout&) = delete;
 
-  // Builds the current record, runs the marks' UPDATE for it (runRecordUpdate), moves to the next
+  // Builds the current record, keeps the marks' UPDATE for it (keepRecordUpdate), moves to the next
   // record and completes the variant and article that the move has ended.
   void record();
   // The XML text of the current (or just completed) Product.

@@ -57,11 +57,13 @@ void exportOrderStatusProfile(const ExportRunTexts& texts, const ExportProfile& 
   if (target != names.target) QFile::remove(names.target);
   names.target = target;
   if (!renameExportFile(names, kExportName)) {
-    marks.rollback();
+    marks.discard();
     return;
   }
   gsOrderStatusExportFiles[profile.number] = names.target;
-  marks.commitOrLog(QStringLiteral("Belegstatus-Export"));
+  // The file has its name: now, and only now, its documents are marked. A failed transaction of
+  // the marks keeps the file; its documents stay unmarked for the next run.
+  marks.write(QStringLiteral("Belegstatus-Export"));
   archiveExportFile(names.target, profile.ArchiveFile);
 }
 

@@ -28,11 +28,14 @@ namespace zamo {
 // "FEHLER: Belegstatus-Export, Exportformat nicht definiert oder unbekannt <format>". When the
 // writer writes no file, the profile leaves none and marks nothing.
 //
-// Invariant: the documents' marks are committed only after the file has its final name. A rename
-// that fails (its "FEHLER:" line) rolls them back, so the next run exports those documents again;
-// a commit that fails logs "FEHLER: Belegstatus-Export: " and its description and keeps the file, so
-// the documents go out again rather than never. The archive copy (ArchiveFile) is made after the
-// commit.
+// Invariant: the documents' marks are written only after the file has its final name, and no
+// transaction is open while the file is written: the writer keeps the filled UPDATEs, the run
+// executes them after the rename in transactions of at most kMarksPerTransaction statements
+// (transfer/export_marks.h). A rename that fails (its "FEHLER:" line) runs none, so the next run
+// exports those documents again; a transaction that fails logs "FEHLER: Belegstatus-Export: " and
+// its description, ends the marks and keeps the file, so the documents of it and of the later
+// transactions go out again rather than never. The archive copy (ArchiveFile) is made after the
+// marks.
 //
 // profile 0 runs the profiles 1 to 100 and returns false without a line when profile 1 lacks
 // DataCfgFile or ExportFile; a number from 1 to 100 runs that profile alone, whatever profile 1

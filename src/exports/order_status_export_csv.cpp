@@ -41,7 +41,6 @@ bool ProcessExportCSV(const QString& query, const QString& filePath, const QStri
       names << patterns.apply(gbOrderStatusFreeSelect ? name : dataColumnName(name));
     }
     if (withHeader) file.writeLine(csvLine(names, separator, qualifier));
-    marks.begin();
     const int count = rs.recordCount();
     while (!rs.isEOF()) {
       DoEvents();
@@ -58,7 +57,7 @@ bool ProcessExportCSV(const QString& query, const QString& filePath, const QStri
     return true;
   } catch (const Error& e) {
     WriteLog(gsLogFile, QStringLiteral("FEHLER: Belegstatus-Export (CSV): ") + e.description());
-    marks.rollback();
+    marks.discard();
     return false;
   }
 }

@@ -17,15 +17,16 @@ class OrderStatusMarks;
 // profile's DelimiterCSV as configured (resolveCsvDelimiter); `patternFile` is the profile's
 // ReplacePatternsFile, set to the default file's path when empty.
 //
-// With an UPDATE line (`marks` active) the transaction begins after the header and every exported
-// document is marked once, by the row's "_BelID" column (a free SELECT must have one); the
-// transaction is left open for the run, which commits it once the file has its final name.
+// With an UPDATE line (`marks` active) every exported document is marked once, by the row's
+// "_BelID" column (a free SELECT must have one): its filled UPDATE is kept, nothing run and no
+// transaction opened, for the run to write once the file has its final name.
 //
 // True when the file is complete with at least one row; it then logs "Belegstatus-Export (CSV): Datei
 // '<filePath>',<record count> Belegdatensätze wurden exportiert". No row: logs "Belegstatus-Export
-// (CSV): Datei '<filePath>', keine Datensätze für Export gefunden", begins nothing and gives false.
-// Any error (the query, an UPDATE, the file) logs "FEHLER: Belegstatus-Export (CSV): " and its
-// description, rolls the marks back and gives false; the caller removes what was written.
+// (CSV): Datei '<filePath>', keine Datensätze für Export gefunden", keeps nothing and gives false.
+// Any error (the query, an UPDATE line it cannot fill, the file) logs "FEHLER: Belegstatus-Export
+// (CSV): " and its description, discards the kept marks and gives false; the caller removes what
+// was written.
 bool ProcessExportCSV(const QString& query, const QString& filePath, const QString& delimiter,
                       const QString& qualifier, bool withHeader, QString& patternFile, OrderStatusMarks& marks);
 

@@ -247,7 +247,6 @@ bool ProcessExportXML(const QString& query, const QString& filePath, const QStri
       return false;
     }
     const int count = rs.recordCount();
-    marks.begin();
     const ExportValuePatterns patterns(patternFile);
     OrderStatusDocument states(rs, encoding, patterns, cdata, exportPath, marks);
     if (gbOrderStatusFreeSelect) {
@@ -259,7 +258,7 @@ bool ProcessExportXML(const QString& query, const QString& filePath, const QStri
     states.finish();
     if (!transformAndSaveExport(states.document(), xslFile, filePath,
                                 QStringLiteral("ProcessExportXML-Processes-Complete: "))) {
-      marks.rollback();
+      marks.discard();
       return false;
     }
     WriteLog(gsLogFile, QStringLiteral("Belegstatus-Export (XML): Datei '") + filePath + QStringLiteral("',") +
@@ -267,7 +266,7 @@ bool ProcessExportXML(const QString& query, const QString& filePath, const QStri
     return true;
   } catch (const Error& e) {
     WriteLog(gsLogFile, QStringLiteral("FEHLER: Belegstatus-Export (XML): ") + e.description());
-    marks.rollback();
+    marks.discard();
     return false;
   }
 }

@@ -32,18 +32,18 @@ class OrderStatusMarks;
 // value or one holding "/", "\" or ".." fails the writer (zamo::Error 52), so data never chooses the
 // folder.
 //
-// With an UPDATE line (`marks` active) the transaction begins before the first row and each document
-// is marked once, when the run of its rows ends (a built statement's _BelID, when above 0), or for a
-// free SELECT by the row's column "BelId"; the transaction is left open for the run, which commits it
-// once the file has its final name. The extended log traces each row once (its ids and the elements
+// With an UPDATE line (`marks` active) each document is marked once, when the run of its rows ends
+// (a built statement's _BelID, when above 0), or for a free SELECT by the row's column "BelId": its
+// filled UPDATE is kept, nothing run and no transaction opened, for the run to write once the file
+// has its final name. The extended log traces each row once (its ids and the elements
 // it wrote) and the whole document once before saving.
 //
 // True when the document was transformed with `xslFile` and saved; it then logs "Belegstatus-Export
 // (XML): Datei '<filePath>',<record count> Datensätze wurden exportiert". No row: logs
-// "Belegstatus-Export (XML): Datei '<filePath>', keine Datensätze für Export gefunden", begins nothing
+// "Belegstatus-Export (XML): Datei '<filePath>', keine Datensätze für Export gefunden", keeps nothing
 // and gives false. A failed transformation: transformAndSaveExport's line and diagnostic copies, the
-// marks rolled back, false. Any other error logs "FEHLER: Belegstatus-Export (XML): " and its
-// description, rolls the marks back and gives false; nothing is written to filePath then.
+// kept marks discarded, false. Any other error logs "FEHLER: Belegstatus-Export (XML): " and its
+// description, discards the kept marks and gives false; nothing is written to filePath then.
 // `patternFile` is the profile's ReplacePatternsFile, set to the default file's path when empty.
 bool ProcessExportXML(const QString& query, const QString& filePath, const QString& xslFile, const QString& encoding,
                       QString& patternFile, QString& exportPath, bool cdata, OrderStatusMarks& marks);

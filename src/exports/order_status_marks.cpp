@@ -1,10 +1,8 @@
 #include "exports/order_status_marks.h"
 
 #include "erp/lookup_support.h"
-#include "foundation/log.h"
 #include "foundation/run_state.h"
 #include "platform/officeline/mandant.h"
-#include "platform/officeline/ol_database.h"
 #include "platform/values/error.h"
 #include "platform/values/variant.h"
 #include "transfer/sql_template.h"
@@ -13,7 +11,7 @@
 namespace zamo {
 
 OrderStatusMarks::OrderStatusMarks(QString updateSql)
-    : ExportMarks(std::move(updateSql), QStringLiteral("Beleg-Update")) {}
+    : ExportMarks(std::move(updateSql), QStringLiteral("Beleg-Update"), Statements::One) {}
 
 void OrderStatusMarks::mark(const Variant& belId) {
   if (!active()) return;
@@ -25,8 +23,7 @@ void OrderStatusMarks::mark(const Variant& belId) {
                                      TemplateText::Placeholder(QStringLiteral("$BelID"), id)})) {
     throw Error(errors::kTypeMismatch, QStringLiteral("Beleg-ID '") + id + QStringLiteral("' für $BelID ist keine Zahl"));
   }
-  WriteLogExtended(gsLogFile, QStringLiteral("Update-Befehl wird ausgeführt: ") + command.text());
-  mandantDatabase().connection().executeOneStatement(command.text());
+  keep(command.text());
   m_marked.insert(id);
 }
 

@@ -10,19 +10,19 @@ namespace zamo {
 class Variant;
 
 // The marks that an order-status profile with an UPDATE line (gsOrderStatusUpdateSql) sets on the
-// documents it exports, in the transaction of ExportMarks (transfer/export_marks.h): the writer
-// marks every exported document and leaves the transaction open, the run commits it after the
-// rename. Its trace lines begin "Beleg-Update Transaktion".
+// documents it exports (transfer/export_marks.h): the writer keeps the filled UPDATE of every
+// exported document, the run writes them after the rename, each run as exactly one statement, in
+// short transactions whose trace lines begin "Beleg-Update Transaktion".
 class OrderStatusMarks : public ExportMarks {
  public:
   explicit OrderStatusMarks(QString updateSql);
 
   // Marks the document `belId` (the row's document id): the first time an id comes, the UPDATE
-  // line with "$1" filled by the Mandant number and "$BelID" by the id is traced as
-  // "Update-Befehl wird ausgeführt: <command>" and executed as one statement; an id that came
-  // before is passed over, so a document with several positions is updated once. The values are
-  // filled by their place in the line (fillSqlPlaceholders): an id that stands as a number must be
-  // one, else zamo::Error 13 naming it. Raises what the database raises.
+  // line with "$1" filled by the Mandant number and "$BelID" by the id is kept for the run to write
+  // once the file has its name (ExportMarks::keep); an id that came before is passed over, so a
+  // document with several positions is updated once. The values are filled by their place in the
+  // line (fillSqlPlaceholders): an id that stands as a number must be one, else zamo::Error 13
+  // naming it. Runs nothing in the database.
   void mark(const Variant& belId);
 
  private:

@@ -120,9 +120,9 @@ TEST_F(ArticleExportCsvTest, FiguresThatFailEndTheFile) {
   }
 }
 
-// The UPDATE line runs after each written line, with the record's values: an article number with
-// a quote stays one text literal. The first failing UPDATE ends the file: the lines before it and
-// its own line stay, and the UPDATEs before it are undone with it.
+// The UPDATE line is filled for each written line, with the record's values: an article number
+// with a quote stays one text literal. The UPDATEs run once the file is complete: one that fails
+// undoes the UPDATEs of its transaction with it, and the file keeps every line.
 TEST_F(ArticleExportCsvTest, UpdatePerRecord) {
   erp.execute(QStringLiteral("INSERT INTO KHKArtikel (Mandant, Artikelnummer, Bezeichnung1) VALUES (1, 'O''Neil', 'x')"));
   erp.execute(QStringLiteral("INSERT INTO KHKArtikelVarianten (Mandant, Artikelnummer, AuspraegungID) VALUES (1, 'O''Neil', 0)"));
@@ -162,7 +162,7 @@ TEST_F(ArticleExportCsvTest, UpdatePerRecord) {
   for (; !rs.isEOF(); rs.moveNext()) formulas << rs.value(0).toText();
   EXPECT_EQ(formulas, (QStringList{"1", "1", "1"}));
   ASSERT_EQ(errorLines().size(), 1);
-  EXPECT_TRUE(errorLines()[0].startsWith(QStringLiteral("FEHLER: Daten-Export (CSV): Datei '") + file));
+  EXPECT_TRUE(errorLines()[0].startsWith(QStringLiteral("FEHLER: Artikel-Export: "))) << errorLines()[0].toStdString();
 }
 
 // A query without records writes no header, logs its line and fails; the new file stays empty.

@@ -25,14 +25,12 @@ class ArticleExportTest : public ExportTest {
   // A data configuration file of the demo.
   static QString demoConfig(const QString& name) { return QStringLiteral(ZAMO_DEMO_CONFIG_DIR "/") + name; }
 
-  // Calls a writer with the marks of the query's UPDATE line and commits them when it gives true,
-  // as the run does once the file has its name.
+  // Calls a writer with the marks of the query's UPDATE line and writes them when it gives true,
+  // as the run does once the file has its name; true when the writer and the marks succeeded.
   template <typename Writer>
   static bool withMarks(Writer writer) {
     ExportMarks marks(gArticleExportQuery.UpdateStatement, QStringLiteral("Artikel-Update"));
-    const bool written = writer(marks);
-    if (written) marks.commit();
-    return written;
+    return writer(marks) && marks.write(QStringLiteral("Artikel-Export"));
   }
 
   // Two trade part lists that hold each other, ZYK-A and ZYK-B: neither's purchase price can be had.

@@ -75,8 +75,9 @@ TEST_F(ArticleExportRunTest, UnknownColumnLeavesNoFile) {
 }
 
 // The export file list names only what a profile wrote whole in this run. A profile that failed
-// may keep its last good file (an article XML profile whose UPDATE or stylesheet failed, a CSV
-// file whose rename failed), but that file is not this run's and is not listed.
+// may keep its last good file (an article XML profile whose stylesheet failed, a CSV file whose
+// rename failed), but that file is not this run's and is not listed. An UPDATE that the database
+// refuses fails only the marks, which run once the file has its name: that file is this run's.
 TEST_F(ArticleExportRunTest, OnlyFilesWrittenWholeAreListed) {
   const QStringList oneArticle{"KHKArtikel.Artikelnummer", "WHERE KHKArtikel.Artikelnummer='100001'"};
   const QString xsl = path(QStringLiteral("kaputt.xsl"));
@@ -94,10 +95,10 @@ TEST_F(ArticleExportRunTest, OnlyFilesWrittenWholeAreListed) {
       {"CSV written", "CSV", oneArticle, "gut.csv", false, true},
       // What stands at the target cannot be replaced by a file: a folder holding the old file.
       {"CSV whose rename fails", "CSV", oneArticle, "ordner.csv", false, false},
-      {"XML whose UPDATE fails", "XML",
+      {"XML whose UPDATE is refused", "XML",
        oneArticle + QStringList{QStringLiteral("UPDATE KHKArtikel SET Bezeichnung2='") + QString(51, u'x') +
                                 QStringLiteral("' WHERE Mandant=$1 AND Artikelnummer='$Artikelnummer'")},
-       "update.xml", false, false},
+       "update.xml", false, true},
       {"XML whose stylesheet fails", "XML", oneArticle, "xsl.xml", true, false},
       {"XML written", "XML", oneArticle, "gut.xml", false, true},
   };

@@ -153,10 +153,11 @@ TEST_F(ArticleXmlLayoutTest, ProductStraddlingAPartFileGoesWholeIntoTheLaterOne)
                          summary(QStringLiteral("Split-Datei"), QStringLiteral("artikel_Split002.xml"), 2, 2)}));
 }
 
-// An UPDATE that fails inside the product layout ends the profile at its record: the part file
-// written before stays, the profile's only file of this run, but none of the profile's updates
-// stays, those of the first part's records included: they are committed only with the last part.
-// A part file of an earlier run is not taken for one of this run.
+// An UPDATE that the database refuses (the T-shirt's text is too long for its column) fails the
+// marks, which run only once the last part file has its name: every part file stays, the
+// profile's files of this run, but none of the profile's updates stays, those of the first part's
+// records included: they share one transaction, being fewer than kMarksPerTransaction. A part file
+// of an earlier run under a name this run writes is replaced.
 TEST_F(ArticleXmlLayoutTest, FailingUpdateKeepsThePartFileButNoUpdate) {
   test::writeBytes(exportPath(QStringLiteral("artikel_Split002.xml")), "alt");
   profile(1,
@@ -171,9 +172,11 @@ TEST_F(ArticleXmlLayoutTest, FailingUpdateKeepsThePartFileButNoUpdate) {
   cfg.ProductExport.XMLSplitFile[1] = 2;
 
   EXPECT_TRUE(ArtExport(false));
-  // Records 1 and 2 (the tea strainer, the tea set) filled the first part; record 3, the T-shirt's
-  // first size, failed.
-  EXPECT_EQ(exportedFiles(), QStringList{"artikel_Split001.xml"});
+  // Records 1 and 2 (the tea strainer, the tea set) filled the first part; the T-shirt's three
+  // sizes the others.
+  const QStringList parts{"artikel_Split001.xml", "artikel_Split002.xml", "artikel_Split003.xml"};
+  EXPECT_EQ(exportedFiles(), parts);
+  EXPECT_NE(test::readBytes(exportPath(QStringLiteral("artikel_Split002.xml"))), QByteArray("alt"));
   EXPECT_EQ(xml(QStringLiteral("artikel_Split001.xml")),
             document(QStringLiteral("<Product><DATA_Artikelnummer>100006</DATA_Artikelnummer>"
                                     "<NODE_Variant><DATA_Variante>0</DATA_Variante></NODE_Variant></Product>"
@@ -189,10 +192,10 @@ TEST_F(ArticleXmlLayoutTest, FailingUpdateKeepsThePartFileButNoUpdate) {
   EXPECT_EQ(updated, (QStringList{"100006=", "100008=Kanne & Sieb", "100010=Baumwolle"}));
   const QStringList errors = errorLines();
   ASSERT_EQ(errors.size(), 1) << errors.join(u'\n').toStdString();
-  EXPECT_TRUE(errors[0].startsWith(QStringLiteral("FEHLER: Artikel-Export (XML): Datei '") +
-                                   exportPath(QStringLiteral("artikel.xml")) + QStringLiteral("',")))
-      << errors[0].toStdString();
-  EXPECT_EQ(articleExportFilesOf(1), QStringList{exportPath(QStringLiteral("artikel_Split001.xml"))});
+  EXPECT_TRUE(errors[0].startsWith(QStringLiteral("FEHLER: Artikel-Export: "))) << errors[0].toStdString();
+  QStringList files;
+  for (const QString& part : parts) files << exportPath(part);
+  EXPECT_EQ(articleExportFilesOf(1), files);
 }
 
 // Queries this layout cannot place end the call with the writer's error line and the reason.

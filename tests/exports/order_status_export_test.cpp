@@ -6,6 +6,7 @@
 
 #include "order_status_export_fixture.h"
 #include "support/fixtures.h"
+#include "support/second_writer.h"
 #include "transfer/database_update_scripts.h"
 
 namespace zamo {
@@ -134,6 +135,8 @@ TEST_F(OrderStatusRunTest, FailedRenameMarksNothing) {
     test::writeBytes(target + QStringLiteral("/alt.txt"), "alt");
     profile(1, salesConfig(), target, QString::fromLatin1(format));
     const qsizetype errorsBefore = errorLines().size();
+    const qsizetype transactionsBefore = traces(QStringLiteral("Beleg-Update Transaktion")).size();
+    const qsizetype updatesBefore = traces(QStringLiteral("Update-Befehl")).size();
 
     EXPECT_TRUE(ProcessExport(0));
     const QStringList errors = errorLines().mid(errorsBefore);
@@ -145,7 +148,9 @@ TEST_F(OrderStatusRunTest, FailedRenameMarksNothing) {
                                            exportPath(QStringLiteral("_tmp_") + QFileInfo(target).fileName()) +
                                            QStringLiteral("' konnte nicht nach '") + target))
         << errors[0].toStdString();
-    EXPECT_EQ(traces(QStringLiteral("Beleg-Update Transaktion")).last(), QStringLiteral("Beleg-Update Transaktion verworfen"));
+    // Not one UPDATE ran, nor did a transaction begin.
+    EXPECT_EQ(traces(QStringLiteral("Beleg-Update Transaktion")).size(), transactionsBefore);
+    EXPECT_EQ(traces(QStringLiteral("Update-Befehl")).size(), updatesBefore);
     EXPECT_EQ(gsOrderStatusExportFiles[1], QString());
 
     QDir(target).removeRecursively();
@@ -159,18 +164,14 @@ TEST_F(OrderStatusRunTest, FailedRenameMarksNothing) {
   }
 }
 
-// A writer that fails undoes the marks it set: an UPDATE the database refuses halfway (the last
-// document's mark is NULL, which the column refuses), a stylesheet that is no XML after every
-// document was marked, and a free SELECT whose UPDATE needs a BelId column it lacks.
+// A writer that fails marks nothing: an UPDATE line that cannot be filled for the last document
+// (a free SELECT whose _BelID is no number there), a stylesheet that is no XML after every
+// document was written, and a free SELECT whose UPDATE needs a BelId column it lacks.
 TEST_F(OrderStatusRunTest, FailingWritersMarkNothing) {
   const QString badXsl = path(QStringLiteral("kaputt.xsl"));
   test::writeBytes(badXsl, "kein XML");
   cfg.XMLLogDir = path(QStringLiteral("logs"));
   QDir().mkpath(cfg.XMLLogDir);
-  const QString nullForLast =
-      QStringLiteral("UPDATE KHKVKBelege SET USER_Exportiert=CASE WHEN $BelID=%1 THEN NULL ELSE -1 END WHERE "
-                     "Mandant=$1 AND BelID=$BelID")
-          .arg(secondOrder);
   const struct {
     const char* what;
     const char* format;
@@ -178,8 +179,10 @@ TEST_F(OrderStatusRunTest, FailingWritersMarkNothing) {
     QString xsl;
     QString error;  // the start of the error line
   } cases[] = {
-      {"CSV, UPDATE refused at the last document", "CSV",
-       {"KHKVKBelege.Belegnummer", nullForLast},
+      {"CSV, free SELECT whose _BelID is no number for the last document", "CSV",
+       {"SELECT CASE WHEN BelID=" + QString::number(secondOrder) + " THEN 'x' ELSE BelID END AS _BelID, Belegnummer "
+        "FROM KHKVKBelege WHERE Mandant=$1 ORDER BY BelID",
+        "UPDATE KHKVKBelege SET USER_Exportiert=-1 WHERE Mandant=$1 AND BelID=$BelID"},
        QString(),
        QStringLiteral("FEHLER: Belegstatus-Export (CSV): ")},
       {"XML, stylesheet that is no XML", "XML",
@@ -210,6 +213,56 @@ TEST_F(OrderStatusRunTest, FailingWritersMarkNothing) {
   // The stylesheet's failure left the document before and after it in the log folder.
   EXPECT_EQ(QDir(cfg.XMLLogDir).entryList(QDir::Files, QDir::Name),
             (QStringList{"_tmp_status_AfterXSL_Error.xml", "_tmp_status_BeforeXSL_Error.xml"}));
+}
+
+// An ERP user who edits a document that the export marks, while the export writes its file, is not
+// kept waiting: no transaction of the marks is open before the file has its name. The second
+// writer does not wait for a lock at all, so one held by the export shows as its refusal.
+TEST_F(OrderStatusRunTest, SecondWriterIsNotKeptWaitingWhileTheFileIsWritten) {
+  for (const char* format : {"CSV", "XML"}) {
+    SCOPED_TRACE(format);
+    erp.execute(QStringLiteral("UPDATE KHKVKBelege SET USER_Exportiert=0"));
+    const QString target = exportPath(QStringLiteral("status.") + QString::fromLatin1(format).toLower());
+    profile(1, salesConfig(), target, QString::fromLatin1(format));
+    test::SecondWriter user(erp.companyFile(),
+                            QStringLiteral("UPDATE KHKVKBelege SET Bruttobetrag=Bruttobetrag WHERE BelID=%1").arg(firstOrder));
+
+    EXPECT_TRUE(ProcessExport(0));
+    // The writers let window messages run once per row: five rows.
+    EXPECT_GE(user.tries(), 5);
+    EXPECT_EQ(user.refusals(), QStringList());
+    EXPECT_EQ(gsOrderStatusExportFiles[1], target);
+    EXPECT_EQ(marks(QStringLiteral("KHKVKBelege")), allMarked());
+    EXPECT_TRUE(errorLines().isEmpty()) << errorLines().join(u'\n').toStdString();
+    QFile::remove(target);
+  }
+}
+
+// Marks that the database refuses once the file has its name (the last document's mark is NULL,
+// which the column refuses) are undone with their transaction, here all three: the file keeps its
+// name and is the profile's, the documents go out again in the next run.
+TEST_F(OrderStatusRunTest, RefusedMarksKeepTheFile) {
+  const QString nullForLast =
+      QStringLiteral("UPDATE KHKVKBelege SET USER_Exportiert=CASE WHEN $BelID=%1 THEN NULL ELSE -1 END WHERE "
+                     "Mandant=$1 AND BelID=$BelID")
+          .arg(secondOrder);
+  for (const char* format : {"CSV", "XML"}) {
+    SCOPED_TRACE(format);
+    const QString target = exportPath(QStringLiteral("status.") + QString::fromLatin1(format).toLower());
+    profile(1, dataConfig(QStringLiteral("f.cfg"), {"KHKVKBelege.Belegnummer", nullForLast}), target,
+            QString::fromLatin1(format));
+    const qsizetype errorsBefore = errorLines().size();
+
+    EXPECT_TRUE(ProcessExport(0));
+    const QStringList errors = errorLines().mid(errorsBefore);
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors[0].startsWith(QStringLiteral("FEHLER: Belegstatus-Export: "))) << errors[0].toStdString();
+    EXPECT_EQ(traces(QStringLiteral("Beleg-Update Transaktion")).last(), QStringLiteral("Beleg-Update Transaktion verworfen"));
+    EXPECT_EQ(marks(QStringLiteral("KHKVKBelege")), noneMarked());
+    EXPECT_EQ(gsOrderStatusExportFiles[1], target);
+    EXPECT_TRUE(QFileInfo(target).isFile());
+    QFile::remove(target);
+  }
 }
 
 // A free SELECT: the CSV file leaves out the columns beginning with "_" (and its header, for the
