@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <string_view>
+#include <tuple>
 
 namespace zamo::killtest {
 namespace {
@@ -246,7 +247,8 @@ KillPlanner::KillPlanner(const PhaseTimes& times, const StepCounts& steps, std::
     m_groups[0].insert(m_groups[0].begin(),
                        {{kOrders, Window::StoredInFileOfOne}, {kOrders, Window::StoredInFileOfSeveral}});
   }
-  for (const StepKey& key : m_steps.keys()) m_order.append(key);
+  m_measured = m_steps.keys();
+  for (const StepKey& key : m_measured) m_order.append(key);
   for (std::size_t window = 0; window < kPeerWindowCount; ++window) m_order.append(static_cast<PeerWindow>(window));
   std::shuffle(m_order.begin(), m_order.end(), m_random);
 }
@@ -298,7 +300,7 @@ int KillPlanner::expected(const Target& target, const RunOutlook& outlook) const
 }
 
 int KillPlanner::landedAt(const Target& target) const {
-  if (const StepKey* key = std::get_if<StepKey>(&target)) return m_landed.value(*key);
+  if (const StepKey* key = std::get_if<StepKey>(&target)) return m_landed.value(*key) + (m_measured.contains(*key) ? 0 : 1);
   const std::array<int, 2>& moments = m_peerLanded[static_cast<std::size_t>(std::get<PeerWindow>(target))];
   return moments[0] + moments[1];
 }
@@ -319,13 +321,14 @@ std::optional<KillMoment> KillPlanner::nextTarget(const RunOutlook& outlook) {
   }
   const Target* chosen = nullptr;
   int expectedCount = 0;
+  const auto rank = [&](const Target& target) {
+    return std::tuple(landedAt(target), turnsOf(target), m_expectedIn.value(target));
+  };
   for (const Target& target : m_order) {
     const int count = expected(target, outlook);
     if (count <= 0) continue;
-    if (chosen != nullptr &&
-        std::pair(landedAt(target), turnsOf(target)) >= std::pair(landedAt(*chosen), turnsOf(*chosen))) {
-      continue;
-    }
+    ++m_expectedIn[target];
+    if (chosen != nullptr && rank(target) >= rank(*chosen)) continue;
     chosen = &target;
     expectedCount = count;
   }

@@ -322,9 +322,12 @@ class PeerCounts {
 
 // Places the kills of the runs. Three of four turns go to a file step or a peer's window: the kind
 // of step or the window with the fewest kills landed so far (and of those the one with the fewest
-// turns, in an order the seed shuffles), so that a plan of kills() >= fullRound() reaches every
-// kind of step in every place and every peer window once before any twice; its step or event is a
-// drawn one of those the run is expected to make. A window's kill comes at the moment of it with
+// turns, then the one the runs so far were least often expected to reach, as a window that only
+// one turn of the intake brings, then in an order the seed shuffles), so that a plan of kills() >=
+// fullRound() reaches every kind of step in every place and every peer window once before any
+// twice; its step or event is a drawn one of those the run is expected to make. A kind of step
+// that only a later run showed (a killed run's leftover removed, a namesake kept) counts as one
+// kill more: it follows those the unkilled runs showed. A window's kill comes at the moment of it with
 // fewer kills landed, its first moment (PeerWindowKind) on a tie, so that its moments take turns.
 // A kind or window the run is not expected to reach gives its turn to the next, and when there is
 // none, the turn goes to the log. The fourth turn goes to the moments no file step and no peer
@@ -378,6 +381,7 @@ class KillPlanner {
   std::optional<KillMoment> nextTarget(const RunOutlook& outlook);
   KillMoment nextByLog(const RunOutlook& outlook);
   int expected(const Target& target, const RunOutlook& outlook) const;
+  // Its kills landed, one more for a kind of step the unkilled runs did not show.
   int landedAt(const Target& target) const;
   int turnsOf(const Target& target) const;
 
@@ -391,6 +395,8 @@ class KillPlanner {
   std::size_t m_nextGroup = 0;
   int m_turn = 0;          // the turns planned so far
   QList<Target> m_order;   // the kinds of step and the windows in the order the seed shuffled, new kinds after
+  QList<StepKey> m_measured;     // the kinds the unkilled runs showed
+  QMap<Target, int> m_expectedIn;  // how many turns found a run expected to reach it
   QMap<StepKey, int> m_landed;
   QMap<StepKey, int> m_stepTurns;
   std::array<std::array<int, 2>, kPeerWindowCount> m_peerLanded{};  // by window and moment

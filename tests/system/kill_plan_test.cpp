@@ -622,6 +622,48 @@ TEST(KillPlanner, GivesAKindOfStepWhoseKillDidNotLandAnotherTurnBeforeAnyKindGet
   for (const KindOfStep& kind : kMeasuredSteps) EXPECT_EQ(planner.stepKills().value(kind.key), 1);
 }
 
+TEST(KillPlanner, GivesAKindOfStepOnlyALaterRunShowedItsTurnAfterThoseTheUnkilledRunsShowed) {
+  const PhaseTimes times(measuredRun(), kRunMs, kPickup);
+  KillPlanner planner(times, measuredSteps(), 20260203);
+  std::vector<StepKey> planned;
+  const auto plan = [&](std::size_t steps) {
+    while (planned.size() < steps) {
+      const KillMoment moment = planner.next(outlookOf(5));
+      planner.landed(moment, true);
+      if (moment.fileStep) planned.push_back(moment.fileStep->key);
+    }
+  };
+  plan(3);
+  // A killed run left a hidden copy in the order folder, which the next run removed: a kind the
+  // runs have seldom reached, as far as the planner knows.
+  const StepKey leftover = key("orders", StepKind::Remove, false);
+  QList<RunStep> steps = stepsOf({{leftover, 1, "fetch"}});
+  for (const KindOfStep& kind : kMeasuredSteps) steps += stepsOf({kind});
+  planner.steps().observe(steps, std::nullopt, outlookOf(5));
+  plan(std::size(kMeasuredSteps) + 1);
+  EXPECT_EQ(planned.back(), leftover) << "after each kind the unkilled runs made";
+}
+
+TEST(KillPlanner, GivesWhatOnlyOneTurnBringsTheFirstTurnThatBringsIt) {
+  // Two runs of the pickup copy, then one that downloads and renames, and again: the FTP server's
+  // downloads and renames come only with the third, and get it before the kinds of step and the
+  // windows the other runs brought as well.
+  const RunOutlook turns[] = {outlookOf(3), outlookOf(3), ftpOutlookOf(3, true)};
+  const PhaseTimes times(measuredRun(), kRunMs, kPickup);
+  KillPlanner planner(times, measuredSteps(), 77, measuredPeers());
+  std::vector<PeerWindow> inThirdRuns;
+  for (int turn = 0; turn < 6; ++turn) {
+    const KillMoment moment = planner.next(turns[turn % 3]);
+    planner.landed(moment, true);
+    if (turn % 3 == 2) {
+      ASSERT_TRUE(moment.peer) << "turn " << turn;
+      inThirdRuns.push_back(moment.peer->window);
+    }
+  }
+  std::sort(inThirdRuns.begin(), inThirdRuns.end());
+  EXPECT_EQ(inThirdRuns, (std::vector<PeerWindow>{PeerWindow::OrderDownload, PeerWindow::OrderRename}));
+}
+
 TEST(KillPlanner, GivesTheLogsTurnsByGroupsWithoutTheStagesFileStepsOrPeersMark) {
   for (const std::uint64_t seed : {1U, 20260203U, 77U}) {
     std::vector<KillMoment> moments;

@@ -1,45 +1,58 @@
 // The kill test: the real program, run again and again in run-once mode on a growing set of orders
-// and killed with SIGKILL, then run to its end. Each run does the whole job: it imports the orders
-// that arrived since the run before (a bad one's file goes into ERRORS), reports delivery, invoice
-// and payment states to a scripted shop, exports the customers, the order states and the catalogue
-// (marking documents and counting articles' exports), zips the export files and uploads them to an
-// FTP server (an archive of the XML files, the CSV files one by one) and copies them into an upload
-// folder, the upload cache recording what it sent. Between two runs the ERP's users deliver,
+// and killed with SIGKILL, then run to its end. The orders come by every intake a shop can
+// configure: order files in a pickup folder and on the shop's FTP server, and the shop's order
+// export, asked by HTTP for the orders above the last one imported. Each run does the whole job:
+// it fetches the orders (from the shop's order export every run, and by turns copying the pickup
+// folder's files or downloading the FTP server's, each deleting the file it took or renaming it as
+// taken) and imports them (by turns of their own into the archive and its ERRORS folder, without an
+// archive folder, or into an archive without ERRORS), reports delivery, invoice and payment states
+// to the shop, exports the customers, the order states and the catalogue (marking documents and
+// counting articles' exports), zips the export files and uploads them to the FTP server (an
+// archive of the XML files, the CSV files one by one) and copies them into an upload folder, the
+// upload cache recording what it sent. It runs with a temporary folder of the job's own and without
+// XDG_RUNTIME_DIR, as a service or a timer starts it. Between two runs the ERP's users deliver,
 // invoice and pay some orders. After every run, before the next starts, no file under an export
 // file's final name may be half written in the export folder or the upload folder, nor in the ZIP
-// archives or the uploaded copy, the configuration must hold all it was given, every order file
-// must be in its place, the archive or ERRORS, whole, no hidden copy older than the run may be left
-// where the run wrote one, no upload may be recorded that did not arrive whole and no mark that no
-// file under its final name stands for (the last run writes every file anew, so only this look
-// finds one that a killed run left). Afterwards every good order must be in the ERP exactly once
-// and no bad one, its file archived whole, every export file whole, and no status recorded as sent
-// that the shop did not accept.
+// archives or the uploaded copy, no output once seen under its final name may be gone unless the
+// run's log names it removed by the program's rule, the configuration must hold all it was given,
+// every order offered must be in the ERP at most once and otherwise still offered or waiting whole
+// in the order folder, every order file where it was offered, in the order folder or where the
+// import puts it, whole, no hidden copy, temporary file of the ZIP library or runtime folder may be
+// left that the run should have removed, no upload may be recorded that did not arrive whole and no
+// mark that no file under its final name stands for (the last run writes every file anew, so only
+// this look finds one that a killed run left). Afterwards every good order must be in the ERP
+// exactly once and no bad one, its file archived whole, every export file whole, and no status
+// recorded as sent that the shop did not accept.
 //
 //   zamo_kill_test --program PATH [--kills N] [--orders N] [--seed N]
 //                  [--max-delay MS] [--delay MS] [--keep DIR]
 //
 // Most kills come at an exact file step: a library of the test's own, preloaded into the program
 // (kill_steps.h), sees every call that changes a file in the places the test watches (pickup and
-// order folder, archive and ERRORS, export folder and the files of the exports that mark, ZIP and
-// upload folder, upload cache, configuration) and kills the program as it is about to make the n-th
-// step of a kind in a place; a window however short is reached so. Two unkilled runs on a setup of
-// their own show the kinds of step and how many of each a run makes, by the calls that changed a
-// file (the test fails when a place shows none), and the phases' lengths. Three of four kills then
-// go to the kind of step with the fewest kills so far, at a drawn one of the steps the run is
-// expected to make, so that a plan of enough kills (printed) reaches each kind in each place (the
-// test fails when one got none); the fourth goes to the moments no file step marks, by the log
-// (kill_plan.h): in the order import the window after a drawn order's document was stored and
+// order folder, archive and ERRORS folders, export folder and the files of the exports that mark,
+// ZIP and upload folder, upload cache, configuration) and kills the program as it is about to make
+// the n-th step of a kind in a place; a window however short is reached so. The moments only a
+// peer sees are the peers' to time (kill_plan.h, PeerWindow): the FTP server kills the program at
+// the n-th upload, download, deletion or rename of a kind, the shop at the n-th report of a kind or
+// order request, at its arrival or once it has answered it, by turns. Four unkilled runs on a setup
+// of their own, one of each intake turn, show the kinds of step and how many of each a run makes,
+// by the calls that changed a file (the test fails when a place shows none), the peers' events and
+// the phases' lengths. Three of four kills then go to the kind of step or the peer's window with
+// the fewest kills so far, at a drawn one of the steps or events the run is expected to make, so
+// that a plan of enough kills (printed) reaches each kind in each place and each window (the test
+// fails when one got none); the fourth goes to the moments no file step and no peer marks, by the
+// log (kill_plan.h): in the order import the window after a drawn order's document was stored and
 // before its file is archived, in files of one order and of several, counted from the log line of
-// that document stored, the FTP transfers, and the order loop, the status sweep and the other
-// phases by turns, each a drawn part of its expected length after the log shows it begun
-// (--max-delay draws moments up to a given time after the start instead, --delay kills every run at
-// one moment). The seed is printed first; the same seed, order count and kill count give the same
-// order files and the same draws, so that a failure can be replayed (the program's own speed still
-// decides where a moment by the log falls, and which orders the ERP's users find imported). Each
-// kill by the log that landed is counted in the phase of the run it hit and in the window it hit,
-// read from the program's log; each at a file step in the place and at the kind of that step; a
-// test in which no kill landed tested nothing and fails. Exit code 0 when every check holds, 1 when
-// one fails, 2 on wrong usage.
+// that document stored, and the order loop, the status sweep and the other phases by turns, each a
+// drawn part of its expected length after the log shows it begun (--max-delay draws moments up to a
+// given time after the start instead, --delay kills every run at one moment). The seed is printed
+// first; the same seed, order count and kill count give the same order files and the same draws, so
+// that a failure can be replayed (the program's own speed still decides where a moment by the log
+// falls, and which orders the ERP's users find imported). Each kill by the log that landed is
+// counted in the phase of the run it hit and in the window it hit, read from the program's log;
+// each at a file step in the place and at the kind of that step; each by a peer in its window at
+// its moment; a test in which no kill landed tested nothing and fails. Exit code 0 when every check
+// holds, 1 when one fails, 2 on wrong usage.
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
@@ -108,11 +121,12 @@ ImportTurn turnOf(int run) {
   return {run % 2 == 1, run / 2 % 2 == 1, kLayouts[run % 3]};
 }
 
-// Where the n-th batch of orders (from 0) is offered: the pickup folder, the FTP server, the shop's
-// order export, and again.
-OrderSource sourceOf(int batch) {
-  constexpr OrderSource kSources[] = {OrderSource::Pickup, OrderSource::FtpServer, OrderSource::Shop};
-  return kSources[batch % 3];
+// Where the n-th batch of orders (from 0) is offered: every third by the shop's order export, the
+// others where the turn of the next run takes them, the pickup folder or the FTP server, so that
+// every turn finds files to take.
+OrderSource sourceOf(int batch, const ImportTurn& next) {
+  if (batch % 3 == 2) return OrderSource::Shop;
+  return next.ftp ? OrderSource::FtpServer : OrderSource::Pickup;
 }
 
 // The shop order ids of the orders the ERP holds.
@@ -444,7 +458,7 @@ int main(int argc, char** argv) {
     job.setUp(password, shop.root(), startFtp(ftp));
     job.setPeers(&ftp, &shop);
     int batches = 0;
-    job.addOrders(1, nextBatch(0, batch, orders).second, sourceOf(batches++));
+    job.addOrders(1, nextBatch(0, batch, orders).second, sourceOf(batches++, turnOf(0)));
 
     // The kills are placed by file steps, by the peers and by the log, from what unkilled runs
     // showed.
@@ -546,7 +560,7 @@ int main(int argc, char** argv) {
       // up no further, so the order import of a run stays about as long as the one measured.
       if (pendingOrders(job) < batch) {
         const auto [first, last] = nextBatch(job.orders(), batch, orders);
-        job.addOrders(first, last, sourceOf(batches++));
+        job.addOrders(first, last, sourceOf(batches++, turnOf(i + 1)));
       }
     }
     // Where every kill landed before the first order reached the ERP (a slow machine stretches the
@@ -561,7 +575,7 @@ int main(int argc, char** argv) {
       checkAfter(QStringLiteral("after the run without a kill"));
       users.workOn(job.companyDatabase(), workPerRound);
     }
-    job.addOrders(job.orders() + 1, orders, sourceOf(batches++));
+    job.addOrders(job.orders() + 1, orders, sourceOf(batches++, turnOf(kills)));
     KillShop lastShop;
     lastShop.start(false, 0, job.shopOrderFolder());
     job.setShopRoot(lastShop.root());
