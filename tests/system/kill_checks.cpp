@@ -35,7 +35,7 @@ QStringList filesIn(const QString& folder) { return QDir(folder).entryList(QDir:
 
 const ExportProfile* profileOf(const QList<ExportProfile>& profiles, const QString& file) {
   for (const ExportProfile& profile : profiles) {
-    if (profile.file == file) return &profile;
+    if (profile.owns(file)) return &profile;
   }
   return nullptr;
 }
@@ -69,7 +69,7 @@ QStringList archiveFaults(const QString& archive, const QList<ExportProfile>& pr
     for (const ExportProfile& profile : profiles) {
       // The file of the export that marks is packed only by a run that had something new for it.
       if (profile.marks == ExportProfile::Marks::Documents && !originals->exists(profile.file)) continue;
-      if (!names.contains(profile.file)) faults << archive + QStringLiteral(" lacks ") + profile.file;
+      if (!names.contains(profile.firstFile())) faults << archive + QStringLiteral(" lacks ") + profile.firstFile();
     }
   }
   return faults;
@@ -96,7 +96,7 @@ bool checkFolder(const QString& folder, const QList<ExportProfile>& profiles, co
   const QStringList files = filesIn(folder);
   for (const ExportProfile& profile : profiles) {
     if (profile.marks == ExportProfile::Marks::Documents && !marked) continue;
-    if (!files.contains(profile.file)) ok = fail(QStringLiteral("no ") + profile.file + QStringLiteral(" in ") + folder);
+    if (!files.contains(profile.firstFile())) ok = fail(QStringLiteral("no ") + profile.firstFile() + QStringLiteral(" in ") + folder);
   }
   for (const QString& name : files) {
     const ExportProfile* profile = profileOf(profiles, name);

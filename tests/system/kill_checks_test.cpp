@@ -58,9 +58,9 @@ class HalfFileCheckTest : public ::testing::Test {
     m_job.writeConfiguration(QStringLiteral("secret"), QStringLiteral("http://127.0.0.1:1"));
     QList<zip::ZipEntry> entries;
     for (const ExportProfile& profile : exportProfiles()) {
-      writeFile(m_job.path(QStringLiteral("export/") + profile.file), whole(profile));
-      writeFile(m_job.path(QStringLiteral("upload/") + profile.file), whole(profile));
-      entries.append({m_job.path(QStringLiteral("export/") + profile.file), profile.file});
+      writeFile(m_job.path(QStringLiteral("export/") + profile.firstFile()), whole(profile));
+      writeFile(m_job.path(QStringLiteral("upload/") + profile.firstFile()), whole(profile));
+      entries.append({m_job.path(QStringLiteral("export/") + profile.firstFile()), profile.firstFile()});
     }
     ASSERT_EQ(zip::addToArchive(m_job.path(QStringLiteral("zip/export.zip")), entries, 6), zip::codes::kOk);
     ASSERT_TRUE(QFile::copy(m_job.path(QStringLiteral("zip/export.zip")), m_job.path(QStringLiteral("upload/export.zip"))));
@@ -107,6 +107,8 @@ TEST_F(HalfFileCheckTest, GivesAHalfFileUnderAFinalNameAFailedLine) {
   const QByteArray customers = readFile(m_job.path(QStringLiteral("export/kunden.csv")));
   writeFile(m_job.path(QStringLiteral("export/kunden.csv")), customers.left(customers.size() - 3));
   writeFile(m_job.path(QStringLiteral("upload/kunden.xml")), QByteArray());
+  // A part of the split catalogue, cut short.
+  writeFile(m_job.path(QStringLiteral("export/artikel-teile_Split002.xml")), "<?xml version=\"1.0\"?><OLProducts><Prod");
   bool ok = true;
   const std::string printed = checkAndReport(&ok);
   EXPECT_FALSE(ok);
@@ -117,6 +119,9 @@ TEST_F(HalfFileCheckTest, GivesAHalfFileUnderAFinalNameAFailedLine) {
   EXPECT_NE(printed.find("FAILED: after run 1: " + m_job.path(QStringLiteral("upload/kunden.xml")).toStdString()),
             std::string::npos)
       << "an empty file, as one just opened: " << printed;
+  EXPECT_NE(printed.find("FAILED: after run 1: " + m_job.path(QStringLiteral("export/artikel-teile_Split002.xml")).toStdString()),
+            std::string::npos)
+      << printed;
 }
 
 TEST_F(HalfFileCheckTest, FindsAnArchiveThatIsCutOrHoldsAHalfFile) {
@@ -150,7 +155,7 @@ TEST_F(HalfFileCheckTest, TakesATemporaryFileBesideAWholeOneAndAFileNotWrittenYe
   const std::string printed = checkAndReport(&ok);
   EXPECT_TRUE(ok) << printed;
   EXPECT_EQ(printed.find("FAILED"), std::string::npos) << printed;
-  EXPECT_NE(printed.find("14 export files, archives and configurations looked at in 1 looks, 0 faults, 2 temporary files"),
+  EXPECT_NE(printed.find("16 export files, archives and configurations looked at in 1 looks, 0 faults, 2 temporary files"),
             std::string::npos)
       << printed;
 }
@@ -329,7 +334,9 @@ TEST_F(OrderCheckTest, TakesAFileWhereTheArchiveLayoutOfTheRunPutIt) {
     bool ok = false;
     const std::string printed = checkAndReport(imported(c.imported), &ok);
     EXPECT_EQ(ok, c.fault == nullptr) << printed;
-    if (c.fault != nullptr) EXPECT_NE(printed.find(c.fault), std::string::npos) << printed;
+    if (c.fault != nullptr) {
+      EXPECT_NE(printed.find(c.fault), std::string::npos) << printed;
+    }
   }
 }
 

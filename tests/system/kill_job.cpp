@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <algorithm>
 
 #include "kill_log.h"
@@ -117,6 +118,7 @@ QByteArray profileKeys(const QString& section) {
     } else {
       keys += line(QStringLiteral("XMLEncoding") + n, QStringLiteral("UTF-8"));
     }
+    if (profile.splitRecords > 0) keys += line(QStringLiteral("XMLSplitFile") + n, QString::number(profile.splitRecords));
   }
   return keys;
 }
@@ -153,7 +155,25 @@ QList<ExportProfile> exportProfiles() {
        QStringLiteral("CSV"), articleHeader, QString(), QString(), ExportProfile::Marks::Articles},
       {QStringLiteral("ProductExport"), 2, QStringLiteral("artikel-xml.cfg"), QStringLiteral("artikel.xml"),
        QStringLiteral("XML"), {}, QStringLiteral("OLProducts"), QString()},
+      // The catalogue once more, in part files of three records, which a run replaces one by one.
+      {QStringLiteral("ProductExport"), 3, QStringLiteral("artikel-xml.cfg"), QStringLiteral("artikel-teile.xml"),
+       QStringLiteral("XML"), {}, QStringLiteral("OLProducts"), QString(), ExportProfile::Marks::None, 3},
   };
+}
+
+QString ExportProfile::firstFile() const {
+  return splitRecords > 0 ? QString(file).replace(QStringLiteral(".xml"), QStringLiteral("_Split001.xml")) : file;
+}
+
+bool ExportProfile::owns(const QString& name) const {
+  if (splitRecords == 0) return name == file;
+  static const QRegularExpression part(QStringLiteral("^(.+)_Split\\d{3,}\\.xml$"));
+  const QRegularExpressionMatch match = part.match(name);
+  return match.hasMatch() && match.captured(1) + QStringLiteral(".xml") == file;
+}
+
+QString ExportProfile::nameGlob() const {
+  return splitRecords > 0 ? QString(file).replace(QStringLiteral(".xml"), QStringLiteral("_Split*.xml")) : file;
 }
 
 Job::Job(QString program, const QString& folder) : m_program(std::move(program)), m_dir(folder) {}
@@ -295,7 +315,7 @@ StepWatch Job::stepWatch(const QString& trace) const {
       {QStringLiteral("archive"), in("archive"), QString()},
   };
   for (const ExportProfile& profile : exportProfiles()) {
-    watch.finalNames << profile.file;
+    watch.finalNames << profile.nameGlob();
     // The files of the exports that mark, and their temporary files "_tmp_<name>".
     if (profile.marks != ExportProfile::Marks::None) {
       const char* place = profile.marks == ExportProfile::Marks::Documents ? "marks" : "articles";

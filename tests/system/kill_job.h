@@ -43,6 +43,16 @@ struct ExportProfile {
   // raise by one each.
   enum class Marks { None, Documents, Articles };
   Marks marks = Marks::None;
+  // XML: records per part file (XMLSplitFile), 0 for one file. The parts are named after `file`
+  // with "_Split001", "_Split002", ... before ".xml"; no file of the profile has `file` itself as
+  // its name then.
+  int splitRecords = 0;
+
+  // The name of its file, or of its first part.
+  QString firstFile() const;
+  // Whether a file of that name is one of its files, and the glob of their names.
+  bool owns(const QString& name) const;
+  QString nameGlob() const;
 };
 
 QList<ExportProfile> exportProfiles();

@@ -113,12 +113,14 @@ bool badOrderLine(const QString& line) {
 std::pair<int, int> nextBatch(int given, int batch, int orders) { return {given + 1, std::min(given + batch, orders)}; }
 
 // How the n-th run (from 0) takes orders beside the shop's order export: copied from the pickup
-// folder, downloaded from the FTP server, each deleting the file it took; then each renaming it.
-// And where it puts them, by turns of their own: into the archive and its ERRORS folder, without
-// archive folder, into an archive without ERRORS folder.
+// folder, downloaded from the FTP server, each deleting the file it took; then each renaming it;
+// shifted by one every four runs, so that each comes in turn with the planner's turn for the log,
+// every fourth run. And where it puts them, by turns of their own: into the archive and its ERRORS
+// folder, without archive folder, into an archive without ERRORS folder.
 ImportTurn turnOf(int run) {
   constexpr ArchiveLayout kLayouts[] = {ArchiveLayout::WithErrors, ArchiveLayout::NoArchive, ArchiveLayout::NoErrorsFolder};
-  return {run % 2 == 1, run / 2 % 2 == 1, kLayouts[run % 3]};
+  const int intake = (run + run / 4) % 4;
+  return {intake % 2 == 1, intake / 2 == 1, kLayouts[run % 3]};
 }
 
 // Where the n-th batch of orders (from 0) is offered: every third by the shop's order export, the
