@@ -375,6 +375,23 @@ QStringList takenFiles(const QString& folder, const QString& mask = QStringLiter
 
 }  // namespace
 
+QSet<int> Job::ordersOnOffer() const {
+  QSet<int> orders;
+  for (const QString& folder : {path(QStringLiteral("pickup")), ftpOrderFolder()}) {
+    for (const QString& name : takenFiles(folder)) {
+      for (const int order : m_writer.ordersIn(name)) orders.insert(order);
+    }
+  }
+  for (const QString& name : takenFiles(path(QStringLiteral("orders")), QStringLiteral("*.xml"))) {
+    for (const int order : ordersOfFile(readFile(path(QStringLiteral("orders/")) + name))) orders.insert(order);
+  }
+  const int last = lastOrderId();
+  for (const int order : m_writer.offered()) {
+    if (order > last) orders.insert(order);
+  }
+  return orders;
+}
+
 RunOutlook Job::outlook(const QStringList& imported) const {
   const QStringList pickup = takenFiles(path(QStringLiteral("pickup")));
   const QStringList remote = takenFiles(ftpOrderFolder());

@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <array>
@@ -182,6 +183,9 @@ class Job {
   // The order whose transaction id the configuration holds as the last one imported (the shop
   // offers those above it); 0 before the first.
   int lastOrderId() const;
+  // The orders still offered (in a file in the pickup folder or on the FTP server, by the shop's
+  // order export) or waiting in a file in the order folder: those a run may still import.
+  QSet<int> ordersOnOffer() const;
 
   QString path(const QString& relative) const { return m_dir.filePath(relative); }
   // The local file behind a file of kFtpFolder on the FTP server.

@@ -147,11 +147,16 @@ bool ordersWait(const Job& job) {
   return outlook.pickupFiles + outlook.remoteFiles + outlook.shopFiles > 0 || outlook.start.orderFolderFiles;
 }
 
-// The good orders the job has been given that the ERP does not hold yet (a bad one it never holds).
+// The good orders the job has been given that the ERP does not hold yet and a run may still
+// import (a bad one it never holds; one an intake lost, which the order check names, no run
+// brings).
 int pendingOrders(const Job& job) {
-  int good = 0;
-  for (int number = 1; number <= job.orders(); ++number) good += badOrder(number) ? 0 : 1;
-  return good - static_cast<int>(importedOrders(job).size());
+  const QStringList imported = importedOrders(job);
+  int pending = 0;
+  for (const int order : job.ordersOnOffer()) {
+    if (!badOrder(order) && !imported.contains(QString::fromLatin1(kShopId) + QString::number(order))) ++pending;
+  }
+  return pending;
 }
 
 // What unkilled runs showed on a setup of their own (its own ERP, folder, shop and FTP server), so
