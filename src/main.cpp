@@ -1,13 +1,14 @@
 // The program: the start procedure with its windows. Where nobody can see them (service and
 // run-once mode, no display) the windows exist on the offscreen platform and stay hidden.
+#include <unistd.h>
+
 #include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 #include <cstdio>
-#include <memory>
 
 #include "platform/service/open_files_limit.h"
+#include "platform/service/runtime_folder.h"
 #include "platform/service/termination_signals.h"
 #include "shell/http/http_requester.h"
 #include "shell/program_end.h"
@@ -17,20 +18,21 @@
 namespace {
 
 // Qt keeps its runtime files in XDG_RUNTIME_DIR and warns on every start where it is not set (a
-// service, a timer, a remote shell). Such a start gets a fresh folder of its own, readable by its
-// owner only (mode 0700, as Qt demands), in the temp folder or else in ZAMO_ROOT, removed at the
-// end; where neither can take one, Qt's own fall-back and its notice stay.
-std::unique_ptr<QTemporaryDir> privateRuntimeFolder() {
-  if (!qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) return nullptr;
+// service, a timer, a remote shell). Such a start takes its user's folder of the program, readable
+// by its owner only (mode 0700, as Qt demands), in the temp folder or else in ZAMO_ROOT: one
+// folder per user that every start reuses, so that a killed start leaves none behind
+// (service::userRuntimeFolder). Where neither can give one that belongs to the user alone, Qt's
+// own fall-back and its notice stay.
+void providePrivateRuntimeFolder() {
+  if (!qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) return;
   QStringList parents{QDir::tempPath()};
   if (!qEnvironmentVariableIsEmpty("ZAMO_ROOT")) parents << qEnvironmentVariable("ZAMO_ROOT");
   for (const QString& parent : parents) {
-    auto folder = std::make_unique<QTemporaryDir>(parent + QStringLiteral("/zamo-runtime-XXXXXX"));
-    if (!folder->isValid()) continue;
-    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(folder->path()));
-    return folder;
+    const QString folder = zamo::service::userRuntimeFolder(parent, ::geteuid());
+    if (folder.isEmpty()) continue;
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(folder));
+    return;
   }
-  return nullptr;
 }
 
 }  // namespace
@@ -45,8 +47,8 @@ int main(int argc, char** argv) {
   QStringList arguments;
   for (int i = 1; i < argc; ++i) arguments.append(QString::fromLocal8Bit(argv[i]));
   zamo::ui::selectWindowPlatform(arguments);
-  // Made before the application, which reads the variable, and removed after it.
-  const std::unique_ptr<QTemporaryDir> runtimeFolder = privateRuntimeFolder();
+  // Before the application, which reads the variable.
+  providePrivateRuntimeFolder();
   QApplication app(argc, argv);
   // SIGTERM and SIGINT end the program as closing its window does: the run in hand finishes its
   // file first.

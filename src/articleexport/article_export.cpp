@@ -56,7 +56,6 @@ class ArticleProfileRun {
 void ArticleProfileRun::run() {
   gsArtExportFiles[m_profile.number].clear();
   gsArtExportSplitFiles[m_profile.number].clear();
-  deleteEarlierExportFiles(m_profile.ExportFile, m_names, m_profile.archiveOption(), m_profile.XMLSplitFile > 0);
   const QString format = m_profile.ExportFormat.toUpper();
   QStringList written;
   if (format == QLatin1String("CSV")) {
@@ -68,6 +67,8 @@ void ArticleProfileRun::run() {
   }
   if (written.isEmpty() && !m_keepEarlier) discardExportOutput(m_names);
   enter(written);
+  // Only now: until the new file had its name, the earlier ones were what a reader found.
+  deleteEarlierExportFiles(m_profile.ExportFile, m_names, m_profile.archiveOption(), m_profile.XMLSplitFile > 0);
 }
 
 void ArticleProfileRun::enter(const QStringList& written) const {

@@ -14,10 +14,11 @@ namespace zamo {
 // ..." through showExportTime (may be empty), empties the upload file table and the query's side
 // fields, runs the shop category synchronisation when CategoriesSync is set, and then, profile by
 // profile: lets window messages run and returns false at once on gbStopRequested; passes over a
-// profile without DataCfgFile or ExportFile; reports a missing data configuration file; deletes
-// the profile's earlier files (deleteEarlierExportFiles, with the part files of a split XML
-// profile); builds the query for the profile's ExportFormat ("CSV" or "XML", any letter case;
-// another value is reported) and hands it to its writer. A CSV file is written under its temporary
+// profile without DataCfgFile or ExportFile; reports a missing data configuration file; builds the
+// query for the profile's ExportFormat ("CSV" or "XML", any letter case; another value is
+// reported) and hands it to its writer; and once that is done, deletes the profile's earlier
+// files (deleteEarlierExportFiles, with the part files of a split XML profile), which until then
+// stay as a reader found them. A CSV file is written under its temporary
 // name and renamed to the export file only when complete, then archived; a product-group profile
 // (":KHKARTIKELGRUPPEN_XML:") writes the OLProductgroups document, and the article-group CSV modes
 // of an XML profile write a CSV file by the CSV steps (without archive copy). The export file name

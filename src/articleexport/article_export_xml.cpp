@@ -98,7 +98,7 @@ bool ArtExportXML(const QString& select, const QString& exportFile, const QStrin
       discardExportOutput(names);
     } else {
       files.emplace(names, xslFile, encoding, splitRecords, archiveFile, freeSelect);
-      files->deleteOldFiles();
+      files->noteOldFiles();
       ArticleXmlColumns columns(cdata, replacePatternFile);
       if (freeSelect) {
         FlatLayout layout(rs, columns, *files, marks);

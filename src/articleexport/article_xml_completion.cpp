@@ -1,6 +1,7 @@
 #include "articleexport/article_xml_completion.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include "foundation/file_placeholders.h"
 #include "foundation/folder_files.h"
@@ -37,20 +38,32 @@ ArticleXmlFiles::ArticleXmlFiles(const ExportFileNames& names, const QString& xs
   if (m_splitSize == 0) open();
 }
 
-void ArticleXmlFiles::deleteOldFiles() const {
+void ArticleXmlFiles::noteOldFiles() {
+  m_oldParts.clear();
   const QString name = text::fileNameOf(m_names.target);
-  if (name.contains(QLatin1String(".xml")) || name.contains(QLatin1String(".XML"))) {
-    QString parts = name;
-    parts.replace(QLatin1String(".xml"), QLatin1String("_Split*.*"));
-    parts.replace(QLatin1String(".XML"), QLatin1String("_Split*.*"));
+  const QString parts = partFileMask(name);
+  if (!parts.isEmpty()) {
     const QString folder = text::folderOf(m_names.target);
     for (const QString& part : listFilesByMask(folder.isEmpty() ? QStringLiteral(".") : folder, parts)) {
-      if (part != name) QFile::remove(text::joinPath(folder, part));
+      if (part != name) m_oldParts << part;
     }
   }
   QFile::remove(m_names.temporary);
+}
+
+void ArticleXmlFiles::removeOldFiles() const {
+  QStringList reached;
+  for (const QString& file : m_written) reached << text::fileNameOf(file);
+  const QString folder = text::folderOf(m_names.target);
+  for (const QString& part : m_oldParts) {
+    if (reached.contains(part)) continue;
+    const QString path = text::joinPath(folder, part);
+    if (QFile::remove(path)) WriteLog(gsLogFile, QStringLiteral("Alte Split-Datei entfernt: '") + path + u'\'');
+  }
   // Split output never writes the target itself: an earlier file there is not this run's.
-  if (m_splitSize > 0) QFile::remove(m_names.target);
+  if (m_splitSize > 0 && QFileInfo(m_names.target).isFile() && QFile::remove(m_names.target)) {
+    WriteLog(gsLogFile, QStringLiteral("Alte Exportdatei ohne Split entfernt: '") + m_names.target + u'\'');
+  }
 }
 
 void ArticleXmlFiles::open() {
@@ -92,6 +105,9 @@ void ArticleXmlFiles::endRecord() {
 
 bool ArticleXmlFiles::complete() {
   if (m_document) write(false);
+  // The last file has its name (a failure has raised before): only now does the earlier output
+  // that the new files did not replace go.
+  if (m_result) removeOldFiles();
   return m_result;
 }
 

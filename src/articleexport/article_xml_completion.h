@@ -24,6 +24,11 @@ namespace zamo {
 // (gsSplitExportFileName). A target whose file name holds neither has no part-file names: it is
 // written as one file under its own name, as without a split size. Only the current file's
 // document is held; it is dropped once its file is written.
+//
+// The output of earlier runs is never removed before its successor has its name: part k of an
+// earlier run stays until the new part k replaces it, and the earlier parts the new set does not
+// reach (and, for split output, the earlier file under the target's own name) go only after the
+// last new file has its name. A call that fails removes none of them.
 class ArticleXmlFiles {
  public:
   // names: the call's target and temporary name (exportFileNames); freeSelect chooses the wording
@@ -33,11 +38,11 @@ class ArticleXmlFiles {
   ArticleXmlFiles(const ArticleXmlFiles&) = delete;
   ArticleXmlFiles& operator=(const ArticleXmlFiles&) = delete;
 
-  // Deletes the part files of earlier runs of the target (the target's name with "_Split*.*" for
-  // each ".xml" or ".XML"; nothing for a target holding neither) and the temporary file. The target
-  // itself stays for a single file, which replaces it by its rename; with a split size it goes, as
-  // part files take its place. Failures are ignored.
-  void deleteOldFiles() const;
+  // Before the first record: deletes the temporary file and notes the part files of earlier runs
+  // of the target (partFileMask of its name: "_Split*.*" for each ".xml" or ".XML"; none for a
+  // target holding neither). They stay, as the target does, until complete(). Failures are
+  // ignored.
+  void noteOldFiles();
 
   // Before each record: opens the next part file's document when the last one has been written, and
   // counts the record. Raises zamo::Error for a negative split size, which opens no document.
@@ -54,6 +59,10 @@ class ArticleXmlFiles {
   void endRecord();
   // After the last record: writes the open document, if any, as the last file ("Datei" in its
   // lines). Gives the call's result: true when the last file written was transformed and saved.
+  // Then, and only then, removes the part files noted by noteOldFiles that no file of this call
+  // replaced, each with the line "Alte Split-Datei entfernt: '" + path + "'", and with a split
+  // size the file under the target's own name, with "Alte Exportdatei ohne Split entfernt: '" +
+  // target + "'". A file that cannot be removed stays, without a line.
   bool complete();
 
   // The files written whole so far (renamed to their names), in order: the part files, or the one
@@ -76,6 +85,7 @@ class ArticleXmlFiles {
   void write(bool byPartCheck);
   QString outputName() const;
   QString archiveName() const;
+  void removeOldFiles() const;
 
   const ExportFileNames m_names;
   const QString m_xslFile;
@@ -90,6 +100,8 @@ class ArticleXmlFiles {
   int m_products = 0;
   bool m_result = false;
   QStringList m_written;
+  // The bare names of the part files of earlier runs, as noteOldFiles found them.
+  QStringList m_oldParts;
 };
 
 }  // namespace zamo

@@ -15,17 +15,9 @@ namespace {
 
 const QString kExportName = QStringLiteral("Kunden-Export");
 
-void exportCustomerProfile(const ExportRunTexts& texts, const ExportProfile& profile) {
-  gsCustomerExportFiles[profile.number].clear();
-  const QString query = BuildCustomerExportSql(profile.DataCfgFile);
-  WriteLogExtended(gsLogFile, QStringLiteral("Kundenexport-RecordSource: ") + query);
-  if (query.isEmpty()) {
-    texts.logEmptySelect();
-    return;
-  }
-  const ExportFileNames names = exportFileNames(profile.ExportFile);
-  deleteEarlierExportFiles(profile.ExportFile, names, profile.archiveOption());
-
+// Writes the profile's file and gives it its name, or gives the profile up.
+void writeCustomerFile(const ExportRunTexts& texts, const ExportProfile& profile, const QString& query,
+                       const ExportFileNames& names) {
   // The writers keep the default pattern file's path in the running settings, as the configuration
   // window shows it.
   QString& patternFile = cfg.CustomerExport.ReplacePatternsFile[profile.number];
@@ -46,6 +38,20 @@ void exportCustomerProfile(const ExportRunTexts& texts, const ExportProfile& pro
   }
   // Listed only once it has its name: a failed rename keeps the old file, which is not this run's.
   if (finishExportFile(names, profile.ArchiveFile, kExportName)) gsCustomerExportFiles[profile.number] = names.target;
+}
+
+void exportCustomerProfile(const ExportRunTexts& texts, const ExportProfile& profile) {
+  gsCustomerExportFiles[profile.number].clear();
+  const QString query = BuildCustomerExportSql(profile.DataCfgFile);
+  WriteLogExtended(gsLogFile, QStringLiteral("Kundenexport-RecordSource: ") + query);
+  if (query.isEmpty()) {
+    texts.logEmptySelect();
+    return;
+  }
+  const ExportFileNames names = exportFileNames(profile.ExportFile);
+  writeCustomerFile(texts, profile, query, names);
+  // Only now: until the new file had its name, the earlier ones were what a reader found.
+  deleteEarlierExportFiles(profile.ExportFile, names, profile.archiveOption());
 }
 
 }  // namespace

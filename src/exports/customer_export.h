@@ -13,11 +13,11 @@ namespace zamo {
 // Per profile, after the loop's own checks (transfer/export_profile_run.h): the statement is built
 // and traced as "Kundenexport-RecordSource: <statement>" (an empty one logs "FEHLER: Kundenexport,
 // SQL-Selektion fehlerhaft"); the target name is made once (placeholders replaced by the current
-// moment); the profile's earlier files are deleted by the shape of its own name (all but the
-// target unless the path of the data configuration file holds "ARCHIV"); the writer of
-// ExportFormat ("CSV" or "XML", any letter case) writes the temporary file "_tmp_<name>" beside the
-// target, which then replaces the target and is archived to ArchiveFile
-// (transfer/export_output_file.h, with "Kunden-Export OK" lines). Once the target has its name it
+// moment); the writer of ExportFormat ("CSV" or "XML", any letter case) writes the temporary file
+// "_tmp_<name>" beside the target, which then replaces the target and is archived to ArchiveFile
+// (transfer/export_output_file.h, with "Kunden-Export OK" lines); then the profile's earlier files
+// are deleted by the shape of its own name (all but the target unless the path of the data
+// configuration file holds "ARCHIV"). Once the target has its name it
 // is entered in gsCustomerExportFiles[n]. A format it does not know logs "FEHLER: Kundenexport,
 // Exportformat nicht definiert oder unbekannt <format>". When the writer writes no file (an error,
 // no rows, an unknown format), the profile leaves no file: neither the temporary file nor an

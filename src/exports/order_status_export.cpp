@@ -18,21 +18,15 @@ namespace {
 
 const QString kExportName = QStringLiteral("Beleg-Export");
 
-void exportOrderStatusProfile(const ExportRunTexts& texts, const ExportProfile& profile) {
-  gsOrderStatusExportFiles[profile.number].clear();
-  const QString query = BuildOrderStatusExportSql(profile.DataCfgFile);
-  WriteLogExtended(gsLogFile, QStringLiteral("Vorgangs-Beleg-Export-RecordSource: ") + query);
-  if (query.isEmpty()) {
-    texts.logEmptySelect();
-    return;
-  }
-  ExportFileNames names = exportFileNames(profile.ExportFile);
+// Writes the profile's file and gives it its name, marking its documents then, or gives the
+// profile up. Returns the name the file has, which a _FILENAME_ column may have chosen; the
+// configured one when there is none.
+QString writeOrderStatusFile(const ExportRunTexts& texts, const ExportProfile& profile, const QString& query,
+                             ExportFileNames names) {
   OrderStatusMarks marks(gsOrderStatusUpdateSql);
   if (marks.active()) {
     WriteLog(gsLogFile, QStringLiteral("Belegstatus-Export erfolgt mit Aktualisierung der Belege (UPDATE)"));
   }
-  deleteEarlierExportFiles(profile.ExportFile, names, profile.archiveOption());
-
   // The writers keep the default pattern file's path in the running settings, as the configuration
   // window shows it.
   QString& patternFile = cfg.OrderStatusExport.ReplacePatternsFile[profile.number];
@@ -50,21 +44,41 @@ void exportOrderStatusProfile(const ExportRunTexts& texts, const ExportProfile& 
   }
   if (!written) {
     discardExportOutput(names);
-    return;
+    return names.target;
   }
-  // A file that a _FILENAME_ column named goes beside the configured one, which is earlier output
-  // like any other of the profile: it must not pass for this run's.
-  if (target != names.target) QFile::remove(names.target);
+  const QString configured = names.target;
   names.target = target;
   if (!renameExportFile(names, kExportName)) {
     marks.discard();
-    return;
+    return configured;
+  }
+  // A file that a _FILENAME_ column named goes beside the configured one, which is earlier output
+  // like any other of the profile: it must not pass for this run's, but it stays until this run's
+  // file has its name.
+  if (target != configured && QFile::remove(configured)) {
+    WriteLog(gsLogFile, QStringLiteral("Exportdatei eines früheren Laufs entfernt: '") + configured + u'\'');
   }
   gsOrderStatusExportFiles[profile.number] = names.target;
   // The file has its name: now, and only now, its documents are marked. A failed transaction of
   // the marks keeps the file; its documents stay unmarked for the next run.
   marks.write(QStringLiteral("Belegstatus-Export"));
   archiveExportFile(names.target, profile.ArchiveFile);
+  return names.target;
+}
+
+void exportOrderStatusProfile(const ExportRunTexts& texts, const ExportProfile& profile) {
+  gsOrderStatusExportFiles[profile.number].clear();
+  const QString query = BuildOrderStatusExportSql(profile.DataCfgFile);
+  WriteLogExtended(gsLogFile, QStringLiteral("Vorgangs-Beleg-Export-RecordSource: ") + query);
+  if (query.isEmpty()) {
+    texts.logEmptySelect();
+    return;
+  }
+  ExportFileNames names = exportFileNames(profile.ExportFile);
+  // Only now: until the new file had its name, the earlier ones were what a reader found. The file
+  // a _FILENAME_ column named is this run's, not an earlier one of the profile's shape.
+  names.target = writeOrderStatusFile(texts, profile, query, names);
+  deleteEarlierExportFiles(profile.ExportFile, names, profile.archiveOption());
 }
 
 }  // namespace

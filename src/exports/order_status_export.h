@@ -17,12 +17,13 @@ namespace zamo {
 // and traced as "Vorgangs-Beleg-Export-RecordSource: <statement>" (an empty one logs "FEHLER:
 // Belegstatus-Export, SQL-Selektion fehlerhaft"); the target name is made once (placeholders
 // replaced by the current moment); with an UPDATE line "Belegstatus-Export erfolgt mit
-// Aktualisierung der Belege (UPDATE)" is logged; the profile's earlier files are deleted by the
-// shape of its own name (all but the target unless the path of the data configuration file holds
-// "ARCHIV"); the writer of ExportFormat ("CSV" or "XML", any letter case) writes the temporary file
-// "_tmp_<name>" beside the target, which then replaces the target ("Beleg-Export OK" line,
-// transfer/export_output_file.h). An XML file named by a _FILENAME_ column takes that name in the
-// target's folder, and a file under the configured name is deleted (ARCHIV or not). The file that
+// Aktualisierung der Belege (UPDATE)" is logged; the writer of ExportFormat ("CSV" or "XML", any
+// letter case) writes the temporary file "_tmp_<name>" beside the target, which then replaces the
+// target ("Beleg-Export OK" line, transfer/export_output_file.h). An XML file named by a _FILENAME_
+// column takes that name in the target's folder, and once it has it a file under the configured
+// name is deleted (ARCHIV or not). Then the profile's earlier files are deleted by the shape of its
+// own name (all but the file of this run unless the path of the data configuration file holds
+// "ARCHIV"). The file that
 // got its name is entered in gsOrderStatusExportFiles[n]; a profile that wrote none, or whose
 // rename failed (the earlier file then stays), is not listed. A format it does not know logs
 // "FEHLER: Belegstatus-Export, Exportformat nicht definiert oder unbekannt <format>". When the

@@ -25,10 +25,16 @@ constexpr qint64 kCopyBlock = 64 * 1024;
 // How far a file time may lie before the moment it records: FAT keeps two-second steps.
 constexpr std::chrono::seconds kCoarseFileTime{2};
 
-// The program's start, taken when the program is loaded: on the clock of file times and on a
-// clock that corrections of the wall clock do not move.
-const std::filesystem::file_time_type gProgramStartFileTime = std::filesystem::file_time_type::clock::now();
-const std::chrono::steady_clock::time_point gProgramStartSteady = std::chrono::steady_clock::now();
+// The sweeps of leftovers in the current run: its start, on the clock of file times and on a clock
+// that corrections of the wall clock do not move, and what has been swept since. Until a run
+// begins, the program's start, taken when the program is loaded, counts as the run's.
+struct SweepRun {
+  std::filesystem::file_time_type startFileTime = std::filesystem::file_time_type::clock::now();
+  std::chrono::steady_clock::time_point startSteady = std::chrono::steady_clock::now();
+  // By canonical folder path, with the kind of leftover after a line break.
+  QSet<QString> swept;
+};
+SweepRun g_sweepRun;
 
 QString folderPath(const QString& folder) { return text::withoutTrailingSeparator(text::normalizePath(folder)); }
 
@@ -38,12 +44,6 @@ QString quoted(const QString& path) { return QStringLiteral("'") + path + QStrin
 QSet<QString>& filesWritten() {
   static QSet<QString> written;
   return written;
-}
-
-// The folders swept of leftover hidden files in this process, by their canonical paths.
-QSet<QString>& foldersSwept() {
-  static QSet<QString> swept;
-  return swept;
 }
 
 // Whether `name` has the form HiddenFile gives its files: "." + name + "." + 1 to 8 lower-case hex
@@ -60,29 +60,32 @@ bool isHiddenFileName(std::string_view name) {
          std::all_of(hex.begin(), hex.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
 }
 
-// Removes from `folder`, once per process, the hidden files a killed run of this program left there
-// (nothing else ever would): files of HiddenFile's names that changed before the program started.
-// `created` is the hidden file just made there; its time is the folder's own clock now, since on a
-// share whose clock is behind the program's, a file another program is writing there this moment
-// could look older than the start. A file counts as left behind only when it is older by both
-// reckonings (the wall clock may have been set back since the start, the machine may have slept)
-// and by more than the step of coarse file times. Once per folder is enough, as a run that ended
-// before this one started leaves nothing there later; listing a folder such as the archive on
-// every write would cost too much.
-void sweepOnce(const QString& folder, const QString& created) {
+// Removes from `folder` the files a killed run of this program left there, once per run for each
+// kind of leftover (nothing else ever would): plain files whose bare names `isLeftover` accepts
+// and that changed before the run began. `created` is a file just made there; its time is the
+// folder's own clock now, since on a share whose clock is behind the program's, a file another
+// program is writing there this moment could look older than the run's start. A file counts as
+// left behind only when it is older by both reckonings (the wall clock may have been set back
+// since the start, the machine may have slept) and by more than the step of coarse file times.
+// A run that ended before this one began leaves nothing there later, and the run itself writes
+// only after its start, so once per run is enough; listing a folder such as the archive on every
+// write would cost too much.
+void sweepOnce(const QString& folder, const QString& kind, const std::function<bool(const std::string&)>& isLeftover,
+               const QString& created) {
   namespace fs = std::filesystem;
-  const QString key = QFileInfo(folder).canonicalFilePath();
-  if (key.isEmpty() || foldersSwept().contains(key)) return;
+  const QString canonical = QFileInfo(folder).canonicalFilePath();
+  const QString key = canonical + u'\n' + kind;
+  if (canonical.isEmpty() || g_sweepRun.swept.contains(key)) return;
   std::error_code failure;
   const fs::file_time_type now = fs::last_write_time(QFile::encodeName(created).toStdString(), failure);
   if (failure) return;
-  foldersSwept().insert(key);
-  const auto sinceStart =
-      std::chrono::duration_cast<fs::file_time_type::duration>(std::chrono::steady_clock::now() - gProgramStartSteady);
-  const fs::file_time_type before = std::min(now - sinceStart, gProgramStartFileTime) - kCoarseFileTime;
-  for (fs::directory_iterator it(QFile::encodeName(key).toStdString(), failure), end; !failure && it != end;
+  g_sweepRun.swept.insert(key);
+  const auto sinceStart = std::chrono::duration_cast<fs::file_time_type::duration>(std::chrono::steady_clock::now() -
+                                                                                   g_sweepRun.startSteady);
+  const fs::file_time_type before = std::min(now - sinceStart, g_sweepRun.startFileTime) - kCoarseFileTime;
+  for (fs::directory_iterator it(QFile::encodeName(canonical).toStdString(), failure), end; !failure && it != end;
        it.increment(failure)) {
-    if (!isHiddenFileName(it->path().filename().string())) continue;
+    if (!isLeftover(it->path().filename().string())) continue;
     // A file that cannot be looked at or removed stays: it is only a leftover.
     std::error_code ignored;
     if (!fs::is_regular_file(it->symlink_status(ignored)) || ignored) continue;
@@ -99,7 +102,8 @@ class HiddenFile {
       const QString suffix = QString::number(QRandomGenerator::global()->generate(), 16);
       m_file.setFileName(text::joinPath(folder, u'.' + name + u'.' + suffix + QStringLiteral(".tmp")));
       if (m_file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-        sweepOnce(folder, m_file.fileName());
+        sweepOnce(folder, QStringLiteral("hidden"), [](const std::string& name) { return isHiddenFileName(name); },
+                  m_file.fileName());
         return;
       }
       if (!m_file.exists()) break;  // not a name clash: the folder cannot take the file
@@ -227,6 +231,21 @@ bool wasWrittenWhole(const QString& path) {
 }
 
 void forgetFilesWritten() { filesWritten().clear(); }
+
+void beginLeftoverSweeps() { g_sweepRun = SweepRun{}; }
+
+void removeLeftoversOnce(const QString& folder, const QString& kind,
+                         const std::function<bool(const QString& name)>& isLeftover) {
+  const QString dir = folderPath(folder);
+  if (dir.trimmed().isEmpty() || kind.isEmpty()) return;
+  const QString canonical = QFileInfo(dir).canonicalFilePath();
+  if (canonical.isEmpty() || g_sweepRun.swept.contains(canonical + u'\n' + kind)) return;
+  // A hidden file of our own gives the folder's clock; making it sweeps the hidden files too.
+  HiddenFile probe(dir, QStringLiteral("sweep"));
+  if (!probe.isOpen()) return;
+  sweepOnce(dir, kind, [&](const std::string& name) { return isLeftover(QFile::decodeName(QByteArray::fromStdString(name))); },
+            probe.path());
+}
 
 FileLook lookAtFile(const QString& path) {
   const QFileInfo info(text::normalizePath(path));

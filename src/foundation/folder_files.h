@@ -20,10 +20,12 @@ namespace zamo {
 // name is taken by then, the file takes the next free name (freeFileName). A failure removes the
 // hidden file and leaves the folder as it was. A program that is killed while it writes leaves its
 // hidden file behind: the first write of a later run into that folder (by any function below)
-// removes the plain files of exactly that form there that changed before that run started, and
-// nothing else; a hidden file that another program writes there at the moment stays. Each folder is
-// swept so once per run, never on every write. Nothing here logs or raises: failures come back in
-// the result with a description that names the file, for the caller's own log line.
+// removes the plain files of exactly that form there that changed more than two seconds before
+// that run began, and nothing else; a hidden file that another program writes there at the moment
+// stays. Each folder is swept so once per run (beginLeftoverSweeps), never on every write, so a
+// program that runs for weeks removes what a run killed beside it left at its next run. Nothing
+// here logs or raises: failures come back in the result with a description that names the file,
+// for the caller's own log line.
 
 // The bare names of the plain files in `folder` that `mask` matches, as file masks match on
 // Windows ("*" and "?", letter case ignored, "*.*" matches every name; text/wildcard.h), sorted by
@@ -73,6 +75,25 @@ bool wasWrittenWhole(const QString& path);
 // Forgets every file written so far. The import run does so when it begins: what it finds written
 // afterwards in its order folder, its own fetch brought.
 void forgetFilesWritten();
+
+// Begins a run for the sweeps of leftovers: from now on every folder is swept again, at its first
+// write of the run and by removeLeftoversOnce, and only what changed before this moment (by both
+// the wall clock and a clock that its corrections do not move, less two seconds for coarse file
+// times) counts as left behind: what this run writes is younger, and so is a file that another
+// program is writing at the moment. The start of a run's course calls it (holdRunCourse,
+// run_state.h); until the first call the program's start counts as the run's.
+void beginLeftoverSweeps();
+
+// Removes from `folder` what a killed run of this program left there under the names of another
+// writer than the ones above (such as the temporary file of a ZIP archive): the plain files whose
+// bare names `isLeftover` accepts and that changed before the current run began, judged as for
+// the hidden files above, with the folder's own clock read from a hidden file made and removed
+// there for it (whose making sweeps the hidden files too). Once per run for each folder and
+// `kind` (a text that names the writer's names, such as the archive's name); the writer calls it
+// before it writes there. A folder that is missing or cannot take a file, and an empty kind, are
+// left alone.
+void removeLeftoversOnce(const QString& folder, const QString& kind,
+                         const std::function<bool(const QString& name)>& isLeftover);
 
 // A file's size and last change as the file system gives them at one moment; `exists` false (size
 // -1, no time) where the path names no plain file.

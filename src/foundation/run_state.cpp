@@ -40,6 +40,9 @@ bool programEnding() { return gbAbortOnClose || gbServiceStopping; }
 bool runStopRequested() { return gbStopRequested || programEnding(); }
 
 void holdRunCourse() {
+  // A course that begins with no run in progress is a run of its own: the leftovers of runs killed
+  // since the last one (beside this program, or before its start) go at its first writes.
+  if (g_runCourseHolds == 0 && !gbJobRunning) beginLeftoverSweeps();
   ++g_runCourseHolds;
   gbJobRunning = true;
 }

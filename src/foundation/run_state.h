@@ -69,9 +69,12 @@ bool runStopRequested();
 // stays set, also where the runs and the passes inside it end their own hold, and every starter
 // that tests the flag refuses or waits.
 //
-// holdRunCourse sets gbJobRunning; holds nest. releaseRunCourse ends one hold and clears
-// gbJobRunning when it was the last, as the very last step of the course. A release without a
-// hold does nothing. Use them through JobRunningGuard (shell/job_running_guard.h).
+// holdRunCourse sets gbJobRunning; holds nest. The first hold, taken while no run is in progress,
+// begins a run for the sweeps of leftovers (beginLeftoverSweeps, folder_files.h): every starter
+// of a run goes through it (a run-once start's import sequence begins its one run). releaseRunCourse
+// ends one hold and clears gbJobRunning when it was the last, as the very last step of the course.
+// A release without a hold does nothing. Use them through JobRunningGuard
+// (shell/job_running_guard.h).
 void holdRunCourse();
 void releaseRunCourse();
 

@@ -10,8 +10,17 @@
 #include "foundation/log.h"
 #include "foundation/run_state.h"
 #include "platform/text/paths.h"
+#include "platform/text/wildcard.h"
 
 namespace zamo {
+
+QString partFileMask(const QString& name) {
+  if (!name.contains(QLatin1String(".xml")) && !name.contains(QLatin1String(".XML"))) return QString();
+  QString parts = name;
+  parts.replace(QLatin1String(".xml"), QLatin1String("_Split*.*"));
+  parts.replace(QLatin1String(".XML"), QLatin1String("_Split*.*"));
+  return parts;
+}
 
 ExportFileNames exportFileNames(const QString& exportFile) {
   ExportFileNames names;
@@ -27,19 +36,40 @@ void deleteEarlierExportFiles(const QString& exportFile, const ExportFileNames& 
   const QString own = text::fileNameOf(names.target);
   const QString temporaryShape = QStringLiteral("_tmp_") + shape;
   const QString partShape = QString(shape).replace(u'.', QStringLiteral("_Split*."));
+  const QString ownParts = partFileMask(own);
   // The listing of an empty folder text is empty: a bare file name lives in the current folder.
   for (const QString& name : listFilesByMask(folder.isEmpty() ? QStringLiteral(".") : folder, QStringLiteral("*"))) {
     bool earlier = placeholderShapeMatch(temporaryShape, name);
-    if (!keepDated && name != own) {
+    // The target's own part files are replaced one by one by the new ones, like the target itself,
+    // and those the new set does not reach go only once it is complete (the article XML writer).
+    const bool ownPart = !ownParts.isEmpty() && text::wildcardMatch(ownParts, name);
+    if (!keepDated && name != own && !ownPart) {
       earlier = earlier || placeholderShapeMatch(shape, name) || (splitParts && placeholderShapeMatch(partShape, name));
     }
-    if (earlier) QFile::remove(text::joinPath(folder, name));
+    if (!earlier) continue;
+    const QString path = text::joinPath(folder, name);
+    // A temporary file is no output anyone read; an earlier output that goes is named.
+    if (QFile::remove(path) && !placeholderShapeMatch(temporaryShape, name)) {
+      WriteLog(gsLogFile, QStringLiteral("Exportdatei eines früheren Laufs entfernt: '") + path + u'\'');
+    }
   }
 }
 
 void discardExportOutput(const ExportFileNames& names) {
   QFile::remove(names.temporary);
-  QFile::remove(names.target);
+  if (QFile::remove(names.target)) {
+    WriteLog(gsLogFile, QStringLiteral("Exportdatei eines früheren Laufs entfernt: '") + names.target + u'\'');
+  }
+  const QString own = text::fileNameOf(names.target);
+  const QString ownParts = partFileMask(own);
+  if (ownParts.isEmpty()) return;
+  const QString folder = text::folderOf(names.target);
+  for (const QString& part : listFilesByMask(folder.isEmpty() ? QStringLiteral(".") : folder, ownParts)) {
+    const QString path = text::joinPath(folder, part);
+    if (part != own && QFile::remove(path)) {
+      WriteLog(gsLogFile, QStringLiteral("Alte Split-Datei entfernt: '") + path + u'\'');
+    }
+  }
 }
 
 bool renameExportFile(const ExportFileNames& names, const QString& exportName) {

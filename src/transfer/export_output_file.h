@@ -22,20 +22,33 @@ struct ExportFileNames {
 // The names for a configured ExportFile (the same moment for every placeholder in it).
 ExportFileNames exportFileNames(const QString& exportFile);
 
-// Deletes the earlier files of the profile before it writes. First the temporary files that an
-// earlier run left in the target's folder: "_tmp_" followed by a name of the configured ExportFile's
+// The file mask of the part files of a target's file name (without folder), as the article XML
+// writer cuts its output (gsSplitExportFileName): the name with "_Split*.*" for each ".xml" or
+// ".XML" ("artikel_Split*.*" for "artikel.xml"); empty for a name holding neither.
+QString partFileMask(const QString& name);
+
+// Deletes the earlier files of the profile once it is done: after its file has its name, or after
+// it gave up (discardExportOutput). Before then they stay, so that a run killed while the profile
+// writes leaves the folder with the last output a reader found there. First the temporary files
+// that an earlier run left in the target's folder: "_tmp_" followed by a name of the configured ExportFile's
 // shape (placeholderShapeMatch: "$date$" eight digits and so on), also with keepDated. Then, without
 // keepDated (the profile's "ARCHIV" option), every file there whose name has that shape, except the
 // target itself, which the new file replaces; and with splitParts also the part files of such names
-// (each "." of the name standing for "_Split*.", as gsSplitExportFileName names the parts). Files of
-// another profile whose names only share the plain mask are left alone, and only the target's
-// folder is searched, whatever dots the folder's own name holds. A file that cannot be deleted is
-// left as it is.
+// (each "." of the name standing for "_Split*.", as gsSplitExportFileName names the parts). The
+// part files of the target itself (partFileMask of its name) stay like
+// the target: the new parts replace them one by one, and the article XML writer removes those the
+// new set does not reach once its last part has its name. Files of another profile whose names
+// only share the plain mask are left alone, and only the target's folder is searched, whatever
+// dots the folder's own name holds. A file that cannot be deleted is left as it is. Each earlier
+// output removed (not a temporary file) logs "Exportdatei eines früheren Laufs entfernt: '<path>'".
 void deleteEarlierExportFiles(const QString& exportFile, const ExportFileNames& names, bool keepDated,
                               bool splitParts = false);
 
-// Removes the temporary file and the target after a profile that wrote no file (a failed writer,
-// no rows, an unknown format), so that no earlier file is taken for this run's output.
+// Removes the temporary file, the target and the target's own part files (as
+// deleteEarlierExportFiles names them) after a profile that wrote no file (a failed writer, no
+// rows, an unknown format), so that no earlier file is taken for this run's output. A target that
+// was there and is removed logs "Exportdatei eines früheren Laufs entfernt: '<target>'", each part
+// file "Alte Split-Datei entfernt: '<part>'".
 void discardExportOutput(const ExportFileNames& names);
 
 // Gives the finished temporary file its target name, replacing the old file there, and logs

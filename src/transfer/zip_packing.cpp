@@ -20,10 +20,12 @@ namespace {
 
 constexpr int kLevel = 9;
 
-// What ZipFiles prepared for CallZipDll: one archive and its entries.
+// What ZipFiles or the packing prepared for CallZipDll: one archive and its entries, added to the
+// archive or, with `replace`, making it anew.
 struct ZipRequest {
   QString archive;
   QList<zip::ZipEntry> entries;
+  bool replace = false;
 };
 
 ZipRequest& request() {
@@ -59,8 +61,29 @@ PackItem exportItem(const QString& file, const QString& archive, const QString& 
   return item;
 }
 
-// Writes the archive once with every item that can be read, and logs each item's line. Returns
-// the items that are in the archive.
+// Removes an archive that holds nothing of this run, so that the upload does not send the last
+// run's for it, and names the removal in the log.
+void removeArchive(const QString& archive) {
+  const QString path = text::normalizePath(archive);
+  if (QFileInfo(path).isFile() && QFile::remove(path)) {
+    logZip(QStringLiteral("ZIP-Archiv ohne neue Dateien entfernt: '") + path + u'\'');
+  }
+}
+
+// Removes the temporary files that the writer of a killed run left beside the archive, once per
+// run, before anything of the run lists the archive's folder or writes the archive: an upload
+// folder whose mask takes them would send them.
+void removeArchiveLeftovers(const QString& archive) {
+  const QString path = text::normalizePath(archive);
+  const QString name = text::fileNameOf(path);
+  removeLeftoversOnce(text::folderOf(path), name,
+                      [&name](const QString& file) { return zip::isTemporaryArchiveName(name, file); });
+}
+
+// Makes the archive anew from every item that can be read, and logs each item's line. The earlier
+// archive keeps its name until the new one is complete and takes the name over it; without an item
+// to hold, or when the writer fails, there is no archive of this run and the earlier one goes.
+// Returns the items that are in the archive.
 QList<PackItem> pack(const QString& archive, const QList<PackItem>& items) {
   QList<PackItem> readable;
   for (const PackItem& item : items) {
@@ -71,20 +94,20 @@ QList<PackItem> pack(const QString& archive, const QList<PackItem>& items) {
       logZip(item.failedLine);
     }
   }
-  if (readable.isEmpty()) return {};
+  if (readable.isEmpty()) {
+    removeArchive(archive);
+    return {};
+  }
   request().archive = archive;
   request().entries.clear();
+  request().replace = true;
   for (const PackItem& item : readable) {
     request().entries << zip::ZipEntry{text::normalizePath(item.stamp.path), item.entryName};
   }
   const bool packed = CallZipDll(false) == 0;
   for (const PackItem& item : readable) logZip(packed ? item.doneLine : item.failedLine);
+  if (!packed) removeArchive(archive);
   return packed ? readable : QList<PackItem>();
-}
-
-void removeArchive(const QString& archive) {
-  const QString path = text::normalizePath(archive);
-  if (QFileInfo(path).isFile()) QFile::remove(path);
 }
 
 // The export files of the run for ZIPFilename.
@@ -139,11 +162,20 @@ PackedDataFiles packDataDir(int n) {
   const QString& dataDir = cfg.DataDir[n];
   const QString& archive = cfg.ZIPFilenameData[n];
   traceZip(QStringLiteral("ZIP Data-Files(") + QString::number(n) + QStringLiteral(") to ") + dataDir);
-  removeArchive(archive);
+  removeArchiveLeftovers(archive);
   const QString folder = gsPathOf(dataDir);
+  const QFileInfo archiveFile(text::normalizePath(archive));
   QList<PackItem> items;
   for (const QString& name : dataDirNames(dataDir)) {
     const QString path = folder + name;
+    // The archive lies in its own upload folder: neither the earlier archive, which stays until the
+    // new one replaces it, nor the new one being written goes into it.
+    const QFileInfo file(text::normalizePath(path));
+    if (file.absolutePath() == archiveFile.absolutePath() &&
+        (file.fileName() == archiveFile.fileName() ||
+         zip::isTemporaryArchiveName(archiveFile.fileName(), file.fileName()))) {
+      continue;
+    }
     const UploadFileStamp stamp = uploadFileStamp(path);
     if (!gbCheckUploadCacheStamp(stamp, false)) {
       logZip(QStringLiteral("ZIP - Daten-Datei (") + path + QStringLiteral(") wurde nicht gezippt, Datei ist aktuell"));
@@ -181,7 +213,7 @@ bool ZipExportFiles(QList<PackedDataFiles>* packed) {
     if (!cfg.ZIPFilename.isEmpty()) {
       if (!writerReady()) return false;
       traceZip(QStringLiteral("ZIP XML-Files nach ") + cfg.ZIPFilename);
-      removeArchive(cfg.ZIPFilename);
+      removeArchiveLeftovers(cfg.ZIPFilename);
       pack(cfg.ZIPFilename, exportItems(cfg.ZIPFilename));
     }
     for (int n = 1; n <= kUploadFolders; ++n) {
@@ -201,6 +233,7 @@ bool ZipExportFiles(QList<PackedDataFiles>* packed) {
 bool ZipFiles(const QString& archive, const QString& root, const QString& name, bool initOnly, bool keepFolders) {
   request().archive = archive;
   request().entries.clear();
+  request().replace = false;
   if (!initOnly) {
     const QString rootFolder = text::normalizePath(root);
     const QString source = QFileInfo(text::normalizePath(name)).isAbsolute() ? text::normalizePath(name)
@@ -223,8 +256,8 @@ bool ZipFiles(const QString& archive, const QString& root, const QString& name, 
 
 std::int32_t CallZipDll(bool initOnly) {
   if (initOnly) return 0;
-  const std::int32_t code =
-      zip::addToArchive(text::normalizePath(request().archive), request().entries, kLevel, [] { DoEvents(); });
+  const auto write = request().replace ? &zip::writeArchive : &zip::addToArchive;
+  const std::int32_t code = write(text::normalizePath(request().archive), request().entries, kLevel, [] { DoEvents(); });
   if (code > 0) logZipError(code);
   return code;
 }

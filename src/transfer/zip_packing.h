@@ -9,9 +9,19 @@
 namespace zamo {
 
 // ZIP packing of an export run's files, before their upload. Archives are standard ZIP files,
-// deflated at level 9 (platform/zip/zip_writer.h), written under a temporary name and renamed
-// when complete; an archive that receives no file is not created. Packing never tests "noupload".
-// Lines go to gsLogFile and the log list, trace lines to the extended log. Never raises.
+// deflated at level 9 (platform/zip/zip_writer.h), made anew in each run.
+//
+// Invariant: an archive's name never holds half an archive, and the earlier archive is not
+// removed before its successor has the name. The new archive is written under the writer's
+// temporary name beside it and takes the name over the earlier archive in one rename when
+// complete; until then the earlier archive stays there whole. An archive that receives no file in the run, or whose
+// writer fails, is removed instead (so that the upload does not send the last run's archive for
+// this run's), with the line "ZIP-Archiv ohne neue Dateien entfernt: '" + path + "'" when there was
+// one. Before the run lists an archive's folder or writes the archive, the temporary files of
+// that archive that a killed run left (zip::isTemporaryArchiveName) go, once per run and only
+// when they changed before the run began (removeLeftoversOnce, foundation/folder_files.h).
+// Packing never tests "noupload". Lines go to gsLogFile and the log list, trace lines to the
+// extended log. Never raises.
 
 // The data files packed into the archive of one upload folder, each with the date and size it
 // had when packed. Nothing is recorded in the upload cache while packing: the caller records these
@@ -24,7 +34,7 @@ struct PackedDataFiles {
 };
 
 // Packs the export files of the run and the new or changed files of the upload folders:
-// - When ZIPFilename is set, that archive is deleted and made anew from every existing file named
+// - When ZIPFilename is set, that archive is made anew from every existing file named
 //   in gsCustomerExportFiles, gsArtExportFiles (for a profile that wrote part files, the part files
 //   in gsArtExportSplitFiles instead, after the trace "ZIP Artikel-Dateien mit Split ..." and each
 //   with the trace "ZIP Split-Artikel-Datei: " + path) and gsOrderStatusExportFiles: the files this
@@ -34,7 +44,8 @@ struct PackedDataFiles {
 //   nicht gezippt werden"; "Artikelexport-Datei", "Split-Artikelexport-Datei" and
 //   "Vorgangs-/Belegexport-Datei" likewise.
 // - For every upload folder n with DataDir<n> and ZIPFilenameData<n> set, ZIPFilenameData<n> is
-//   deleted and made anew from the files of DataDir<n> that the upload cache finds new or changed
+//   made anew from the files of DataDir<n> that the upload cache finds new or changed (never the
+//   archive itself or its temporary file, where the folder holds them)
 //   ("ZIP - Daten-Datei (" + p + ") wurde nicht gezippt, Datei ist aktuell" for the others): with
 //   DataDir<n> a folder and a mask, the matching files under their names; with DataDir<n> ending in
 //   a separator, the files of its first subfolder by name (hidden ones skipped) under
@@ -42,7 +53,8 @@ struct PackedDataFiles {
 //   and "FEHLER: ZIP - Daten-Datei (" + p + ") nach '" + archive + "' konnte(n) nicht gezippt
 //   werden". `packed`, when given, receives what each such archive holds.
 // Every archive is written once with all its files. When the writer fails, "ERROR: ZIP - " + code +
-// "/" + ZipErrorText(code) comes first, then the failure line of each file concerned.
+// "/" + ZipErrorText(code) comes first, then the failure line of each file concerned, then the
+// removal line of the earlier archive.
 // Trace lines "ZIPPING...." and "ZIPPING - Ende". True when the run came to its end; an
 // unexpected failure logs "FEHLER: Dateien zippen " + number + "/" + description and gives false.
 bool ZipExportFiles(QList<PackedDataFiles>* packed = nullptr);

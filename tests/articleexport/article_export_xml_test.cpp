@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QRegularExpression>
+#include <QTimer>
 
 #include "article_xml_fixture.h"
 #include "articleexport/article_export.h"
@@ -81,6 +82,68 @@ TEST_F(ArticleXmlWriterTest, FailingStylesheetKeepsTheLastGoodFile) {
                              QStringLiteral("' wurde nicht geschrieben (XSL-Transformation fehlgeschlagen)")}));
   EXPECT_EQ(QDir(cfg.XMLLogDir).entryList(QDir::Files),
             (QStringList{"katalog_AfterXSL_Error.xml", "katalog_BeforeXSL_Error.xml"}));
+}
+
+// The output of the run before stays until its successor has its name. While part k of the new
+// set is written, the earlier parts from k on and the earlier file under the target's own name
+// are there as they were; once the last part has its name, the earlier part that the new set does
+// not reach and that file go, each with its line. A profile that fails on its way (here the
+// archive copy of its first part) removes none of them.
+TEST_F(ArticleXmlWriterTest, EarlierPartFilesStayUntilTheNewSetHasItsNames) {
+  const QString config = dataConfig(QStringLiteral("k.cfg"), {"KHKArtikel.Artikelnummer",
+                                                              "WHERE KHKArtikel.Artikelnummer IN "
+                                                              "('100001','100002','100003','100005','100006')"});
+  const QStringList earlier{"artikel_Split001.xml", "artikel_Split002.xml", "artikel_Split003.xml",
+                            "artikel_Split004.xml", "artikel.xml"};
+  // Each earlier file as it is now: "o" the earlier file, "n" a new one, "-" none.
+  const auto state = [&] {
+    QString s;
+    for (const QString& name : earlier) {
+      const QByteArray bytes = test::readBytes(exportPath(name));
+      s += !QFileInfo::exists(exportPath(name)) ? u'-' : bytes == "alt " + name.toUtf8() ? u'o' : u'n';
+    }
+    return s;
+  };
+  const struct {
+    const char* what;
+    QString archiveFile;
+    QString after;
+    QStringList removals;
+  } cases[] = {
+      {"the new set of three parts", QString(), QStringLiteral("nnn--"),
+       {QStringLiteral("Alte Split-Datei entfernt: '") + exportPath(QStringLiteral("artikel_Split004.xml")) + u'\'',
+        QStringLiteral("Alte Exportdatei ohne Split entfernt: '") + exportPath(QStringLiteral("artikel.xml")) + u'\''}},
+      {"a profile that fails after its first part", path(QStringLiteral("fehlt/archiv.xml")), QStringLiteral("noooo"), {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    resetExportFileLists();
+    QDir(exportPath(QString())).removeRecursively();
+    QDir().mkpath(exportPath(QString()));
+    for (const QString& name : earlier) test::writeBytes(exportPath(name), "alt " + name.toUtf8());
+    profile(1, config, exportPath(QStringLiteral("artikel.xml")), QStringLiteral("XML"));
+    cfg.ProductExport.XMLEncoding[1] = QStringLiteral("UTF-8");
+    cfg.ProductExport.XMLSplitFile[1] = 2;
+    cfg.ProductExport.ArchiveFile[1] = c.archiveFile;
+    const qsizetype before = logs().size();
+    // The writer lets events run once per record: each time, what the folder holds.
+    QStringList looks;
+    QTimer watch;
+    watch.setInterval(0);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+      if (looks.isEmpty() || looks.last() != state()) looks << state();
+    });
+    watch.start();
+
+    ArtExport(false);
+    watch.stop();
+    EXPECT_EQ(state(), c.after);
+    EXPECT_EQ(logs().mid(before).filter(QStringLiteral(" entfernt: ")), c.removals);
+    if (c.removals.isEmpty()) continue;
+    // The run lets events run once more after the profile.
+    EXPECT_EQ(looks, (QStringList{"ooooo", "noooo", "nnooo", "nnn--"}));
+    EXPECT_EQ(exportedFiles(), (QStringList{"artikel_Split001.xml", "artikel_Split002.xml", "artikel_Split003.xml"}));
+  }
 }
 
 // A split size with a file name that holds no ".xml" (letter case counting) has no part-file
@@ -224,8 +287,9 @@ TEST_F(ArticleXmlWriterTest, PartFilesAndArchiveCopies) {
   }
 }
 
-// What ends a call early. Without records: its line (no error), and no earlier file of the name
-// is left to pass for this run's. A column that makes no element name, and a negative split size:
+// What ends a call early. Without records: its line (no error), and no earlier file of the name,
+// nor an earlier part file of it, is left to pass for this run's; each removal has a line of its
+// own. A column that makes no element name, and a negative split size:
 // the writer's error line, and the earlier file stays. Neither leaves a temporary file.
 TEST_F(ArticleXmlWriterTest, NoRecordsAndFailures) {
   const QString file = exportPath(QStringLiteral("alt.xml"));
@@ -246,17 +310,23 @@ TEST_F(ArticleXmlWriterTest, NoRecordsAndFailures) {
            QStringLiteral("',XMLSplitFile ist negativ (-1): kein XML-Dokument"),
        true},
   };
+  const QString part = exportPath(QStringLiteral("alt_Split002.xml"));
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     test::writeBytes(file, "alt");
+    test::writeBytes(part, "alt");
     const qsizetype before = logs().size();
     test::ArticleXmlTest::Options options;
     options.split = c.split;
     EXPECT_FALSE(write(freeSelect(c.select), QStringLiteral("alt.xml"), options));
     const QStringList lines = logs().mid(before);
-    ASSERT_EQ(lines.size(), 1) << lines.join(u'\n').toStdString();
+    ASSERT_EQ(lines.size(), c.earlierFileStays ? 1 : 3) << lines.join(u'\n').toStdString();
     EXPECT_TRUE(lines[0].startsWith(c.line)) << lines[0].toStdString();
-    EXPECT_EQ(exportedFiles(), c.earlierFileStays ? QStringList{"alt.xml"} : QStringList());
+    if (!c.earlierFileStays) {
+      EXPECT_EQ(lines.mid(1), (QStringList{QStringLiteral("Exportdatei eines früheren Laufs entfernt: '") + file + u'\'',
+                                           QStringLiteral("Alte Split-Datei entfernt: '") + part + u'\''}));
+    }
+    EXPECT_EQ(exportedFiles(), c.earlierFileStays ? (QStringList{"alt.xml", "alt_Split002.xml"}) : QStringList());
   }
 }
 

@@ -2,6 +2,7 @@
 // go below a test folder, the installed program runs the demo configuration once, and the sample
 // systemd units that come with the docs pass systemd-analyze.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
@@ -68,7 +69,8 @@ TEST_F(InstalledDemoTest, ProgramsAndDocsGoBelowTheDestination) {
 // started from a folder outside the build with nothing naming the sources, the installed
 // zamo-olserver sets up the demo ERP from the installed demo data, and the installed program
 // imports an order with /runonce. Qt gets a runtime folder of the program's own where none is
-// set, so no notice about it reaches standard error, and the folder is gone afterwards.
+// set, so no notice about it reaches standard error; it is the user's one folder in the temp
+// folder, which every start reuses, and nothing else is left there.
 TEST_F(InstalledDemoTest, TheInstalledTreeRunsAnOrderOnItsOwn) {
   ASSERT_TRUE(s_installed) << s_log->toStdString();
   const QString moved = s_dir->filePath(QStringLiteral("moved"));
@@ -140,7 +142,8 @@ TEST_F(InstalledDemoTest, TheInstalledTreeRunsAnOrderOnItsOwn) {
   EXPECT_EQ(once.exitCode, 0) << once.err.toStdString();
   EXPECT_FALSE(once.err.contains(QStringLiteral("XDG_RUNTIME_DIR"))) << once.err.toStdString();
   EXPECT_FALSE(once.err.contains(QStringLiteral("runtime directory"))) << once.err.toStdString();
-  EXPECT_EQ(QDir(temp).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+  EXPECT_EQ(QDir(temp).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+            QStringList{QStringLiteral("zamo-runtime-") + QString::number(::geteuid())});
   const Run documents = run(olserver, {QStringLiteral("documents"), QStringLiteral("OLDemo")});
   EXPECT_TRUE(documents.out.startsWith(QStringLiteral("VPW 10001/"))) << documents.out.toStdString();
   EXPECT_TRUE(documents.out.contains(QStringLiteral(" | Shop-Bestellung DEMO-1001"))) << documents.out.toStdString();

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QEvent>
+#include <QFile>
 
 #include "customer_export_fixture.h"
 #include "foundation/ui_hooks.h"
@@ -68,6 +71,65 @@ TEST_F(CustomerExportRunTest, TwoProfilesDeleteOnlyTheirOwnOldFiles) {
   EXPECT_EQ(exportedFiles(), (QStringList{"kunden_20260203.csv", "kunden_20260203_090507.csv", "kunden_notizen.csv"}));
   EXPECT_EQ(test::readBytes(exportPath(QStringLiteral("kunden_20260203.csv"))),
             test::readBytes(exportPath(QStringLiteral("kunden_20260203_090507.csv"))));
+}
+
+// A reader of the folder, looking each time the export lets window messages run (once per record):
+// until the new file has its name, it notes whether the earlier dated file was still there.
+class EarlierFileLooker : public QObject {
+ public:
+  EarlierFileLooker(QString earlier, QString newFile) : m_earlier(std::move(earlier)), m_newFile(std::move(newFile)) {
+    QCoreApplication::postEvent(this, new QEvent(QEvent::User));
+  }
+  QList<bool> looks;
+
+ protected:
+  bool event(QEvent* e) override {
+    if (e->type() != QEvent::User) return QObject::event(e);
+    if (!QFile::exists(m_newFile)) looks << QFile::exists(m_earlier);
+    QCoreApplication::postEvent(this, new QEvent(QEvent::User));
+    return true;
+  }
+
+ private:
+  QString m_earlier;
+  QString m_newFile;
+};
+
+// The earlier dated file of a profile stays as a reader found it while the new one is written and
+// goes, named in the log, once the new one has its name, or once the profile gave up: a run killed
+// meanwhile leaves the folder with an output, not without one.
+TEST_F(CustomerExportRunTest, AnEarlierDatedFileStaysUntilTheNewOneHasItsName) {
+  const struct {
+    const char* format;
+    const char* dataConfigLine;
+    const char* newFile;
+  } cases[] = {
+      {"CSV", "KHKAdressen.Name1", "kunden_20260203.csv"},
+      {"XML", "KHKAdressen.Name1", "kunden_20260203.xml"},
+      {"CSV", "WHERE 1=0", nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.format) + " " + c.dataConfigLine);
+    const QString suffix = QString::fromLatin1(c.format).toLower();
+    const QString earlier = exportPath(QStringLiteral("kunden_20250101.") + suffix);
+    test::writeBytes(earlier, "alt");
+    profile(1, dataConfig(QStringLiteral("k.cfg"), {"KHKAdressen.Name1", c.dataConfigLine}),
+            exportPath(QStringLiteral("kunden_$date$.") + suffix), QString::fromLatin1(c.format));
+    cfg.CustomerExport.XMLEncoding[1] = QStringLiteral("UTF-8");
+    EarlierFileLooker reader(earlier, exportPath(QStringLiteral("kunden_20260203.") + suffix));
+
+    EXPECT_TRUE(CuExport());
+    // A profile that writes no file gives up, and its earlier files go then.
+    if (c.newFile) {
+      EXPECT_FALSE(reader.looks.isEmpty());
+      EXPECT_FALSE(reader.looks.contains(false)) << reader.looks.size() << " looks";
+    }
+    EXPECT_FALSE(QFile::exists(earlier));
+    EXPECT_EQ(exportedFiles(), c.newFile ? QStringList{QString::fromLatin1(c.newFile)} : QStringList());
+    EXPECT_TRUE(logs().contains(QStringLiteral("Exportdatei eines früheren Laufs entfernt: '") + earlier + u'\''))
+        << logs().join(u'\n').toStdString();
+    for (const QString& name : exportedFiles()) QFile::remove(exportPath(name));
+  }
 }
 
 // "ARCHIV" anywhere in the data configuration file's path keeps the earlier dated files, "NOHEADER"
@@ -137,7 +199,7 @@ TEST_F(CustomerExportRunTest, FailedRenameKeepsTheOldFileAndArchivesNothing) {
 }
 
 // Profile faults end only their profile; a profile that writes no file leaves none, also no
-// earlier one, and the list does not name it.
+// earlier one (its removal has its line), and the list does not name it.
 TEST_F(CustomerExportRunTest, ProfileFaultsEndOnlyTheirProfile) {
   const QString good = dataConfig(QStringLiteral("gut.cfg"), {"KHKAdressen.Name1"});
   for (const char* name : {"json.csv", "leer.csv"}) test::writeBytes(exportPath(QString::fromLatin1(name)), "alt");
@@ -163,8 +225,12 @@ TEST_F(CustomerExportRunTest, ProfileFaultsEndOnlyTheirProfile) {
                              path(QStringLiteral("fehlt.cfg")) + QStringLiteral("' nicht vorhanden"),
                          QStringLiteral("FEHLER: Kundenexport, SQL-Selektion fehlerhaft"),
                          QStringLiteral("FEHLER: Kundenexport, Exportformat nicht definiert oder unbekannt JSON"),
+                         QStringLiteral("Exportdatei eines früheren Laufs entfernt: '") + exportPath(QStringLiteral("json.csv")) +
+                             u'\'',
                          QStringLiteral("Kunden-Export (CSV): Datei '") + exportPath(QStringLiteral("_tmp_leer.csv")) +
                              QStringLiteral("', keine Datensätze für Export gefunden"),
+                         QStringLiteral("Exportdatei eines früheren Laufs entfernt: '") + exportPath(QStringLiteral("leer.csv")) +
+                             u'\'',
                          QStringLiteral("Kunden-Export (XML): Datei '") + exportPath(QStringLiteral("_tmp_leer.xml")) +
                              QStringLiteral("', keine Datensätze für Export gefunden"),
                          QStringLiteral("Kunden-Export (CSV): Datei '") + exportPath(QStringLiteral("_tmp_gut.csv")) +

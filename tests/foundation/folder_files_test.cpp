@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QThread>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -260,6 +261,31 @@ TEST_F(FolderFilesTest, LeftoversAreSweptOnlyFromTheFolderWrittenAndOnlyAtItsFir
   makeOld(kept + u'/' + leftover);
   ASSERT_TRUE(writeNewFile(kept, QStringLiteral("b.xml"), "x").ok);
   EXPECT_TRUE(QFileInfo::exists(kept + u'/' + leftover));
+}
+
+// A program that runs for weeks sweeps at each run what a run killed beside it left since its last
+// run, judged by that run's start rather than by the program's: the folder swept in the first run
+// loses at the second run's first write there what was left between the two runs, and keeps what
+// changed after the second run began.
+TEST_F(FolderFilesTest, EachRunSweepsAgainWhatChangedBeforeItBegan) {
+  const QString folder = path(QStringLiteral("orders"));
+  QDir().mkpath(folder);
+  holdRunCourse();
+  ASSERT_TRUE(writeNewFile(folder, QStringLiteral("a.xml"), "a").ok);
+  releaseRunCourse();
+
+  const QString between = folder + QStringLiteral("/.b.xml.1f.tmp");
+  writeBytes(between, "left between the runs");
+  // More than the allowance for coarse file times must lie between its last change and the next
+  // run's start: a span on the clocks, not a wait for the machine.
+  QThread::msleep(2500);
+  holdRunCourse();
+  const QString young = folder + QStringLiteral("/.c.xml.2e.tmp");
+  writeBytes(young, "being written as the run began");
+  ASSERT_TRUE(writeNewFile(folder, QStringLiteral("d.xml"), "d").ok);
+  releaseRunCourse();
+  EXPECT_FALSE(QFileInfo::exists(between));
+  EXPECT_TRUE(QFileInfo::exists(young));
 }
 
 TEST_F(FolderFilesTest, SameFolderTest) {

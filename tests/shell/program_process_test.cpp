@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -197,6 +199,35 @@ TEST_F(ProgramProcessTest, TheWebInterfaceListensInServiceMode) {
   EXPECT_TRUE(webInterfaceAnswers(webPort)) << allLogLines().join(u'\n').toStdString();
   ASSERT_EQ(::kill(static_cast<pid_t>(service.processId()), SIGTERM), 0);
   EXPECT_EQ(finish(service), 0);
+}
+
+// Without XDG_RUNTIME_DIR every start takes its user's one folder for Qt's runtime files in the
+// temp folder, readable by its owner only: starts that are killed leave no folder of their own.
+TEST_F(ProgramProcessTest, KilledStartsShareTheUsersRuntimeFolder) {
+  const QString temp = path(QStringLiteral("tmp"));
+  ASSERT_TRUE(QDir().mkpath(temp));
+  for (int start = 1; start <= 2; ++start) {
+    SCOPED_TRACE(start);
+    QProcess program;
+    this->start(program, {iniFile}, false,
+                {{QStringLiteral("XDG_RUNTIME_DIR"), QString()}, {QStringLiteral("TMPDIR"), temp}});
+    // This start's own line: the log holds the earlier start's too.
+    QDeadlineTimer deadline(60000);
+    while (allLogLines().filter(QStringLiteral("HTTP-Requester prüfen")).size() < start && !deadline.hasExpired() &&
+           program.state() == QProcess::Running) {
+      QThread::msleep(50);
+    }
+    ASSERT_EQ(allLogLines().filter(QStringLiteral("HTTP-Requester prüfen")).size(), start)
+        << allLogLines().join(u'\n').toStdString();
+    ASSERT_EQ(::kill(static_cast<pid_t>(program.processId()), SIGKILL), 0);
+    ASSERT_TRUE(program.waitForFinished(30000));
+  }
+  const QString own = QStringLiteral("zamo-runtime-") + QString::number(::geteuid());
+  EXPECT_EQ(QDir(temp).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{own});
+  struct stat folder {};
+  ASSERT_EQ(::lstat(QFile::encodeName(temp + u'/' + own).constData(), &folder), 0);
+  EXPECT_TRUE(S_ISDIR(folder.st_mode));
+  EXPECT_EQ(folder.st_mode & 07777, 0700u);
 }
 
 // "--help" is no configuration file: the program says how to call it and reads nothing.

@@ -19,12 +19,14 @@ QStringList sorted(QStringList names) {
 }
 
 // The earlier files of a profile are those of its own name's shape; the target itself is left for
-// the rename to replace. Temporary files of the same shape that an earlier run left go, also under
-// "ARCHIV", which keeps every other file; part files go only when asked for.
+// the rename to replace, and so are its own part files, which the new parts replace. Temporary
+// files of the same shape that an earlier run left go, also under "ARCHIV", which keeps every
+// other file; part files of earlier names go only when asked for.
 TEST_F(ExportOutputFileTest, EarlierFilesByTheShapeOfTheProfilesName) {
   const QStringList files{"k_20250101.csv", "k_20250101_101010.csv", "k_20260203.csv", "k_neu.csv",
                           "_tmp_k_20250101.csv", "K_20240101.CSV", "k_2025010.csv", "k_neu_Split001.csv",
-                          "_tmp_kunden.csv"};
+                          "_tmp_kunden.csv", "k_20250101_Split001.xml", "k_20260203_Split001.xml",
+                          "k_neu_Split001.xml"};
   const struct {
     const char* exportFile;
     bool keepDated;
@@ -36,6 +38,8 @@ TEST_F(ExportOutputFileTest, EarlierFilesByTheShapeOfTheProfilesName) {
       {"k_$date$.csv", true, true, {"_tmp_k_20250101.csv"}},
       {"k_neu.csv", false, false, {}},
       {"k_neu.csv", false, true, {"k_neu_Split001.csv"}},
+      {"k_$date$.xml", false, true, {"k_20250101_Split001.xml"}},
+      {"k_neu.xml", false, true, {}},
   };
   for (const auto& c : cases) {
     const QString folder = path(QStringLiteral("case"));

@@ -1,8 +1,16 @@
 #include "transfer/zip_packing.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <time.h>
+
+#include <QTimer>
+
+#include <functional>
 
 #include "support/qt_printers.h"
+#include "platform/zip/zip_writer.h"
 #include "support/zip_contents.h"
 #include "transfer/upload_fixture.h"
 
@@ -11,7 +19,25 @@ namespace {
 
 using test::ZipContent;
 
-class ZipPackingTest : public test::UploadTest {};
+class ZipPackingTest : public test::UploadTest {
+ protected:
+  // No archive configured, for the next case of a test.
+  static void clearZipSettings() {
+    cfg.ZIPFilename.clear();
+    for (int n = 1; n <= kUploadFolders; ++n) {
+      cfg.DataDir[n].clear();
+      cfg.ZIPFilenameData[n].clear();
+    }
+  }
+  // Sets the file's last change that many seconds back.
+  static void setChangedAgo(const QString& file, int seconds) {
+    timespec then{};
+    clock_gettime(CLOCK_REALTIME, &then);
+    then.tv_sec -= seconds;
+    const timespec times[2] = {then, then};
+    ASSERT_EQ(utimensat(AT_FDCWD, QFile::encodeName(file).constData(), times, 0), 0) << file.toStdString();
+  }
+};
 
 TEST_F(ZipPackingTest, NothingConfiguredPacksNothing) {
   cfg.DataDir[1] = exportPath(QStringLiteral("*.jpg"));  // without its archive setting
@@ -57,6 +83,163 @@ TEST_F(ZipPackingTest, TheExportFilesOfTheRunReplaceTheArchive) {
   EXPECT_EQ(traces().filter(QStringLiteral("ZIP Split-Artikel-Datei: ")),
             (QStringList{QStringLiteral("ZIP Split-Artikel-Datei: ") + part1,
                          QStringLiteral("ZIP Split-Artikel-Datei: ") + part3}));
+}
+
+// Each archive is made anew beside its earlier self, which stays whole under its name while the
+// writer works (it lets events run meanwhile) and is replaced by the new one in one rename.
+TEST_F(ZipPackingTest, TheEarlierArchiveStaysWholeUntilTheNewOneTakesItsName) {
+  const struct {
+    const char* what;
+    QString archive;
+    std::function<void()> configure;
+  } cases[] = {
+      {"the export files' archive", exportPath(QStringLiteral("zip/export.zip")),
+       [this] {
+         cfg.ZIPFilename = exportPath(QStringLiteral("zip/export.zip"));
+         gsCustomerExportFiles[1] = exportFile(QStringLiteral("kunden.csv"), QByteArray(100000, 'k'));
+       }},
+      {"an upload folder's archive", exportPath(QStringLiteral("zip/bilder.zip")),
+       [this] {
+         cfg.DataDir[1] = exportPath(QStringLiteral("bilder/*.jpg"));
+         cfg.ZIPFilenameData[1] = exportPath(QStringLiteral("zip/bilder.zip"));
+         exportFile(QStringLiteral("bilder/a.jpg"), QByteArray(100000, 'b'));
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    clearZipSettings();
+    resetExportFileLists();
+    QDir(exportPath(QString())).removeRecursively();
+    QDir().mkpath(exportPath(QStringLiteral("zip")));
+    ASSERT_EQ(zip::addToArchive(c.archive, {{exportFile(QStringLiteral("alt/alt.csv"), "alt"), QStringLiteral("alt.csv")}}, 9),
+              zip::codes::kOk);
+    const QByteArray earlier = test::readBytes(c.archive);
+    c.configure();
+    QStringList looks;
+    QTimer watch;
+    watch.setInterval(0);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+      const QString look = !QFileInfo::exists(c.archive)                ? QStringLiteral("no archive")
+                           : test::readBytes(c.archive) == earlier       ? QStringLiteral("the earlier archive")
+                                                                          : QStringLiteral("another archive");
+      if (looks.isEmpty() || looks.last() != look) looks << look;
+    });
+    watch.start();
+    EXPECT_TRUE(ZipExportFiles());
+    watch.stop();
+    // The writer reports once more after the rename.
+    EXPECT_EQ(looks, (QStringList{QStringLiteral("the earlier archive"), QStringLiteral("another archive")}));
+    EXPECT_EQ(test::zipNames(c.archive).size(), 1);
+    EXPECT_FALSE(test::zipNames(c.archive).contains(QStringLiteral("alt.csv")));
+    EXPECT_EQ(QDir(exportPath(QStringLiteral("zip"))).entryList(QDir::Files | QDir::Hidden),
+              QStringList{QFileInfo(c.archive).fileName()});
+  }
+}
+
+// An archive that holds nothing of this run goes, so that the upload does not send the last run's
+// for it: one that receives no file, and one whose writer fails (a file to pack vanishes while the
+// writer works). Its removal has its line, after those of the files.
+TEST_F(ZipPackingTest, AnArchiveWithNothingOfTheRunGoesWithItsLine) {
+  const QString archive = exportPath(QStringLiteral("zip/export.zip"));
+  const QString removed = QStringLiteral("ZIP-Archiv ohne neue Dateien entfernt: '") + archive + u'\'';
+  const struct {
+    const char* what;
+    bool earlier;
+    std::function<void()> configure;
+    std::function<QStringList()> lines;
+  } cases[] = {
+      {"no export file in the run", true, [&] { cfg.ZIPFilename = archive; }, [&] { return QStringList{removed}; }},
+      {"no export file and no earlier archive", false, [&] { cfg.ZIPFilename = archive; }, [] { return QStringList(); }},
+      {"no new file in the upload folder", true,
+       [&] {
+         cfg.DataDir[3] = exportPath(QStringLiteral("daten/*.csv"));
+         cfg.ZIPFilenameData[3] = archive;
+         ASSERT_TRUE(gbCheckUploadCacheStamp(uploadFileStamp(exportFile(QStringLiteral("daten/a.csv"), "a")), true));
+       },
+       [&] {
+         return QStringList{QStringLiteral("ZIP - Daten-Datei (") + exportPath(QStringLiteral("daten/a.csv")) +
+                                QStringLiteral(") wurde nicht gezippt, Datei ist aktuell"),
+                            removed};
+       }},
+      {"a failing writer", true,
+       [&] {
+         cfg.ZIPFilename = archive;
+         gsCustomerExportFiles[1] = exportFile(QStringLiteral("kunden.csv"), "k");
+         gsArtExportFiles[1] = exportFile(QStringLiteral("artikel.csv"), QByteArray(100000, 'a'));
+         QTimer::singleShot(0, [] { QFile::remove(gsCustomerExportFiles[1]); });
+       },
+       [&] {
+         return QStringList{QStringLiteral("ERROR: ZIP - 18/Couldn't Open a File to Read"),
+                            QStringLiteral("FEHLER: ZIP - Kundenexport-Datei (") + exportPath(QStringLiteral("kunden.csv")) +
+                                QStringLiteral(") nach '") + archive + QStringLiteral("' konnte nicht gezippt werden"),
+                            QStringLiteral("FEHLER: ZIP - Artikelexport-Datei (") + exportPath(QStringLiteral("artikel.csv")) +
+                                QStringLiteral(") nach '") + archive + QStringLiteral("' konnte nicht gezippt werden"),
+                            removed};
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    clearZipSettings();
+    resetExportFileLists();
+    QDir(exportPath(QString())).removeRecursively();
+    QDir().mkpath(exportPath(QStringLiteral("zip")));
+    if (c.earlier) {
+      ASSERT_EQ(zip::addToArchive(archive, {{exportFile(QStringLiteral("alt/alt.csv"), "alt"), QStringLiteral("alt.csv")}}, 9),
+                zip::codes::kOk);
+    }
+    c.configure();
+    const qsizetype before = logs().size();
+    EXPECT_TRUE(ZipExportFiles());
+    EXPECT_FALSE(QFileInfo::exists(archive));
+    EXPECT_EQ(logs().mid(before), c.lines());
+  }
+}
+
+// What a writer killed while it wrote an archive left beside it (its temporary file, which an
+// upload folder's mask would take) goes once per run, before the run lists the folder or writes
+// the archive: only the names of that archive's temporary files, and only those that changed
+// before the run began.
+TEST_F(ZipPackingTest, TheWritersLeftoversGoOncePerRun) {
+  cfg.ZIPFilename = exportPath(QStringLiteral("zip/export.zip"));
+  gsCustomerExportFiles[1] = exportFile(QStringLiteral("kunden.csv"), "k");
+  // An upload folder whose mask takes every file, its archive among them.
+  cfg.DataDir[1] = exportPath(QStringLiteral("daten/*.*"));
+  cfg.ZIPFilenameData[1] = exportPath(QStringLiteral("daten/daten.zip"));
+  exportFile(QStringLiteral("daten/a.csv"), "a");
+  const QStringList left{"zip/export.zip.3ychfq", "zip/export.zip.a0b1c2", "daten/daten.zip.k2j3h4"};
+  const QStringList kept{"zip/export.zip.3YCHFQ", "zip/export.zip.abc", "zip/other.zip.3ychfq",
+                         "zip/export.zip.3ychfq.bak", "daten/export.zip.x1y2z3"};
+  for (const QString& name : left + kept) {
+    exportFile(name, "left");
+    setChangedAgo(exportPath(name), 3600);
+  }
+  // Being written at the moment, by another process of the program on the same archive.
+  const QStringList young{"zip/export.zip.zzzzzz", "daten/daten.zip.yyyyyy"};
+  for (const QString& name : young) exportFile(name, "in progress");
+
+  EXPECT_TRUE(ZipExportFiles());
+  const auto files = [this](const QString& folder) {
+    QStringList names;
+    for (const QString& name : QDir(exportPath(folder)).entryList(QDir::Files | QDir::Hidden, QDir::Name)) {
+      names << folder + u'/' + name;
+    }
+    return names;
+  };
+  QStringList expected = kept + young + QStringList{"zip/export.zip", "daten/a.csv", "daten/daten.zip"};
+  expected.sort();
+  EXPECT_EQ(QStringList(files(QStringLiteral("daten")) + files(QStringLiteral("zip"))), expected);
+  EXPECT_EQ(test::zipNames(cfg.ZIPFilenameData[1]), (QStringList{QStringLiteral("a.csv"), QStringLiteral("export.zip.x1y2z3")}));
+
+  // Left by a run killed beside this one: it waits for the next run.
+  const QString later = exportPath(QStringLiteral("zip/export.zip.q1w2e3"));
+  exportFile(QStringLiteral("zip/export.zip.q1w2e3"), "left");
+  setChangedAgo(later, 3600);
+  EXPECT_TRUE(ZipExportFiles());
+  EXPECT_TRUE(QFileInfo::exists(later));
+  holdRunCourse();
+  EXPECT_TRUE(ZipExportFiles());
+  releaseRunCourse();
+  EXPECT_FALSE(QFileInfo::exists(later));
 }
 
 TEST_F(ZipPackingTest, AnArchiveThatCannotBeWrittenFailsEachOfItsFiles) {

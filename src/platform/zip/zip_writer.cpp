@@ -58,10 +58,9 @@ bool readable(const QString& path) {
   return QFileInfo(path).isFile() && file.open(QIODevice::ReadOnly);
 }
 
-}  // namespace
-
-int addToArchive(const QString& archive, const QList<ZipEntry>& entries, int level,
-                 const std::function<void()>& progress) {
+// Writes the entries into the archive opened with `openFlags`; addToArchive and writeArchive in one.
+int write(const QString& archive, const QList<ZipEntry>& entries, int level, const std::function<void()>& progress,
+          int openFlags) {
   if (entries.isEmpty()) return codes::kNothingToDo;
   for (const ZipEntry& entry : entries) {
     if (!readable(entry.sourceFile)) return codes::kOpenForRead;
@@ -69,7 +68,7 @@ int addToArchive(const QString& archive, const QList<ZipEntry>& entries, int lev
   if (!QFileInfo(QFileInfo(archive).absolutePath()).isDir()) return codes::kOpenForWrite;
 
   int error = ZIP_ER_OK;
-  zip_t* za = zip_open(QFile::encodeName(archive).constData(), ZIP_CREATE, &error);
+  zip_t* za = zip_open(QFile::encodeName(archive).constData(), openFlags, &error);
   if (za == nullptr) return infoZipCode(error, Stage::Opening);
   std::function<void()> callback = progress;
   if (callback) zip_register_progress_callback_with_state(za, kProgressStep, &reportProgress, nullptr, &callback);
@@ -86,13 +85,42 @@ int addToArchive(const QString& archive, const QList<ZipEntry>& entries, int lev
       return code;
     }
   }
-  // libzip writes the whole archive to a temporary file here and renames it when complete.
+  // libzip writes the whole archive to a temporary file beside it here (isTemporaryArchiveName)
+  // and renames it over the archive's name when complete; with ZIP_TRUNCATE the earlier file is
+  // not read, but it keeps its name until that rename.
   if (zip_close(za) != 0) {
     const int code = lastError(za, Stage::Writing);
     zip_discard(za);
     return code;
   }
   return codes::kOk;
+}
+
+}  // namespace
+
+int addToArchive(const QString& archive, const QList<ZipEntry>& entries, int level,
+                 const std::function<void()>& progress) {
+  return write(archive, entries, level, progress, ZIP_CREATE);
+}
+
+int writeArchive(const QString& archive, const QList<ZipEntry>& entries, int level,
+                 const std::function<void()>& progress) {
+  return write(archive, entries, level, progress, ZIP_CREATE | ZIP_TRUNCATE);
+}
+
+bool isTemporaryArchiveName(const QString& archiveName, const QString& name) {
+  // libzip (zip_source_file_stdio_named.c, _zip_mkstempm) names the file "%s.XXXXXX" and puts
+  // one of 0-9 and a-z for each X.
+  constexpr qsizetype kRandomCharacters = 6;
+  if (archiveName.isEmpty() || name.size() != archiveName.size() + 1 + kRandomCharacters ||
+      !name.startsWith(archiveName) || name.at(archiveName.size()) != u'.') {
+    return false;
+  }
+  for (qsizetype i = archiveName.size() + 1; i < name.size(); ++i) {
+    const QChar c = name.at(i);
+    if (!((c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z'))) return false;
+  }
+  return true;
 }
 
 }  // namespace zamo::zip

@@ -42,4 +42,18 @@ struct ZipEntry {
 int addToArchive(const QString& archive, const QList<ZipEntry>& entries, int level,
                  const std::function<void()>& progress = {});
 
+// Makes the archive anew with exactly these entries, as addToArchive writes them: whatever file
+// stands at the archive's name (an earlier archive or not) is not read and stays there, whole and
+// under its name, until the new archive is complete and takes the name over it in one rename. A
+// failure, the checks before writing included, leaves that file as it was; kNothingToDo (no
+// entries) touches nothing either. The same codes as addToArchive; never raises.
+int writeArchive(const QString& archive, const QList<ZipEntry>& entries, int level,
+                 const std::function<void()>& progress = {});
+
+// Whether `name` (without folder) is one the writer gives an archive of the file name
+// `archiveName` while it writes it, beside it in its folder: the archive's name, ".", and six
+// characters that are digits or lower-case letters ("export.zip.3ychfq"). A program killed
+// meanwhile leaves that file behind; nothing else has such a name unless another program chose it.
+bool isTemporaryArchiveName(const QString& archiveName, const QString& name);
+
 }  // namespace zamo::zip

@@ -1,9 +1,11 @@
 #include "platform/zip/zip_writer.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include "support/qt_printers.h"
@@ -23,6 +25,10 @@ class ZipWriterTest : public ::testing::Test {
     EXPECT_TRUE(out.open(QIODevice::WriteOnly));
     out.write(bytes);
     return path;
+  }
+  static ino_t inodeOf(const QString& path) {
+    struct stat entry {};
+    return ::stat(QFile::encodeName(path).constData(), &entry) == 0 ? entry.st_ino : 0;
   }
   QByteArray bytesOf(const QString& path) {
     QFile in(path);
@@ -81,6 +87,83 @@ TEST_F(ZipWriterTest, FailuresLeaveThePreviousArchiveAsItWas) {
   EXPECT_EQ(bytesOf(notAZip), QByteArray("this is no archive"));
   EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("empty.zip"))));
   EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("no"))));
+}
+
+// Made anew, an archive keeps its earlier self whole under its name while it is written beside
+// it under the temporary name, and takes the name over it in one rename: the new archive holds
+// only the new entries, and nothing else is left in the folder.
+TEST_F(ZipWriterTest, AnArchiveMadeAnewReplacesTheEarlierOneInOneRename) {
+  const QString folder = dir.filePath(QStringLiteral("out"));
+  QDir().mkpath(folder);
+  const QString archive = folder + QStringLiteral("/export.zip");
+  ASSERT_EQ(writeArchive(archive, {{file(QStringLiteral("alt.csv"), "alt"), QStringLiteral("alt.csv")}}, 9), codes::kOk);
+  const QByteArray earlier = bytesOf(archive);
+  const ino_t earlierInode = inodeOf(archive);
+
+  // What the folder holds at each report of progress.
+  QStringList looks;
+  const auto look = [&] {
+    QStringList temporary;
+    for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden)) {
+      if (name != QStringLiteral("export.zip")) temporary << name;
+    }
+    const QString named = !QFileInfo::exists(archive) ? QStringLiteral("no archive")
+                          : bytesOf(archive) == earlier && inodeOf(archive) == earlierInode
+                              ? QStringLiteral("the earlier archive")
+                              : QStringLiteral("another archive");
+    looks << named + QStringLiteral(", temporary files: ") + QString::number(temporary.size()) +
+                 (temporary.size() == 1 && isTemporaryArchiveName(QStringLiteral("export.zip"), temporary[0])
+                      ? QStringLiteral(" of the writer's name")
+                      : QString());
+  };
+  const QByteArray big(200000, 'n');
+  EXPECT_EQ(writeArchive(archive,
+                         {{file(QStringLiteral("neu.csv"), "neu"), QStringLiteral("neu.csv")},
+                          {file(QStringLiteral("gross.csv"), big), QStringLiteral("gross.csv")}},
+                         9, look),
+            codes::kOk);
+  // The writer reports once more after the rename.
+  looks.removeDuplicates();
+  EXPECT_EQ(looks, (QStringList{QStringLiteral("the earlier archive, temporary files: 1 of the writer's name"),
+                                QStringLiteral("another archive, temporary files: 0")}));
+  EXPECT_EQ(test::zipContents(archive), (QList<ZipContent>{{QStringLiteral("neu.csv"), "neu", true},
+                                                           {QStringLiteral("gross.csv"), big, true}}));
+  EXPECT_NE(inodeOf(archive), earlierInode);
+  EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("export.zip")});
+
+  // A failure before the new archive is whole leaves the earlier one as it was.
+  const QByteArray now = bytesOf(archive);
+  const struct {
+    const char* what;
+    QList<ZipEntry> entries;
+    int code;
+  } failures[] = {
+      {"no entries", {}, codes::kNothingToDo},
+      {"a missing file", {{dir.filePath(QStringLiteral("fehlt.csv")), QStringLiteral("fehlt.csv")}}, codes::kOpenForRead},
+      {"a folder to pack", {{dir.path(), QStringLiteral("ordner")}}, codes::kOpenForRead},
+  };
+  for (const auto& c : failures) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(writeArchive(archive, c.entries, 9), c.code);
+    EXPECT_EQ(bytesOf(archive), now);
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("export.zip")});
+  }
+}
+
+TEST_F(ZipWriterTest, TheWritersTemporaryNamesOfAnArchive) {
+  const struct {
+    const char* name;
+    bool temporary;
+  } cases[] = {
+      {"export.zip.3ychfq", true},  {"export.zip.000000", true},   {"export.zip.zzzzzz", true},
+      {"export.zip.3YCHFQ", false}, {"export.zip.3ychf", false},   {"export.zip.3ychfqq", false},
+      {"export.zip_3ychfq", false}, {"export.zip.3ych-q", false},  {"Export.zip.3ychfq", false},
+      {"other.zip.3ychfq", false},  {".export.zip.3ychfq", false}, {"export.zip", false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(isTemporaryArchiveName(QStringLiteral("export.zip"), QString::fromLatin1(c.name)), c.temporary) << c.name;
+  }
+  EXPECT_FALSE(isTemporaryArchiveName(QString(), QStringLiteral(".3ychfq")));
 }
 
 }  // namespace
