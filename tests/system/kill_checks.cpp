@@ -296,21 +296,22 @@ QStringList staleHiddenCopies(const QString& root, const QStringList& folders, c
   return stale;
 }
 
-QStringList staleZipTemporaries(const QList<RunStep>& steps, const QDateTime& runStart) {
+QStringList staleTemporaries(const QList<RunStep>& steps, const QDateTime& runStart) {
   QSet<QString> folders;
   for (const RunStep& step : steps) {
-    const QFileInfo file(step.traced.path);
-    if (step.traced.changed() && step.traced.key.kind == StepKind::Rename && step.traced.key.finalName &&
-        file.fileName().endsWith(QLatin1String(".zip"))) {
-      folders.insert(file.path());
-    }
+    if (step.traced.changed()) folders.insert(QFileInfo(step.traced.path).path());
   }
-  static const QRegularExpression temporary(QStringLiteral(R"(^.+\.zip\.[A-Za-z0-9]{6}$)"));
+  static const QRegularExpression temporary(QStringLiteral(R"(^(.+)\.[A-Za-z0-9]{6}$)"));
   const QDateTime before = runStart.addSecs(-2);
   QStringList stale;
   for (const QString& folder : folders) {
-    for (const QFileInfo& file : QDir(folder).entryInfoList(QDir::Files | QDir::Hidden, QDir::Name)) {
-      if (temporary.match(file.fileName()).hasMatch() && file.lastModified() < before) stale << file.filePath();
+    const QDir dir(folder);
+    for (const QFileInfo& file : dir.entryInfoList(QDir::Files | QDir::Hidden, QDir::Name)) {
+      const QRegularExpressionMatch match = temporary.match(file.fileName());
+      if (!match.hasMatch() || file.lastModified() >= before) continue;
+      QString name = match.captured(1);
+      if (name.startsWith(QLatin1String("_tmp_"))) name = name.mid(5);
+      if (dir.exists(name)) stale << file.filePath();
     }
   }
   return stale;
@@ -558,11 +559,11 @@ void LeftoverCheck::check(const Job& job, const QString& when) {
                                       "wrote a hidden copy into")
                            .arg(copy);
   }
-  const QStringList temporaries = staleZipTemporaries(job.steps(), job.lastRunStart());
+  const QStringList temporaries = staleTemporaries(job.steps(), job.lastRunStart());
   m_temporaries += static_cast<int>(temporaries.size());
   for (const QString& file : temporaries) {
-    m_faults << when + QStringLiteral(": %1, a temporary file of the ZIP library older than the run, is still there, "
-                                      "beside an archive the run wrote")
+    m_faults << when + QStringLiteral(": %1, a temporary file older than the run, is still there, in a folder the run "
+                                      "wrote into")
                            .arg(file);
   }
   for (const QString& folder : {job.path(QStringLiteral("tmp")), job.path(QString())}) {
@@ -578,7 +579,7 @@ void LeftoverCheck::check(const Job& job, const QString& when) {
 bool LeftoverCheck::report() const {
   for (const QString& fault : m_faults) fail(fault);
   out() << "left behind after each run: " << m_copies << " hidden copies older than their run where it wrote, "
-        << m_temporaries << " temporary files of the ZIP library older than their run beside its archives, "
+        << m_temporaries << " temporary files of the ZIP library or a QSaveFile older than their run where it wrote, "
         << m_folders << " runtime folders beside the reused one\n";
   return m_faults.isEmpty();
 }

@@ -59,11 +59,13 @@ RecordCounts writtenRecords(const Job& job);
 QStringList staleHiddenCopies(const QString& root, const QStringList& folders, const QList<RunStep>& steps,
                               const QDateTime& runStart);
 
-// The temporary files of the ZIP library ("<archive name>.XXXXXX", six letters or digits) older
-// than a run that started at `runStart` (by more than two seconds), in each folder where the run's
-// `steps` show an archive written ("<name>.zip" given its name): the program removes those a killed
+// The temporary files a write through a file of its own leaves when killed: the ZIP library's
+// beside an archive and QSaveFile's beside the configuration or an XML export's "_tmp_" file, each
+// "<name>.XXXXXX" (six letters or digits) after the name of a file of its folder, or after "_tmp_"
+// and such a name. Those older than a run that started at `runStart` (by more than two seconds),
+// in each folder where the run's `steps` show a file changed: the program removes those a killed
 // run left once per run. Each as its full path.
-QStringList staleZipTemporaries(const QList<RunStep>& steps, const QDateTime& runStart);
+QStringList staleTemporaries(const QList<RunStep>& steps, const QDateTime& runStart);
 
 // The program's runtime folders ("zamo-runtime-*") in `folder` but the one it reuses,
 // "zamo-runtime-<uid>" of the user running the test: a start without XDG_RUNTIME_DIR takes that
@@ -135,9 +137,9 @@ class OrderCheck {
 
 // What a killed run leaves behind, after each run: no hidden copy of the program's older than the
 // run in a folder the run wrote a hidden copy into (staleHiddenCopies), no temporary file of the
-// ZIP library older than the run beside an archive the run wrote (staleZipTemporaries), no runtime
-// folder in the job's temporary folder or its own folder but the one the program reuses
-// (strayRuntimeFolders).
+// ZIP library or of a QSaveFile older than the run in a folder the run wrote into
+// (staleTemporaries), no runtime folder in the job's temporary folder or its own folder but the one
+// the program reuses (strayRuntimeFolders).
 class LeftoverCheck {
  public:
   void check(const Job& job, const QString& when);
@@ -146,7 +148,7 @@ class LeftoverCheck {
  private:
   QStringList m_faults;
   int m_copies = 0;       // stale hidden copies found
-  int m_temporaries = 0;  // stale temporary files of the ZIP library found
+  int m_temporaries = 0;  // stale temporary files of the ZIP library or of a QSaveFile found
   int m_folders = 0;      // stray runtime folders found
 };
 

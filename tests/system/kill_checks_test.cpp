@@ -410,10 +410,10 @@ TEST(OutputCheck, FindsAnOutputGoneThatTheLogDoesNotNameRemoved) {
       << printed;
 }
 
-TEST(Leftovers, AreTheZipLibrarysTemporaryFilesOlderThanTheRunBesideAnArchiveItWroteAndForeignRuntimeFolders) {
+TEST(Leftovers, AreTemporaryFilesOlderThanTheRunBesideAFileOfAFolderItWroteIntoAndForeignRuntimeFolders) {
   QTemporaryDir folder;
   const QString root = QFileInfo(folder.path()).canonicalFilePath();
-  for (const char* sub : {"zip", "other", "tmp/zamo-runtime-x1Y2z3", "tmp/unrelated"}) {
+  for (const char* sub : {"zip", "export", "other", "tmp/zamo-runtime-x1Y2z3", "tmp/unrelated"}) {
     ASSERT_TRUE(QDir(root).mkpath(QLatin1String(sub)));
   }
   ASSERT_TRUE(QDir(root).mkpath(QStringLiteral("tmp/zamo-runtime-%1").arg(::getuid())));
@@ -425,19 +425,33 @@ TEST(Leftovers, AreTheZipLibrarysTemporaryFilesOlderThanTheRunBesideAnArchiveItW
     ASSERT_TRUE(file.open(QIODevice::ReadWrite));
     ASSERT_TRUE(file.setFileTime(runStart.addSecs(-secondsBefore), QFileDevice::FileModificationTime));
   };
-  put(QStringLiteral("zip/export.zip.sqj1tm"), 60);  // a killed run's
-  put(QStringLiteral("zip/daten.zip.Ab3dE9"), 1);    // one a coarse file time may show so
-  put(QStringLiteral("zip/export.zip.sqj1t"), 60);   // not the library's
-  put(QStringLiteral("zip/notes.zip.bak"), 60);
-  put(QStringLiteral("other/export.zip.k2l3m4"), 60);  // where the run wrote no archive
-  RunStep renamed;
-  renamed.traced.key = {QStringLiteral("zip"), StepKind::Rename, true};
-  renamed.traced.path = root + QStringLiteral("/zip/export.zip");
-  RunStep killed = renamed;
-  killed.traced.path = root + QStringLiteral("/other/export.zip");
-  killed.traced.killed = true;
-  EXPECT_EQ(staleZipTemporaries({renamed, killed}, runStart), QStringList{root + QStringLiteral("/zip/export.zip.sqj1tm")});
-  EXPECT_TRUE(staleZipTemporaries({killed}, runStart).isEmpty()) << "an archive not written";
+  for (const char* file : {"zip/export.zip", "export/belegneu.xml", "export/kunden.xml", "ZAMO.INI", "ZAMO.INI.lock", "other/export.zip"}) {
+    put(QLatin1String(file), 60);
+  }
+  put(QStringLiteral("zip/export.zip.sqj1tm"), 60);            // the ZIP library's, of a killed run
+  put(QStringLiteral("export/_tmp_belegneu.xml.RDpOmU"), 60);  // a QSaveFile's of the export's "_tmp_" file
+  put(QStringLiteral("ZAMO.INI.xdVYIw"), 60);                  // and of the configuration
+  put(QStringLiteral("zip/daten.zip.Ab3dE9"), 60);             // beside no file of its name
+  put(QStringLiteral("export/_tmp_kunden.xml.Qw3rT5"), 1);     // one a coarse file time may show so
+  put(QStringLiteral("zip/export.zip.sqj1t"), 60);             // no such name
+  put(QStringLiteral("ZAMO.INI.running"), 60);
+  put(QStringLiteral("other/export.zip.k2l3m4"), 60);          // where the run wrote nothing
+  const auto changed = [&](const char* relative, bool killed = false) {
+    RunStep step;
+    step.traced.key = {QStringLiteral("place"), StepKind::Rename, true};
+    step.traced.path = root + u'/' + QLatin1String(relative);
+    step.traced.killed = killed;
+    return step;
+  };
+  QStringList expected = {root + QStringLiteral("/ZAMO.INI.xdVYIw"), root + QStringLiteral("/export/_tmp_belegneu.xml.RDpOmU"),
+                          root + QStringLiteral("/zip/export.zip.sqj1tm")};
+  QStringList stale = staleTemporaries({changed("zip/export.zip"), changed("export/kunden.csv"), changed("ZAMO.INI"),
+                                        changed("other/export.zip", true)},
+                                       runStart);
+  stale.sort();
+  expected.sort();
+  EXPECT_EQ(stale, expected);
+  EXPECT_TRUE(staleTemporaries({changed("other/export.zip", true)}, runStart).isEmpty()) << "nothing written";
   EXPECT_EQ(strayRuntimeFolders(root + QStringLiteral("/tmp")), QStringList{QStringLiteral("zamo-runtime-x1Y2z3")});
 }
 
