@@ -96,7 +96,9 @@ bool checkFolder(const QString& folder, const QList<ExportProfile>& profiles, co
   const QStringList files = filesIn(folder);
   for (const ExportProfile& profile : profiles) {
     if (profile.marks == ExportProfile::Marks::Documents && !marked) continue;
-    if (!files.contains(profile.firstFile())) ok = fail(QStringLiteral("no ") + profile.firstFile() + QStringLiteral(" in ") + folder);
+    if (!files.contains(profile.firstFile())) {
+      ok = fail(QStringLiteral("no ") + profile.firstFile() + QStringLiteral(" in ") + folder);
+    }
   }
   for (const QString& name : files) {
     const ExportProfile* profile = profileOf(profiles, name);
@@ -199,7 +201,8 @@ bool checkOrders(const Job& job) {
   const QSet<QByteArray> written = writtenOrderFiles(job);
   int answers = 0;
   int inErrors = 0;
-  for (const QString& relative : {QStringLiteral("archive"), QStringLiteral("archive/ERRORS"), QStringLiteral("orders/ERRORS")}) {
+  for (const QString& relative :
+       {QStringLiteral("archive"), QStringLiteral("archive/ERRORS"), QStringLiteral("orders/ERRORS")}) {
     const QDir folder(job.path(relative));
     for (const QString& name : filesIn(folder.path())) {
       const QString fault = orderFileFault(name, readFile(folder.filePath(name)), written, job.orderFileWriter().offered());
@@ -209,7 +212,8 @@ bool checkOrders(const Job& job) {
     }
   }
   // Nothing waits where an intake takes it.
-  for (const QString& folder : {job.path(QStringLiteral("pickup")), job.ftpOrderFolder(), job.path(QStringLiteral("orders"))}) {
+  for (const QString& folder :
+       {job.path(QStringLiteral("pickup")), job.ftpOrderFolder(), job.path(QStringLiteral("orders"))}) {
     QStringList left = filesIn(folder);
     left.removeIf([](const QString& name) { return name.startsWith(QLatin1String(kRenamePrefix)); });
     if (!left.isEmpty()) ok = fail(QStringLiteral("files left in %1: %2").arg(folder, left.join(u' ')));
@@ -319,7 +323,8 @@ QStringList staleTemporaries(const QList<RunStep>& steps, const QDateTime& runSt
 
 QStringList strayRuntimeFolders(const QString& folder) {
   const QString reused = QStringLiteral("zamo-runtime-%1").arg(::getuid());
-  QStringList stray = QDir(folder).entryList({QStringLiteral("zamo-runtime-*")}, QDir::AllEntries | QDir::Hidden | QDir::System);
+  QStringList stray =
+      QDir(folder).entryList({QStringLiteral("zamo-runtime-*")}, QDir::AllEntries | QDir::Hidden | QDir::System);
   stray.removeAll(reused);
   return stray;
 }
@@ -423,8 +428,8 @@ void HalfFileCheck::checkConfiguration(const Job& job, const QString& when) {
 
 bool HalfFileCheck::report() const {
   for (const QString& fault : m_faults) fail(fault);
-  out() << "files after each run: " << m_files << " export files, archives and configurations looked at in " << m_checks << " looks, "
-        << m_faults.size() << " faults, " << m_temporaries << " temporary files beside them\n";
+  out() << "files after each run: " << m_files << " export files, archives and configurations looked at in "
+        << m_checks << " looks, " << m_faults.size() << " faults, " << m_temporaries << " temporary files beside them\n";
   return m_faults.isEmpty();
 }
 
@@ -538,7 +543,9 @@ void OrderCheck::check(const Job& job, const QString& when, const QList<SalesDoc
       const QList<int> held = ordersOfFile(bytes);
       if (folder.path() != archive.path() || !std::any_of(held.begin(), held.end(), badOrder)) continue;
       if (layout == ArchiveLayout::NoErrorsFolder) m_badArchived.insert(name);
-      if (!m_badArchived.contains(name)) fault(folder.filePath(name) + QStringLiteral(" holds a bad order, but is not in ERRORS"));
+      if (!m_badArchived.contains(name)) {
+        fault(folder.filePath(name) + QStringLiteral(" holds a bad order, but is not in ERRORS"));
+      }
     }
   }
 }

@@ -119,8 +119,8 @@ TEST_F(HalfFileCheckTest, GivesAHalfFileUnderAFinalNameAFailedLine) {
   EXPECT_NE(printed.find("FAILED: after run 1: " + m_job.path(QStringLiteral("upload/kunden.xml")).toStdString()),
             std::string::npos)
       << "an empty file, as one just opened: " << printed;
-  EXPECT_NE(printed.find("FAILED: after run 1: " + m_job.path(QStringLiteral("export/artikel-teile_Split002.xml")).toStdString()),
-            std::string::npos)
+  const std::string part = m_job.path(QStringLiteral("export/artikel-teile_Split002.xml")).toStdString();
+  EXPECT_NE(printed.find("FAILED: after run 1: " + part), std::string::npos)
       << printed;
 }
 
@@ -224,6 +224,13 @@ class OrderCheckTest : public ::testing::Test {
   QString remote(const char* name) const { return m_job.ftpOrderFolder() + u'/' + QLatin1String(name); }
   QString at(const char* relative) const { return m_job.path(QLatin1String(relative)); }
 
+  // The last order imported, as the program records it in the configuration.
+  void setLastOrderId(int order) {
+    writeFile(at("ZAMO.INI"), readFile(at("ZAMO.INI")).replace("[SellOrderImport]\r\n",
+                                                               "[SellOrderImport]\r\nLastOrderID=" +
+                                                                   QByteArray::number(order) + "\r\n"));
+  }
+
   // The ERP's document of each order, as imported.
   static QList<SalesDocument> imported(const QList<int>& orders) {
     QList<SalesDocument> documents;
@@ -264,7 +271,7 @@ TEST_F(OrderCheckTest, TakesAnOrderThatIsImportedStillOfferedOrWaitingWhole) {
   move(remote("order-0004.xml"), at("orders/order-0004.xml"));
   writeFile(at("orders/XMLHTTP_030226120000.XML"), answer({9, 10}));
   writeFile(at("archive/ERRORS/XMLHTTP_030226115900.XML"), answer({9, 10}));
-  writeFile(at("ZAMO.INI"), readFile(at("ZAMO.INI")).replace("[SellOrderImport]\r\n", "[SellOrderImport]\r\nLastOrderID=10\r\n"));
+  setLastOrderId(10);
   printed = checkAndReport(imported({1, 3, 10}), &ok);
   EXPECT_TRUE(ok) << printed;
   EXPECT_NE(printed.find("2 order files found archived (1 in ERRORS), 2 of the shop's answers found whole"),
@@ -273,7 +280,7 @@ TEST_F(OrderCheckTest, TakesAnOrderThatIsImportedStillOfferedOrWaitingWhole) {
 }
 
 TEST_F(OrderCheckTest, FindsAnOrderThatAnIntakeLostOrAFileThatIsNotWhole) {
-  writeFile(at("ZAMO.INI"), readFile(at("ZAMO.INI")).replace("[SellOrderImport]\r\n", "[SellOrderImport]\r\nLastOrderID=10\r\n"));
+  setLastOrderId(10);
   ASSERT_EQ(m_job.lastOrderId(), 10);
   // Order 4's file gone from the FTP server before its copy had its name; the shop's answer
   // with 9 and 10 written under its name in pieces and cut; 11 imported twice, bad 2 imported;
@@ -330,7 +337,8 @@ TEST_F(OrderCheckTest, TakesAFileWhereTheArchiveLayoutOfTheRunPutIt) {
         QFile::remove(at(folder) + QLatin1String(name));
       }
     }
-    writeFile(at(c.badFileTo) + QStringLiteral("/order-0002.xml"), m_job.orderFileWriter().contents().value(QStringLiteral("order-0002.xml")));
+    writeFile(at(c.badFileTo) + QStringLiteral("/order-0002.xml"),
+              m_job.orderFileWriter().contents().value(QStringLiteral("order-0002.xml")));
     bool ok = false;
     const std::string printed = checkAndReport(imported(c.imported), &ok);
     EXPECT_EQ(ok, c.fault == nullptr) << printed;
@@ -357,7 +365,8 @@ TEST(OrderFileFault, TakesTheShopsFilesAndTheShopsAnswerWholeAndNothingElse) {
       {"XMLHTTP_1.XML", head + seven + eight + "</OLOrders>\r\n", nullptr},
       {"XMLHTTP_1.XML", head + seven + eight + "</OLOrders>", nullptr},
       {"XMLHTTP_1.XML", head + seven + eight.left(40), "is cut short"},
-      {"XMLHTTP_1.XML", head + seven + OrderFiles::orderElement(9) + "</OLOrders>", "holds order 9, which the shop never offered"},
+      {"XMLHTTP_1.XML", head + seven + OrderFiles::orderElement(9) + "</OLOrders>",
+       "holds order 9, which the shop never offered"},
       {"XMLHTTP_1.XML", head + "</OLOrders>", "holds no order"},
       {"XMLHTTP_1.XML", "<OLWebOrder/>", "is no list of orders"},
       {"notes.txt", "<?xml version=\"1.0\"?><OLWebOrder/>", nullptr},
@@ -425,7 +434,8 @@ TEST(Leftovers, AreTemporaryFilesOlderThanTheRunBesideAFileOfAFolderItWroteIntoA
     ASSERT_TRUE(file.open(QIODevice::ReadWrite));
     ASSERT_TRUE(file.setFileTime(runStart.addSecs(-secondsBefore), QFileDevice::FileModificationTime));
   };
-  for (const char* file : {"zip/export.zip", "export/belegneu.xml", "export/kunden.xml", "ZAMO.INI", "ZAMO.INI.lock", "other/export.zip"}) {
+  for (const char* file :
+       {"zip/export.zip", "export/belegneu.xml", "export/kunden.xml", "ZAMO.INI", "ZAMO.INI.lock", "other/export.zip"}) {
     put(QLatin1String(file), 60);
   }
   put(QStringLiteral("zip/export.zip.sqj1tm"), 60);            // the ZIP library's, of a killed run
@@ -443,7 +453,8 @@ TEST(Leftovers, AreTemporaryFilesOlderThanTheRunBesideAFileOfAFolderItWroteIntoA
     step.traced.killed = killed;
     return step;
   };
-  QStringList expected = {root + QStringLiteral("/ZAMO.INI.xdVYIw"), root + QStringLiteral("/export/_tmp_belegneu.xml.RDpOmU"),
+  QStringList expected = {root + QStringLiteral("/ZAMO.INI.xdVYIw"),
+                          root + QStringLiteral("/export/_tmp_belegneu.xml.RDpOmU"),
                           root + QStringLiteral("/zip/export.zip.sqj1tm")};
   QStringList stale = staleTemporaries({changed("zip/export.zip"), changed("export/kunden.csv"), changed("ZAMO.INI"),
                                         changed("other/export.zip", true)},

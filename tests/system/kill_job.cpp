@@ -336,7 +336,8 @@ StepWatch Job::stepWatch(const QString& trace) const {
       {QStringLiteral("settings"), root + QStringLiteral("/#*"), QString()},
   };
   watch.finalNames << QStringLiteral("export.zip") << QLatin1String(kDataArchive) << QStringLiteral("order-*.xml")
-                   << QStringLiteral("XMLHTTP_*.XML") << QStringLiteral("ZAMO.INI") << databaseName() + QStringLiteral(".db*");
+                   << QStringLiteral("XMLHTTP_*.XML") << QStringLiteral("ZAMO.INI")
+                   << databaseName() + QStringLiteral(".db*");
   watch.logGlob = root + QStringLiteral("/logs/ZAMO_*_Extended.LOG");
   watch.tracePath = trace;
   return watch;
@@ -425,9 +426,9 @@ RunOutlook Job::outlook(const QStringList& imported) const {
   }
   if (shopOffers) ordersOfFiles << answer;
   outlook.waitingFiles = static_cast<int>(ordersOfFiles.size());
-  outlook.badFiles = static_cast<int>(std::count_if(ordersOfFiles.begin(), ordersOfFiles.end(), [](const QList<int>& orders) {
-    return std::any_of(orders.begin(), orders.end(), badOrder);
-  }));
+  outlook.badFiles = static_cast<int>(
+      std::count_if(ordersOfFiles.begin(), ordersOfFiles.end(),
+                    [](const QList<int>& orders) { return std::any_of(orders.begin(), orders.end(), badOrder); }));
   for (const QList<int>& orders : ordersOfFiles) {
     for (qsizetype i = 0; i < orders.size(); ++i) {
       // A bad order's document is never stored; its turn in the loop still takes its time.
@@ -446,7 +447,8 @@ bool Job::arm(qint64 pid, const QString& token, const PeerKill& kill) {
            m_shop->peer().armKill(pid, token, {QLatin1String(window.pattern), kill.count, answered});
   }
   return m_ftpPeer != nullptr &&
-         m_ftpPeer->armKill(pid, token, {QLatin1String(window.command), QLatin1String(window.pattern), kill.count, answered});
+         m_ftpPeer->armKill(pid, token,
+                            {QLatin1String(window.command), QLatin1String(window.pattern), kill.count, answered});
 }
 
 void Job::disarm() {

@@ -81,7 +81,8 @@ class FtpPeerKills : public ::testing::Test {
 TEST_F(FtpPeerKills, AtTheNthTransferOfItsKindBeforeItIsCarriedOutOrOnceAnswered) {
   // At its arrival: the second upload of a CSV file is never carried out, the program is gone.
   Victim first;
-  ASSERT_TRUE(m_peer.armKill(first.pid(), QStringLiteral("run-1"), {QStringLiteral("STOR"), QStringLiteral("*.csv"), 2, false}));
+  const FtpKill secondCsv{QStringLiteral("STOR"), QStringLiteral("*.csv"), 2, false};
+  ASSERT_TRUE(m_peer.armKill(first.pid(), QStringLiteral("run-1"), secondCsv));
   EXPECT_TRUE(put(QStringLiteral("a.csv")));
   EXPECT_TRUE(put(QStringLiteral("b.txt"))) << "another name does not count";
   EXPECT_TRUE(first.alive());
@@ -92,7 +93,8 @@ TEST_F(FtpPeerKills, AtTheNthTransferOfItsKindBeforeItIsCarriedOutOrOnceAnswered
   // Once answered: the upload arrived and its client heard so, then the program was killed. A new
   // token counts from its arming.
   Victim second;
-  ASSERT_TRUE(m_peer.armKill(second.pid(), QStringLiteral("run-2"), {QStringLiteral("STOR"), QStringLiteral("*.csv"), 1, true}));
+  const FtpKill firstCsvAnswered{QStringLiteral("STOR"), QStringLiteral("*.csv"), 1, true};
+  ASSERT_TRUE(m_peer.armKill(second.pid(), QStringLiteral("run-2"), firstCsvAnswered));
   EXPECT_TRUE(put(QStringLiteral("d.csv")));
   EXPECT_TRUE(second.killed());
   EXPECT_TRUE(m_peer.exists(QStringLiteral("/shop/d.csv")));
@@ -117,14 +119,16 @@ TEST_F(FtpPeerKills, AtADeletionOrARenameAndNoMoreOnceDisarmed) {
   open(session);
 
   Victim deleted;
-  ASSERT_TRUE(m_peer.armKill(deleted.pid(), QStringLiteral("run-1"), {QStringLiteral("DELE"), QStringLiteral("*.xml"), 1, true}));
+  const FtpKill deletion{QStringLiteral("DELE"), QStringLiteral("*.xml"), 1, true};
+  ASSERT_TRUE(m_peer.armKill(deleted.pid(), QStringLiteral("run-1"), deletion));
   EXPECT_NO_THROW(session.remove(QStringLiteral("/shop"), QStringLiteral("order-1.xml")));
   EXPECT_TRUE(deleted.killed());
   EXPECT_FALSE(m_peer.exists(QStringLiteral("/shop/order-1.xml")));
 
   // A rename is counted by its new name, and at its arrival it is not carried out.
   Victim renamed;
-  ASSERT_TRUE(m_peer.armKill(renamed.pid(), QStringLiteral("run-2"), {QStringLiteral("RNTO"), QStringLiteral("done_*"), 1, false}));
+  const FtpKill rename{QStringLiteral("RNTO"), QStringLiteral("done_*"), 1, false};
+  ASSERT_TRUE(m_peer.armKill(renamed.pid(), QStringLiteral("run-2"), rename));
   EXPECT_THROW(session.rename(QStringLiteral("/shop"), QStringLiteral("order-2.xml"), QStringLiteral("done_order-2.xml")),
                Error);
   EXPECT_TRUE(renamed.killed());
@@ -152,12 +156,15 @@ class ShopKills : public ::testing::Test {
         << m_shop.error().toStdString();
   }
 
+  static QByteArray order(int number) {
+    return "<OLWebOrder><TransactionHeader><TransactionID>" + QByteArray::number(number) +
+           "</TransactionID></TransactionHeader></OLWebOrder>";
+  }
+
   void offer(int number) {
     QFile file(m_orders.filePath(QStringLiteral("%1.xml").arg(number)));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(QStringLiteral("<OLWebOrder><TransactionHeader><TransactionID>%1</TransactionID></TransactionHeader></OLWebOrder>")
-                   .arg(number)
-                   .toLatin1());
+    file.write(order(number));
   }
 
   // The answer to a GET of the path; status 0 when none came.
@@ -181,11 +188,6 @@ TEST_F(ShopKills, OffersTheOrdersAboveTheOneNamedWithoutTakingAStepOfTheScript) 
   offer(3);
   offer(12);
   const QByteArray head = "<?xml version=\"1.0\" encoding=\"windows-1252\"?>\r\n<OLOrders><Version1.1/>";
-  const auto order = [](int number) {
-    return QStringLiteral("<OLWebOrder><TransactionHeader><TransactionID>%1</TransactionID></TransactionHeader></OLWebOrder>")
-        .arg(number)
-        .toLatin1();
-  };
   struct Case {
     const char* path;
     QByteArray body;

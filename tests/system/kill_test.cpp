@@ -17,10 +17,10 @@
 // run's log names it removed by the program's rule, the configuration must hold all it was given,
 // every order offered must be in the ERP at most once and otherwise still offered or waiting whole
 // in the order folder, every order file where it was offered, in the order folder or where the
-// import puts it, whole, no hidden copy, temporary file of the ZIP library or runtime folder may be
-// left that the run should have removed, no upload may be recorded that did not arrive whole and no
-// mark that no file under its final name stands for (the last run writes every file anew, so only
-// this look finds one that a killed run left). Afterwards every good order must be in the ERP
+// import puts it, whole, no hidden copy, temporary file (the ZIP library's, a save's through a
+// temporary file) or runtime folder may be left that the run should have removed, no upload may
+// be recorded that did not arrive whole and no mark that no file under its final name stands for
+// (the last run writes every file anew, so only this look finds one that a killed run left). Afterwards every good order must be in the ERP
 // exactly once and no bad one, its file archived whole, every export file whole, and no status
 // recorded as sent that the shop did not accept.
 //
