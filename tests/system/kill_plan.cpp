@@ -322,7 +322,7 @@ std::optional<KillMoment> KillPlanner::nextTarget(const RunOutlook& outlook) {
   const Target* chosen = nullptr;
   int expectedCount = 0;
   const auto rank = [&](const Target& target) {
-    return std::tuple(landedAt(target), turnsOf(target), m_expectedIn.value(target));
+    return std::tuple(landedAt(target), m_expectedIn.value(target), turnsOf(target));
   };
   for (const Target& target : m_order) {
     const int count = expected(target, outlook);

@@ -321,11 +321,12 @@ class PeerCounts {
 };
 
 // Places the kills of the runs. Three of four turns go to a file step or a peer's window: the kind
-// of step or the window with the fewest kills landed so far (and of those the one with the fewest
-// turns, then the one the runs so far were least often expected to reach, as a window that only
-// one turn of the intake brings, then in an order the seed shuffles), so that a plan of kills() >=
-// fullRound() reaches every kind of step in every place and every peer window once before any
-// twice; its step or event is a drawn one of those the run is expected to make. A kind of step
+// of step or the window with the fewest kills landed so far (and of those the one the runs so far
+// were least often expected to reach, as a window that only one turn of the intake brings, so that
+// it takes the turns that bring it, a missed one again; then the one with the fewest turns, then in
+// an order the seed shuffles), so that a plan of kills() >= fullRound() reaches every kind of step
+// in every place and every peer window once before any twice; its step or event is a drawn one of
+// those the run is expected to make. A kind of step
 // that only a later run showed (a killed run's leftover removed, a namesake kept) counts as one
 // kill more: it follows those the unkilled runs showed. A window's kill comes at the moment of it with
 // fewer kills landed, its first moment (PeerWindowKind) on a tie, so that its moments take turns.

@@ -667,6 +667,29 @@ TEST(KillPlanner, GivesWhatOnlyOneTurnBringsTheFirstTurnThatBringsIt) {
   EXPECT_EQ(inThirdRuns, (std::vector<PeerWindow>{PeerWindow::OrderDownload, PeerWindow::OrderRename}));
 }
 
+TEST(KillPlanner, GivesWhatOnlyOneTurnBringsTheNextTurnThatBringsItAgainWhereItsKillDidNotLand) {
+  const RunOutlook turns[] = {outlookOf(3), outlookOf(3), ftpOutlookOf(3, true)};
+  const PhaseTimes times(measuredRun(), kRunMs, kPickup);
+  KillPlanner planner(times, measuredSteps(), 77, measuredPeers());
+  std::optional<PeerWindow> missed;
+  std::vector<PeerWindow> inThirdRuns;
+  for (int turn = 0; turn < 9; ++turn) {
+    const KillMoment moment = planner.next(turns[turn % 3]);
+    const bool third = turn % 3 == 2;
+    if (third) {
+      ASSERT_TRUE(moment.peer) << "turn " << turn;
+      inThirdRuns.push_back(moment.peer->window);
+    }
+    // The first of them finds the run with fewer files on the server than planned.
+    const bool lands = !third || missed.has_value();
+    if (!lands) missed = moment.peer->window;
+    planner.landed(moment, lands);
+  }
+  ASSERT_EQ(inThirdRuns.size(), 3U);
+  EXPECT_NE(inThirdRuns[1], inThirdRuns[0]) << "the other one first";
+  EXPECT_EQ(inThirdRuns[2], inThirdRuns[0]) << "then the missed one, before the kinds the other runs bring";
+}
+
 TEST(KillPlanner, GivesTheLogsTurnsByGroupsWithoutTheStagesFileStepsOrPeersMark) {
   for (const std::uint64_t seed : {1U, 20260203U, 77U}) {
     std::vector<KillMoment> moments;
