@@ -301,21 +301,29 @@ QStringList staleHiddenCopies(const QString& root, const QStringList& folders, c
 }
 
 QStringList staleTemporaries(const QList<RunStep>& steps, const QDateTime& runStart) {
-  QSet<QString> folders;
-  for (const RunStep& step : steps) {
-    if (step.traced.changed()) folders.insert(QFileInfo(step.traced.path).path());
-  }
   static const QRegularExpression temporary(QStringLiteral(R"(^(.+)\.[A-Za-z0-9]{6}$)"));
+  // The files the run wrote, by folder: each one a changed step names, and the one a temporary
+  // file it wrote stands for. A writer removes the leftovers of its own file before it writes it.
+  QMap<QString, QSet<QString>> written;
+  for (const RunStep& step : steps) {
+    if (!step.traced.changed()) continue;
+    const QFileInfo file(step.traced.path);
+    written[file.path()].insert(file.fileName());
+    const QRegularExpressionMatch match = temporary.match(file.fileName());
+    if (match.hasMatch()) written[file.path()].insert(match.captured(1));
+  }
   const QDateTime before = runStart.addSecs(-2);
   QStringList stale;
-  for (const QString& folder : folders) {
-    const QDir dir(folder);
+  for (auto folder = written.cbegin(); folder != written.cend(); ++folder) {
+    const QDir dir(folder.key());
     for (const QFileInfo& file : dir.entryInfoList(QDir::Files | QDir::Hidden, QDir::Name)) {
       const QRegularExpressionMatch match = temporary.match(file.fileName());
       if (!match.hasMatch() || file.lastModified() >= before) continue;
-      QString name = match.captured(1);
-      if (name.startsWith(QLatin1String("_tmp_"))) name = name.mid(5);
-      if (dir.exists(name)) stale << file.filePath();
+      // Of the configuration or an archive, or of an export's "_tmp_" file, whose final name the
+      // run may have written as well.
+      const QString name = match.captured(1);
+      const QString finalName = name.startsWith(QLatin1String("_tmp_")) ? name.mid(5) : name;
+      if (dir.exists(finalName) && (folder->contains(name) || folder->contains(finalName))) stale << file.filePath();
     }
   }
   return stale;
@@ -569,8 +577,8 @@ void LeftoverCheck::check(const Job& job, const QString& when) {
   const QStringList temporaries = staleTemporaries(job.steps(), job.lastRunStart());
   m_temporaries += static_cast<int>(temporaries.size());
   for (const QString& file : temporaries) {
-    m_faults << when + QStringLiteral(": %1, a temporary file older than the run, is still there, in a folder the run "
-                                      "wrote into")
+    m_faults << when + QStringLiteral(": %1, a temporary file older than the run, is still there, beside a file the "
+                                      "run wrote")
                            .arg(file);
   }
   for (const QString& folder : {job.path(QStringLiteral("tmp")), job.path(QString())}) {
@@ -586,7 +594,7 @@ void LeftoverCheck::check(const Job& job, const QString& when) {
 bool LeftoverCheck::report() const {
   for (const QString& fault : m_faults) fail(fault);
   out() << "left behind after each run: " << m_copies << " hidden copies older than their run where it wrote, "
-        << m_temporaries << " temporary files of the ZIP library or a QSaveFile older than their run where it wrote, "
+        << m_temporaries << " temporary files of the ZIP library or a QSaveFile older than their run beside what it wrote, "
         << m_folders << " runtime folders beside the reused one\n";
   return m_faults.isEmpty();
 }

@@ -62,9 +62,10 @@ QStringList staleHiddenCopies(const QString& root, const QStringList& folders, c
 // The temporary files a write through a file of its own leaves when killed: the ZIP library's
 // beside an archive and QSaveFile's beside the configuration or an XML export's "_tmp_" file, each
 // "<name>.XXXXXX" (six letters or digits) after the name of a file of its folder, or after "_tmp_"
-// and such a name. Those older than a run that started at `runStart` (by more than two seconds),
-// in each folder where the run's `steps` show a file changed: the program removes those a killed
-// run left once per run. Each as its full path.
+// and such a name. Those older than a run that started at `runStart` (by more than two seconds)
+// beside a file the run's `steps` show written (the file of that name, its "_tmp_" file, or a
+// temporary file of either): the program removes those a killed run left once per run, before it
+// writes the file again. Each as its full path.
 QStringList staleTemporaries(const QList<RunStep>& steps, const QDateTime& runStart);
 
 // The program's runtime folders ("zamo-runtime-*") in `folder` but the one it reuses,
@@ -137,9 +138,9 @@ class OrderCheck {
 
 // What a killed run leaves behind, after each run: no hidden copy of the program's older than the
 // run in a folder the run wrote a hidden copy into (staleHiddenCopies), no temporary file of the
-// ZIP library or of a QSaveFile older than the run in a folder the run wrote into
-// (staleTemporaries), no runtime folder in the job's temporary folder or its own folder but the one
-// the program reuses (strayRuntimeFolders).
+// ZIP library or of a QSaveFile older than the run beside a file the run wrote (staleTemporaries),
+// no runtime folder in the job's temporary folder or its own folder but the one the program reuses
+// (strayRuntimeFolders).
 class LeftoverCheck {
  public:
   void check(const Job& job, const QString& when);

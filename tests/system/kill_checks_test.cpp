@@ -419,7 +419,7 @@ TEST(OutputCheck, FindsAnOutputGoneThatTheLogDoesNotNameRemoved) {
       << printed;
 }
 
-TEST(Leftovers, AreTemporaryFilesOlderThanTheRunBesideAFileOfAFolderItWroteIntoAndForeignRuntimeFolders) {
+TEST(Leftovers, AreTemporaryFilesOlderThanTheRunBesideAFileItWroteAndForeignRuntimeFolders) {
   QTemporaryDir folder;
   const QString root = QFileInfo(folder.path()).canonicalFilePath();
   for (const char* sub : {"zip", "export", "other", "tmp/zamo-runtime-x1Y2z3", "tmp/unrelated"}) {
@@ -434,14 +434,15 @@ TEST(Leftovers, AreTemporaryFilesOlderThanTheRunBesideAFileOfAFolderItWroteIntoA
     ASSERT_TRUE(file.open(QIODevice::ReadWrite));
     ASSERT_TRUE(file.setFileTime(runStart.addSecs(-secondsBefore), QFileDevice::FileModificationTime));
   };
-  for (const char* file :
-       {"zip/export.zip", "export/belegneu.xml", "export/kunden.xml", "ZAMO.INI", "ZAMO.INI.lock", "other/export.zip"}) {
+  for (const char* file : {"zip/export.zip", "zip/daten.zip", "export/belegneu.xml", "export/kunden.xml", "ZAMO.INI",
+                           "ZAMO.INI.lock", "other/export.zip"}) {
     put(QLatin1String(file), 60);
   }
   put(QStringLiteral("zip/export.zip.sqj1tm"), 60);            // the ZIP library's, of a killed run
   put(QStringLiteral("export/_tmp_belegneu.xml.RDpOmU"), 60);  // a QSaveFile's of the export's "_tmp_" file
   put(QStringLiteral("ZAMO.INI.xdVYIw"), 60);                  // and of the configuration
-  put(QStringLiteral("zip/daten.zip.Ab3dE9"), 60);             // beside no file of its name
+  put(QStringLiteral("zip/daten.zip.Ab3dE9"), 60);             // of an archive the run did not write
+  put(QStringLiteral("zip/notes.txt.Ab3dE9"), 60);             // beside no file of its name
   put(QStringLiteral("export/_tmp_kunden.xml.Qw3rT5"), 1);     // one a coarse file time may show so
   put(QStringLiteral("zip/export.zip.sqj1t"), 60);             // no such name
   put(QStringLiteral("ZAMO.INI.running"), 60);
@@ -456,7 +457,8 @@ TEST(Leftovers, AreTemporaryFilesOlderThanTheRunBesideAFileOfAFolderItWroteIntoA
   QStringList expected = {root + QStringLiteral("/ZAMO.INI.xdVYIw"),
                           root + QStringLiteral("/export/_tmp_belegneu.xml.RDpOmU"),
                           root + QStringLiteral("/zip/export.zip.sqj1tm")};
-  QStringList stale = staleTemporaries({changed("zip/export.zip"), changed("export/kunden.csv"), changed("ZAMO.INI"),
+  QStringList stale = staleTemporaries({changed("zip/export.zip"), changed("export/_tmp_belegneu.xml.a1b2C3"),
+                                        changed("export/_tmp_kunden.xml"), changed("ZAMO.INI"),
                                         changed("other/export.zip", true)},
                                        runStart);
   stale.sort();
