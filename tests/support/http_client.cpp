@@ -6,26 +6,82 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <gtest/gtest.h>
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QThread>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <string>
 
 namespace zamo::test {
+
+namespace {
+
+// The running test's clock: started with the process, restarted when a wait sees another test.
+struct TestClock {
+  TestClock() { since.start(); }
+  QElapsedTimer since;
+  std::string test;
+  bool seenOne = false;
+};
+
+TestClock& testClock() {
+  static TestClock clock;
+  return clock;
+}
+
+// Started while the program loads, before its first test begins.
+[[maybe_unused]] const bool kTestClockStarted = (testClock(), true);
+
+}  // namespace
+
+int testTimeLeftMs() {
+  TestClock& clock = testClock();
+  const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+  const std::string test = info == nullptr ? std::string() : std::string(info->test_suite_name()) + '.' + info->name();
+  if (test != clock.test) {
+    if (clock.seenOne) clock.since.restart();
+    clock.seenOne = true;
+    clock.test = test;
+  }
+  return static_cast<int>(kTestTimeLimitMs - kTestReserveMs - clock.since.elapsed());
+}
+
+int withinTestTime(int milliseconds, bool& cut) {
+  const int left = std::max(0, testTimeLeftMs());
+  cut = milliseconds > left;
+  return cut ? left : milliseconds;
+}
+
+void failCutWait(int asked, qint64 waited) {
+  // Stopped by ctest, the test would end without a word about this wait.
+  ADD_FAILURE() << "a wait of " << asked << " ms ended after " << waited
+                << " ms, unfinished: the test's time is up (its waits end " << kTestReserveMs / 1000 << " s before the "
+                << kTestTimeLimitMs / 1000 << " s ctest allows it)";
+}
 
 bool pumpUntil(const std::function<bool()>& done, int milliseconds) {
   // The wait is the time events ran, not the time the looks took: a look at the machine's socket
   // tables, slow while other tests' crowds hold thousands of sockets, holds up the server under
   // test while it runs, and would otherwise use up the wait before the server had its share.
   qint64 eventsMs = 0;
+  QElapsedTimer since;
+  since.start();
+  const int left = testTimeLeftMs();
   while (true) {
     QElapsedTimer look;
     look.start();
     if (done()) return true;
     const qint64 lookMs = look.elapsed();
     if (eventsMs >= milliseconds) return false;
+    if (since.elapsed() >= left) {
+      failCutWait(milliseconds, since.elapsed());
+      return false;
+    }
     // Events run at least as long as the look took, so that the server is never left a sliver of
     // the time.
     QElapsedTimer events;

@@ -17,8 +17,27 @@ namespace zamo::test {
 // only while it lets Qt events run, so every client here runs elsewhere (a thread of its own, or
 // curl as a process) and every wait lets events run.
 
+// How long a test may run in all: ctest's --timeout in `make test`. A test stopped at that time
+// loses the message that says which wait failed, so every wait here ends kTestReserveMs earlier,
+// leaving that much for what follows the wait (stopping crowds, servers and client threads).
+inline constexpr int kTestTimeLimitMs = 300000;
+inline constexpr int kTestReserveMs = 30000;
+
+// What is left of the running test's time for its waits (kTestTimeLimitMs less kTestReserveMs),
+// counted from the process's start for its first test (ctest runs each test in a process of its
+// own), else from the first wait of the test; below 0 once that time is up.
+int testTimeLeftMs();
+
+// A wait that lets no events run: its milliseconds within what is left of the test's time (never
+// below 0), and whether that made them fewer. A wait so cut that ends unfinished calls failCutWait.
+int withinTestTime(int milliseconds, bool& cut);
+// Fails the test for a wait of `asked` milliseconds that ended unfinished after `waited` because
+// the test's time was up.
+void failCutWait(int asked, qint64 waited);
+
 // Lets events run until done() holds or they have run for the milliseconds, however long the looks
-// at done() took between them; true when done() held.
+// at done() took between them; true when done() held. A wait that would outlast the test's time
+// (testTimeLeftMs) ends when that is up and fails the test, saying so.
 bool pumpUntil(const std::function<bool()>& done, int milliseconds);
 
 // A port on 127.0.0.1 that was free a moment ago (for a configuration that needs a number).

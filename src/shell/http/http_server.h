@@ -39,17 +39,18 @@ namespace zamo::http {
 // answered ones left open, nor wrong passwords keep out a caller with the right credentials from an
 // address of its own. Clients on this machine that never read their replies give way a tenth of a
 // second after their replies began, and a newcomer's connect waits behind theirs, each answered in
-// turn: it waits as long as answering them takes, which grows with their number, the page they ask
-// for and the machine's load. A browser that gives up after 3 s got every page beside 64 of them
-// asking for a LOG page of 100 KB, on a quiet machine and at load 10 to 25 on 8 cores; beside 64
-// asking for one of 300 KB, its turn came within 2 to 2.9 s on a quiet machine, too late for some
-// pages once the load rose to 2, and for all but 2 of 24 at load 9 to 19 (docs/http-servers.md has
-// the figures and their conditions). Clients on other machines that never read keep their places
-// for half the send limit, so that a client reading slowly is not taken for one of them, and keep a
-// caller waiting once they fill the places. Clients that read their replies, as many as the places,
-// keep newcomers waiting as long as they read; one that reads a little now and then (100 bytes
-// every 5 s) counts as such until the send limit cuts its reply, so twice the places of them,
-// connecting again, kept a browser out.
+// turn: it waits as long as answering them takes, their number times what one answer costs at the
+// share of the processors the program has at that moment, and nothing here bounds that below. A
+// browser that gives up after 3 s got every page in rounds of 20 s beside 64 of them asking for a
+// LOG page of 300 KB (its turn came after about 2 s, at most 2.5 s), with nothing else of ours on
+// the 8 cores as beside four busy processes; other rounds, while other builds and tests took the
+// processors, got none of 6 at one moment and all 11 at another. A round shows that moment only
+// (docs/http-servers.md has the figures and their conditions). Clients on other machines that never
+// read keep their places for half the send limit, so that a client reading slowly is not taken for
+// one of them, and keep a caller waiting once they fill the places. Clients that read their
+// replies, as many as the places, keep newcomers waiting as long as they read; one that reads a
+// little now and then (100 bytes every 5 s) counts as such until the send limit cuts its reply, so
+// twice the places of them, connecting again, kept a browser out.
 //
 // The last part of docs/http-servers.md, "Inside the servers", follows a connection through its
 // course: the limits of a head and of a reply, the turns in which requests are answered, the order
@@ -65,7 +66,10 @@ inline constexpr int kMaxConnectionsPerPeer = 8;
 // How many connections a server keeps open when its profile names no number: its part of the
 // descriptors that the soft limit of open files leaves beside kReservedDescriptors for the
 // program's other work (databases, logs, runs, the commands' children, mail and transfers), within
-// bounds. The shares of both servers together leave that reserve untouched.
+// bounds. The shares of both servers together leave that reserve untouched from a limit of 336 on;
+// below it their least places take from it, and under about 100 they exceed the descriptors there
+// are, so that a crowd fills them before the servers are full by their count and nothing gives
+// way (docs/http-servers.md has what that looked like).
 struct ConnectionShare {
   int divisor = 8;  // the server takes 1/divisor of the descriptors beyond the reserve
   int least = 16;

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -39,14 +40,26 @@ class Crowd {
   Crowd& operator=(const Crowd&) = delete;
 
   // Whether the script has started (waiting at most milliseconds).
-  bool started(int milliseconds = 10000) { return m_process.waitForStarted(milliseconds); }
+  bool started(int milliseconds = 10000) {
+    bool cut = false;
+    QElapsedTimer since;
+    since.start();
+    const bool running = m_process.waitForStarted(withinTestTime(milliseconds, cut));
+    if (!running && cut) failCutWait(milliseconds, since.elapsed());
+    return running;
+  }
 
   void writeLine(const QByteArray& line) { m_process.write(line + '\n'); }
   // Writes the line to the script before it returns (waiting at most milliseconds), without
   // letting events run: the server under test takes no connection meanwhile.
   void writeLineNow(const QByteArray& line, int milliseconds = 10000) {
     m_process.write(line + '\n');
-    m_process.waitForBytesWritten(milliseconds);
+    bool cut = false;
+    QElapsedTimer since;
+    since.start();
+    if (!m_process.waitForBytesWritten(withinTestTime(milliseconds, cut)) && cut && m_process.bytesToWrite() > 0) {
+      failCutWait(milliseconds, since.elapsed());
+    }
   }
 
   // Lets events run until the script has printed a line beginning with the prefix (at most
@@ -71,8 +84,12 @@ class Crowd {
     if (letEvents) {
       pumpUntil(arrived, milliseconds);
     } else {
-      QDeadlineTimer deadline(milliseconds);
+      bool cut = false;
+      QElapsedTimer since;
+      since.start();
+      QDeadlineTimer deadline(withinTestTime(milliseconds, cut));
       while (!arrived() && !deadline.hasExpired()) m_process.waitForReadyRead(100);
+      if (line.isEmpty() && cut) failCutWait(milliseconds, since.elapsed());
     }
     return QString::fromLatin1(line.mid(prefix.size())).split(u' ', Qt::SkipEmptyParts);
   }
