@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QSaveFile>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -18,7 +20,8 @@ bool FtpPeer::start(const FtpFaults& faults) {
   }
   const QString password = QString::fromLatin1(kPassword);
   QStringList arguments = {QStringLiteral("--record"), m_dir.filePath(QStringLiteral("commands.jsonl")),
-                           QStringLiteral("--root"), m_root.path()};
+                           QStringLiteral("--root"), m_root.path(), QStringLiteral("--kill-plan"),
+                           m_dir.filePath(QStringLiteral("kill-plan.json"))};
   const QList<QPair<const char*, const char*>> users = {
       {kFull, "elradfmwMT"}, {kReadOnly, "elr"}, {kNoDelete, "elrafmwMT"}, {kNoRename, "elradmwMT"}};
   for (const auto& [name, rights] : users) {
@@ -66,9 +69,49 @@ QStringList FtpPeer::files(const QString& remoteFolder) const {
   return QDir(local(remoteFolder)).entryList(QDir::Files | QDir::Hidden, QDir::Name);
 }
 
+namespace {
+
+// Replaces the plan file whole, so that the peer never reads half a plan.
+bool writeFtpKillPlan(const QString& path, const QJsonObject& plan) {
+  QSaveFile file(path);
+  if (!file.open(QIODevice::WriteOnly)) return false;
+  file.write(QJsonDocument(plan).toJson(QJsonDocument::Compact));
+  return file.commit();
+}
+
+}  // namespace
+
+bool FtpPeer::armKill(qint64 pid, const QString& token, const FtpKill& kill) {
+  const QJsonObject match{{QStringLiteral("command"), kill.command}, {QStringLiteral("name"), kill.name}};
+  return writeFtpKillPlan(m_dir.filePath(QStringLiteral("kill-plan.json")),
+                   {{QStringLiteral("token"), token},
+                    {QStringLiteral("pid"), pid},
+                    {QStringLiteral("match"), match},
+                    {QStringLiteral("count"), kill.count},
+                    {QStringLiteral("moment"), kill.answered ? QStringLiteral("answered") : QStringLiteral("arrival")}});
+}
+
+bool FtpPeer::disarmKill() { return writeFtpKillPlan(m_dir.filePath(QStringLiteral("kill-plan.json")), {}); }
+
+QList<FtpKillMade> FtpPeer::kills() const {
+  QList<FtpKillMade> made;
+  for (const QJsonObject& line : readJsonLines(m_dir.filePath(QStringLiteral("commands.jsonl")))) {
+    if (!line.contains(QStringLiteral("kill"))) continue;
+    const QJsonObject kill = line.value(QStringLiteral("kill")).toObject();
+    made << FtpKillMade{kill.value(QStringLiteral("token")).toString(),
+                        static_cast<qint64>(kill.value(QStringLiteral("pid")).toDouble()),
+                        kill.value(QStringLiteral("command")).toString(),
+                        kill.value(QStringLiteral("name")).toString(),
+                        kill.value(QStringLiteral("count")).toInt(),
+                        kill.value(QStringLiteral("moment")).toString() == QLatin1String("answered")};
+  }
+  return made;
+}
+
 QList<FtpCommand> FtpPeer::commands(const QString& name) const {
   QList<FtpCommand> result;
   for (const QJsonObject& line : readJsonLines(m_dir.filePath(QStringLiteral("commands.jsonl")))) {
+    if (line.contains(QStringLiteral("kill"))) continue;
     FtpCommand command{line.value(QStringLiteral("user")).toString(), line.value(QStringLiteral("command")).toString(),
                        line.value(QStringLiteral("argument")).toString()};
     if (name.isEmpty() || command.command == name) result << command;

@@ -31,6 +31,27 @@ struct FtpFaults {
                                            // (negative: behind), as a server whose clock is wrong reports it
 };
 
+// A kill of the program under test that the FTP peer makes at a moment only it sees
+// (peers/peer_common.py, KillPlan): the `count`-th command of its kind, counted from the arming,
+// at its arrival (before the server carries it out; it closes the connection instead) or once it
+// has answered it (the 226 of a transfer, the 250 of a deletion or rename went out).
+struct FtpKill {
+  QString command;        // "STOR", "RETR", "DELE" or "RNTO" (the rename's new name)
+  QString name = QStringLiteral("*");  // a pattern (fnmatch, letter case counting) of the base name
+  int count = 1;
+  bool answered = false;  // false: at its arrival
+};
+
+// A kill the peer made: the token of the plan it was armed with, and the command it killed at.
+struct FtpKillMade {
+  QString token;
+  qint64 pid = 0;
+  QString command;
+  QString name;
+  int count = 0;
+  bool answered = false;
+};
+
 // The FTP peer on 127.0.0.1, whose users all see the same root folder (a temporary folder of
 // the test, root()) as "/". Its users, each with kPassword:
 //   kFull      every right
@@ -67,6 +88,14 @@ class FtpPeer {
 
   // Every command read so far, in order; with `name`, only the commands of that name.
   QList<FtpCommand> commands(const QString& name = QString()) const;
+
+  // Arms a kill of the process `pid` (FtpKill) under a token of its own, replacing the one armed
+  // before; the count starts at the next command. False when the plan cannot be written.
+  bool armKill(qint64 pid, const QString& token, const FtpKill& kill);
+  // Asks for no kill any more.
+  bool disarmKill();
+  // The kills the peer made, in order.
+  QList<FtpKillMade> kills() const;
   const QString& error() const { return m_error; }
 
  private:

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QSaveFile>
 
 namespace zamo::test {
 namespace {
@@ -26,9 +27,17 @@ QJsonObject toJson(const ShopStep& step) {
   return object;
 }
 
+// Replaces the plan file whole, so that the shop never reads half a plan.
+bool writeShopKillPlan(const QString& path, const QJsonObject& plan) {
+  QSaveFile file(path);
+  if (!file.open(QIODevice::WriteOnly)) return false;
+  file.write(QJsonDocument(plan).toJson(QJsonDocument::Compact));
+  return file.commit();
+}
+
 }  // namespace
 
-bool ScriptedShop::start(const QList<ShopStep>& steps, Transport transport) {
+bool ScriptedShop::start(const QList<ShopStep>& steps, Transport transport, const QString& orderFolder) {
   m_transport = transport;
   if (!m_dir.isValid()) {
     m_error = QStringLiteral("no temporary folder for the scripted shop");
@@ -46,7 +55,9 @@ bool ScriptedShop::start(const QList<ShopStep>& steps, Transport transport) {
   file.close();
 
   QStringList arguments = {QStringLiteral("--script"), scriptFile, QStringLiteral("--record"),
-                           m_dir.filePath(QStringLiteral("requests.jsonl"))};
+                           m_dir.filePath(QStringLiteral("requests.jsonl")), QStringLiteral("--kill-plan"),
+                           m_dir.filePath(QStringLiteral("kill-plan.json"))};
+  if (!orderFolder.isEmpty()) arguments << QStringLiteral("--orders-folder") << orderFolder;
   if (transport == Transport::Https) {
     const TestCertificates& certificates = testCertificates();
     if (!certificates.error.isEmpty()) {
@@ -70,9 +81,34 @@ QString ScriptedShop::url(const QString& pathAndQuery) const {
       .arg(pathAndQuery);
 }
 
+bool ScriptedShop::armKill(qint64 pid, const QString& token, const ShopKill& kill) {
+  return writeShopKillPlan(m_dir.filePath(QStringLiteral("kill-plan.json")),
+                   {{QStringLiteral("token"), token},
+                    {QStringLiteral("pid"), pid},
+                    {QStringLiteral("match"), QJsonObject{{QStringLiteral("path"), kill.path}}},
+                    {QStringLiteral("count"), kill.count},
+                    {QStringLiteral("moment"), kill.answered ? QStringLiteral("answered") : QStringLiteral("arrival")}});
+}
+
+bool ScriptedShop::disarmKill() { return writeShopKillPlan(m_dir.filePath(QStringLiteral("kill-plan.json")), {}); }
+
+QList<ShopKillMade> ScriptedShop::kills() const {
+  QList<ShopKillMade> made;
+  for (const QJsonObject& line : readJsonLines(m_dir.filePath(QStringLiteral("requests.jsonl")))) {
+    if (!line.contains(QStringLiteral("kill"))) continue;
+    const QJsonObject kill = line.value(QStringLiteral("kill")).toObject();
+    made << ShopKillMade{kill.value(QStringLiteral("token")).toString(),
+                         static_cast<qint64>(kill.value(QStringLiteral("pid")).toDouble()),
+                         kill.value(QStringLiteral("path")).toString(), kill.value(QStringLiteral("count")).toInt(),
+                         kill.value(QStringLiteral("moment")).toString() == QLatin1String("answered")};
+  }
+  return made;
+}
+
 QList<ShopRequest> ScriptedShop::requests() const {
   QList<ShopRequest> result;
   for (const QJsonObject& line : readJsonLines(m_dir.filePath(QStringLiteral("requests.jsonl")))) {
+    if (line.contains(QStringLiteral("kill"))) continue;
     ShopRequest request;
     request.step = line.value(QStringLiteral("step")).toInt();
     request.method = line.value(QStringLiteral("method")).toString();
@@ -82,6 +118,7 @@ QList<ShopRequest> ScriptedShop::requests() const {
     for (auto it = headers.begin(); it != headers.end(); ++it) request.headers.insert(it.key(), it.value().toString());
     request.body = QByteArray::fromBase64(line.value(QStringLiteral("body_base64")).toString().toLatin1());
     request.challenged = line.value(QStringLiteral("challenged")).toBool();
+    request.answered = line.value(QStringLiteral("answered")).toBool(true);
     result << request;
   }
   return result;

@@ -38,23 +38,55 @@ struct ShopRequest {
   QMap<QString, QString> headers;
   QByteArray body;
   bool challenged = false;
+  bool answered = true;  // false: the shop killed the program at its arrival and never answered it
+};
+
+// A kill of the program under test that the shop makes at a moment only it sees
+// (peers/peer_common.py, KillPlan): the `count`-th request whose path (with its query) matches
+// `path`, counted from the arming, at its arrival (read, not answered: the shop closes the
+// connection) or once its answer went out.
+struct ShopKill {
+  QString path;  // a pattern (fnmatch, letter case counting): "/status?pass=paid*"
+  int count = 1;
+  bool answered = false;  // false: at its arrival
+};
+
+// A kill the shop made: the token of the plan it was armed with, and the request it killed at.
+struct ShopKillMade {
+  QString token;
+  qint64 pid = 0;
+  QString path;
+  int count = 0;
+  bool answered = false;
 };
 
 // The scripted shop as a test peer: request n is answered by step n (the last step for every
-// request beyond), plain HTTP or HTTPS with the test CA's server certificate.
+// request beyond), plain HTTP or HTTPS with the test CA's server certificate. With an order
+// folder it offers orders as well: "/orders?from=N" is answered, outside the script, with the
+// orders of that folder numbered above N (each a file "<number>.xml" holding one order's
+// element), as one list, or with an empty body where none is (peers/scripted_shop.py).
 class ScriptedShop {
  public:
   enum class Transport { Http, Https };
 
   // False, with error() saying why, when the shop did not come up.
-  bool start(const QList<ShopStep>& steps, Transport transport = Transport::Http);
+  bool start(const QList<ShopStep>& steps, Transport transport = Transport::Http,
+             const QString& orderFolder = QString());
   void stop() { m_peer.stop(); }
 
   // "http://127.0.0.1:<port>" (or https) followed by pathAndQuery.
   QString url(const QString& pathAndQuery) const;
   quint16 port() const { return m_peer.port(); }
-  // Every request read so far, in the order read.
+  // Every request read so far, in the order read (those of the orders with step -1).
   QList<ShopRequest> requests() const;
+
+  // Arms a kill of the process `pid` (ShopKill) under a token of its own, replacing the one armed
+  // before; the count starts at the next request. False when the plan cannot be written.
+  bool armKill(qint64 pid, const QString& token, const ShopKill& kill);
+  // Asks for no kill any more.
+  bool disarmKill();
+  // The kills the shop made, in order.
+  QList<ShopKillMade> kills() const;
   const QString& error() const { return m_error; }
 
  private:

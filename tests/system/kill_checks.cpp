@@ -1,5 +1,7 @@
 #include "kill_checks.h"
 
+#include <unistd.h>
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
@@ -33,7 +35,7 @@ QStringList filesIn(const QString& folder) { return QDir(folder).entryList(QDir:
 
 const ExportProfile* profileOf(const QList<ExportProfile>& profiles, const QString& file) {
   for (const ExportProfile& profile : profiles) {
-    if (profile.file == file) return &profile;
+    if (profile.owns(file)) return &profile;
   }
   return nullptr;
 }
@@ -67,7 +69,7 @@ QStringList archiveFaults(const QString& archive, const QList<ExportProfile>& pr
     for (const ExportProfile& profile : profiles) {
       // The file of the export that marks is packed only by a run that had something new for it.
       if (profile.marks == ExportProfile::Marks::Documents && !originals->exists(profile.file)) continue;
-      if (!names.contains(profile.file)) faults << archive + QStringLiteral(" lacks ") + profile.file;
+      if (!names.contains(profile.firstFile())) faults << archive + QStringLiteral(" lacks ") + profile.firstFile();
     }
   }
   return faults;
@@ -94,7 +96,9 @@ bool checkFolder(const QString& folder, const QList<ExportProfile>& profiles, co
   const QStringList files = filesIn(folder);
   for (const ExportProfile& profile : profiles) {
     if (profile.marks == ExportProfile::Marks::Documents && !marked) continue;
-    if (!files.contains(profile.file)) ok = fail(QStringLiteral("no ") + profile.file + QStringLiteral(" in ") + folder);
+    if (!files.contains(profile.firstFile())) {
+      ok = fail(QStringLiteral("no ") + profile.firstFile() + QStringLiteral(" in ") + folder);
+    }
   }
   for (const QString& name : files) {
     const ExportProfile* profile = profileOf(profiles, name);
@@ -132,6 +136,9 @@ const QRegularExpression& hiddenCopy() {
   return pattern;
 }
 
+// The name the program gives a file of the shop's answer to an order request.
+constexpr const char* kShopAnswer = "XMLHTTP_";
+
 // The bytes of every order file the shop wrote.
 QSet<QByteArray> writtenOrderFiles(const Job& job) {
   QSet<QByteArray> written;
@@ -140,6 +147,32 @@ QSet<QByteArray> writtenOrderFiles(const Job& job) {
 }
 
 }  // namespace
+
+QString orderFileFault(const QString& name, const QByteArray& bytes, const QSet<QByteArray>& written,
+                       const QList<int>& offered) {
+  if (written.contains(bytes)) return QString();
+  if (!name.startsWith(QLatin1String(kShopAnswer))) return QStringLiteral("is no order file as the shop wrote it");
+  // The program writes the answer in Windows-1252 and says so; its orders are ASCII.
+  QByteArray text = bytes;
+  text.replace("encoding=\"windows-1252\"", "encoding=\"ISO-8859-1\"");
+  QXmlStreamReader xml(text);
+  int orders = 0;
+  bool root = false;
+  while (!xml.atEnd()) {
+    if (xml.readNext() != QXmlStreamReader::StartElement) continue;
+    if (!root) {
+      root = true;
+      if (xml.name() != QLatin1String("OLOrders")) return QStringLiteral("is no list of orders");
+    } else if (xml.name() == QLatin1String("TransactionID")) {
+      const int order = xml.readElementText().toInt();
+      ++orders;
+      if (!offered.contains(order)) return QStringLiteral("holds order %1, which the shop never offered").arg(order);
+    }
+  }
+  if (xml.hasError()) return QStringLiteral("is cut short or broken: ") + xml.errorString();
+  if (orders == 0) return QStringLiteral("holds no order");
+  return QString();
+}
 
 bool checkOrders(const Job& job) {
   QMap<QString, int> documents;
@@ -162,35 +195,32 @@ bool checkOrders(const Job& job) {
   if (missing > 0) ok = fail(QStringLiteral("%1 orders are not in the ERP").arg(missing));
   if (documents.size() != good - missing) ok = fail(QStringLiteral("the ERP holds documents of unknown orders"));
 
-  // A file with a bad order goes into ERRORS, every other one into the archive.
-  const QDir archive(job.path(QStringLiteral("archive")));
-  const QDir errors(archive.filePath(QStringLiteral("ERRORS")));
-  int inErrors = 0;
-  for (const QString& name : job.orderFiles()) {
-    const bool bad = job.orderFileWriter().holdsBadOrder(name);
-    const QDir& home = bad ? errors : archive;
-    const QDir& other = bad ? archive : errors;
-    if (bad && errors.exists(name)) ++inErrors;
-    if (!home.exists(name)) ok = fail(name + QStringLiteral(" is not in ") + home.path());
-    if (other.exists(name)) ok = fail(name + QStringLiteral(" is in ") + other.path());
-  }
-  // A file the archive holds is an order file as the shop wrote it; a killed copy left it whole or
-  // under a hidden name.
+  // A file the archive or an ERRORS folder holds is whole; a killed copy left it whole or under a
+  // hidden name. Where each file went, by the layout of the run that archived it, OrderCheck saw
+  // after every run.
   const QSet<QByteArray> written = writtenOrderFiles(job);
-  for (const QDir& folder : {archive, errors}) {
+  int answers = 0;
+  int inErrors = 0;
+  for (const QString& relative :
+       {QStringLiteral("archive"), QStringLiteral("archive/ERRORS"), QStringLiteral("orders/ERRORS")}) {
+    const QDir folder(job.path(relative));
     for (const QString& name : filesIn(folder.path())) {
-      if (!written.contains(readFile(folder.filePath(name)))) {
-        ok = fail(folder.filePath(name) + QStringLiteral(" is no order file as the shop wrote it"));
-      }
+      const QString fault = orderFileFault(name, readFile(folder.filePath(name)), written, job.orderFileWriter().offered());
+      if (!fault.isEmpty()) ok = fail(folder.filePath(name) + u' ' + fault);
+      if (name.startsWith(QLatin1String(kShopAnswer))) ++answers;
+      if (relative.endsWith(QLatin1String("ERRORS"))) ++inErrors;
     }
   }
-  for (const char* folder : {"pickup", "orders"}) {
-    const QStringList left = filesIn(job.path(QString::fromLatin1(folder)));
-    if (!left.isEmpty()) ok = fail(QStringLiteral("files left in %1: %2").arg(QString::fromLatin1(folder), left.join(u' ')));
+  // Nothing waits where an intake takes it.
+  for (const QString& folder :
+       {job.path(QStringLiteral("pickup")), job.ftpOrderFolder(), job.path(QStringLiteral("orders"))}) {
+    QStringList left = filesIn(folder);
+    left.removeIf([](const QString& name) { return name.startsWith(QLatin1String(kRenamePrefix)); });
+    if (!left.isEmpty()) ok = fail(QStringLiteral("files left in %1: %2").arg(folder, left.join(u' ')));
   }
   out() << "documents " << documents.size() << " of " << good << " good orders (" << job.orders() - good
-        << " bad ones never imported), order files " << job.orderFiles().size() << " (" << inErrors
-        << " in ERRORS)\n";
+        << " bad ones never imported), order files " << job.orderFiles().size() << ", files in ERRORS " << inErrors
+        << ", the shop's answers " << answers << " archived\n";
   return ok;
 }
 
@@ -270,6 +300,43 @@ QStringList staleHiddenCopies(const QString& root, const QStringList& folders, c
   return stale;
 }
 
+QStringList staleTemporaries(const QList<RunStep>& steps, const QDateTime& runStart) {
+  static const QRegularExpression temporary(QStringLiteral(R"(^(.+)\.[A-Za-z0-9]{6}$)"));
+  // The files the run wrote, by folder: each one a changed step names, and the one a temporary
+  // file it wrote stands for. A writer removes the leftovers of its own file before it writes it.
+  QMap<QString, QSet<QString>> written;
+  for (const RunStep& step : steps) {
+    if (!step.traced.changed()) continue;
+    const QFileInfo file(step.traced.path);
+    written[file.path()].insert(file.fileName());
+    const QRegularExpressionMatch match = temporary.match(file.fileName());
+    if (match.hasMatch()) written[file.path()].insert(match.captured(1));
+  }
+  const QDateTime before = runStart.addSecs(-2);
+  QStringList stale;
+  for (auto folder = written.cbegin(); folder != written.cend(); ++folder) {
+    const QDir dir(folder.key());
+    for (const QFileInfo& file : dir.entryInfoList(QDir::Files | QDir::Hidden, QDir::Name)) {
+      const QRegularExpressionMatch match = temporary.match(file.fileName());
+      if (!match.hasMatch() || file.lastModified() >= before) continue;
+      // Of the configuration or an archive, or of an export's "_tmp_" file, whose final name the
+      // run may have written as well.
+      const QString name = match.captured(1);
+      const QString finalName = name.startsWith(QLatin1String("_tmp_")) ? name.mid(5) : name;
+      if (dir.exists(finalName) && (folder->contains(name) || folder->contains(finalName))) stale << file.filePath();
+    }
+  }
+  return stale;
+}
+
+QStringList strayRuntimeFolders(const QString& folder) {
+  const QString reused = QStringLiteral("zamo-runtime-%1").arg(::getuid());
+  QStringList stray =
+      QDir(folder).entryList({QStringLiteral("zamo-runtime-*")}, QDir::AllEntries | QDir::Hidden | QDir::System);
+  stray.removeAll(reused);
+  return stray;
+}
+
 RecordCounts recordCounts(const Job& job, const RecordCounts& unchanging) {
   RecordCounts counts;
   db::Connection company;
@@ -343,49 +410,6 @@ void HalfFileCheck::check(const Job& job, const QString& when, const RecordCount
     }
   }
   checkConfiguration(job, when);
-  checkOrderFiles(job, when);
-  checkHiddenCopies(job, when);
-}
-
-void HalfFileCheck::checkOrderFiles(const Job& job, const QString& when) {
-  const QSet<QByteArray> written = writtenOrderFiles(job);
-  const QDir pickup(job.path(QStringLiteral("pickup")));
-  const QDir orders(job.path(QStringLiteral("orders")));
-  const QDir archive(job.path(QStringLiteral("archive")));
-  const QDir errors(archive.filePath(QStringLiteral("ERRORS")));
-  for (const QString& name : job.orderFiles()) {
-    const bool bad = job.orderFileWriter().holdsBadOrder(name);
-    const bool waiting = pickup.exists(name) || orders.exists(name);
-    const bool archived = (bad ? errors : archive).exists(name);
-    if (archived) ++m_orderFiles;
-    if (archived && bad) ++m_inErrors;
-    if (!waiting && !archived) {
-      m_faults << when + QStringLiteral(": %1 is neither in the pickup or order folder nor in %2")
-                             .arg(name, bad ? errors.path() : archive.path());
-    }
-    if ((bad ? archive : errors).exists(name)) {
-      m_faults << when + QStringLiteral(": %1 is in %2").arg(name, bad ? archive.path() : errors.path());
-    }
-  }
-  // A copy in the archive or ERRORS is whole or not there under its name.
-  for (const QDir& folder : {archive, errors}) {
-    for (const QString& name : filesIn(folder.path())) {
-      if (!written.contains(readFile(folder.filePath(name)))) {
-        m_faults << when + QStringLiteral(": ") + folder.filePath(name) +
-                        QStringLiteral(" is no order file as the shop wrote it");
-      }
-    }
-  }
-}
-
-void HalfFileCheck::checkHiddenCopies(const Job& job, const QString& when) {
-  const QStringList stale = staleHiddenCopies(job.path(QString()), Job::copyFolders(), job.steps(), job.lastRunStart());
-  m_leftovers += static_cast<int>(stale.size());
-  for (const QString& copy : stale) {
-    m_faults << when + QStringLiteral(": %1, a hidden copy older than the run, is still there, in a folder the run "
-                                      "wrote a hidden copy into")
-                           .arg(copy);
-  }
 }
 
 void HalfFileCheck::checkConfiguration(const Job& job, const QString& when) {
@@ -412,10 +436,213 @@ void HalfFileCheck::checkConfiguration(const Job& job, const QString& when) {
 
 bool HalfFileCheck::report() const {
   for (const QString& fault : m_faults) fail(fault);
-  out() << "files after each run: " << m_files << " export files, archives and configurations looked at in " << m_checks << " looks, "
-        << m_faults.size() << " faults, " << m_temporaries << " temporary files beside them; " << m_orderFiles
-        << " order files found archived (" << m_inErrors << " in ERRORS); " << m_leftovers
-        << " hidden copies older than their run left where it wrote\n";
+  out() << "files after each run: " << m_files << " export files, archives and configurations looked at in "
+        << m_checks << " looks, " << m_faults.size() << " faults, " << m_temporaries << " temporary files beside them\n";
+  return m_faults.isEmpty();
+}
+
+void OrderCheck::check(const Job& job, const QString& when, const QList<SalesDocument>& documentsInErp) {
+  ++m_checks;
+  const OrderFiles& writer = job.orderFileWriter();
+  const QSet<QByteArray> written = writtenOrderFiles(job);
+  const QDir pickup(job.path(QStringLiteral("pickup")));
+  const QDir remote(job.ftpOrderFolder());
+  const QDir orders(job.path(QStringLiteral("orders")));
+  const QDir archive(job.path(QStringLiteral("archive")));
+  const QDir errors(archive.filePath(QStringLiteral("ERRORS")));
+  const auto fault = [&](const QString& text) { m_faults << when + QStringLiteral(": ") + text; };
+
+  // What waits whole in the order folder.
+  QSet<int> waiting;
+  for (const QString& name : filesIn(orders.path())) {
+    const QByteArray bytes = readFile(orders.filePath(name));
+    const QString found = orderFileFault(name, bytes, written, writer.offered());
+    if (!found.isEmpty()) {
+      fault(orders.filePath(name) + u' ' + found);
+      continue;
+    }
+    if (name.startsWith(QLatin1String(kShopAnswer))) ++m_answers;
+    for (const int order : ordersOfFile(bytes)) waiting.insert(order);
+  }
+
+  // Each order in the ERP at most once; one it lacks still offered or waiting.
+  QMap<QString, int> documents;
+  for (const SalesDocument& document : documentsInErp) {
+    if (document.type == QLatin1String(kOrderType)) ++documents[document.orderId];
+  }
+  QMap<int, QString> fileOf;
+  for (const QString& name : job.orderFiles()) {
+    for (const int order : writer.ordersIn(name)) fileOf.insert(order, name);
+  }
+  const int last = job.lastOrderId();
+  for (int number = 1; number <= job.orders(); ++number) {
+    const int count = documents.value(QString::fromLatin1(kShopId) + QString::number(number));
+    if (badOrder(number)) {
+      if (count > 0) fault(QStringLiteral("bad order %1 is in the ERP %2 times").arg(number).arg(count));
+      continue;
+    }
+    if (count > 1) fault(QStringLiteral("order %1 is in the ERP %2 times").arg(number).arg(count));
+    if (count > 0 || waiting.contains(number)) continue;
+    bool offered = false;
+    QString where;
+    switch (job.sourceOf(number)) {
+      case OrderSource::Pickup:
+        offered = pickup.exists(fileOf.value(number));
+        where = QStringLiteral("in ") + pickup.path();
+        break;
+      case OrderSource::FtpServer:
+        offered = remote.exists(fileOf.value(number));
+        where = QStringLiteral("on the FTP server");
+        break;
+      case OrderSource::Shop:
+        offered = number > last;
+        where = QStringLiteral("by the shop's order export (the last order imported is %1)").arg(last);
+        break;
+    }
+    if (offered) {
+      ++m_stillOffered;
+      continue;
+    }
+    fault(QStringLiteral("order %1 is neither in the ERP nor offered %2 nor waiting whole in the order folder")
+              .arg(number)
+              .arg(where));
+  }
+
+  // Each order file the shop wrote where it was offered, in the order folder, or archived: a good
+  // one in the archive, or deleted by a run without archive once its orders are in the ERP; a bad
+  // one in an ERRORS folder, or in the archive where a run whose archive lacks ERRORS put it.
+  const ArchiveLayout layout = job.turn().archive;
+  const QDir orderErrors(orders.filePath(QStringLiteral("ERRORS")));
+  for (const QString& name : job.orderFiles()) {
+    const bool bad = writer.holdsBadOrder(name);
+    const bool offered = pickup.exists(name) || remote.exists(name);
+    const bool inErrors = errors.exists(name) || orderErrors.exists(name);
+    const bool inArchive = archive.exists(name);
+    if (bad && inArchive && layout == ArchiveLayout::NoErrorsFolder) m_badArchived.insert(name);
+    const bool placed = bad ? inErrors || (inArchive && m_badArchived.contains(name)) : inArchive;
+    if (placed) ++m_archived;
+    if (placed && inErrors) ++m_inErrors;
+    if (!bad && !offered && !orders.exists(name) && !inArchive && !m_deleted.contains(name)) {
+      const QList<int> held = writer.ordersIn(name);
+      const bool imported = std::all_of(held.begin(), held.end(), [&](int order) {
+        return documents.value(QString::fromLatin1(kShopId) + QString::number(order)) > 0;
+      });
+      if (layout == ArchiveLayout::NoArchive && imported) m_deleted.insert(name);
+    }
+    if (!offered && !orders.exists(name) && !placed && !m_deleted.contains(name)) {
+      fault(QStringLiteral("%1 is neither where it was offered nor in the order folder nor in %2")
+                .arg(name, bad ? errors.path() : archive.path()));
+    }
+    if (!bad && inErrors) fault(QStringLiteral("%1 is in an ERRORS folder").arg(name));
+    if (bad && inArchive && !m_badArchived.contains(name)) fault(QStringLiteral("%1 is in %2").arg(name, archive.path()));
+  }
+  // A copy in the archive or an ERRORS folder is whole or not there under its name; the shop's
+  // answer with a bad order in it goes into ERRORS where there is one.
+  for (const QDir& folder : {archive, errors, orderErrors}) {
+    for (const QString& name : filesIn(folder.path())) {
+      const QByteArray bytes = readFile(folder.filePath(name));
+      const QString found = orderFileFault(name, bytes, written, writer.offered());
+      if (!found.isEmpty()) {
+        fault(folder.filePath(name) + u' ' + found);
+        continue;
+      }
+      if (!name.startsWith(QLatin1String(kShopAnswer))) continue;
+      ++m_answers;
+      const QList<int> held = ordersOfFile(bytes);
+      if (folder.path() != archive.path() || !std::any_of(held.begin(), held.end(), badOrder)) continue;
+      if (layout == ArchiveLayout::NoErrorsFolder) m_badArchived.insert(name);
+      if (!m_badArchived.contains(name)) {
+        fault(folder.filePath(name) + QStringLiteral(" holds a bad order, but is not in ERRORS"));
+      }
+    }
+  }
+}
+
+bool OrderCheck::report() const {
+  for (const QString& fault : m_faults) fail(fault);
+  out() << "orders after each run: " << m_checks << " looks, " << m_faults.size() << " faults; " << m_archived
+        << " order files found archived (" << m_inErrors << " in ERRORS), " << m_answers
+        << " of the shop's answers found whole; " << m_stillOffered << " orders not imported yet still offered\n";
+  return m_faults.isEmpty();
+}
+
+void LeftoverCheck::check(const Job& job, const QString& when) {
+  const QStringList copies = staleHiddenCopies(job.path(QString()), Job::copyFolders(), job.steps(), job.lastRunStart());
+  m_copies += static_cast<int>(copies.size());
+  for (const QString& copy : copies) {
+    m_faults << when + QStringLiteral(": %1, a hidden copy older than the run, is still there, in a folder the run "
+                                      "wrote a hidden copy into")
+                           .arg(copy);
+  }
+  const QStringList temporaries = staleTemporaries(job.steps(), job.lastRunStart());
+  m_temporaries += static_cast<int>(temporaries.size());
+  for (const QString& file : temporaries) {
+    m_faults << when + QStringLiteral(": %1, a temporary file older than the run, is still there, beside a file the "
+                                      "run wrote")
+                           .arg(file);
+  }
+  for (const QString& folder : {job.path(QStringLiteral("tmp")), job.path(QString())}) {
+    const QStringList stray = strayRuntimeFolders(folder);
+    m_folders += static_cast<int>(stray.size());
+    for (const QString& name : stray) {
+      m_faults << when + QStringLiteral(": the runtime folder %1 is in %2, beside the one the program reuses")
+                             .arg(name, QDir::cleanPath(folder));
+    }
+  }
+}
+
+bool LeftoverCheck::report() const {
+  for (const QString& fault : m_faults) fail(fault);
+  out() << "left behind after each run: " << m_copies << " hidden copies older than their run where it wrote, "
+        << m_temporaries << " temporary files of the ZIP library or a QSaveFile older than their run beside what it wrote, "
+        << m_folders << " runtime folders beside the reused one\n";
+  return m_faults.isEmpty();
+}
+
+namespace {
+
+// The same file by two spellings of its path: its folder's real path and its name.
+QString realPath(const QString& path) {
+  const QFileInfo file(path);
+  const QString folder = QFileInfo(file.path()).canonicalFilePath();
+  return (folder.isEmpty() ? QDir::cleanPath(file.path()) : folder) + u'/' + file.fileName();
+}
+
+// Whether a name in an output folder is a temporary one: the export's "_tmp_" file, a hidden copy,
+// the ZIP library's file beside an archive.
+bool temporaryOutput(const QString& name) {
+  static const QRegularExpression zipTemporary(QStringLiteral(R"(\.zip\.[A-Za-z0-9]{6}$)"));
+  return temporaryName(name) || zipTemporary.match(name).hasMatch();
+}
+
+}  // namespace
+
+void OutputCheck::check(const Job& job, const QString& when, const QStringList& removedByRule) {
+  QSet<QString> removed;
+  for (const QString& path : removedByRule) removed.insert(realPath(path));
+  QSet<QString> now;
+  for (const char* folder : {"export", "zip", "upload"}) {
+    for (const QString& name : filesIn(job.path(QString::fromLatin1(folder)))) {
+      if (!temporaryOutput(name)) now.insert(QString::fromLatin1(folder) + u'/' + name);
+    }
+  }
+  m_files += static_cast<int>(now.size());
+  for (const QString& relative : std::as_const(m_seen)) {
+    if (now.contains(relative)) continue;
+    if (removed.contains(realPath(job.path(relative)))) {
+      ++m_removed;
+      continue;
+    }
+    m_faults << when + QStringLiteral(": %1 is gone, and the run's log names no removal of it by the program's rule")
+                           .arg(job.path(relative));
+  }
+  m_seen = now;
+}
+
+bool OutputCheck::report() const {
+  for (const QString& fault : m_faults) fail(fault);
+  out() << "outputs after each run: " << m_files << " files under their final names seen, " << m_removed
+        << " gone as the log named them removed by the program's rule, " << m_faults.size() << " gone unnamed\n";
   return m_faults.isEmpty();
 }
 

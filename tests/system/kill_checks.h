@@ -19,11 +19,19 @@ struct ExportProfile;
 // The checks of the kill test. Each check that finds a fault names it in a line beginning
 // "FAILED: "; a check that finds nothing to check is a fault as well, since it then proved nothing.
 
-// Every good order in the ERP exactly once (one imported document per shop order id) and no bad
-// one, every order file in the archive, or in its ERRORS folder when it holds a bad order, none
-// left in the pickup or order folder, every file in the archive and ERRORS one of the order files
-// as the shop wrote it, byte for byte (a half copy stays there). Prints a summary.
+// After the last run: every good order in the ERP exactly once (one imported document per shop
+// order id) and no bad one, every order file the shop wrote in the archive, or in its ERRORS
+// folder when it holds a bad order, none left in the pickup folder, on the FTP server or in the
+// order folder, no order the shop's order export offers that the ERP lacks, every file in the
+// archive and ERRORS whole (orderFileFault). Prints a summary.
 bool checkOrders(const Job& job);
+
+// The fault of a file under its final name in the order folder, the archive or ERRORS, empty for a
+// whole one: one of the order files the shop wrote, byte for byte, or, named "XMLHTTP_...", the
+// shop's answer to an order request as the program wrote it: well-formed to its end, a list of
+// orders, each one `offered` by the shop's order export. A half file is neither.
+QString orderFileFault(const QString& name, const QByteArray& bytes, const QSet<QByteArray>& written,
+                       const QList<int>& offered);
 
 // The export files after the last run: every profile's file in the export folder and in the upload
 // folder, each whole (export_file_check.h), the file of the export that marks where a run had
@@ -51,21 +59,31 @@ RecordCounts writtenRecords(const Job& job);
 QStringList staleHiddenCopies(const QString& root, const QStringList& folders, const QList<RunStep>& steps,
                               const QDateTime& runStart);
 
+// The temporary files a write through a file of its own leaves when killed: the ZIP library's
+// beside an archive and QSaveFile's beside the configuration or an XML export's "_tmp_" file, each
+// "<name>.XXXXXX" (six letters or digits) after the name of a file of its folder, or after "_tmp_"
+// and such a name. Those older than a run that started at `runStart` (by more than two seconds)
+// beside a file the run's `steps` show written (the file of that name, its "_tmp_" file, or a
+// temporary file of either): the program removes those a killed run left once per run, before it
+// writes the file again. Each as its full path.
+QStringList staleTemporaries(const QList<RunStep>& steps, const QDateTime& runStart);
+
+// The program's runtime folders ("zamo-runtime-*") in `folder` but the one it reuses,
+// "zamo-runtime-<uid>" of the user running the test: a start without XDG_RUNTIME_DIR takes that
+// one again, and a killed run leaves no other. Their names.
+QStringList strayRuntimeFolders(const QString& folder);
+
 // The files after each run, killed or not, before the next starts (the last run writes every file
 // anew, so only a look after each kill finds a file a killed run left half written): in the export
 // folder and the upload folder, every file under an export file's final name whole, the earlier
 // file or the new one (export_file_check.h): a CSV file is whole when it holds a version seen whole
 // before, byte for byte, or as many records as the ERP's rows give now (`records`), for a file cut
 // at the end of a record is well formed too; a temporary file beside it ("_tmp_" before the name,
-// or a hidden copy) and a file not written yet are no fault. The ZIP archives and the uploaded
-// copy, where present, readable and holding only whole export files; after a kill they need not
-// hold the bytes of the export folder, whose files the export may have written anew since. The
-// configuration file holding every key the test gave it, with its value. Every order file the shop
-// wrote in its place (the pickup or the order folder) or in the archive, or in ERRORS when it holds
-// a bad order, never in none of them; every file in the archive and in ERRORS one the shop wrote,
-// byte for byte (a copy is whole or absent). No hidden copy of the program's (".<name>.<hex>.tmp")
-// older than the run (staleHiddenCopies) in a folder the run wrote a hidden copy into: the program
-// removes those a killed run left when it next writes there.
+// or a hidden copy) and a file not written yet are no fault (one that was there and is gone is
+// OutputCheck's). The ZIP archives and the uploaded copy, where present, readable and holding only
+// whole export files; after a kill they need not hold the bytes of the export folder, whose files
+// the export may have written anew since. The configuration file holding every key the test gave
+// it, with its value.
 class HalfFileCheck {
  public:
   // Checks the files now; `when` begins each fault found ("after run 3"). Raises zamo::Error when a
@@ -79,17 +97,78 @@ class HalfFileCheck {
   // The fault of an export file under its final name, empty for a whole one.
   QString fault(const ExportProfile& profile, const QByteArray& bytes, const RecordCounts& records);
   void checkConfiguration(const Job& job, const QString& when);
-  void checkOrderFiles(const Job& job, const QString& when);
-  void checkHiddenCopies(const Job& job, const QString& when);
 
   QStringList m_faults;
   int m_checks = 0;
   int m_files = 0;        // files under a final name and archives looked at, over all checks
   int m_temporaries = 0;  // temporary files found beside them
-  int m_orderFiles = 0;   // order files found in their place, the archive or ERRORS, over all checks
-  int m_inErrors = 0;     // of those in ERRORS
-  int m_leftovers = 0;    // hidden copies older than their run, in folders their run wrote into
   QMap<QString, QSet<QByteArray>> m_whole;  // by file name: the hashes of the CSV versions found whole
+};
+
+// The orders after each run, killed or not, whatever intake brought them: every order offered is
+// in the ERP at most once, a bad one never; one the ERP does not hold is still offered (its file
+// in the pickup folder or on the FTP server under its own name, or the shop's order export offering
+// it, above the last order imported) or waiting whole in the order folder: an intake that gives up
+// its source before its copy has a name loses it. Every order file the shop wrote is in its place
+// (where it was offered, or the order folder) or where the import puts it: a good one in the
+// archive, or deleted by a run without archive folder once its orders are in the ERP; one that
+// holds a bad order in the archive's ERRORS folder or the order folder's, or in the archive where
+// a run whose archive lacked ERRORS put it (the turn of the run just checked tells); never in none
+// of them. Every file under a final name in the order folder, the archive and the ERRORS folders is
+// whole (orderFileFault), and a shop's answer that holds a bad order is in the archive only as a
+// file with errors is.
+class OrderCheck {
+ public:
+  // Checks the orders now, the ERP holding `documents` (salesDocuments); `when` begins each fault
+  // found. Raises zamo::Error when a file that is there cannot be read.
+  void check(const Job& job, const QString& when, const QList<SalesDocument>& documents);
+  // Prints the faults found in all checks and a summary; false when there was one.
+  bool report() const;
+
+ private:
+  QStringList m_faults;
+  int m_checks = 0;
+  int m_archived = 0;      // order files found archived, over all checks
+  int m_inErrors = 0;      // of those in ERRORS
+  int m_answers = 0;       // the shop's answers found whole in the order folder, the archive or ERRORS
+  int m_stillOffered = 0;  // orders not in the ERP that were still offered
+  QSet<QString> m_deleted;      // good files a run without archive folder deleted once imported
+  QSet<QString> m_badArchived;  // files with errors a run whose archive lacked ERRORS put into it
+};
+
+// What a killed run leaves behind, after each run: no hidden copy of the program's older than the
+// run in a folder the run wrote a hidden copy into (staleHiddenCopies), no temporary file of the
+// ZIP library or of a QSaveFile older than the run beside a file the run wrote (staleTemporaries),
+// no runtime folder in the job's temporary folder or its own folder but the one the program reuses
+// (strayRuntimeFolders).
+class LeftoverCheck {
+ public:
+  void check(const Job& job, const QString& when);
+  bool report() const;
+
+ private:
+  QStringList m_faults;
+  int m_copies = 0;       // stale hidden copies found
+  int m_temporaries = 0;  // stale temporary files of the ZIP library or of a QSaveFile found
+  int m_folders = 0;      // stray runtime folders found
+};
+
+// The outputs under their final names, after each run, killed or not: a file once seen under its
+// final name in the export folder, the ZIP folder or the upload folder (not a temporary one) is
+// never missing after a later run, unless that run's log names it as removed by the program's own
+// rule (Job::removedByRule: an export with no records, an archive with nothing to hold): a file
+// removed before its successor has its name leaves the shop's side without one.
+class OutputCheck {
+ public:
+  // Checks the outputs now, the run's log naming `removedByRule` as removed (full paths).
+  void check(const Job& job, const QString& when, const QStringList& removedByRule);
+  bool report() const;
+
+ private:
+  QStringList m_faults;
+  QSet<QString> m_seen;  // by path relative to the job's folder
+  int m_files = 0;       // outputs seen, over all checks
+  int m_removed = 0;     // outputs gone that the log named as removed by rule
 };
 
 // The upload cache as a witness of the uploads: checked after every run, killed or not. A file the

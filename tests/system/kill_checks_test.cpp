@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QTemporaryDir>
 
+#include <unistd.h>
+
 #include "export_file_check.h"
 #include "kill_checks.h"
 #include "kill_job.h"
@@ -56,9 +58,9 @@ class HalfFileCheckTest : public ::testing::Test {
     m_job.writeConfiguration(QStringLiteral("secret"), QStringLiteral("http://127.0.0.1:1"));
     QList<zip::ZipEntry> entries;
     for (const ExportProfile& profile : exportProfiles()) {
-      writeFile(m_job.path(QStringLiteral("export/") + profile.file), whole(profile));
-      writeFile(m_job.path(QStringLiteral("upload/") + profile.file), whole(profile));
-      entries.append({m_job.path(QStringLiteral("export/") + profile.file), profile.file});
+      writeFile(m_job.path(QStringLiteral("export/") + profile.firstFile()), whole(profile));
+      writeFile(m_job.path(QStringLiteral("upload/") + profile.firstFile()), whole(profile));
+      entries.append({m_job.path(QStringLiteral("export/") + profile.firstFile()), profile.firstFile()});
     }
     ASSERT_EQ(zip::addToArchive(m_job.path(QStringLiteral("zip/export.zip")), entries, 6), zip::codes::kOk);
     ASSERT_TRUE(QFile::copy(m_job.path(QStringLiteral("zip/export.zip")), m_job.path(QStringLiteral("upload/export.zip"))));
@@ -105,6 +107,8 @@ TEST_F(HalfFileCheckTest, GivesAHalfFileUnderAFinalNameAFailedLine) {
   const QByteArray customers = readFile(m_job.path(QStringLiteral("export/kunden.csv")));
   writeFile(m_job.path(QStringLiteral("export/kunden.csv")), customers.left(customers.size() - 3));
   writeFile(m_job.path(QStringLiteral("upload/kunden.xml")), QByteArray());
+  // A part of the split catalogue, cut short.
+  writeFile(m_job.path(QStringLiteral("export/artikel-teile_Split002.xml")), "<?xml version=\"1.0\"?><OLProducts><Prod");
   bool ok = true;
   const std::string printed = checkAndReport(&ok);
   EXPECT_FALSE(ok);
@@ -115,6 +119,9 @@ TEST_F(HalfFileCheckTest, GivesAHalfFileUnderAFinalNameAFailedLine) {
   EXPECT_NE(printed.find("FAILED: after run 1: " + m_job.path(QStringLiteral("upload/kunden.xml")).toStdString()),
             std::string::npos)
       << "an empty file, as one just opened: " << printed;
+  const std::string part = m_job.path(QStringLiteral("export/artikel-teile_Split002.xml")).toStdString();
+  EXPECT_NE(printed.find("FAILED: after run 1: " + part), std::string::npos)
+      << printed;
 }
 
 TEST_F(HalfFileCheckTest, FindsAnArchiveThatIsCutOrHoldsAHalfFile) {
@@ -148,7 +155,7 @@ TEST_F(HalfFileCheckTest, TakesATemporaryFileBesideAWholeOneAndAFileNotWrittenYe
   const std::string printed = checkAndReport(&ok);
   EXPECT_TRUE(ok) << printed;
   EXPECT_EQ(printed.find("FAILED"), std::string::npos) << printed;
-  EXPECT_NE(printed.find("14 export files, archives and configurations looked at in 1 looks, 0 faults, 2 temporary files"),
+  EXPECT_NE(printed.find("16 export files, archives and configurations looked at in 1 looks, 0 faults, 2 temporary files"),
             std::string::npos)
       << printed;
 }
@@ -180,41 +187,285 @@ TEST_F(HalfFileCheckTest, GivesACsvFileCutAtTheEndOfARecordAFailedLine) {
   EXPECT_NE(printed.find(", 2 faults,"), std::string::npos) << printed;
 }
 
-TEST_F(HalfFileCheckTest, FindsAnOrderFileInNoPlaceOrAHalfCopyInTheArchiveOrErrors) {
-  for (const char* folder : {"pickup", "orders", "archive/ERRORS"}) ASSERT_TRUE(QDir(m_folder.path()).mkpath(QLatin1String(folder)));
-  m_job.addOrders(1, 3);  // order-0001.xml to order-0003.xml, the second one bad
-  ASSERT_TRUE(m_job.orderFileWriter().holdsBadOrder(QStringLiteral("order-0002.xml")));
-  const auto move = [&](const char* name, const char* to, qsizetype cut = 0) {
-    const QString from = m_job.path(QStringLiteral("pickup/") + QLatin1String(name));
-    const QByteArray bytes = readFile(from);
-    writeFile(m_job.path(QLatin1String(to) + u'/' + QLatin1String(name)), bytes.left(bytes.size() - cut));
-    ASSERT_TRUE(QFile::remove(from));
-  };
-  bool ok = false;
-  EXPECT_TRUE((checkAndReport(&ok), ok)) << "every file waits in the pickup folder";
-  move("order-0001.xml", "archive");
-  move("order-0002.xml", "archive/ERRORS");
-  std::string printed = checkAndReport(&ok);
-  EXPECT_TRUE(ok) << printed;
-  EXPECT_NE(printed.find("2 order files found archived (1 in ERRORS)"), std::string::npos) << printed;
+// A job's order folders with orders offered by every intake: order files in the pickup folder
+// (orders 1 to 3, the second one bad) and on the FTP server (4 to 8), orders of the shop's order
+// export (9 to 12, the ninth bad). Nothing is fetched or imported yet.
+class OrderCheckTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* folder : {"pickup", "orders", "archive/ERRORS", "shop-orders", "ftp/orders"}) {
+      ASSERT_TRUE(QDir(m_folder.path()).mkpath(QLatin1String(folder)));
+    }
+    m_job.setFtpDrop({QStringLiteral("127.0.0.1:1"), QStringLiteral("full"), QStringLiteral("secret"),
+                      m_folder.filePath(QStringLiteral("ftp"))});
+    m_job.writeConfiguration(QStringLiteral("secret"), QStringLiteral("http://127.0.0.1:1"));
+    m_job.addOrders(1, 3, OrderSource::Pickup);
+    m_job.addOrders(4, 8, OrderSource::FtpServer);
+    m_job.addOrders(9, 12, OrderSource::Shop);
+    ASSERT_TRUE(m_job.orderFileWriter().holdsBadOrder(QStringLiteral("order-0002.xml")));
+  }
 
-  // A half copy in ERRORS (kept beside its namesake a later run copied whole), a file that left the
-  // pickup folder for nowhere, and a bad file in the archive.
-  writeFile(m_job.path(QStringLiteral("archive/ERRORS/order-0002_20260203120000.xml")),
-            readFile(m_job.path(QStringLiteral("archive/ERRORS/order-0002.xml"))).left(40));
-  ASSERT_TRUE(QFile::remove(m_job.path(QStringLiteral("pickup/order-0003.xml"))));
-  ASSERT_TRUE(QFile::copy(m_job.path(QStringLiteral("archive/ERRORS/order-0002.xml")),
-                          m_job.path(QStringLiteral("archive/order-0002.xml"))));
-  printed = checkAndReport(&ok);
+  // The shop's answer with these orders as the program writes it.
+  static QByteArray answer(std::initializer_list<int> orders) {
+    QByteArray bytes = "<?xml version=\"1.0\" encoding=\"windows-1252\"?>\r\n<OLOrders><Version1.1/>";
+    for (const int order : orders) bytes += OrderFiles::orderElement(order);
+    return bytes + "</OLOrders>\r\n";
+  }
+
+  // The file a fetch or an archiving moved from one folder of the job to another (cut by `cut`
+  // bytes).
+  void move(const QString& from, const QString& to, qsizetype cut = 0) {
+    const QByteArray bytes = readFile(from);
+    writeFile(to, bytes.left(bytes.size() - cut));
+    ASSERT_TRUE(QFile::remove(from));
+  }
+
+  QString pickup(const char* name) const { return m_job.path(QStringLiteral("pickup/")) + QLatin1String(name); }
+  QString remote(const char* name) const { return m_job.ftpOrderFolder() + u'/' + QLatin1String(name); }
+  QString at(const char* relative) const { return m_job.path(QLatin1String(relative)); }
+
+  // The last order imported, as the program records it in the configuration.
+  void setLastOrderId(int order) {
+    writeFile(at("ZAMO.INI"), readFile(at("ZAMO.INI")).replace("[SellOrderImport]\r\n",
+                                                               "[SellOrderImport]\r\nLastOrderID=" +
+                                                                   QByteArray::number(order) + "\r\n"));
+  }
+
+  // The ERP's document of each order, as imported.
+  static QList<SalesDocument> imported(const QList<int>& orders) {
+    QList<SalesDocument> documents;
+    for (const int order : orders) {
+      SalesDocument document;
+      document.type = QString::fromLatin1(kOrderType);
+      document.orderId = QString::fromLatin1(kShopId) + QString::number(order);
+      documents << document;
+    }
+    return documents;
+  }
+
+  // Checks once, as after run 1, and gives what the report printed.
+  std::string checkAndReport(const QList<SalesDocument>& documents, bool* ok) {
+    OrderCheck check;
+    check.check(m_job, QStringLiteral("after run 1"), documents);
+    testing::internal::CaptureStdout();
+    *ok = check.report();
+    out().flush();
+    return testing::internal::GetCapturedStdout();
+  }
+
+  QTemporaryDir m_folder;
+  Job m_job{QString(), m_folder.path()};
+};
+
+TEST_F(OrderCheckTest, TakesAnOrderThatIsImportedStillOfferedOrWaitingWhole) {
+  bool ok = false;
+  std::string printed = checkAndReport({}, &ok);
+  EXPECT_TRUE(ok) << printed;
+  EXPECT_NE(printed.find("10 orders not imported yet still offered"), std::string::npos) << printed;
+
+  // The pickup copy and the download brought their files, the shop's answer is in the order folder;
+  // the archive holds the first file, its orders imported, ERRORS the bad one's, the shop's list is
+  // imported and archived as well, and its last order imported is recorded.
+  move(pickup("order-0001.xml"), at("archive/order-0001.xml"));
+  move(pickup("order-0002.xml"), at("archive/ERRORS/order-0002.xml"));
+  move(remote("order-0004.xml"), at("orders/order-0004.xml"));
+  writeFile(at("orders/XMLHTTP_030226120000.XML"), answer({9, 10}));
+  writeFile(at("archive/ERRORS/XMLHTTP_030226115900.XML"), answer({9, 10}));
+  setLastOrderId(10);
+  printed = checkAndReport(imported({1, 3, 10}), &ok);
+  EXPECT_TRUE(ok) << printed;
+  EXPECT_NE(printed.find("2 order files found archived (1 in ERRORS), 2 of the shop's answers found whole"),
+            std::string::npos)
+      << printed;
+}
+
+TEST_F(OrderCheckTest, FindsAnOrderThatAnIntakeLostOrAFileThatIsNotWhole) {
+  setLastOrderId(10);
+  ASSERT_EQ(m_job.lastOrderId(), 10);
+  // Order 4's file gone from the FTP server before its copy had its name; the shop's answer
+  // with 9 and 10 written under its name in pieces and cut; 11 imported twice, bad 2 imported;
+  // the pickup file of order 3 in ERRORS, a half copy in the archive.
+  ASSERT_TRUE(QFile::remove(remote("order-0004.xml")));
+  writeFile(at("orders/XMLHTTP_030226120000.XML"), answer({9, 10}).left(200));
+  move(pickup("order-0003.xml"), at("archive/ERRORS/order-0003.xml"));
+  move(pickup("order-0001.xml"), at("archive/order-0001.xml"), 30);
+  writeFile(at("archive/XMLHTTP_030226115900.XML"), answer({9}));
+  bool ok = true;
+  const std::string printed = checkAndReport(imported({1, 2, 3, 11, 11}), &ok);
   EXPECT_FALSE(ok);
   for (const std::string& fault : std::initializer_list<std::string>{
-           m_job.path(QStringLiteral("archive/ERRORS/order-0002_20260203120000.xml")).toStdString() +
-               " is no order file as the shop wrote it",
-           "order-0003.xml is neither in the pickup or order folder nor in " + m_job.path(QStringLiteral("archive")).toStdString(),
-           "order-0002.xml is in " + m_job.path(QStringLiteral("archive")).toStdString(),
+           "order 4 is neither in the ERP nor offered on the FTP server nor waiting whole in the order folder",
+           "order 10 is neither in the ERP nor offered by the shop's order export (the last order imported is 10)",
+           at("orders/XMLHTTP_030226120000.XML").toStdString() + " is cut short",
+           "order 11 is in the ERP 2 times",
+           "bad order 2 is in the ERP 1 times",
+           "order-0004.xml is neither where it was offered nor in the order folder nor in " + at("archive").toStdString(),
+           "order-0003.xml is in an ERRORS folder",
+           at("archive/order-0001.xml").toStdString() + " is no order file as the shop wrote it",
+           at("archive/XMLHTTP_030226115900.XML").toStdString() + " holds a bad order, but is not in ERRORS",
        }) {
     EXPECT_NE(printed.find("FAILED: after run 1: " + fault), std::string::npos) << fault << "\n" << printed;
   }
+  EXPECT_EQ(printed.find("order 9 is neither"), std::string::npos) << "a bad order need not be anywhere: " << printed;
+  EXPECT_EQ(printed.find("order 12 "), std::string::npos) << "still offered: " << printed;
+}
+
+TEST_F(OrderCheckTest, TakesAFileWhereTheArchiveLayoutOfTheRunPutIt) {
+  // Order files 1 to 3 imported, then put where the layout of each case's run puts them: the good
+  // ones deleted without archive folder, the bad one in the order folder's ERRORS folder, or in
+  // the archive itself where the archive lacks ERRORS.
+  struct Case {
+    const char* what;
+    ArchiveLayout layout;
+    const char* badFileTo;  // nullptr: deleted
+    QList<int> imported;
+    const char* fault;      // nullptr: none
+  };
+  const Case cases[] = {
+      {"without archive folder", ArchiveLayout::NoArchive, "orders/ERRORS", {1, 3}, nullptr},
+      {"deleted before its order was imported", ArchiveLayout::NoArchive, "orders/ERRORS", {1},
+       "order-0003.xml is neither where it was offered nor in the order folder nor in "},
+      {"the archive without ERRORS", ArchiveLayout::NoErrorsFolder, "archive", {1, 3}, "order-0001.xml is neither"},
+      {"a bad file in the archive that has ERRORS", ArchiveLayout::WithErrors, "archive", {1, 3}, "order-0002.xml is in "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(QDir(at("orders")).mkpath(QStringLiteral("ERRORS")));
+    m_job.setTurn({false, false, c.layout});
+    for (const char* name : {"order-0001.xml", "order-0002.xml", "order-0003.xml"}) {
+      for (const char* folder : {"pickup/", "archive/", "archive/ERRORS/", "orders/ERRORS/"}) {
+        QFile::remove(at(folder) + QLatin1String(name));
+      }
+    }
+    writeFile(at(c.badFileTo) + QStringLiteral("/order-0002.xml"),
+              m_job.orderFileWriter().contents().value(QStringLiteral("order-0002.xml")));
+    bool ok = false;
+    const std::string printed = checkAndReport(imported(c.imported), &ok);
+    EXPECT_EQ(ok, c.fault == nullptr) << printed;
+    if (c.fault != nullptr) {
+      EXPECT_NE(printed.find(c.fault), std::string::npos) << printed;
+    }
+  }
+}
+
+TEST(OrderFileFault, TakesTheShopsFilesAndTheShopsAnswerWholeAndNothingElse) {
+  const QSet<QByteArray> written = {"<?xml version=\"1.0\"?><OLWebOrder/>"};
+  const QList<int> offered = {7, 8};
+  const QByteArray head = "<?xml version=\"1.0\" encoding=\"windows-1252\"?>\r\n<OLOrders><Version1.1/>";
+  const QByteArray seven = OrderFiles::orderElement(7);
+  const QByteArray eight = OrderFiles::orderElement(8);
+  struct Case {
+    const char* name;
+    QByteArray bytes;
+    const char* fault;  // nullptr: whole
+  };
+  const Case cases[] = {
+      {"order-0001.xml", "<?xml version=\"1.0\"?><OLWebOrder/>", nullptr},
+      {"order-0001.xml", "<?xml version=\"1.0\"?><OLWebOrder>", "is no order file as the shop wrote it"},
+      {"XMLHTTP_1.XML", head + seven + eight + "</OLOrders>\r\n", nullptr},
+      {"XMLHTTP_1.XML", head + seven + eight + "</OLOrders>", nullptr},
+      {"XMLHTTP_1.XML", head + seven + eight.left(40), "is cut short"},
+      {"XMLHTTP_1.XML", head + seven + OrderFiles::orderElement(9) + "</OLOrders>",
+       "holds order 9, which the shop never offered"},
+      {"XMLHTTP_1.XML", head + "</OLOrders>", "holds no order"},
+      {"XMLHTTP_1.XML", "<OLWebOrder/>", "is no list of orders"},
+      {"notes.txt", "<?xml version=\"1.0\"?><OLWebOrder/>", nullptr},
+  };
+  for (const Case& c : cases) {
+    const QString fault = orderFileFault(QLatin1String(c.name), c.bytes, written, offered);
+    if (c.fault == nullptr) {
+      EXPECT_TRUE(fault.isEmpty()) << c.name << ": " << fault.toStdString();
+    } else {
+      EXPECT_TRUE(fault.startsWith(QLatin1String(c.fault))) << c.name << ": " << fault.toStdString();
+    }
+  }
+}
+
+TEST(OutputCheck, FindsAnOutputGoneThatTheLogDoesNotNameRemoved) {
+  QTemporaryDir folder;
+  Job job(QString(), folder.path());
+  for (const char* sub : {"export", "zip", "upload"}) ASSERT_TRUE(QDir(folder.path()).mkpath(QLatin1String(sub)));
+  for (const char* file : {"export/kunden.csv", "export/belegneu.xml", "zip/export.zip", "zip/daten.zip",
+                           "upload/kunden.csv", "export/_tmp_artikel.csv", "zip/export.zip.a1B2c3"}) {
+    writeFile(job.path(QLatin1String(file)), "bytes");
+  }
+  OutputCheck check;
+  check.check(job, QStringLiteral("after run 1"), {});
+  // The export with no new record and the archive with nothing to hold removed by the program's
+  // rule, which the log names by another spelling of the path; the customers' file and the ZIP
+  // archive removed before their successors were written, the temporary files gone with their run.
+  for (const char* file : {"export/kunden.csv", "export/belegneu.xml", "zip/export.zip", "zip/daten.zip",
+                           "export/_tmp_artikel.csv", "zip/export.zip.a1B2c3"}) {
+    ASSERT_TRUE(QFile::remove(job.path(QLatin1String(file))));
+  }
+  check.check(job, QStringLiteral("after run 2"),
+              {folder.path() + QStringLiteral("/export/../export/belegneu.xml"), job.path(QStringLiteral("zip/daten.zip"))});
+  // Written again: seen anew, and gone again without a word.
+  writeFile(job.path(QStringLiteral("export/belegneu.xml")), "bytes");
+  check.check(job, QStringLiteral("after run 3"), {});
+  ASSERT_TRUE(QFile::remove(job.path(QStringLiteral("export/belegneu.xml"))));
+  check.check(job, QStringLiteral("after run 4"), {});
+  testing::internal::CaptureStdout();
+  EXPECT_FALSE(check.report());
+  out().flush();
+  const std::string printed = testing::internal::GetCapturedStdout();
+  for (const std::string& fault : {"after run 2: " + job.path(QStringLiteral("export/kunden.csv")).toStdString(),
+                                   "after run 2: " + job.path(QStringLiteral("zip/export.zip")).toStdString(),
+                                   "after run 4: " + job.path(QStringLiteral("export/belegneu.xml")).toStdString()}) {
+    EXPECT_NE(printed.find("FAILED: " + fault + " is gone, and the run's log names no removal of it"), std::string::npos)
+        << fault << "\n" << printed;
+  }
+  EXPECT_NE(printed.find("2 gone as the log named them removed by the program's rule, 3 gone unnamed"), std::string::npos)
+      << printed;
+}
+
+TEST(Leftovers, AreTemporaryFilesOlderThanTheRunBesideAFileItWroteAndForeignRuntimeFolders) {
+  QTemporaryDir folder;
+  const QString root = QFileInfo(folder.path()).canonicalFilePath();
+  for (const char* sub : {"zip", "export", "other", "tmp/zamo-runtime-x1Y2z3", "tmp/unrelated"}) {
+    ASSERT_TRUE(QDir(root).mkpath(QLatin1String(sub)));
+  }
+  ASSERT_TRUE(QDir(root).mkpath(QStringLiteral("tmp/zamo-runtime-%1").arg(::getuid())));
+  const QDateTime runStart = QDateTime::currentDateTime();
+  const auto put = [&](const QString& relative, qint64 secondsBefore) {
+    const QString path = root + u'/' + relative;
+    writeFile(path, "leftover");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.setFileTime(runStart.addSecs(-secondsBefore), QFileDevice::FileModificationTime));
+  };
+  for (const char* file : {"zip/export.zip", "zip/daten.zip", "export/belegneu.xml", "export/kunden.xml", "ZAMO.INI",
+                           "ZAMO.INI.lock", "other/export.zip"}) {
+    put(QLatin1String(file), 60);
+  }
+  put(QStringLiteral("zip/export.zip.sqj1tm"), 60);            // the ZIP library's, of a killed run
+  put(QStringLiteral("export/_tmp_belegneu.xml.RDpOmU"), 60);  // a QSaveFile's of the export's "_tmp_" file
+  put(QStringLiteral("ZAMO.INI.xdVYIw"), 60);                  // and of the configuration
+  put(QStringLiteral("zip/daten.zip.Ab3dE9"), 60);             // of an archive the run did not write
+  put(QStringLiteral("zip/notes.txt.Ab3dE9"), 60);             // beside no file of its name
+  put(QStringLiteral("export/_tmp_kunden.xml.Qw3rT5"), 1);     // one a coarse file time may show so
+  put(QStringLiteral("zip/export.zip.sqj1t"), 60);             // no such name
+  put(QStringLiteral("ZAMO.INI.running"), 60);
+  put(QStringLiteral("other/export.zip.k2l3m4"), 60);          // where the run wrote nothing
+  const auto changed = [&](const char* relative, bool killed = false) {
+    RunStep step;
+    step.traced.key = {QStringLiteral("place"), StepKind::Rename, true};
+    step.traced.path = root + u'/' + QLatin1String(relative);
+    step.traced.killed = killed;
+    return step;
+  };
+  QStringList expected = {root + QStringLiteral("/ZAMO.INI.xdVYIw"),
+                          root + QStringLiteral("/export/_tmp_belegneu.xml.RDpOmU"),
+                          root + QStringLiteral("/zip/export.zip.sqj1tm")};
+  QStringList stale = staleTemporaries({changed("zip/export.zip"), changed("export/_tmp_belegneu.xml.a1b2C3"),
+                                        changed("export/_tmp_kunden.xml"), changed("ZAMO.INI"),
+                                        changed("other/export.zip", true)},
+                                       runStart);
+  stale.sort();
+  expected.sort();
+  EXPECT_EQ(stale, expected);
+  EXPECT_TRUE(staleTemporaries({changed("other/export.zip", true)}, runStart).isEmpty()) << "nothing written";
+  EXPECT_EQ(strayRuntimeFolders(root + QStringLiteral("/tmp")), QStringList{QStringLiteral("zamo-runtime-x1Y2z3")});
 }
 
 TEST(StaleHiddenCopies, AreThoseOlderThanTheRunInAFolderItMadeAHiddenCopyIn) {

@@ -8,13 +8,16 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <algorithm>
 
 #include "kill_log.h"
+#include "kill_shop.h"
 #include "kill_support.h"
 #include "platform/db/connection.h"
 #include "platform/officeline/administration.h"
 #include "platform/values/error.h"
+#include "support/ftp_peer.h"
 
 namespace zamo::killtest {
 namespace {
@@ -115,6 +118,7 @@ QByteArray profileKeys(const QString& section) {
     } else {
       keys += line(QStringLiteral("XMLEncoding") + n, QStringLiteral("UTF-8"));
     }
+    if (profile.splitRecords > 0) keys += line(QStringLiteral("XMLSplitFile") + n, QString::number(profile.splitRecords));
   }
   return keys;
 }
@@ -151,7 +155,25 @@ QList<ExportProfile> exportProfiles() {
        QStringLiteral("CSV"), articleHeader, QString(), QString(), ExportProfile::Marks::Articles},
       {QStringLiteral("ProductExport"), 2, QStringLiteral("artikel-xml.cfg"), QStringLiteral("artikel.xml"),
        QStringLiteral("XML"), {}, QStringLiteral("OLProducts"), QString()},
+      // The catalogue once more, in part files of three records, which a run replaces one by one.
+      {QStringLiteral("ProductExport"), 3, QStringLiteral("artikel-xml.cfg"), QStringLiteral("artikel-teile.xml"),
+       QStringLiteral("XML"), {}, QStringLiteral("OLProducts"), QString(), ExportProfile::Marks::None, 3},
   };
+}
+
+QString ExportProfile::firstFile() const {
+  return splitRecords > 0 ? QString(file).replace(QStringLiteral(".xml"), QStringLiteral("_Split001.xml")) : file;
+}
+
+bool ExportProfile::owns(const QString& name) const {
+  if (splitRecords == 0) return name == file;
+  static const QRegularExpression part(QStringLiteral("^(.+)_Split\\d{3,}\\.xml$"));
+  const QRegularExpressionMatch match = part.match(name);
+  return match.hasMatch() && match.captured(1) + QStringLiteral(".xml") == file;
+}
+
+QString ExportProfile::nameGlob() const {
+  return splitRecords > 0 ? QString(file).replace(QStringLiteral(".xml"), QStringLiteral("_Split*.xml")) : file;
 }
 
 Job::Job(QString program, const QString& folder) : m_program(std::move(program)), m_dir(folder) {}
@@ -164,11 +186,14 @@ QString Job::ftpPath(const QString& name) const {
   return QDir(m_ftp.root + QLatin1String(kFtpFolder)).filePath(name);
 }
 
+QString Job::ftpOrderFolder() const { return m_ftp.root + QLatin1String(kFtpOrderFolder); }
+
 void Job::setUp(const QString& password, const QString& shopRoot, const FtpDrop& ftp) {
-  for (const char* sub : {"pickup", "orders", "archive/ERRORS", "logs", "export", "zip", "upload"}) {
+  for (const char* sub : {"pickup", "orders", "archive/ERRORS", "logs", "export", "zip", "upload", "tmp", "shop-orders"}) {
     m_dir.mkpath(QString::fromLatin1(sub));
   }
   m_ftp = ftp;
+  QDir().mkpath(ftpOrderFolder());
   ol::createDatabase(catalogue(), databaseName());
   ol::setUser(catalogue(), QString::fromLatin1(kUser), password, 1000);
   ol::setMandant(catalogue(), databaseName(), 1, QStringLiteral("Beispiel Handels GmbH"));
@@ -189,12 +214,17 @@ void Job::writeConfiguration(const QString& password, const QString& shopRoot) {
           line(QStringLiteral("OLPassword"), password) +
           "OLLoginRetries=1\r\nOLLoginRetryWait=0\r\nExtendedLogging=1\r\nLOGEMailOption=0\r\n" +
           line(QStringLiteral("ShopID"), QString::fromLatin1(kShopId)) + line(QStringLiteral("ShopRoot"), shopRoot);
+  // The shop's order export every run, beside the intake of the turn (setTurn): the pickup copy
+  // as the first.
   text += "[SellOrderImport]\r\n"
           "OLDocType=VPW\r\nTaxationWarning=0\r\nOLFirstDebNo=10000\r\nOLTemplateDebNo=99990\r\n"
           "OLTemplateDebNoEU=99991\r\nOLTemplateDebNoOther=99992\r\nAddressRecognition=Name1 LieferPLZ LieferOrt\r\n"
+          "XMLHTTPAddress={SHOPROOT}/orders?from=$LastOrderID$\r\n"
           "FTPAddress=COPY\r\n" +
+          line(QStringLiteral("FTPUser"), m_ftp.user) + line(QStringLiteral("FTPPassword"), m_ftp.password) +
+          line(QStringLiteral("FTPRemoteDir"), QLatin1String(kFtpOrderFolder)) + "FTPRenamePrefix=\r\n" +
           line(QStringLiteral("FTPDir"), path(QStringLiteral("pickup"))) +
-          "FTPFilemask=*.xml\r\nXMLDir={ZAMOROOT}/orders\r\nXMLFiles=*.xml\r\n"
+          "FTPFilemask=order-*.xml\r\nXMLDir={ZAMOROOT}/orders\r\nXMLFiles=*.xml\r\n"
           "XMLArchiveDir={ZAMOROOT}/archive\r\nXMLLogDir={ZAMOROOT}/logs\r\n"
           "XMLHTTPStatusChangeDelivered={SHOPROOT}/status?pass=delivered&order=$ORDERNR$\r\n"
           "XMLHTTPStatusChangeInvoiced={SHOPROOT}/status?pass=invoiced&order=$ORDERNR$\r\n"
@@ -223,12 +253,34 @@ void Job::writeConfiguration(const QString& password, const QString& shopRoot) {
   m_configuration = text;
 }
 
-void Job::setShopRoot(const QString& shopRoot) {
-  if (!setIniValue(path(QStringLiteral("ZAMO.INI")), "ShopRoot", shopRoot.toUtf8())) {
-    throw Error(1, QStringLiteral("the configuration lost its ShopRoot"));
-  }
-  const qsizetype at = m_configuration.indexOf("\nShopRoot=") + 1;
-  m_configuration.replace(at, m_configuration.indexOf('\r', at) - at, "ShopRoot=" + shopRoot.toUtf8());
+void Job::setShopRoot(const QString& shopRoot) { setKey("Interface", "ShopRoot", shopRoot); }
+
+void Job::setKey(const QByteArray& section, const QByteArray& key, const QString& value) {
+  const QString file = path(QStringLiteral("ZAMO.INI"));
+  bool found = false;
+  const QByteArray text = withIniValue(readFile(file), section, key, value.toUtf8(), &found);
+  if (!found) throw Error(1, QStringLiteral("the configuration lost its ") + QString::fromLatin1(key));
+  writeFile(file, text);
+  m_configuration = withIniValue(m_configuration, section, key, value.toUtf8(), &found);
+}
+
+void Job::setTurn(const ImportTurn& turn) {
+  m_turn = turn;
+  // A download goes straight into the order folder; a copy comes from the pickup folder.
+  setKey("SellOrderImport", "FTPAddress", turn.ftp ? m_ftp.server : QStringLiteral("COPY"));
+  setKey("SellOrderImport", "FTPDir", path(turn.ftp ? QStringLiteral("orders") : QStringLiteral("pickup")));
+  setKey("SellOrderImport", "FTPRenamePrefix", turn.rename ? QLatin1String(kRenamePrefix) : QString());
+  setKey("SellOrderImport", "XMLArchiveDir",
+         turn.archive == ArchiveLayout::NoArchive ? QString() : QStringLiteral("{ZAMOROOT}/archive"));
+}
+
+void Job::setPeers(test::FtpPeer* ftp, KillShop* shop) {
+  m_ftpPeer = ftp;
+  m_shop = shop;
+}
+
+int Job::lastOrderId() const {
+  return iniValue(readFile(path(QStringLiteral("ZAMO.INI"))), "SellOrderImport", "LastOrderID").toInt();
 }
 
 QStringList Job::places() {
@@ -240,7 +292,7 @@ QStringList Job::places() {
 
 QStringList Job::copyFolders() {
   return {QStringLiteral("orders"), QStringLiteral("archive"), QStringLiteral("archive/ERRORS"),
-          QStringLiteral("upload")};
+          QStringLiteral("orders/ERRORS"), QStringLiteral("upload")};
 }
 
 StepWatch Job::stepWatch(const QString& trace) const {
@@ -259,10 +311,11 @@ StepWatch Job::stepWatch(const QString& trace) const {
       {QStringLiteral("pickup"), in("pickup"), QString()},
       {QStringLiteral("orders"), in("orders"), QString()},
       {QStringLiteral("errors"), in("archive/ERRORS"), QString()},
+      {QStringLiteral("errors"), in("orders/ERRORS"), QString()},
       {QStringLiteral("archive"), in("archive"), QString()},
   };
   for (const ExportProfile& profile : exportProfiles()) {
-    watch.finalNames << profile.file;
+    watch.finalNames << profile.nameGlob();
     // The files of the exports that mark, and their temporary files "_tmp_<name>".
     if (profile.marks != ExportProfile::Marks::None) {
       const char* place = profile.marks == ExportProfile::Marks::Documents ? "marks" : "articles";
@@ -283,7 +336,8 @@ StepWatch Job::stepWatch(const QString& trace) const {
       {QStringLiteral("settings"), root + QStringLiteral("/#*"), QString()},
   };
   watch.finalNames << QStringLiteral("export.zip") << QLatin1String(kDataArchive) << QStringLiteral("order-*.xml")
-                   << QStringLiteral("ZAMO.INI") << databaseName() + QStringLiteral(".db*");
+                   << QStringLiteral("XMLHTTP_*.XML") << QStringLiteral("ZAMO.INI")
+                   << databaseName() + QStringLiteral(".db*");
   watch.logGlob = root + QStringLiteral("/logs/ZAMO_*_Extended.LOG");
   watch.tracePath = trace;
   return watch;
@@ -294,28 +348,88 @@ std::optional<TracedStep> Job::killedAtStep() const {
   return m_steps.last().traced;
 }
 
-void Job::addOrders(int first, int last) {
+void Job::addOrders(int first, int last, OrderSource source) {
   if (first > last) return;
-  m_files += m_writer.write(path(QStringLiteral("pickup")), first, last);
+  switch (source) {
+    case OrderSource::Pickup:
+      m_files += m_writer.write(path(QStringLiteral("pickup")), first, last);
+      break;
+    case OrderSource::FtpServer:
+      m_files += m_writer.write(ftpOrderFolder(), first, last);
+      break;
+    case OrderSource::Shop:
+      m_writer.offer(shopOrderFolder(), first, last);
+      break;
+  }
+  for (int order = first; order <= last; ++order) m_sources.insert(order, source);
   m_orders = std::max(m_orders, last);
 }
 
+namespace {
+
+// The order files of a folder that the fetch or the import takes: those the mask matches (letter
+// case ignored, as the program's masks match). A file renamed as taken matches neither the fetch's
+// mask (FTPFilemask) nor this one.
+QStringList takenFiles(const QString& folder, const QString& mask = QStringLiteral("order-*.xml")) {
+  return QDir(folder).entryList({mask}, QDir::Files);
+}
+
+}  // namespace
+
+QSet<int> Job::ordersOnOffer() const {
+  QSet<int> orders;
+  for (const QString& folder : {path(QStringLiteral("pickup")), ftpOrderFolder()}) {
+    for (const QString& name : takenFiles(folder)) {
+      for (const int order : m_writer.ordersIn(name)) orders.insert(order);
+    }
+  }
+  for (const QString& name : takenFiles(path(QStringLiteral("orders")), QStringLiteral("*.xml"))) {
+    for (const int order : ordersOfFile(readFile(path(QStringLiteral("orders/")) + name))) orders.insert(order);
+  }
+  const int last = lastOrderId();
+  for (const int order : m_writer.offered()) {
+    if (order > last) orders.insert(order);
+  }
+  return orders;
+}
+
 RunOutlook Job::outlook(const QStringList& imported) const {
-  const QStringList masks = {QStringLiteral("*.xml")};
-  const QStringList pickup = QDir(path(QStringLiteral("pickup"))).entryList(masks, QDir::Files);
-  const QStringList waiting = QDir(path(QStringLiteral("orders"))).entryList(masks, QDir::Files);
+  const QStringList pickup = takenFiles(path(QStringLiteral("pickup")));
+  const QStringList remote = takenFiles(ftpOrderFolder());
+  const QStringList waiting = takenFiles(path(QStringLiteral("orders")), QStringLiteral("*.xml"));
+  // The shop's answer: the orders it offers above the last one imported; those the ERP holds
+  // already are passed over, but are in the file.
+  QList<int> answer;
+  const int last = lastOrderId();
+  for (const int order : m_writer.offered()) {
+    if (order > last) answer << order;
+  }
+  const bool shopOffers = std::any_of(answer.begin(), answer.end(), [&](int order) {
+    return !imported.contains(QString::fromLatin1(kShopId) + QString::number(order));
+  });
+  const QStringList fetched = m_turn.ftp ? remote : pickup;
   RunOutlook outlook;
-  outlook.start = {!pickup.isEmpty(), !waiting.isEmpty()};
+  outlook.turn = m_turn;
+  outlook.start = {!fetched.isEmpty(), !waiting.isEmpty()};
   outlook.pickupFiles = static_cast<int>(pickup.size());
-  outlook.waitingFiles = static_cast<int>(pickup.size() + waiting.size());
-  // The fetch moves the pickup folder's files into the order folder, whose files the run takes by
-  // name.
-  QStringList files = pickup + waiting;
-  files.sort();
-  outlook.badFiles = static_cast<int>(
-      std::count_if(files.begin(), files.end(), [&](const QString& name) { return m_writer.holdsBadOrder(name); }));
+  outlook.remoteFiles = static_cast<int>(remote.size());
+  outlook.shopFiles = shopOffers ? 1 : 0;
+  // The run takes the order folder's files by name, with those its fetch brought; the program
+  // sorts them ignoring letter case, so that the shop's answer ("XMLHTTP_...") comes last.
+  QStringList files = waiting + fetched;
+  files.sort(Qt::CaseInsensitive);
+  QList<QList<int>> ordersOfFiles;
   for (const QString& name : files) {
-    const QList<int> orders = m_writer.ordersIn(name);
+    ordersOfFiles << (m_writer.contents().contains(name)
+                          ? m_writer.ordersIn(name)
+                          : ordersOfFile(readFile(path(QStringLiteral("orders/")) + name)));
+  }
+  if (shopOffers) ordersOfFiles << answer;
+  outlook.waitingFiles = static_cast<int>(ordersOfFiles.size());
+  outlook.badFiles = static_cast<int>(
+      std::count_if(ordersOfFiles.begin(), ordersOfFiles.end(),
+                    [](const QList<int>& orders) { return std::any_of(orders.begin(), orders.end(), badOrder); }));
+  for (const QList<int>& orders : ordersOfFiles) {
     for (qsizetype i = 0; i < orders.size(); ++i) {
       // A bad order's document is never stored; its turn in the loop still takes its time.
       if (badOrder(orders[i]) || imported.contains(QString::fromLatin1(kShopId) + QString::number(orders[i]))) continue;
@@ -325,12 +439,42 @@ RunOutlook Job::outlook(const QStringList& imported) const {
   return outlook;
 }
 
+bool Job::arm(qint64 pid, const QString& token, const PeerKill& kill) {
+  const PeerWindowKind& window = peerWindow(kill.window);
+  const bool answered = kill.moment == PeerMoment::Answered;
+  if (window.shop) {
+    return m_shop != nullptr &&
+           m_shop->peer().armKill(pid, token, {QLatin1String(window.pattern), kill.count, answered});
+  }
+  return m_ftpPeer != nullptr &&
+         m_ftpPeer->armKill(pid, token,
+                            {QLatin1String(window.command), QLatin1String(window.pattern), kill.count, answered});
+}
+
+void Job::disarm() {
+  if (m_shop != nullptr) m_shop->peer().disarmKill();
+  if (m_ftpPeer != nullptr) m_ftpPeer->disarmKill();
+}
+
 int Job::run(std::optional<KillMoment> kill) {
   QProcess process;
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
   environment.insert(QStringLiteral("ZAMO_ROOT"), m_dir.path());
   environment.insert(QStringLiteral("ZAMO_OLSERVER_INI"), catalogue());
   environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+  // As a service or a timer starts it: the program's temporary files and folders in a folder of
+  // the job's, where the checks look for those a killed run left.
+  environment.insert(QStringLiteral("TMPDIR"), path(QStringLiteral("tmp")));
+  environment.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+  // A turn whose archive lacks its ERRORS folder: the folder is set aside while the run lasts, as
+  // an operator may have moved it, and put back with what it held.
+  const QString errors = path(QStringLiteral("archive/ERRORS"));
+  const QString errorsAside = path(QStringLiteral("ERRORS-aside"));
+  const bool errorsSetAside = m_turn.archive == ArchiveLayout::NoErrorsFolder && QDir().rename(errors, errorsAside);
+  // The peers' events of this run are those recorded after these.
+  const qsizetype ftpSeen = m_ftpPeer != nullptr ? m_ftpPeer->commands().size() : 0;
+  const qsizetype shopSeen = m_shop != nullptr ? m_shop->peer().requests().size() : 0;
+  const QString token = QStringLiteral("run-%1").arg(++m_runs);
   const QString trace = m_dir.path() + QStringLiteral("-steps.trace");
   QFile::remove(trace);
   std::optional<std::pair<StepKey, int>> killAt;
@@ -344,8 +488,14 @@ int Job::run(std::optional<KillMoment> kill) {
   if (!process.waitForStarted(30000)) throw Error(1, QStringLiteral("cannot start ") + m_program);
   QElapsedTimer clock;
   clock.start();
+  // The program reaches its first transfer or request seconds after its start, long after this.
+  if (kill && kill->peer && !arm(process.processId(), token, *kill->peer)) {
+    process.kill();
+    process.waitForFinished(-1);
+    throw Error(1, QStringLiteral("the peer of the kill cannot be armed"));
+  }
   bool killedByTest = false;
-  if (kill && !kill->fileStep) {
+  if (kill && !kill->fileStep && !kill->peer) {
     const auto due = [&] {
       if (kill->drawnInPhase() && log.phase() > kill->phase) return true;
       const PhaseMoments& moments = log.moments();
@@ -380,8 +530,40 @@ int Job::run(std::optional<KillMoment> kill) {
     if (clock.elapsed() > kLongestRunMs) throw Error(1, QStringLiteral("the program did not end"));
   }
   if (!killedByTest) m_lastRunMs = clock.elapsed();
+  disarm();
+  if (errorsSetAside && !QDir().rename(errorsAside, errors)) throw Error(1, QStringLiteral("cannot put back ") + errors);
   log.read(m_lastRunMs);
   m_moments = log.moments();
+  m_removedByRule = log.removedFiles();
+  m_peerEvents.fill(0);
+  m_killedByPeer.reset();
+  if (m_ftpPeer != nullptr) {
+    const QList<test::FtpCommand> commands = m_ftpPeer->commands();
+    for (qsizetype i = ftpSeen; i < commands.size(); ++i) {
+      if (const std::optional<PeerWindow> window = ftpWindowOf(commands[i].command, commands[i].argument)) {
+        ++m_peerEvents[static_cast<std::size_t>(*window)];
+      }
+    }
+  }
+  if (m_shop != nullptr) {
+    const QList<test::ShopRequest> requests = m_shop->peer().requests();
+    for (qsizetype i = shopSeen; i < requests.size(); ++i) {
+      if (const std::optional<PeerWindow> window = shopWindowOf(requests[i].path)) {
+        ++m_peerEvents[static_cast<std::size_t>(*window)];
+      }
+    }
+  }
+  // A peer's kill counts where the run ended by a signal and the peer recorded it.
+  if (kill && kill->peer && !killedByTest && process.exitStatus() == QProcess::CrashExit) {
+    const bool byShop = peerWindow(kill->peer->window).shop;
+    bool made = false;
+    if (byShop && m_shop != nullptr) {
+      for (const test::ShopKillMade& each : m_shop->peer().kills()) made = made || each.token == token;
+    } else if (!byShop && m_ftpPeer != nullptr) {
+      for (const test::FtpKillMade& each : m_ftpPeer->kills()) made = made || each.token == token;
+    }
+    if (made) m_killedByPeer = kill->peer;
+  }
   m_steps.clear();
   // A run killed early in its start may not have loaded the step library yet, which makes its trace
   // file; one that ran to its end must have.
@@ -389,7 +571,7 @@ int Job::run(std::optional<KillMoment> kill) {
   for (const TracedStep& step : traced ? readTrace(trace) : QList<TracedStep>()) {
     m_steps.append({step, log.phaseAfter(step.logLines)});
   }
-  if (killedByTest || killedAtStep()) {
+  if (killedByTest || killedAtStep() || m_killedByPeer) {
     m_killedIn = log.phase();
     m_killedInWindow = Window::None;
     if (const OrderFileMoments* file = log.storedNotArchived()) {

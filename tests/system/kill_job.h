@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <array>
@@ -14,7 +15,13 @@
 #include "kill_plan.h"
 #include "kill_steps.h"
 
+namespace zamo::test {
+class FtpPeer;
+}
+
 namespace zamo::killtest {
+
+class KillShop;
 
 // One export profile of the job's configuration. Another export is one more entry of
 // exportProfiles() (with its data configuration file in dataConfigFiles() when it needs a new one);
@@ -37,6 +44,16 @@ struct ExportProfile {
   // raise by one each.
   enum class Marks { None, Documents, Articles };
   Marks marks = Marks::None;
+  // XML: records per part file (XMLSplitFile), 0 for one file. The parts are named after `file`
+  // with "_Split001", "_Split002", ... before ".xml"; no file of the profile has `file` itself as
+  // its name then.
+  int splitRecords = 0;
+
+  // The name of its file, or of its first part.
+  QString firstFile() const;
+  // Whether a file of that name is one of its files, and the glob of their names.
+  bool owns(const QString& name) const;
+  QString nameGlob() const;
 };
 
 QList<ExportProfile> exportProfiles();
@@ -51,30 +68,52 @@ struct FtpDrop {
   QString root;
 };
 inline constexpr const char* kFtpFolder = "/shop";
+// The FTP server's folder the shop leaves order files in, for a turn that downloads them.
+inline constexpr const char* kFtpOrderFolder = "/orders";
+// The prefix a turn that renames gives an order file it took, in the pickup folder or on the FTP
+// server. The fetch's mask ("order-*.xml") leaves such a file out in a turn that deletes too, as an
+// operator who changes the mode of a folder sets it.
+inline constexpr const char* kRenamePrefix = "erledigt_";
 // The archive of the XML export files that goes to the FTP server, in the ZIP folder.
 inline constexpr const char* kDataArchive = "daten.zip";
 
 // The job under test: a folder with the stand-in ERP's catalogue and company database, the
-// configuration file of a whole run (import from a pickup folder into an archive and its ERRORS
-// folder, status sweeps to a shop, the customer, order-state and catalogue exports as CSV and XML,
-// one of them marking the documents it exports, ZIP, and the uploads: the XML files packed into an
+// configuration file of a whole run (the orders fetched from the shop's order export by HTTP, and
+// by turns (setTurn) copied from a pickup folder or downloaded from the shop's FTP server,
+// deleted or renamed there once taken, then imported into an archive and its ERRORS folder;
+// status sweeps to the shop, the customer, order-state and catalogue exports as CSV and XML, one
+// of them marking the documents it exports, ZIP, and the uploads: the XML files packed into an
 // archive and the CSV files one by one to the shop's FTP server, and copies into a local upload
 // folder, the upload cache recording what went where it records), and the program run in run-once
-// mode on it.
+// mode on it, with a temporary folder of the job's own and without XDG_RUNTIME_DIR, as a service
+// or a timer starts it.
 class Job {
  public:
   Job(QString program, const QString& folder);
 
   // Makes the ERP (the demo company's data, a user with `password`, the documents' mark for the
-  // export that marks) and the configuration, with the status templates under `shopRoot` and the
-  // uploads to `ftp`. Raises zamo::Error on failure.
+  // export that marks) and the configuration, with the shop's templates under `shopRoot`, the
+  // uploads to `ftp` and the intake of the first turn (copies from the pickup folder, each
+  // deleted there). Raises zamo::Error on failure.
   void setUp(const QString& password, const QString& shopRoot, const FtpDrop& ftp);
-  // Writes the configuration file of the whole run (setUp does).
+  // Writes the configuration file of the whole run (setUp does), with the uploads and the
+  // downloads to the FTP server as last set (setUp, setFtpDrop).
   void writeConfiguration(const QString& password, const QString& shopRoot);
-  // Points the status templates to another shop.
+  void setFtpDrop(const FtpDrop& ftp) { m_ftp = ftp; }
+  // Points the shop's templates to another shop.
   void setShopRoot(const QString& shopRoot);
-  // Puts the order files of the orders first to last into the pickup folder.
-  void addOrders(int first, int last);
+  // Takes the orders by that turn from the next run on: from the pickup folder by copy or from the
+  // FTP server by download, deleting each file taken or renaming it with kRenamePrefix; and puts
+  // them where its archive layout says (the archive's ERRORS folder set aside while a run of a
+  // turn without it lasts).
+  void setTurn(const ImportTurn& turn);
+  const ImportTurn& turn() const { return m_turn; }
+  // The peers a run may be killed by and whose events it counts: the FTP server and the shop (the
+  // last one set; either may be null). setUp does not set them.
+  void setPeers(test::FtpPeer* ftp, KillShop* shop);
+  // Offers the orders first to last: in order files in the pickup folder or in the FTP server's
+  // kFtpOrderFolder, or by the shop's order export (shopOrderFolder()).
+  void addOrders(int first, int last, OrderSource source = OrderSource::Pickup);
 
   // What run() returns instead of an exit code: the test killed the program, or it died on its own.
   static constexpr int kKilled = -1;
@@ -89,7 +128,7 @@ class Job {
   int run(std::optional<KillMoment> kill);
 
   // What the file-step library watches: the pickup folder ("pickup"), the order folder ("orders"),
-  // the archive ("archive") and its ERRORS folder ("errors"), the export folder ("export", but for
+  // the archive ("archive") and its ERRORS folder, or the order folder's ("errors"), the export folder ("export", but for
   // the files of the exports that mark: "marks" for the documents', "articles" for the articles'),
   // the ZIP and upload folders ("zip", "upload", but for the copy of the ZIP archive that the
   // upload cache records: "recorded"), the upload cache ("ftp" while the uploads to the FTP server record what they sent,
@@ -102,7 +141,8 @@ class Job {
   // The places a run must be seen changing files in: all of them.
   static QStringList places();
   // The folders the program writes its hidden copies into (writing a file under a hidden name
-  // and giving it its name when whole), relative to the job's folder.
+  // and giving it its name when whole), relative to the job's folder; "orders/ERRORS" is the
+  // ERRORS folder of a turn without archive.
   static QStringList copyFolders();
 
   // How long the last run lived, in ms (until its kill or its end), and when it was started.
@@ -113,6 +153,12 @@ class Job {
   // of one order or of several; or an FTP transfer begun and not ended).
   std::size_t killedIn() const { return m_killedIn; }
   Window killedInWindow() const { return m_killedInWindow; }
+  // The peer's kill the last run ended by; none when no peer killed it.
+  const std::optional<PeerKill>& killedByPeer() const { return m_killedByPeer; }
+  // The events of the last run in each peer window, as the peers recorded them.
+  const PeerEvents& peerEvents() const { return m_peerEvents; }
+  // The files the last run's log names as removed by the program's own rule (full paths).
+  const QStringList& removedByRule() const { return m_removedByRule; }
   // The error lines of the last run that was not killed.
   const QStringList& errorLines() const { return m_errorLines; }
   // When the phases of the last run began (LogWatch::moments); for a killed run, those it reached.
@@ -123,31 +169,59 @@ class Job {
   // The step the last run was killed at; none when it was not killed at a file step.
   std::optional<TracedStep> killedAtStep() const;
 
-  // The order files written so far, and the number of orders in them.
+  // The order files written so far (in the pickup folder or on the FTP server), and the number of
+  // orders offered in all.
   const QStringList& orderFiles() const { return m_files; }
   const OrderFiles& orderFileWriter() const { return m_writer; }
   int orders() const { return m_orders; }
-  // What the next run finds: the order files waiting in the pickup and the order folder, in the
-  // order of their names, and of their orders those whose shop order ids `imported` does not hold.
+  // Where the order of that number is offered.
+  OrderSource sourceOf(int order) const { return m_sources.value(order, OrderSource::Pickup); }
+  // What the next run finds: the order files it takes (those waiting in the order folder, those
+  // the fetch brings by the turn's intake, the shop's answer last), in the order of their names,
+  // and of their orders those whose shop order ids `imported` does not hold.
   RunOutlook outlook(const QStringList& imported) const;
+  // The order whose transaction id the configuration holds as the last one imported (the shop
+  // offers those above it); 0 before the first.
+  int lastOrderId() const;
+  // The orders still offered (in a file in the pickup folder or on the FTP server, by the shop's
+  // order export) or waiting in a file in the order folder: those a run may still import.
+  QSet<int> ordersOnOffer() const;
 
   QString path(const QString& relative) const { return m_dir.filePath(relative); }
   // The local file behind a file of kFtpFolder on the FTP server.
   QString ftpPath(const QString& name) const;
-  // The configuration as the test wrote it (ShopRoot as last set): what the file must go on
-  // holding.
+  // The local folder behind kFtpOrderFolder on the FTP server, and the folder of the orders the
+  // shop's order export offers.
+  QString ftpOrderFolder() const;
+  QString shopOrderFolder() const { return path(QStringLiteral("shop-orders")); }
+  // The configuration as the test wrote it (ShopRoot and the intake as last set): what the file
+  // must go on holding.
   const QByteArray& configuration() const { return m_configuration; }
   QString catalogue() const;
   QString companyDatabase() const;
   static QString databaseName();
 
  private:
+  // Sets a key of the configuration, in the file and in what it must go on holding.
+  void setKey(const QByteArray& section, const QByteArray& key, const QString& value);
+  // Arms the peer of the kill; false when it cannot.
+  bool arm(qint64 pid, const QString& token, const PeerKill& kill);
+  void disarm();
+
   QString m_program;
   QDir m_dir;
   FtpDrop m_ftp;
+  test::FtpPeer* m_ftpPeer = nullptr;
+  KillShop* m_shop = nullptr;
+  ImportTurn m_turn;
+  int m_runs = 0;
   OrderFiles m_writer;
   QStringList m_files;
+  QMap<int, OrderSource> m_sources;
   int m_orders = 0;
+  std::optional<PeerKill> m_killedByPeer;
+  PeerEvents m_peerEvents{};
+  QStringList m_removedByRule;
   qint64 m_lastRunMs = 0;
   QDateTime m_lastRunStart;
   std::size_t m_killedIn = 0;

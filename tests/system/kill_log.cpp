@@ -22,6 +22,8 @@ constexpr const char* kTransferEnd[kTransferCount] = {"FTPPutDataFile-End: ", "F
 constexpr const char* kTraceLine = "Extended: ";
 // The line that tells how a call of an archive's transfer went.
 constexpr const char* kArchiveCallEnd = "(Aufruf:";
+// The end of a line that names an output the program removed by its own rule, before the path.
+constexpr const char* kRemoved = "entfernt: '";
 
 template <std::size_t N>
 bool containsAny(const QByteArray& line, const char* const (&markers)[N]) {
@@ -85,6 +87,12 @@ void LogWatch::readLine(const QByteArray& line, qint64 elapsedMs) {
   }
   if (!line.startsWith(kLogLine)) return;
   if (line.contains("FEHLER:")) m_errors.append(QString::fromLatin1(line.mid(qstrlen(kLogLine)).trimmed()));
+  if (const QByteArray text = line.trimmed(); text.endsWith('\'')) {
+    if (const qsizetype at = text.lastIndexOf(kRemoved); at >= 0) {
+      const qsizetype from = at + qstrlen(kRemoved);
+      m_removed.append(QString::fromLatin1(text.mid(from, text.size() - 1 - from)));
+    }
+  }
   readPhase(line, false, elapsedMs);
   if (const TransferMoments* open = transferring();
       open != nullptr && open->kind == Transfer::Archive && line.contains(kArchiveCallEnd)) {

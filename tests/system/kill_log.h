@@ -126,6 +126,9 @@ class LogWatch {
   const PhaseMoments& moments() const { return m_moments; }
   // The error lines read so far.
   const QStringList& errorLines() const { return m_errors; }
+  // The files the log names as removed by the program's own rule, read so far: each line that
+  // ends in "entfernt: '<full path>'" gives its path.
+  const QStringList& removedFiles() const { return m_removed; }
 
   // The order file whose document the log shows stored and which it does not show archived yet:
   // the run is in the window after a stored document. nullptr outside it.
@@ -145,6 +148,7 @@ class LogWatch {
   std::size_t m_phase = 0;
   PhaseMoments m_moments;
   QStringList m_errors;
+  QStringList m_removed;
   QList<std::size_t> m_phaseAfterLine;  // the phase after each line read, in order
 };
 

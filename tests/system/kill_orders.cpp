@@ -1,6 +1,7 @@
 #include "kill_orders.h"
 
 #include <QDir>
+#include <QRegularExpression>
 #include <algorithm>
 
 #include "kill_support.h"
@@ -35,6 +36,24 @@ QString orderXml(int number) {
 }
 
 }  // namespace
+
+QByteArray OrderFiles::orderElement(int number) { return orderXml(number).toLatin1(); }
+
+void OrderFiles::offer(const QString& folder, int first, int last) {
+  for (int number = first; number <= last; ++number) {
+    writeFile(QDir(folder).filePath(QStringLiteral("%1.xml").arg(number)), orderElement(number));
+    m_offered.append(number);
+  }
+}
+
+QList<int> ordersOfFile(const QByteArray& bytes) {
+  static const QRegularExpression id(QStringLiteral("<TransactionID>(\\d+)</TransactionID>"));
+  QList<int> orders;
+  for (QRegularExpressionMatchIterator it = id.globalMatch(QString::fromLatin1(bytes)); it.hasNext();) {
+    orders.append(it.next().captured(1).toInt());
+  }
+  return orders;
+}
 
 bool OrderFiles::holdsBadOrder(const QString& name) const {
   const QList<int> orders = ordersIn(name);

@@ -1,7 +1,11 @@
 #include "kill_plan.h"
 
+#include <QFileInfo>
+#include <QRegularExpression>
+
 #include <algorithm>
 #include <string_view>
+#include <tuple>
 
 namespace zamo::killtest {
 namespace {
@@ -19,9 +23,64 @@ bool markedByFileSteps(std::size_t phase) {
 // One turn in this many goes to the log, the others to file steps.
 constexpr int kTurnsPerLogTurn = 4;
 
-std::size_t startIndex(const RunStart& start) { return (start.pickupFiles ? 1 : 0) + (start.orderFolderFiles ? 2 : 0); }
+std::size_t startIndex(const RunStart& start) { return (start.fetchFiles ? 1 : 0) + (start.orderFolderFiles ? 2 : 0); }
+
+// Whether a text matches a pattern as the peers match it (fnmatch's "*" and "?", which match "/"
+// as any character; letter case counting).
+bool matches(const char* pattern, const QString& text) {
+  QString expression;
+  for (const QChar c : QLatin1String(pattern)) {
+    expression += c == u'*' ? QStringLiteral(".*") : c == u'?' ? QStringLiteral(".") : QRegularExpression::escape(c);
+  }
+  return QRegularExpression(QRegularExpression::anchoredPattern(expression)).match(text).hasMatch();
+}
+
+// The figures kept of a kind: the last two, the latest last, without the runs that had no files
+// for it; the fewer of what they give for `files` files (-1: figures not kept by files), leaving
+// out those that made none.
+template <typename Figure>
+void keepFigure(QList<Figure>& figures, int count, int files) {
+  if (files == 0) return;
+  figures.append({count, files});
+  if (figures.size() > 2) figures.removeFirst();
+}
+
+template <typename Figure>
+int fewestExpected(const QList<Figure>& figures, int files) {
+  int fewest = 0;
+  for (const Figure& figure : figures) {
+    if (figure.count == 0) continue;
+    const int count = files < 0 || figure.files <= 0
+                          ? figure.count
+                          : static_cast<int>(static_cast<qint64>(figure.count) * files / figure.files);
+    fewest = fewest == 0 ? count : std::min(fewest, count);
+  }
+  return fewest;
+}
 
 }  // namespace
+
+const char* peerMomentText(PeerMoment moment) {
+  return moment == PeerMoment::Arrival ? "at its arrival" : "once answered";
+}
+
+std::optional<PeerWindow> ftpWindowOf(const QString& command, const QString& argument) {
+  const QString name = QFileInfo(argument).fileName();
+  for (std::size_t window = 0; window < kPeerWindowCount; ++window) {
+    const PeerWindowKind& kind = kPeerWindows[window];
+    if (!kind.shop && command == QLatin1String(kind.command) && matches(kind.pattern, name)) {
+      return static_cast<PeerWindow>(window);
+    }
+  }
+  return std::nullopt;
+}
+
+std::optional<PeerWindow> shopWindowOf(const QString& path) {
+  for (std::size_t window = 0; window < kPeerWindowCount; ++window) {
+    if (kPeerWindows[window].shop && matches(kPeerWindows[window].pattern, path)) return static_cast<PeerWindow>(window);
+  }
+  return std::nullopt;
+}
 
 PhaseTimes::PhaseTimes(const PhaseMoments& moments, qint64 runMs, const RunStart& start) {
   for (std::size_t phase = 0; phase < kPhaseCount; ++phase) m_passed[phase] = moments.reachedAt[phase] >= 0;
@@ -84,12 +143,22 @@ qint64 PhaseTimes::storedWindowMs(int after) const {
 }
 
 int StepCounts::filesFor(const StepKey& key, const RunOutlook& outlook) {
-  if (key.place == QLatin1String(kPickupPlace)) return outlook.pickupFiles;
-  if (key.place == QLatin1String(kOrderFolderPlace)) {
-    return key.kind == StepKind::Remove ? outlook.waitingFiles : outlook.pickupFiles;
+  if (key.place == QLatin1String(kPickupPlace)) {
+    // A turn that copies takes the pickup folder's files, and deletes or renames each.
+    if (outlook.turn.ftp) return 0;
+    if (key.kind == StepKind::Remove && outlook.turn.rename) return 0;
+    if (key.kind == StepKind::Rename && !outlook.turn.rename) return 0;
+    return outlook.pickupFiles;
   }
-  if (key.place == QLatin1String(kArchivePlace)) return outlook.waitingFiles;
-  if (key.place == QLatin1String(kErrorsPlace)) return outlook.badFiles;
+  if (key.place == QLatin1String(kOrderFolderPlace)) {
+    return key.kind == StepKind::Remove ? outlook.waitingFiles : outlook.fetchedFiles();
+  }
+  if (key.place == QLatin1String(kArchivePlace)) {
+    return outlook.turn.archive == ArchiveLayout::NoArchive ? 0 : outlook.waitingFiles;
+  }
+  if (key.place == QLatin1String(kErrorsPlace)) {
+    return outlook.turn.archive == ArchiveLayout::NoErrorsFolder ? 0 : outlook.badFiles;
+  }
   return -1;
 }
 
@@ -110,8 +179,7 @@ void StepCounts::observe(const QList<RunStep>& steps, std::optional<std::size_t>
     const int files = filesFor(it.key(), outlook);
     // A run without such files tells nothing of how many steps a file takes.
     if (files == 0) continue;
-    known.figures.append({static_cast<int>(phases.size()), files});
-    if (known.figures.size() > 2) known.figures.removeFirst();
+    keepFigure(known.figures, static_cast<int>(phases.size()), files);
     known.phases = phases;
   }
 }
@@ -119,18 +187,9 @@ void StepCounts::observe(const QList<RunStep>& steps, std::optional<std::size_t>
 int StepCounts::expected(const StepKey& key, const RunOutlook& outlook) const {
   const auto it = m_known.constFind(key);
   if (!m_keys.contains(key) || it == m_known.constEnd() || it->figures.isEmpty()) return 0;
-  const int files = filesFor(key, outlook);
   // A run that made none (an upload with nothing changed, a ZIP step with no archive to replace)
   // says nothing of how many the next one makes.
-  int fewest = 0;
-  for (const Figure& figure : it->figures) {
-    if (figure.count == 0) continue;
-    const int count = files < 0 || figure.files <= 0
-                          ? figure.count
-                          : static_cast<int>(static_cast<qint64>(figure.count) * files / figure.files);
-    fewest = fewest == 0 ? count : std::min(fewest, count);
-  }
-  return fewest;
+  return fewestExpected(it->figures, filesFor(key, outlook));
 }
 
 std::size_t StepCounts::phaseOf(const StepKey& key, int count) const {
@@ -139,28 +198,59 @@ std::size_t StepCounts::phaseOf(const StepKey& key, int count) const {
   return it->phases[std::clamp<qsizetype>(count, 1, it->phases.size()) - 1];
 }
 
-KillPlanner::KillPlanner(const PhaseTimes& times, const StepCounts& steps, std::uint64_t seed)
-    : m_times(times), m_steps(steps), m_random(seed) {
+int PeerCounts::filesFor(PeerWindow window, const RunOutlook& outlook) {
+  switch (window) {
+    case PeerWindow::OrderDownload:
+      return outlook.turn.ftp ? outlook.remoteFiles : 0;
+    case PeerWindow::OrderDelete:
+      return outlook.turn.ftp && !outlook.turn.rename ? outlook.remoteFiles : 0;
+    case PeerWindow::OrderRename:
+      return outlook.turn.ftp && outlook.turn.rename ? outlook.remoteFiles : 0;
+    default:
+      return -1;
+  }
+}
+
+void PeerCounts::observe(const PeerEvents& events, std::optional<std::size_t> killedIn, const RunOutlook& outlook) {
+  for (std::size_t window = 0; window < kPeerWindowCount; ++window) {
+    // A killed run may have had more of them to make.
+    if (killedIn && *killedIn <= kPeerWindows[window].phase) continue;
+    keepFigure(m_figures[window], events[window], filesFor(static_cast<PeerWindow>(window), outlook));
+  }
+}
+
+int PeerCounts::expected(PeerWindow window, const RunOutlook& outlook) const {
+  const auto index = static_cast<std::size_t>(window);
+  const auto firstReport = static_cast<std::size_t>(PeerWindow::DeliveredReport);
+  if (index >= firstReport && index < firstReport + outlook.reportsOwed.size()) {
+    // Known only once a run showed one.
+    const QList<Figure>& figures = m_figures[index];
+    const bool known = std::any_of(figures.begin(), figures.end(), [](const Figure& figure) { return figure.count > 0; });
+    return known ? outlook.reportsOwed[index - firstReport] : 0;
+  }
+  const int files = filesFor(window, outlook);
+  if (files == 0) return 0;
+  return fewestExpected(m_figures[static_cast<std::size_t>(window)], files);
+}
+
+KillPlanner::KillPlanner(const PhaseTimes& times, const StepCounts& steps, std::uint64_t seed, const PeerCounts& peers)
+    : m_times(times), m_steps(steps), m_peers(peers), m_random(seed) {
   // Whether a phase belongs to a group does not depend on the orders; whether a run goes through
   // it is asked kill by kill.
   for (std::size_t phase = 0; phase < kPhaseCount; ++phase) {
     if (!m_times.passes(phase, 1) || markedByFileSteps(phase)) continue;
     m_groups[phase == kOrders ? 0 : kPhases[phase].name == kStatusSweep ? 1 : 2].push_back({phase, Window::None});
   }
-  // The upload stage's moments that no file step marks: its FTP transfers.
-  if (m_times.passes(kUpload, 1)) {
-    m_groups[kTransferGroup] = {{kUpload, Window::FtpArchive}, {kUpload, Window::FtpFiles}};
-  }
-  for (std::size_t group = 0; group < kTransferGroup; ++group) {
-    std::shuffle(m_groups[group].begin(), m_groups[group].end(), m_random);
-  }
+  for (std::vector<Turn>& group : m_groups) std::shuffle(group.begin(), group.end(), m_random);
   // The windows first, then its orders' begins.
   if (!m_groups[0].empty()) {
     m_groups[0].insert(m_groups[0].begin(),
                        {{kOrders, Window::StoredInFileOfOne}, {kOrders, Window::StoredInFileOfSeveral}});
   }
-  m_stepOrder = m_steps.keys();
-  std::shuffle(m_stepOrder.begin(), m_stepOrder.end(), m_random);
+  m_measured = m_steps.keys();
+  for (const StepKey& key : m_measured) m_order.append(key);
+  for (std::size_t window = 0; window < kPeerWindowCount; ++window) m_order.append(static_cast<PeerWindow>(window));
+  std::shuffle(m_order.begin(), m_order.end(), m_random);
 }
 
 KillMoment KillPlanner::place(const Turn& turn, const RunOutlook& outlook) {
@@ -193,8 +283,8 @@ KillMoment KillPlanner::place(const Turn& turn, const RunOutlook& outlook) {
     }
     case Window::FtpArchive:
     case Window::FtpFiles:
-      moment.spanMs = m_times.transferMs(turn.window == Window::FtpArchive ? Transfer::Archive : Transfer::Files);
-      break;
+      // The FTP peer times these.
+      return moment;
   }
   if (moment.spanMs < kShortestSpanMs) {
     moment.spanMs = -1;
@@ -204,45 +294,69 @@ KillMoment KillPlanner::place(const Turn& turn, const RunOutlook& outlook) {
   return moment;
 }
 
-std::optional<KillMoment> KillPlanner::nextFileStep(const RunOutlook& outlook) {
+int KillPlanner::expected(const Target& target, const RunOutlook& outlook) const {
+  if (const StepKey* key = std::get_if<StepKey>(&target)) return m_steps.expected(*key, outlook);
+  return m_peers.expected(std::get<PeerWindow>(target), outlook);
+}
+
+int KillPlanner::landedAt(const Target& target) const {
+  if (const StepKey* key = std::get_if<StepKey>(&target)) return m_landed.value(*key) + (m_measured.contains(*key) ? 0 : 1);
+  const std::array<int, 2>& moments = m_peerLanded[static_cast<std::size_t>(std::get<PeerWindow>(target))];
+  return moments[0] + moments[1];
+}
+
+int KillPlanner::turnsOf(const Target& target) const {
+  if (const StepKey* key = std::get_if<StepKey>(&target)) return m_stepTurns.value(*key);
+  return m_peerTurns[static_cast<std::size_t>(std::get<PeerWindow>(target))];
+}
+
+int KillPlanner::peerKills(PeerWindow window, PeerMoment moment) const {
+  return m_peerLanded[static_cast<std::size_t>(window)][static_cast<std::size_t>(moment)];
+}
+
+std::optional<KillMoment> KillPlanner::nextTarget(const RunOutlook& outlook) {
   // Kinds a later run showed first join the turns after those known.
   for (const StepKey& key : m_steps.keys()) {
-    if (!m_stepOrder.contains(key)) m_stepOrder.append(key);
+    if (!m_order.contains(Target(key))) m_order.append(key);
   }
-  const StepKey* chosen = nullptr;
-  int expected = 0;
-  for (const StepKey& key : m_stepOrder) {
-    const int steps = m_steps.expected(key, outlook);
-    if (steps <= 0) continue;
-    if (chosen != nullptr) {
-      const auto fewer = [&](const StepKey& a, const StepKey& b) {
-        return std::pair(m_landed.value(a), m_stepTurns.value(a)) < std::pair(m_landed.value(b), m_stepTurns.value(b));
-      };
-      if (!fewer(key, *chosen)) continue;
-    }
-    chosen = &key;
-    expected = steps;
+  const Target* chosen = nullptr;
+  int expectedCount = 0;
+  const auto rank = [&](const Target& target) {
+    return std::tuple(landedAt(target), m_expectedIn.value(target), turnsOf(target));
+  };
+  for (const Target& target : m_order) {
+    const int count = expected(target, outlook);
+    if (count <= 0) continue;
+    ++m_expectedIn[target];
+    if (chosen != nullptr && rank(target) >= rank(*chosen)) continue;
+    chosen = &target;
+    expectedCount = count;
   }
   if (chosen == nullptr) return std::nullopt;
-  ++m_stepTurns[*chosen];
+  const int count = std::uniform_int_distribution<int>(1, expectedCount)(m_random);
   KillMoment moment;
-  moment.fileStep = StepKill{*chosen, std::uniform_int_distribution<int>(1, expected)(m_random), expected};
-  moment.phase = m_steps.phaseOf(*chosen, moment.fileStep->count);
+  if (const StepKey* key = std::get_if<StepKey>(chosen)) {
+    ++m_stepTurns[*key];
+    moment.fileStep = StepKill{*key, count, expectedCount};
+    moment.phase = m_steps.phaseOf(*key, count);
+    return moment;
+  }
+  const PeerWindow window = std::get<PeerWindow>(*chosen);
+  const PeerWindowKind& kind = peerWindow(window);
+  ++m_peerTurns[static_cast<std::size_t>(window)];
+  // The moment with fewer kills landed, the first on a tie: a kill that did not land is tried
+  // again at its moment.
+  const PeerMoment other = kind.first == PeerMoment::Arrival ? PeerMoment::Answered : PeerMoment::Arrival;
+  const PeerMoment at = peerKills(window, other) < peerKills(window, kind.first) ? other : kind.first;
+  moment.peer = PeerKill{window, at, count, expectedCount};
+  moment.phase = kind.phase;
   return moment;
 }
 
 KillMoment KillPlanner::nextByLog(const RunOutlook& outlook) {
   for (std::size_t tried = 0; tried < m_groups.size(); ++tried) {
     const std::size_t group = (m_nextGroup + tried) % m_groups.size();
-    std::vector<Turn> turns = m_groups[group];
-    if (group == kTransferGroup) {
-      // A transfer is short, and a kill that comes after it says nothing of it: the one with the
-      // fewest kills landed in it comes first, the archive before the files.
-      std::stable_sort(turns.begin(), turns.end(), [&](const Turn& a, const Turn& b) {
-        return m_windowKills.value(a.window) < m_windowKills.value(b.window);
-      });
-      m_turns[group] = 0;
-    }
+    const std::vector<Turn>& turns = m_groups[group];
     for (std::size_t turn = 0; turn < turns.size(); ++turn) {
       const KillMoment moment = place(turns[(m_turns[group] + turn) % turns.size()], outlook);
       if (!moment.drawnInPhase()) continue;
@@ -260,13 +374,20 @@ KillMoment KillPlanner::nextByLog(const RunOutlook& outlook) {
 KillMoment KillPlanner::next(const RunOutlook& outlook) {
   const bool logTurn = m_turn++ % kTurnsPerLogTurn == kTurnsPerLogTurn - 1;
   if (!logTurn) {
-    if (std::optional<KillMoment> step = nextFileStep(outlook)) return *step;
+    if (std::optional<KillMoment> target = nextTarget(outlook)) return *target;
   }
   return nextByLog(outlook);
 }
 
-void KillPlanner::landed(const KillMoment& planned, bool landed, Window in) {
-  if (in != Window::None) ++m_windowKills[in];
+void KillPlanner::landed(const KillMoment& planned, bool landed) {
+  if (planned.peer) {
+    if (landed) {
+      ++m_peerLanded[static_cast<std::size_t>(planned.peer->window)][static_cast<std::size_t>(planned.peer->moment)];
+    } else {
+      ++m_peerMissed;
+    }
+    return;
+  }
   if (!planned.fileStep) return;
   if (landed) {
     ++m_landed[planned.fileStep->key];
@@ -276,9 +397,9 @@ void KillPlanner::landed(const KillMoment& planned, bool landed, Window in) {
 }
 
 int KillPlanner::fullRound() const {
-  const int steps = static_cast<int>(m_steps.keys().size());
-  // A log turn after each kTurnsPerLogTurn - 1 file steps, none after the last.
-  return steps == 0 ? 0 : steps + (steps - 1) / (kTurnsPerLogTurn - 1);
+  const int targets = static_cast<int>(m_steps.keys().size() + kPeerWindowCount);
+  // A log turn after each kTurnsPerLogTurn - 1 file steps or peer windows, none after the last.
+  return targets + (targets - 1) / (kTurnsPerLogTurn - 1);
 }
 
 }  // namespace zamo::killtest

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <optional>
 #include <random>
+#include <variant>
 #include <vector>
 
 #include "kill_log.h"
@@ -20,7 +21,8 @@ namespace zamo::killtest {
 // marks: after an order's document was stored and before the file holding the order was archived
 // (in a file of one order, or of several); while an upload folder's archive or files go to the FTP
 // server (the upload cache must not record what has not arrived). The writes of files are reached
-// by file steps instead.
+// by file steps instead. Kills by the log are planned in the first two; the FTP transfers are
+// the FTP peer's to time (PeerWindow), and the log only tells when a kill landed in one.
 enum class Window { None, StoredInFileOfOne, StoredInFileOfSeveral, FtpArchive, FtpFiles };
 inline constexpr std::size_t kWindowCount = 5;
 
@@ -41,14 +43,33 @@ inline constexpr const char* kOrderFolderPlace = "orders";
 inline constexpr const char* kArchivePlace = "archive";
 inline constexpr const char* kErrorsPlace = "errors";
 
-// What decides the fetch's waits, read from the folders before a run starts: files in the pickup
-// folder are looked at twice, some seconds apart, before they are taken; files that a killed run
-// left in the order folder are looked at twice as well, in a wait of their own.
+// What decides the fetch's waits, read from the folders before a run starts: files the fetch takes
+// from the pickup folder or the FTP server are looked at twice, some seconds apart, before they are
+// taken; files that a killed run left in the order folder are looked at twice as well, in a wait
+// of their own. What the shop's order export answers is fetched without a wait.
 struct RunStart {
-  bool pickupFiles = false;
+  bool fetchFiles = false;
   bool orderFolderFiles = false;
 
   bool operator==(const RunStart&) const = default;
+};
+
+// Where the import puts an order file it is done with: into the archive, or with errors into its
+// ERRORS folder; without an archive folder a done file is deleted and one with errors goes into
+// ERRORS below the order folder; with an archive folder that lacks ERRORS a file with errors goes
+// into the archive itself.
+enum class ArchiveLayout { WithErrors, NoArchive, NoErrorsFolder };
+
+// How a run takes orders beside the shop's order export, which every run asks: from the pickup
+// folder by copy, or from the FTP server by download; a file taken is deleted at its source, or
+// with `rename` renamed with the prefix that marks it as taken. And where it puts them once
+// imported.
+struct ImportTurn {
+  bool ftp = false;
+  bool rename = false;
+  ArchiveLayout archive = ArchiveLayout::WithErrors;
+
+  bool operator==(const ImportTurn&) const = default;
 };
 
 // What the test knows of a run before starting it.
@@ -64,19 +85,94 @@ struct RunOutlook {
   // is the n-th document the run stores.
   std::vector<WaitingOrder> orders;
   RunStart start;
-  // The order files in the pickup folder, and in the pickup and the order folder together, and of
+  ImportTurn turn;
+  // The order files in the pickup folder and on the FTP server (not renamed as taken), the file
+  // the shop's order export gives (1 when it offers orders the ERP does not hold, else 0), the
+  // files the import will take (those of the order folder and those the fetch brings) and of
   // those the ones that hold a bad order (the import puts them into ERRORS).
   int pickupFiles = 0;
+  int remoteFiles = 0;
+  int shopFiles = 0;
   int waitingFiles = 0;
   int badFiles = 0;
+  // The status reports the run owes at least, of delivery, invoice and payment (a payment or a
+  // write-off): one for each order the ERP's users took into that state since the run before.
+  std::array<int, 3> reportsOwed{};
 
   int pendingOrders() const { return static_cast<int>(orders.size()); }
+  // The files the fetch brings into the order folder: the shop's, and those of the pickup folder
+  // or the FTP server, as the turn takes them.
+  int fetchedFiles() const { return shopFiles + (turn.ftp ? remoteFiles : pickupFiles); }
 };
+
+// The moments that only a peer sees, which no file step and no log line marks closely enough: the
+// FTP server's uploads of an upload folder's archive and of its files one by one (the upload cache
+// records each after the server's answer), its downloads of order files and their deletion or
+// rename after the local copy has its name, and the shop's status reports (the flag is recorded
+// after its answer) and order requests. The peer kills the program at the n-th event of the window
+// in a run (counted as the run goes), at its arrival or once it has answered it.
+enum class PeerWindow {
+  ArchiveUpload,
+  FileUpload,
+  OrderDownload,
+  OrderDelete,
+  OrderRename,
+  DeliveredReport,
+  InvoicedReport,
+  PaidReport,
+  OrderRequest,
+};
+inline constexpr std::size_t kPeerWindowCount = 9;
+enum class PeerMoment { Arrival, Answered };
+
+struct PeerWindowKind {
+  const char* name;     // "FTP upload of an archive"
+  bool shop;            // the scripted shop's, else the FTP server's
+  const char* command;  // the FTP command; nullptr for the shop's
+  const char* pattern;  // of the base name the FTP command names, or of the request's path
+  std::size_t phase;    // the phase of the run its events come in
+  // The moment whose kill shows a fault first: where the program acts on the peer's answer (an
+  // upload or report recorded, a remote file given up for its local copy), the moment before it
+  // (the arrival) shows a record made too early; a remote file deleted or renamed before its local
+  // copy has its name shows once the peer answered.
+  PeerMoment first;
+};
+inline constexpr PeerWindowKind kPeerWindows[kPeerWindowCount] = {
+    {"FTP upload of an archive", false, "STOR", "daten.zip", phaseIndex("upload"), PeerMoment::Arrival},
+    {"FTP upload of a file", false, "STOR", "*.csv", phaseIndex("upload"), PeerMoment::Arrival},
+    {"FTP download of an order file", false, "RETR", "*.xml", phaseIndex("fetch"), PeerMoment::Answered},
+    {"FTP deletion of an order file", false, "DELE", "*.xml", phaseIndex("fetch"), PeerMoment::Answered},
+    {"FTP rename of an order file", false, "RNTO", "*.xml", phaseIndex("fetch"), PeerMoment::Answered},
+    {"shop's delivery report", true, nullptr, "/status?pass=delivered*", phaseIndex("status sweep"), PeerMoment::Arrival},
+    {"shop's invoice report", true, nullptr, "/status?pass=invoiced*", phaseIndex("status sweep"), PeerMoment::Arrival},
+    {"shop's payment report", true, nullptr, "/status?pass=paid*", phaseIndex("status sweep"), PeerMoment::Arrival},
+    {"shop's order request", true, nullptr, "/orders?*", phaseIndex("fetch"), PeerMoment::Answered},
+};
+constexpr const PeerWindowKind& peerWindow(PeerWindow window) { return kPeerWindows[static_cast<std::size_t>(window)]; }
+// "at its arrival", "once answered".
+const char* peerMomentText(PeerMoment moment);
+
+// The window of an FTP command with its argument (a path), or of a request's path with its query;
+// none for another.
+std::optional<PeerWindow> ftpWindowOf(const QString& command, const QString& argument);
+std::optional<PeerWindow> shopWindowOf(const QString& path);
+
+// How many events a run has in each peer window.
+using PeerEvents = std::array<int, kPeerWindowCount>;
 
 // A kill at a file step: the run is killed as it is about to make the `count`-th step of `key`
 // (kill_steps.h), of `expected` such steps the runs measured let expect.
 struct StepKill {
   StepKey key;
+  int count = 1;
+  int expected = 1;
+};
+
+// A kill by a peer: at the `count`-th event of the window in the run, of `expected` the runs
+// measured let expect, at that moment.
+struct PeerKill {
+  PeerWindow window = PeerWindow::OrderRequest;
+  PeerMoment moment = PeerMoment::Arrival;
   int count = 1;
   int expected = 1;
 };
@@ -91,7 +187,8 @@ struct StepKill {
 // the kill comes at once, so that a phase or window shorter than expected moves the kill to what
 // follows at once, not past the run's end.
 // At a file step (`fileStep` set): the program kills itself as it is about to make that step, and
-// `phase` is the phase such a step came in before.
+// `phase` is the phase such a step came in before. By a peer (`peer` set): the peer kills it, and
+// `phase` is the window's.
 struct KillMoment {
   std::size_t phase = 0;
   int step = 0;
@@ -100,6 +197,7 @@ struct KillMoment {
   qint64 afterMs = 0;
   qint64 spanMs = -1;  // the expected length of the phase, step or window it was drawn in; -1: not drawn so
   std::optional<StepKill> fileStep;
+  std::optional<PeerKill> peer;
 
   // Drawn in its phase, so kept to it (a moment after the start is not).
   bool drawnInPhase() const { return spanMs >= 0; }
@@ -159,9 +257,11 @@ struct RunStep {
 // kind's figures come from the runs that went all through its steps: runs that ended, and runs
 // killed in a phase after the last one its steps came in. In the places of the order files a figure
 // is kept with the files its run found, and a run is expected to make steps in proportion to the
-// files it finds (the pickup folder's steps and the order folder's copies to those in the pickup
-// folder, the order folder's removals and the archive's to all that wait, the ERRORS folder's to
-// the waiting files that hold a bad order); in the other places, as many as that run made. A run
+// files it finds (the pickup folder's removals to those in the pickup folder in a turn that copies
+// and deletes, its renames in one that copies and renames; the order folder's new files to those
+// the fetch brings, its removals to all that wait, the archive's to all that wait where there is
+// an archive folder, the ERRORS folders' to the waiting files that hold a bad order where there is
+// one); in the other places, as many as that run made. A run
 // is expected to make the fewer of what the last two such runs that made any give: how many a run
 // makes varies with its work (a run that finds orders a killed run left saves its configuration
 // more often; the upload copies only what changed), and a kill planned beyond a run's last step of
@@ -198,18 +298,46 @@ class StepCounts {
   QList<StepKey> m_keys;
 };
 
-// Places the kills of the runs. Three of four turns go to a file step, the kind of step with the
-// fewest kills landed so far (and of those the one with the fewest turns, in an order the seed
-// shuffles), so that a plan of kills() >= fullRound() reaches every kind of step in every place
-// once before any twice; its step is a drawn one of the steps the run is expected to make. A kind
-// of step the run is not expected to make gives its turn to the next, and when there is none, the
-// turn goes to the log. The fourth turn goes to the moments no file step marks, by the log and
-// phase by phase, not by time: a run spends most of its time waiting in few phases, and kills drawn
-// over its time would seldom reach the short ones. Those turns go by turns to the order loop, the
-// status sweep, the other phases (start, fetch, import's end, stock export, end), each group's
-// phases in an order the seed shuffles, and the upload stage's FTP transfers (an upload folder's
-// archive and its files, the one with the fewest kills landed in it first, the archive on a tie); the export and ZIP stages, whose every moment a file step marks, and
-// the upload stage outside its transfers get no kill by the log. In the order loop the turns go
+// How many events of each peer window a run has, as StepCounts keeps the file steps: from runs
+// that went all through the window's phase, the fewer of what the last two such runs that had any
+// give; the FTP server's downloads in proportion to the order files on it in a turn that downloads,
+// its deletions in one that deletes and its renames in one that renames (none in another turn).
+// A window is planned only once a run showed one of its events. A kind of status report is
+// expected as often as the run owes it at least (RunOutlook::reportsOwed): how many a run makes
+// swings with the ERP's users' work, and a kill planned beyond its last report never lands.
+class PeerCounts {
+ public:
+  void observe(const PeerEvents& events, std::optional<std::size_t> killedIn, const RunOutlook& outlook);
+  int expected(PeerWindow window, const RunOutlook& outlook) const;
+
+ private:
+  struct Figure {
+    int count = 0;
+    int files = -1;
+  };
+  static int filesFor(PeerWindow window, const RunOutlook& outlook);
+
+  std::array<QList<Figure>, kPeerWindowCount> m_figures;
+};
+
+// Places the kills of the runs. Three of four turns go to a file step or a peer's window: the kind
+// of step or the window with the fewest kills landed so far (and of those the one the runs so far
+// were least often expected to reach, as a window that only one turn of the intake brings, so that
+// it takes the turns that bring it, a missed one again; then the one with the fewest turns, then in
+// an order the seed shuffles), so that a plan of kills() >= fullRound() reaches every kind of step
+// in every place and every peer window once before any twice; its step or event is a drawn one of
+// those the run is expected to make. A kind of step
+// that only a later run showed (a killed run's leftover removed, a namesake kept) counts as one
+// kill more: it follows those the unkilled runs showed. A window's kill comes at the moment of it with
+// fewer kills landed, its first moment (PeerWindowKind) on a tie, so that its moments take turns.
+// A kind or window the run is not expected to reach gives its turn to the next, and when there is
+// none, the turn goes to the log. The fourth turn goes to the moments no file step and no peer
+// marks, by the log and phase by phase, not by time: a run spends most of its time waiting in few
+// phases, and kills drawn over its time would seldom reach the short ones. Those turns go by turns
+// to the order loop, the status sweep and the other phases (start, fetch, import's end, stock
+// export, end), each group's phases in an order the seed shuffles; the export and ZIP stages,
+// whose every moment a file step marks, and the upload stage, whose transfers the FTP peer times,
+// get no kill by the log. In the order loop the turns go
 // first to the window after a drawn order's document stored in a file of one order, then in a file
 // of several, then to a drawn order's begin, counted from the moment that order began, so every
 // order of a run is as likely to be hit. A moment is a drawn part of the phase's, step's or
@@ -218,48 +346,64 @@ class StepCounts {
 // known for the run, gives its turn to the next.
 class KillPlanner {
  public:
-  KillPlanner(const PhaseTimes& times, const StepCounts& steps, std::uint64_t seed);
+  KillPlanner(const PhaseTimes& times, const StepCounts& steps, std::uint64_t seed,
+              const PeerCounts& peers = PeerCounts());
 
   // The moment of the next kill, in a run like `outlook`.
   KillMoment next(const RunOutlook& outlook);
   // Whether the kill planned last landed where it was planned (a file step: the program killed
-  // itself at it; it does not when the run made fewer such steps), and the window it landed in.
-  void landed(const KillMoment& planned, bool landed, Window in = Window::None);
+  // itself at it; a peer's window: the peer killed it there; neither does when the run made fewer
+  // such steps or events).
+  void landed(const KillMoment& planned, bool landed);
 
-  // How many kills give each kind of step seen so far one turn, the log's turns between them.
+  // How many kills give each kind of step seen so far and each peer window one turn, the log's
+  // turns between them.
   int fullRound() const;
-  // The kills landed at each kind of step, and the file steps planned that did not land (the run
-  // made fewer steps of the kind than planned).
+  // The kills landed at each kind of step and at each moment of each peer window, and the kills
+  // at file steps or peer events planned that did not land (the run made fewer than planned).
   const QMap<StepKey, int>& stepKills() const { return m_landed; }
+  int peerKills(PeerWindow window, PeerMoment moment) const;
   int stepsMissed() const { return m_missed; }
+  int peerEventsMissed() const { return m_peerMissed; }
 
   PhaseTimes& times() { return m_times; }
   StepCounts& steps() { return m_steps; }
+  PeerCounts& peers() { return m_peers; }
 
  private:
   struct Turn {
     std::size_t phase;
     Window window;
   };
+  // A kind of file step or a peer window: what a turn of three of four is given to.
+  using Target = std::variant<StepKey, PeerWindow>;
   // The moment of the turn in such a run; spanMs -1 when it cannot be placed there.
   KillMoment place(const Turn& turn, const RunOutlook& outlook);
-  std::optional<KillMoment> nextFileStep(const RunOutlook& outlook);
+  std::optional<KillMoment> nextTarget(const RunOutlook& outlook);
   KillMoment nextByLog(const RunOutlook& outlook);
+  int expected(const Target& target, const RunOutlook& outlook) const;
+  // Its kills landed, one more for a kind of step the unkilled runs did not show.
+  int landedAt(const Target& target) const;
+  int turnsOf(const Target& target) const;
 
   PhaseTimes m_times;
   StepCounts m_steps;
+  PeerCounts m_peers;
   std::mt19937_64 m_random;
-  // The order loop, the status sweep, the other phases and the FTP transfers.
-  static constexpr std::size_t kTransferGroup = 3;
-  std::array<std::vector<Turn>, 4> m_groups;
-  std::array<std::size_t, 4> m_turns{};
-  QMap<Window, int> m_windowKills;  // the kills that landed in each window
+  // The order loop, the status sweep and the other phases.
+  std::array<std::vector<Turn>, 3> m_groups;
+  std::array<std::size_t, 3> m_turns{};
   std::size_t m_nextGroup = 0;
-  int m_turn = 0;                 // the turns planned so far
-  QList<StepKey> m_stepOrder;     // the kinds of step in the order the seed shuffled, new ones after
+  int m_turn = 0;          // the turns planned so far
+  QList<Target> m_order;   // the kinds of step and the windows in the order the seed shuffled, new kinds after
+  QList<StepKey> m_measured;     // the kinds the unkilled runs showed
+  QMap<Target, int> m_expectedIn;  // how many turns found a run expected to reach it
   QMap<StepKey, int> m_landed;
   QMap<StepKey, int> m_stepTurns;
+  std::array<std::array<int, 2>, kPeerWindowCount> m_peerLanded{};  // by window and moment
+  std::array<int, kPeerWindowCount> m_peerTurns{};
   int m_missed = 0;
+  int m_peerMissed = 0;
 };
 
 }  // namespace zamo::killtest

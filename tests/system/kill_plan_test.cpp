@@ -37,21 +37,50 @@ constexpr qint64 kRunMs = 2950;
 constexpr RunStart kPickup{true, false};
 
 // A run's outlook with `pending` orders in files as the kill test writes them: three files of one
-// order, then a list of up to five, and again.
+// order, then a list of up to five, and again; it owes a status report of each kind.
 RunOutlook outlookOf(int pending, RunStart start = kPickup) {
   RunOutlook outlook;
   outlook.start = start;
+  outlook.reportsOwed = {1, 1, 1};
   for (int file = 1; pending > 0; ++file) {
     const int orders = file % 4 == 0 ? std::min(pending, 5) : 1;
     for (int i = 0; i < orders; ++i) outlook.orders.push_back({orders, orders - 1 - i});
     pending -= orders;
     ++outlook.waitingFiles;
   }
-  if (start.pickupFiles) outlook.pickupFiles = outlook.waitingFiles;
+  if (start.fetchFiles) outlook.pickupFiles = outlook.waitingFiles;
+  return outlook;
+}
+
+// A run's outlook in a turn that downloads the orders from the FTP server, with `files` order files
+// there, each of one order, deleted or renamed once fetched.
+RunOutlook ftpOutlookOf(int files, bool rename) {
+  RunOutlook outlook = outlookOf(0, {files > 0, false});
+  outlook.turn = {true, rename};
+  outlook.remoteFiles = files;
+  outlook.waitingFiles = files;
+  for (int file = 0; file < files; ++file) outlook.orders.push_back({1, 0});
   return outlook;
 }
 
 StepKey key(const char* place, StepKind kind, bool finalName) { return {QString::fromLatin1(place), kind, finalName}; }
+
+RunOutlook withArchive(RunOutlook outlook, ArchiveLayout layout) {
+  outlook.turn.archive = layout;
+  return outlook;
+}
+
+// The peer events of two measured runs, one in each turn of the FTP intake, each fetching three
+// order files: an archive and two files uploaded, a report of each kind and the order request.
+constexpr PeerEvents kDeletingRun = {1, 2, 3, 3, 0, 1, 1, 1, 1};
+constexpr PeerEvents kRenamingRun = {1, 2, 3, 0, 3, 1, 1, 1, 1};
+
+PeerCounts measuredPeers() {
+  PeerCounts peers;
+  peers.observe(kDeletingRun, std::nullopt, ftpOutlookOf(3, false));
+  peers.observe(kRenamingRun, std::nullopt, ftpOutlookOf(3, true));
+  return peers;
+}
 
 // The file steps of the measured run, each `count` times in its phase: the fetch's copies of its
 // four files into the order folder, the archive's, the export's files and the ZIP archive.
@@ -204,6 +233,13 @@ TEST(LogWatch, TakesTheStagesThatLogNothingFirstAndTheFtpTransfersFromTheTraces)
   append(log, "Extended: FTPPutMultiFiles-End: /job/export/*.csv\r\nStandard: Dateien kopieren: Remotedir3\r\n");
   watch.read(45);
   EXPECT_EQ(watch.transferring(), nullptr);
+  // The outputs the program removed by its own rule, by the lines that name them at their end.
+  append(log,
+         "Standard: 01.01.26 12:00:00 - ZIP-Archiv ohne Inhalt entfernt: '/job/zip/daten.zip'\r\n"
+         "Extended: Datei entfernt: '/job/zip/a trace.zip'\r\n"
+         "Standard: 01.01.26 12:00:00 - entfernt: '/job/zip/daten.zip' wird neu erstellt\r\n");
+  watch.read(46);
+  EXPECT_EQ(watch.removedFiles(), QStringList{QStringLiteral("/job/zip/daten.zip")});
   const PhaseMoments& moments = watch.moments();
   ASSERT_EQ(moments.transfers.size(), 2);
   ASSERT_NE(moments.transfer(Transfer::Archive), nullptr);
@@ -355,6 +391,12 @@ TEST(StepCounts, ExpectsTheOrderFilesStepsInProportionToTheFilesWaiting) {
       {"six files for four", key("orders", StepKind::Write, false), outlookOf(10), 6},
       {"the pickup folder's by its own files", key("pickup", StepKind::Remove, true), outlookOf(5, {false, true}), 0},
       {"the archive's by all that wait", key("archive", StepKind::Rename, true), outlookOf(10, {false, true}), 6},
+      {"no archive's without archive folder", key("archive", StepKind::Rename, true),
+       withArchive(outlookOf(5), ArchiveLayout::NoArchive), 0},
+      {"no ERRORS' where the archive lacks it", key("errors", StepKind::Rename, true),
+       withArchive(outlookOf(5), ArchiveLayout::NoErrorsFolder), 0},
+      {"the pickup folder's removals in a turn that renames", key("pickup", StepKind::Remove, true),
+       ftpOutlookOf(0, true), 0},
       {"the export's whatever waits", key("export", StepKind::Write, false), outlookOf(0, {false, false}), 5},
       {"a kind never seen", key("upload", StepKind::Write, false), outlookOf(5), 0},
   };
@@ -409,19 +451,78 @@ TEST(StepCounts, KnowsAKindOnlyOnceOneOfItsCallsChangedAFile) {
   EXPECT_EQ(counts.expected(key("errors", StepKind::Rename, true), outlook), 4) << "in proportion to the bad files";
 }
 
+TEST(PeerCounts, ExpectsTheFtpIntakesEventsInTheirTurnOnlyAndInProportionToTheFilesOnTheServer) {
+  const PeerCounts peers = measuredPeers();
+  struct Case {
+    const char* what;
+    PeerWindow window;
+    RunOutlook outlook;
+    int expected;
+  };
+  const Case cases[] = {
+      {"downloads as measured", PeerWindow::OrderDownload, ftpOutlookOf(3, true), 3},
+      {"six files for three", PeerWindow::OrderDownload, ftpOutlookOf(6, false), 6},
+      {"none in a turn of the pickup copy", PeerWindow::OrderDownload, outlookOf(5), 0},
+      {"none with no file on the server", PeerWindow::OrderDelete, ftpOutlookOf(0, false), 0},
+      {"deletions in a turn that deletes", PeerWindow::OrderDelete, ftpOutlookOf(2, false), 2},
+      {"no deletion in a turn that renames", PeerWindow::OrderDelete, ftpOutlookOf(2, true), 0},
+      {"renames in a turn that renames", PeerWindow::OrderRename, ftpOutlookOf(6, true), 6},
+      {"no rename in a turn that deletes", PeerWindow::OrderRename, ftpOutlookOf(6, false), 0},
+      {"uploads whatever the intake", PeerWindow::FileUpload, outlookOf(5), 2},
+      {"reports as the run owes them", PeerWindow::PaidReport, ftpOutlookOf(0, true), 1},
+  };
+  for (const Case& c : cases) EXPECT_EQ(peers.expected(c.window, c.outlook), c.expected) << c.what;
+  RunOutlook owing = outlookOf(5);
+  owing.reportsOwed = {0, 3, 2};
+  EXPECT_EQ(peers.expected(PeerWindow::DeliveredReport, owing), 0) << "none owed: how many come is a guess";
+  EXPECT_EQ(peers.expected(PeerWindow::InvoicedReport, owing), 3);
+  EXPECT_EQ(PeerCounts().expected(PeerWindow::InvoicedReport, owing), 0) << "a kind no run has shown yet";
+
+  // A run killed in the export went all through the fetch and the status sweep, not the upload.
+  PeerCounts later = peers;
+  later.observe({5, 4, 3, 3, 0, 0, 3, 3, 1}, at("export"), ftpOutlookOf(3, false));
+  EXPECT_EQ(later.expected(PeerWindow::FileUpload, outlookOf(5)), 2) << "killed before its phase";
+  EXPECT_EQ(later.expected(PeerWindow::OrderDownload, ftpOutlookOf(3, false)), 3);
+  later.observe({5, 4, 1, 1, 0, 0, 3, 3, 1}, std::nullopt, ftpOutlookOf(3, false));
+  EXPECT_EQ(later.expected(PeerWindow::OrderDownload, ftpOutlookOf(3, false)), 1) << "the fewer of the last two";
+  EXPECT_EQ(later.expected(PeerWindow::FileUpload, outlookOf(5)), 2);
+  later.observe({5, 4, 1, 1, 0, 0, 3, 3, 1}, std::nullopt, ftpOutlookOf(3, false));
+  EXPECT_EQ(later.expected(PeerWindow::FileUpload, outlookOf(5)), 4);
+
+  // The windows by what the peers read: the base name of an FTP command's path, a request's path.
+  EXPECT_EQ(ftpWindowOf(QStringLiteral("STOR"), QStringLiteral("/shop/daten.zip")), PeerWindow::ArchiveUpload);
+  EXPECT_EQ(ftpWindowOf(QStringLiteral("STOR"), QStringLiteral("kunden.csv")), PeerWindow::FileUpload);
+  EXPECT_EQ(ftpWindowOf(QStringLiteral("RNTO"), QStringLiteral("/orders/done_order-0004.xml")), PeerWindow::OrderRename);
+  EXPECT_EQ(ftpWindowOf(QStringLiteral("STOR"), QStringLiteral("/shop/export.zip")), std::nullopt);
+  EXPECT_EQ(ftpWindowOf(QStringLiteral("RNFR"), QStringLiteral("order-0004.xml")), std::nullopt);
+  EXPECT_EQ(shopWindowOf(QStringLiteral("/status?pass=invoiced&order=12")), PeerWindow::InvoicedReport);
+  EXPECT_EQ(shopWindowOf(QStringLiteral("/orders?from=17")), PeerWindow::OrderRequest);
+  EXPECT_EQ(shopWindowOf(QStringLiteral("/favicon.ico")), std::nullopt);
+}
+
 // Plans `kills` kills of runs like `outlook` and counts them by phase and by kind of file step,
 // checking that each moment lies within the phase, step or window it was drawn in and each file
 // step among those the run is expected to make. Every kill lands.
 std::map<std::string, int> plan(int kills, const RunOutlook& outlook, std::uint64_t seed,
-                                std::vector<KillMoment>* moments, const StepCounts& steps = measuredSteps()) {
+                                std::vector<KillMoment>* moments, const StepCounts& steps = measuredSteps(),
+                                const PeerCounts& peers = PeerCounts()) {
   const PhaseTimes times(measuredRun(), kRunMs, kPickup);
-  KillPlanner planner(times, steps, seed);
+  KillPlanner planner(times, steps, seed, peers);
   const int pending = outlook.pendingOrders();
   std::map<std::string, int> counts;
   for (int i = 0; i < kills; ++i) {
     const KillMoment moment = planner.next(outlook);
-    planner.landed(moment, true, moment.window);
+    planner.landed(moment, true);
     if (moments != nullptr) moments->push_back(moment);
+    if (moment.peer) {
+      const PeerWindowKind& window = peerWindow(moment.peer->window);
+      EXPECT_GE(moment.peer->count, 1);
+      EXPECT_EQ(moment.peer->expected, peers.expected(moment.peer->window, outlook));
+      EXPECT_LE(moment.peer->count, moment.peer->expected);
+      EXPECT_EQ(moment.phase, window.phase);
+      ++counts[window.name];
+      continue;
+    }
     if (moment.fileStep) {
       EXPECT_GE(moment.fileStep->count, 1);
       EXPECT_EQ(moment.fileStep->expected, steps.expected(moment.fileStep->key, outlook));
@@ -432,11 +533,9 @@ std::map<std::string, int> plan(int kills, const RunOutlook& outlook, std::uint6
     }
     const char* name = kPhases[moment.phase].name;
     EXPECT_TRUE(times.passes(moment.phase, pending)) << name << " with " << pending;
-    if (moment.window == Window::FtpArchive || moment.window == Window::FtpFiles) {
-      EXPECT_EQ(moment.phase, at("upload"));
-      EXPECT_EQ(moment.spanMs,
-                times.transferMs(moment.window == Window::FtpArchive ? Transfer::Archive : Transfer::Files));
-    } else if (moment.window == Window::StoredInFileOfOne || moment.window == Window::StoredInFileOfSeveral) {
+    EXPECT_NE(moment.window, Window::FtpArchive) << "the FTP peer times the transfers";
+    EXPECT_NE(moment.window, Window::FtpFiles);
+    if (moment.window == Window::StoredInFileOfOne || moment.window == Window::StoredInFileOfSeveral) {
       EXPECT_EQ(moment.phase, at("orders"));
       EXPECT_GE(moment.occurrence, 0);
       EXPECT_LT(moment.occurrence, pending) << "one document stored per waiting order";
@@ -469,18 +568,27 @@ int fileSteps(const std::vector<KillMoment>& moments) {
   return static_cast<int>(std::count_if(moments.begin(), moments.end(), [](const KillMoment& m) { return m.fileStep.has_value(); }));
 }
 
-TEST(KillPlanner, ReachesEachKindOfFileStepOnceBeforeAnyTwiceInThreeTurnsOfFour) {
+// The windows a turn that copies from the pickup folder reaches: the uploads, the reports and the
+// order request.
+constexpr PeerWindow kCopyTurnWindows[] = {PeerWindow::ArchiveUpload,   PeerWindow::FileUpload,
+                                           PeerWindow::DeliveredReport, PeerWindow::InvoicedReport,
+                                           PeerWindow::PaidReport,      PeerWindow::OrderRequest};
+
+TEST(KillPlanner, ReachesEachKindOfFileStepAndEachPeerWindowOnceBeforeAnyTwiceInThreeTurnsOfFour) {
   for (const std::uint64_t seed : {1U, 20260203U, 77U}) {
     const PhaseTimes times(measuredRun(), kRunMs, kPickup);
-    const KillPlanner planner(times, measuredSteps(), seed);
-    const int round = planner.fullRound();
-    EXPECT_EQ(round, 8 + 2) << "eight kinds, a log turn after each three";
+    const KillPlanner planner(times, measuredSteps(), seed, measuredPeers());
+    EXPECT_EQ(planner.fullRound(), 8 + 9 + 5) << "eight kinds, nine windows, a log turn after each three";
+    // The six windows a turn of the pickup copy reaches and the eight kinds of step: fourteen
+    // turns, a log turn after each three of them.
     std::vector<KillMoment> moments;
-    const std::map<std::string, int> counts = plan(round, outlookOf(5), seed, &moments);
+    const std::map<std::string, int> counts = plan(14 + 4, outlookOf(5), seed, &moments, measuredSteps(), measuredPeers());
     EXPECT_EQ(fileSteps(moments), 8) << "seed " << seed;
     for (const KindOfStep& kind : kMeasuredSteps) EXPECT_EQ(counts.count(kind.key.text().toStdString()), 1U);
+    for (const PeerWindow window : kCopyTurnWindows) EXPECT_EQ(counts.count(peerWindow(window).name), 1U);
     for (std::size_t i = 0; i < moments.size(); ++i) {
-      EXPECT_EQ(moments[i].fileStep.has_value(), i % 4 != 3) << "turn " << i << ", seed " << seed;
+      EXPECT_EQ(moments[i].fileStep.has_value() || moments[i].peer.has_value(), i % 4 != 3)
+          << "turn " << i << ", seed " << seed;
     }
     // Then each kind again, its steps drawn among those expected, so that many kills sweep them.
     std::vector<KillMoment> many;
@@ -517,43 +625,147 @@ TEST(KillPlanner, GivesAKindOfStepWhoseKillDidNotLandAnotherTurnBeforeAnyKindGet
   for (const KindOfStep& kind : kMeasuredSteps) EXPECT_EQ(planner.stepKills().value(kind.key), 1);
 }
 
-TEST(KillPlanner, GivesTheLogsTurnsByGroupsWithoutTheStagesFileStepsMark) {
+TEST(KillPlanner, GivesAKindOfStepOnlyALaterRunShowedItsTurnAfterThoseTheUnkilledRunsShowed) {
+  const PhaseTimes times(measuredRun(), kRunMs, kPickup);
+  KillPlanner planner(times, measuredSteps(), 20260203);
+  std::vector<StepKey> planned;
+  const auto plan = [&](std::size_t steps) {
+    while (planned.size() < steps) {
+      const KillMoment moment = planner.next(outlookOf(5));
+      planner.landed(moment, true);
+      if (moment.fileStep) planned.push_back(moment.fileStep->key);
+    }
+  };
+  plan(3);
+  // A killed run left a hidden copy in the order folder, which the next run removed: a kind the
+  // runs have seldom reached, as far as the planner knows.
+  const StepKey leftover = key("orders", StepKind::Remove, false);
+  QList<RunStep> steps = stepsOf({{leftover, 1, "fetch"}});
+  for (const KindOfStep& kind : kMeasuredSteps) steps += stepsOf({kind});
+  planner.steps().observe(steps, std::nullopt, outlookOf(5));
+  plan(std::size(kMeasuredSteps) + 1);
+  EXPECT_EQ(planned.back(), leftover) << "after each kind the unkilled runs made";
+}
+
+TEST(KillPlanner, GivesWhatOnlyOneTurnBringsTheFirstTurnThatBringsIt) {
+  // Two runs of the pickup copy, then one that downloads and renames, and again: the FTP server's
+  // downloads and renames come only with the third, and get it before the kinds of step and the
+  // windows the other runs brought as well.
+  const RunOutlook turns[] = {outlookOf(3), outlookOf(3), ftpOutlookOf(3, true)};
+  const PhaseTimes times(measuredRun(), kRunMs, kPickup);
+  KillPlanner planner(times, measuredSteps(), 77, measuredPeers());
+  std::vector<PeerWindow> inThirdRuns;
+  for (int turn = 0; turn < 6; ++turn) {
+    const KillMoment moment = planner.next(turns[turn % 3]);
+    planner.landed(moment, true);
+    if (turn % 3 == 2) {
+      ASSERT_TRUE(moment.peer) << "turn " << turn;
+      inThirdRuns.push_back(moment.peer->window);
+    }
+  }
+  std::sort(inThirdRuns.begin(), inThirdRuns.end());
+  EXPECT_EQ(inThirdRuns, (std::vector<PeerWindow>{PeerWindow::OrderDownload, PeerWindow::OrderRename}));
+}
+
+TEST(KillPlanner, GivesWhatOnlyOneTurnBringsTheNextTurnThatBringsItAgainWhereItsKillDidNotLand) {
+  const RunOutlook turns[] = {outlookOf(3), outlookOf(3), ftpOutlookOf(3, true)};
+  const PhaseTimes times(measuredRun(), kRunMs, kPickup);
+  KillPlanner planner(times, measuredSteps(), 77, measuredPeers());
+  std::optional<PeerWindow> missed;
+  std::vector<PeerWindow> inThirdRuns;
+  for (int turn = 0; turn < 9; ++turn) {
+    const KillMoment moment = planner.next(turns[turn % 3]);
+    const bool third = turn % 3 == 2;
+    if (third) {
+      ASSERT_TRUE(moment.peer) << "turn " << turn;
+      inThirdRuns.push_back(moment.peer->window);
+    }
+    // The first of them finds the run with fewer files on the server than planned.
+    const bool lands = !third || missed.has_value();
+    if (!lands) missed = moment.peer->window;
+    planner.landed(moment, lands);
+  }
+  ASSERT_EQ(inThirdRuns.size(), 3U);
+  EXPECT_NE(inThirdRuns[1], inThirdRuns[0]) << "the other one first";
+  EXPECT_EQ(inThirdRuns[2], inThirdRuns[0]) << "then the missed one, before the kinds the other runs bring";
+}
+
+TEST(KillPlanner, GivesTheLogsTurnsByGroupsWithoutTheStagesFileStepsOrPeersMark) {
   for (const std::uint64_t seed : {1U, 20260203U, 77U}) {
     std::vector<KillMoment> moments;
-    const std::map<std::string, int> counts = plan(400, outlookOf(5), seed, &moments);
+    const std::map<std::string, int> counts = plan(400, outlookOf(5), seed, &moments, measuredSteps(), measuredPeers());
     EXPECT_EQ(sum(counts, {"export", "zip"}), 0) << "their every moment is a file step";
-    EXPECT_EQ(sum(counts, {"orders"}), 25) << "a fourth of the hundred log turns, seed " << seed;
-    EXPECT_EQ(sum(counts, {"status sweep"}), 25);
-    EXPECT_EQ(sum(counts, {"start", "fetch", "end"}), 25) << "import end (1 ms) and stock export (0 ms) left out";
-    EXPECT_EQ(sum(counts, {"upload"}), 25) << "its FTP transfers, which no file step marks";
-    std::map<Window, int> transfers;
-    for (const KillMoment& moment : moments) {
-      if (!moment.fileStep && moment.phase == at("upload")) ++transfers[moment.window];
-    }
-    EXPECT_EQ(transfers[Window::FtpArchive], 13) << "the archive's first, then by turns";
-    EXPECT_EQ(transfers[Window::FtpFiles], 12);
+    EXPECT_EQ(sum(counts, {"upload"}), 0) << "its FTP transfers are the FTP peer's to time";
+    EXPECT_EQ(sum(counts, {"orders"}), 34) << "a third of the hundred log turns, seed " << seed;
+    EXPECT_EQ(sum(counts, {"status sweep"}), 33);
+    EXPECT_EQ(sum(counts, {"start", "fetch", "end"}), 33) << "import end (1 ms) and stock export (0 ms) left out";
   }
 }
 
-TEST(KillPlanner, GivesAnFtpTransferWhoseKillLandedElsewhereTheNextTurnAgain) {
+TEST(KillPlanner, GivesAPeerWindowItsFirstMomentThenTheOtherAndTheFirstAgainWhereItsKillDidNotLand) {
+  // Without file steps the three turns of four go to the peers' windows, in a turn of the pickup
+  // copy to the six it reaches. The reports' kills come first at their arrival (a flag recorded
+  // before the shop's answer shows there), the order request's once answered.
   const PhaseTimes times(measuredRun(), kRunMs, kPickup);
-  KillPlanner planner(times, StepCounts(), 1);
-  std::vector<Window> transfers;
-  // Without file steps every turn goes to the log: the transfers' group is every fourth. The
-  // archive's first two kills land after its transfer, in the stage beyond it.
-  int archiveMissed = 0;
-  for (int turn = 0; turn < 24; ++turn) {
+  KillPlanner planner(times, StepCounts(), 20260203, measuredPeers());
+  std::map<PeerWindow, std::vector<PeerMoment>> moments;
+  bool paidMissed = false;
+  for (int turn = 0; turn < 32; ++turn) {
     const KillMoment moment = planner.next(outlookOf(5));
-    if (moment.phase != at("upload")) {
-      planner.landed(moment, true, moment.window);
+    if (!moment.peer) {
+      planner.landed(moment, true);
       continue;
     }
-    transfers.push_back(moment.window);
-    const bool missed = moment.window == Window::FtpArchive && archiveMissed++ < 2;
-    planner.landed(moment, true, missed ? Window::None : moment.window);
+    moments[moment.peer->window].push_back(moment.peer->moment);
+    // The first payment report the run made was its last: the kill did not land.
+    const bool missed = moment.peer->window == PeerWindow::PaidReport && !paidMissed;
+    paidMissed = paidMissed || missed;
+    planner.landed(moment, !missed);
   }
-  EXPECT_EQ(transfers, (std::vector<Window>{Window::FtpArchive, Window::FtpArchive, Window::FtpArchive,
-                                            Window::FtpFiles, Window::FtpArchive, Window::FtpFiles}));
+  const std::vector<PeerMoment> arrivalFirst = {PeerMoment::Arrival, PeerMoment::Answered, PeerMoment::Arrival,
+                                                PeerMoment::Answered};
+  EXPECT_EQ(moments[PeerWindow::DeliveredReport], arrivalFirst);
+  EXPECT_EQ(moments[PeerWindow::ArchiveUpload], arrivalFirst);
+  EXPECT_EQ(moments[PeerWindow::OrderRequest], (std::vector<PeerMoment>{PeerMoment::Answered, PeerMoment::Arrival,
+                                                                        PeerMoment::Answered, PeerMoment::Arrival}));
+  EXPECT_EQ(moments[PeerWindow::PaidReport], (std::vector<PeerMoment>{PeerMoment::Arrival, PeerMoment::Arrival,
+                                                                      PeerMoment::Answered, PeerMoment::Arrival}))
+      << "its missed kill tried again, and a turn more for it";
+  EXPECT_EQ(moments.count(PeerWindow::OrderDownload), 0U) << "no order file waits on the FTP server";
+  EXPECT_EQ(planner.peerKills(PeerWindow::PaidReport, PeerMoment::Arrival), 2);
+  EXPECT_EQ(planner.peerEventsMissed(), 1);
+}
+
+TEST(KillPlanner, GivesTheFtpIntakesWindowsTheirTurnsInTheRunsThatReachThem) {
+  // Runs by turns: the pickup copy, the download with deletions, with renames; each finds three
+  // order files where its turn takes them.
+  const RunOutlook turns[] = {outlookOf(3), ftpOutlookOf(3, false), ftpOutlookOf(3, true)};
+  const PhaseTimes times(measuredRun(), kRunMs, kPickup);
+  KillPlanner planner(times, StepCounts(), 1, measuredPeers());
+  std::map<PeerWindow, int> planned;
+  for (int turn = 0; turn < 60; ++turn) {
+    const RunOutlook& outlook = turns[turn % 3];
+    const KillMoment moment = planner.next(outlook);
+    planner.landed(moment, true);
+    if (!moment.peer) continue;
+    ++planned[moment.peer->window];
+    switch (moment.peer->window) {
+      case PeerWindow::OrderDownload:
+        EXPECT_TRUE(outlook.turn.ftp) << "turn " << turn;
+        break;
+      case PeerWindow::OrderDelete:
+        EXPECT_TRUE(outlook.turn.ftp && !outlook.turn.rename) << "turn " << turn;
+        break;
+      case PeerWindow::OrderRename:
+        EXPECT_TRUE(outlook.turn.ftp && outlook.turn.rename) << "turn " << turn;
+        break;
+      default:
+        break;
+    }
+  }
+  for (const PeerWindow window : {PeerWindow::OrderDownload, PeerWindow::OrderDelete, PeerWindow::OrderRename}) {
+    EXPECT_GE(planned[window], 4) << peerWindow(window).name;
+  }
 }
 
 TEST(KillPlanner, HitsEveryOrderOfARun) {
@@ -585,15 +797,14 @@ TEST(KillPlanner, GivesTheOrderLoopsFirstLogTurnsToTheWindowAfterAStoredDocument
     const std::vector<Window> expected = {Window::StoredInFileOfOne, Window::StoredInFileOfSeveral, Window::None};
     EXPECT_EQ(orderLoop, expected) << "seed " << seed;
   }
-  // Without a list among the waiting orders, its turn goes to the next; without file steps, every
-  // turn goes to the log.
+  // Without a list among the waiting orders, its turn goes to the next; without file steps and
+  // peer events, every turn goes to the log.
   RunOutlook singles = outlookOf(3);
   const PhaseTimes times(measuredRun(), kRunMs, kPickup);
   KillPlanner planner(times, StepCounts(), 1);
   EXPECT_EQ(planner.next(singles).window, Window::StoredInFileOfOne);
   planner.next(singles);
   planner.next(singles);
-  EXPECT_EQ(planner.next(singles).window, Window::FtpArchive);
   const KillMoment second = planner.next(singles);
   EXPECT_EQ(second.phase, at("orders"));
   EXPECT_EQ(second.window, Window::None);
@@ -625,22 +836,25 @@ TEST(KillPlanner, LeavesOutTheOrderLoopAndTheOrderFilesStepsWhenNoOrderWaits) {
         << place.toStdString();
   }
   EXPECT_EQ(fileSteps(moments), 18);
-  EXPECT_EQ(sum(counts, {"status sweep"}), 2) << "the turn of the order loop passes on";
-  EXPECT_EQ(sum(counts, {"upload"}), 2);
+  EXPECT_EQ(sum(counts, {"status sweep"}), 3) << "the turn of the order loop passes on";
+  EXPECT_EQ(sum(counts, {"start", "fetch", "end"}), 3);
 }
 
 TEST(KillPlanner, ASeedGivesTheSamePlanAgain) {
   std::vector<KillMoment> first;
   std::vector<KillMoment> again;
   std::vector<KillMoment> other;
-  plan(30, outlookOf(5), 20260203, &first);
-  plan(30, outlookOf(5), 20260203, &again);
-  plan(30, outlookOf(5), 20260204, &other);
+  plan(30, outlookOf(5), 20260203, &first, measuredSteps(), measuredPeers());
+  plan(30, outlookOf(5), 20260203, &again, measuredSteps(), measuredPeers());
+  plan(30, outlookOf(5), 20260204, &other, measuredSteps(), measuredPeers());
   const auto same = [](const std::vector<KillMoment>& a, const std::vector<KillMoment>& b) {
     return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const KillMoment& x, const KillMoment& y) {
       const bool sameStep = x.fileStep.has_value() == y.fileStep.has_value() &&
                             (!x.fileStep || (x.fileStep->key == y.fileStep->key && x.fileStep->count == y.fileStep->count));
-      return sameStep && x.phase == y.phase && x.step == y.step && x.window == y.window &&
+      const bool samePeer = x.peer.has_value() == y.peer.has_value() &&
+                            (!x.peer || (x.peer->window == y.peer->window && x.peer->moment == y.peer->moment &&
+                                         x.peer->count == y.peer->count));
+      return sameStep && samePeer && x.phase == y.phase && x.step == y.step && x.window == y.window &&
              x.occurrence == y.occurrence && x.afterMs == y.afterMs;
     });
   };

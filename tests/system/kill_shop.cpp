@@ -1,10 +1,12 @@
 #include "kill_shop.h"
 
+#include <algorithm>
+
 #include "platform/values/error.h"
 
 namespace zamo::killtest {
 
-void KillShop::start(bool failing, int failingSteps) {
+void KillShop::start(bool failing, int failingSteps, const QString& orderFolder) {
   QList<test::ShopStep> steps;
   const int count = failing ? std::max(1, failingSteps) : 1;
   for (int step = 0; step < count; ++step) {
@@ -19,13 +21,22 @@ void KillShop::start(bool failing, int failingSteps) {
   steps.append(test::ShopStep{});
   m_status.clear();
   for (const test::ShopStep& step : steps) m_status.append(step.status);
-  if (!m_shop.start(steps)) throw Error(1, QStringLiteral("the scripted shop did not start: ") + m_shop.error());
+  if (!m_shop.start(steps, test::ScriptedShop::Transport::Http, orderFolder)) {
+    throw Error(1, QStringLiteral("the scripted shop did not start: ") + m_shop.error());
+  }
+}
+
+qsizetype KillShop::received() const {
+  const QList<test::ShopRequest> requests = m_shop.requests();
+  return std::count_if(requests.begin(), requests.end(),
+                       [](const test::ShopRequest& request) { return request.path.startsWith(QLatin1String("/status?")); });
 }
 
 QList<test::ShopRequest> KillShop::accepted() const {
   QList<test::ShopRequest> answered;
   for (const test::ShopRequest& request : m_shop.requests()) {
-    if (!request.challenged && m_status.value(request.step, 200) == 200) answered.append(request);
+    // A request at whose arrival the shop killed the program got no answer.
+    if (!request.challenged && request.answered && m_status.value(request.step, 200) == 200) answered.append(request);
   }
   return answered;
 }

@@ -7,23 +7,26 @@
 
 namespace zamo::killtest {
 
-// The shop the status sweeps report to: a scripted local HTTP shop that logs every request it
-// answered. Its log is the witness of what the shop received.
+// The shop the status sweeps report to and the job fetches orders from: a scripted local HTTP shop
+// that logs every request it answered. Its log is the witness of what the shop received.
 class KillShop {
  public:
-  // Starts the shop. With `failing`, every fifth request of its first `failingSteps` is answered
-  // "503 Service Unavailable" (a report the job must not record as sent), every other one
-  // "200 OK"; without, every request gets "200 OK". Raises zamo::Error when the shop does not come
-  // up.
-  void start(bool failing, int failingSteps);
+  // Starts the shop. With `failing`, every fifth status report of its first `failingSteps` is
+  // answered "503 Service Unavailable" (a report the job must not record as sent), every other one
+  // "200 OK"; without, every report gets "200 OK". Its order export ("/orders?from=N") offers the
+  // orders of `orderFolder` (OrderFiles::offer). Raises zamo::Error when the shop does not come up.
+  void start(bool failing, int failingSteps, const QString& orderFolder);
 
   // "http://127.0.0.1:<port>", the shop's root for the templates.
   QString root() const { return m_shop.url(QString()); }
 
   // The requests the shop answered "200 OK", in the order received.
   QList<test::ShopRequest> accepted() const;
-  // How many requests it received in all.
-  qsizetype received() const { return m_shop.requests().size(); }
+  // How many status reports it received in all.
+  qsizetype received() const;
+  // The shop itself: its requests, and the kill it is armed with.
+  test::ScriptedShop& peer() { return m_shop; }
+  const test::ScriptedShop& peer() const { return m_shop; }
 
  private:
   test::ScriptedShop m_shop;

@@ -20,4 +20,11 @@ QByteArray readFile(const QString& path);
 // it holds no such line. Raises zamo::Error when the file cannot be read or written.
 bool setIniValue(const QString& iniFile, const QByteArray& key, const QByteArray& value);
 
+// The INI text with the line "key=..." of `section` set to "key=value" (the line's end kept);
+// `*found` false, the text unchanged, when the section holds no such line.
+QByteArray withIniValue(const QByteArray& text, const QByteArray& section, const QByteArray& key,
+                        const QByteArray& value, bool* found);
+// The value of `key` in `section` of the INI text; empty when it holds none.
+QByteArray iniValue(const QByteArray& text, const QByteArray& section, const QByteArray& key);
+
 }  // namespace zamo::killtest

@@ -1,45 +1,58 @@
 // The kill test: the real program, run again and again in run-once mode on a growing set of orders
-// and killed with SIGKILL, then run to its end. Each run does the whole job: it imports the orders
-// that arrived since the run before (a bad one's file goes into ERRORS), reports delivery, invoice
-// and payment states to a scripted shop, exports the customers, the order states and the catalogue
-// (marking documents and counting articles' exports), zips the export files and uploads them to an
-// FTP server (an archive of the XML files, the CSV files one by one) and copies them into an upload
-// folder, the upload cache recording what it sent. Between two runs the ERP's users deliver,
+// and killed with SIGKILL, then run to its end. The orders come by every intake a shop can
+// configure: order files in a pickup folder and on the shop's FTP server, and the shop's order
+// export, asked by HTTP for the orders above the last one imported. Each run does the whole job:
+// it fetches the orders (from the shop's order export every run, and by turns copying the pickup
+// folder's files or downloading the FTP server's, each deleting the file it took or renaming it as
+// taken) and imports them (by turns of their own into the archive and its ERRORS folder, without an
+// archive folder, or into an archive without ERRORS), reports delivery, invoice and payment states
+// to the shop, exports the customers, the order states and the catalogue (marking documents and
+// counting articles' exports), zips the export files and uploads them to the FTP server (an
+// archive of the XML files, the CSV files one by one) and copies them into an upload folder, the
+// upload cache recording what it sent. It runs with a temporary folder of the job's own and without
+// XDG_RUNTIME_DIR, as a service or a timer starts it. Between two runs the ERP's users deliver,
 // invoice and pay some orders. After every run, before the next starts, no file under an export
 // file's final name may be half written in the export folder or the upload folder, nor in the ZIP
-// archives or the uploaded copy, the configuration must hold all it was given, every order file
-// must be in its place, the archive or ERRORS, whole, no hidden copy older than the run may be left
-// where the run wrote one, no upload may be recorded that did not arrive whole and no mark that no
-// file under its final name stands for (the last run writes every file anew, so only this look
-// finds one that a killed run left). Afterwards every good order must be in the ERP exactly once
-// and no bad one, its file archived whole, every export file whole, and no status recorded as sent
-// that the shop did not accept.
+// archives or the uploaded copy, no output once seen under its final name may be gone unless the
+// run's log names it removed by the program's rule, the configuration must hold all it was given,
+// every order offered must be in the ERP at most once and otherwise still offered or waiting whole
+// in the order folder, every order file where it was offered, in the order folder or where the
+// import puts it, whole, no hidden copy, temporary file (the ZIP library's, a save's through a
+// temporary file) or runtime folder may be left that the run should have removed, no upload may
+// be recorded that did not arrive whole and no mark that no file under its final name stands for
+// (the last run writes every file anew, so only this look finds one that a killed run left). Afterwards every good order must be in the ERP
+// exactly once and no bad one, its file archived whole, every export file whole, and no status
+// recorded as sent that the shop did not accept.
 //
 //   zamo_kill_test --program PATH [--kills N] [--orders N] [--seed N]
 //                  [--max-delay MS] [--delay MS] [--keep DIR]
 //
 // Most kills come at an exact file step: a library of the test's own, preloaded into the program
 // (kill_steps.h), sees every call that changes a file in the places the test watches (pickup and
-// order folder, archive and ERRORS, export folder and the files of the exports that mark, ZIP and
-// upload folder, upload cache, configuration) and kills the program as it is about to make the n-th
-// step of a kind in a place; a window however short is reached so. Two unkilled runs on a setup of
-// their own show the kinds of step and how many of each a run makes, by the calls that changed a
-// file (the test fails when a place shows none), and the phases' lengths. Three of four kills then
-// go to the kind of step with the fewest kills so far, at a drawn one of the steps the run is
-// expected to make, so that a plan of enough kills (printed) reaches each kind in each place (the
-// test fails when one got none); the fourth goes to the moments no file step marks, by the log
-// (kill_plan.h): in the order import the window after a drawn order's document was stored and
+// order folder, archive and ERRORS folders, export folder and the files of the exports that mark,
+// ZIP and upload folder, upload cache, configuration) and kills the program as it is about to make
+// the n-th step of a kind in a place; a window however short is reached so. The moments only a
+// peer sees are the peers' to time (kill_plan.h, PeerWindow): the FTP server kills the program at
+// the n-th upload, download, deletion or rename of a kind, the shop at the n-th report of a kind or
+// order request, at its arrival or once it has answered it, by turns. Four unkilled runs on a setup
+// of their own, one of each intake turn, show the kinds of step and how many of each a run makes,
+// by the calls that changed a file (the test fails when a place shows none), the peers' events and
+// the phases' lengths. Three of four kills then go to the kind of step or the peer's window with
+// the fewest kills so far, at a drawn one of the steps or events the run is expected to make, so
+// that a plan of enough kills (printed) reaches each kind in each place and each window (the test
+// fails when one got none); the fourth goes to the moments no file step and no peer marks, by the
+// log (kill_plan.h): in the order import the window after a drawn order's document was stored and
 // before its file is archived, in files of one order and of several, counted from the log line of
-// that document stored, the FTP transfers, and the order loop, the status sweep and the other
-// phases by turns, each a drawn part of its expected length after the log shows it begun
-// (--max-delay draws moments up to a given time after the start instead, --delay kills every run at
-// one moment). The seed is printed first; the same seed, order count and kill count give the same
-// order files and the same draws, so that a failure can be replayed (the program's own speed still
-// decides where a moment by the log falls, and which orders the ERP's users find imported). Each
-// kill by the log that landed is counted in the phase of the run it hit and in the window it hit,
-// read from the program's log; each at a file step in the place and at the kind of that step; a
-// test in which no kill landed tested nothing and fails. Exit code 0 when every check holds, 1 when
-// one fails, 2 on wrong usage.
+// that document stored, and the order loop, the status sweep and the other phases by turns, each a
+// drawn part of its expected length after the log shows it begun (--max-delay draws moments up to a
+// given time after the start instead, --delay kills every run at one moment). The seed is printed
+// first; the same seed, order count and kill count give the same order files and the same draws, so
+// that a failure can be replayed (the program's own speed still decides where a moment by the log
+// falls, and which orders the ERP's users find imported). Each kill by the log that landed is
+// counted in the phase of the run it hit and in the window it hit, read from the program's log;
+// each at a file step in the place and at the kind of that step; each by a peer in its window at
+// its moment; a test in which no kill landed tested nothing and fails. Exit code 0 when every check
+// holds, 1 when one fails, 2 on wrong usage.
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
@@ -83,9 +96,14 @@ FtpDrop startFtp(zamo::test::FtpPeer& peer) {
           QString::fromLatin1(zamo::test::FtpPeer::kPassword), peer.root()};
 }
 
-// Whether an error line belongs to a bad order: its unknown article, or its document not made.
+// Whether an error line belongs to a bad order: its unknown article, its document not made, or its
+// file moved into the order folder's ERRORS folder by a run without archive folder (the order
+// check finds a good file there).
 bool badOrderLine(const QString& line) {
   if (line.contains(QLatin1String(kUnknownArticle))) return true;
+  if (line.contains(QLatin1String("Datei mit Fehlern in den Ordner ERRORS des Import-Verzeichnisses verschoben: "))) {
+    return true;
+  }
   static const QRegularExpression order(QStringLiteral("Bestell-Nr: ") + QLatin1String(kShopId) + QStringLiteral("(\\d+)"));
   const QRegularExpressionMatch match = order.match(line);
   return match.hasMatch() && badOrder(match.captured(1).toInt());
@@ -93,6 +111,25 @@ bool badOrderLine(const QString& line) {
 
 // The orders of the next batch after `given` of them: `batch` more, up to `orders`.
 std::pair<int, int> nextBatch(int given, int batch, int orders) { return {given + 1, std::min(given + batch, orders)}; }
+
+// How the n-th run (from 0) takes orders beside the shop's order export: copied from the pickup
+// folder, downloaded from the FTP server, each deleting the file it took; then each renaming it;
+// shifted by one every four runs, so that each comes in turn with the planner's turn for the log,
+// every fourth run. And where it puts them, by turns of their own: into the archive and its ERRORS
+// folder, without archive folder, into an archive without ERRORS folder.
+ImportTurn turnOf(int run) {
+  constexpr ArchiveLayout kLayouts[] = {ArchiveLayout::WithErrors, ArchiveLayout::NoArchive, ArchiveLayout::NoErrorsFolder};
+  const int intake = (run + run / 4) % 4;
+  return {intake % 2 == 1, intake / 2 == 1, kLayouts[run % 3]};
+}
+
+// Where the n-th batch of orders (from 0) is offered: every third by the shop's order export, the
+// others where the turn of the next run takes them, the pickup folder or the FTP server, so that
+// every turn finds files to take.
+OrderSource sourceOf(int batch, const ImportTurn& next) {
+  if (batch % 3 == 2) return OrderSource::Shop;
+  return next.ftp ? OrderSource::FtpServer : OrderSource::Pickup;
+}
 
 // The shop order ids of the orders the ERP holds.
 QStringList importedOrders(const Job& job) {
@@ -103,23 +140,40 @@ QStringList importedOrders(const Job& job) {
   return imported;
 }
 
-// The good orders the job has been given that the ERP does not hold yet (a bad one it never holds).
-int pendingOrders(const Job& job) {
-  int good = 0;
-  for (int number = 1; number <= job.orders(); ++number) good += badOrder(number) ? 0 : 1;
-  return good - static_cast<int>(importedOrders(job).size());
+// Whether an order still waits for a run: an order file in the pickup folder, on the FTP server
+// or in the order folder, or an order the shop's order export offers that the ERP does not hold.
+bool ordersWait(const Job& job) {
+  const RunOutlook outlook = job.outlook(importedOrders(job));
+  return outlook.pickupFiles + outlook.remoteFiles + outlook.shopFiles > 0 || outlook.start.orderFolderFiles;
 }
 
-// What two unkilled runs showed on a setup of their own (its own ERP, folder and shop), so that the
-// test's own ERP and shop see only the runs under test: the second run's phases, the file steps of
-// both (the second removes what the first left, the archive of the ZIP step among them), and the
-// records of the CSV export files that the job never changes in number.
+// The good orders the job has been given that the ERP does not hold yet and a run may still
+// import (a bad one it never holds; one an intake lost, which the order check names, no run
+// brings).
+int pendingOrders(const Job& job) {
+  const QStringList imported = importedOrders(job);
+  int pending = 0;
+  for (const int order : job.ordersOnOffer()) {
+    if (!badOrder(order) && !imported.contains(QString::fromLatin1(kShopId) + QString::number(order))) ++pending;
+  }
+  return pending;
+}
+
+// What unkilled runs showed on a setup of their own (its own ERP, folder, shop and FTP server), so
+// that the test's own ERP and peers see only the runs under test: the phases, the file steps and
+// the peers' events of one run of each intake turn (a later one removes what an earlier one left,
+// the archive of the ZIP step among them), and the records of the CSV export files that the job
+// never changes in number.
 struct Calibration {
   PhaseTimes times;
   StepCounts steps;
+  PeerCounts peers;
   RecordCounts unchanging;
   QStringList faults;
 };
+
+// The unkilled runs of the calibration: one of each intake turn.
+constexpr int kCalibrationRuns = 4;
 
 // "pickup remove final 5, orders open aside 6, ...": the steps of each kind, in the order first
 // seen.
@@ -129,32 +183,53 @@ QString stepText(const QList<StepKey>& keys, const std::function<int(const StepK
   return parts.join(QStringLiteral(", "));
 }
 
-Calibration calibrate(const QString& program, const QString& folder, const QString& password, int batch) {
-  KillShop shop;
-  shop.start(false, 0);
-  zamo::test::FtpPeer ftp;
+Calibration calibrate(const QString& program, const QString& folder, const QString& password, int batch,
+                      std::uint64_t seed) {
   Job job(program, folder);
+  KillShop shop;
+  shop.start(false, 0, job.shopOrderFolder());
+  zamo::test::FtpPeer ftp;
   job.setUp(password, shop.root(), startFtp(ftp));
+  job.setPeers(&ftp, &shop);
+  ErpUsers users(job.catalogue(), Job::databaseName(), seed);
   StepCounts steps;
+  PeerCounts peers;
   std::optional<PhaseTimes> times;
   QMap<StepKey, int> seen;
   QList<StepKey> order;
+  PeerEvents events{};
   int orders = 0;
   RunOutlook outlook;
-  for (int run = 0; run < 2; ++run) {
-    job.addOrders(orders + 1, orders + batch);
-    orders += batch;
-    outlook = job.outlook({});
+  for (int run = 0; run < kCalibrationRuns; ++run) {
+    // Each run finds a batch where its turn takes it, of seven orders at least, one of which is
+    // bad; the first and the third also orders of the shop's order export. Between the runs the
+    // ERP's users take orders further, so that the status sweeps report.
+    job.setTurn(turnOf(run));
+    const int files = std::max(batch, 7);
+    job.addOrders(orders + 1, orders + files, turnOf(run).ftp ? OrderSource::FtpServer : OrderSource::Pickup);
+    orders += files;
+    if (run % 2 == 0) {
+      job.addOrders(orders + 1, orders + batch, OrderSource::Shop);
+      orders += batch;
+    }
+    outlook = job.outlook(importedOrders(job));
     const int code = job.run(std::nullopt);
     if (code != 0 && code != 1) throw zamo::Error(1, QStringLiteral("an unkilled run ended with %1").arg(code));
     steps.observe(job.steps(), std::nullopt, outlook);
+    peers.observe(job.peerEvents(), std::nullopt, outlook);
+    for (std::size_t window = 0; window < kPeerWindowCount; ++window) events[window] += job.peerEvents()[window];
     // A call that failed changed no file: it shows no kind of step.
     for (const RunStep& step : job.steps()) {
       if (!step.traced.changed()) continue;
       if (!seen.contains(step.traced.key)) order << step.traced.key;
       ++seen[step.traced.key];
     }
-    times.emplace(job.moments(), job.lastRunMs(), outlook.start);
+    if (times) {
+      times->observe(job.moments(), job.lastRunMs(), outlook.start);
+    } else {
+      times.emplace(job.moments(), job.lastRunMs(), outlook.start);
+    }
+    if (run + 1 < kCalibrationRuns) users.workOn(job.companyDatabase(), 2 * std::max(2, batch));
   }
   out() << "an unkilled run of " << batch << " orders takes " << job.lastRunMs() << " ms:";
   for (std::size_t phase = 0; phase < kPhaseCount; ++phase) {
@@ -167,9 +242,14 @@ Calibration calibrate(const QString& program, const QString& folder, const QStri
   out() << "; a file archived " << times->storedWindowMs(0) << " ms after its last document stored; the FTP uploads "
         << times->transferMs(Transfer::Archive) << " ms of an archive, " << times->transferMs(Transfer::Files)
         << " ms of files\n";
-  out() << "file steps of two unkilled runs: " << stepText(order, [&](const StepKey& key) { return seen.value(key); })
-        << '\n';
-  Calibration calibration{*times, steps, writtenRecords(job), {}};
+  out() << "file steps of " << kCalibrationRuns
+        << " unkilled runs: " << stepText(order, [&](const StepKey& key) { return seen.value(key); }) << '\n';
+  QStringList eventTexts;
+  for (std::size_t window = 0; window < kPeerWindowCount; ++window) {
+    eventTexts << QStringLiteral("%1 %2").arg(QLatin1String(kPeerWindows[window].name)).arg(events[window]);
+  }
+  out() << "peer events of the unkilled runs: " << eventTexts.join(QStringLiteral(", ")) << '\n';
+  Calibration calibration{*times, steps, peers, writtenRecords(job), {}};
   for (const QString& place : Job::places()) {
     const bool any = std::any_of(order.begin(), order.end(), [&](const StepKey& key) { return key.place == place; });
     if (!any) calibration.faults << QStringLiteral("the unkilled runs changed no file in the place ") + place;
@@ -190,17 +270,23 @@ Calibration calibrate(const QString& program, const QString& folder, const QStri
 }
 
 // Kills by the log counted by phase and by the window in it; kills at file steps by the place of
-// their step and by its kind.
+// their step and by its kind; kills by a peer by its window and moment.
 struct KillCounts {
   std::array<int, kPhaseCount> phases{};
   std::array<int, kWindowCount> windows{};
   QMap<StepKey, int> steps;
   QList<StepKey> order;
+  std::array<std::array<int, 2>, kPeerWindowCount> peers{};
 
-  void add(std::size_t phase, Window window, const std::optional<StepKey>& step) {
+  void add(std::size_t phase, Window window, const std::optional<StepKey>& step,
+           const std::optional<PeerKill>& peer = std::nullopt) {
     if (step) {
       if (!steps.contains(*step)) order << *step;
       ++steps[*step];
+      return;
+    }
+    if (peer) {
+      ++peers[static_cast<std::size_t>(peer->window)][static_cast<std::size_t>(peer->moment)];
       return;
     }
     ++phases[phase];
@@ -208,7 +294,16 @@ struct KillCounts {
   }
   int byLog() const { return std::accumulate(phases.begin(), phases.end(), 0); }
   int atSteps() const { return std::accumulate(steps.begin(), steps.end(), 0); }
-  int total() const { return byLog() + atSteps(); }
+  int in(PeerWindow window) const {
+    const std::array<int, 2>& moments = peers[static_cast<std::size_t>(window)];
+    return moments[0] + moments[1];
+  }
+  int byPeers() const {
+    int count = 0;
+    for (std::size_t window = 0; window < kPeerWindowCount; ++window) count += in(static_cast<PeerWindow>(window));
+    return count;
+  }
+  int total() const { return byLog() + atSteps() + byPeers(); }
   int in(Window window) const { return windows[static_cast<std::size_t>(window)]; }
   int in(const QString& place) const {
     int count = 0;
@@ -220,7 +315,8 @@ struct KillCounts {
 // A line of counts: "<head> (by the log a: start b, fetch c, orders d [e after a stored document: f
 // in a file of one order, g in a file of several], ..., upload h [i during an FTP upload: j of an
 // archive, k of files], ...; at file steps l: pickup m, orders n, ...: pickup remove under a final
-// name o, ...)".
+// name o, ...; by the peers p: FTP upload of an archive q (r at its arrival, s once answered),
+// ...)".
 void printCounts(const QString& head, const KillCounts& counts) {
   out() << head << " (by the log " << counts.byLog() << ": ";
   for (std::size_t phase = 0; phase < kPhaseCount; ++phase) {
@@ -244,7 +340,23 @@ void printCounts(const QString& head, const KillCounts& counts) {
     out() << ": " << places.join(QStringLiteral(", ")) << ": "
           << stepText(counts.order, [&](const StepKey& key) { return counts.steps.value(key); });
   }
+  out() << "; by the peers " << counts.byPeers() << ": ";
+  for (std::size_t window = 0; window < kPeerWindowCount; ++window) {
+    const std::array<int, 2>& moments = counts.peers[window];
+    out() << (window > 0 ? ", " : "") << kPeerWindows[window].name << ' ' << moments[0] + moments[1] << " ("
+          << moments[static_cast<std::size_t>(PeerMoment::Arrival)] << ' ' << peerMomentText(PeerMoment::Arrival) << ", "
+          << moments[static_cast<std::size_t>(PeerMoment::Answered)] << ' ' << peerMomentText(PeerMoment::Answered)
+          << ')';
+  }
   out() << ")\n";
+}
+
+// "the shop's payment report 2 once answered".
+QString peerText(const PeerKill& kill) {
+  return QStringLiteral("%1 %2 %3")
+      .arg(QLatin1String(peerWindow(kill.window).name))
+      .arg(kill.count)
+      .arg(QLatin1String(peerMomentText(kill.moment)));
 }
 
 // The window a kill was aimed at or landed in, for the run's line; empty for none.
@@ -267,6 +379,7 @@ QString windowText(Window window) {
 // "planned <phase>[ step n] + a[ of s] ms", for a window "planned orders: document n stored, in a
 // file of one order, + a of s ms", for a file step "planned export write aside 2 of 4".
 QString planText(const KillMoment& planned) {
+  if (planned.peer) return QStringLiteral("planned %1 of %2").arg(peerText(*planned.peer)).arg(planned.peer->expected);
   if (planned.fileStep) {
     return QStringLiteral("planned %1 %2 of %3")
         .arg(planned.fileStep->key.text())
@@ -345,14 +458,17 @@ int main(int argc, char** argv) {
 
     // While runs are killed, every fifth status report fails at the shop; the last run's shop
     // accepts every report, so that all that is owed gets through.
-    KillShop shop;
-    shop.start(true, 4 * orders + 20);
-    zamo::test::FtpPeer ftp;
     Job job(program, QDir(folder).filePath(QStringLiteral("job")));
+    KillShop shop;
+    shop.start(true, 4 * orders + 20, job.shopOrderFolder());
+    zamo::test::FtpPeer ftp;
     job.setUp(password, shop.root(), startFtp(ftp));
-    job.addOrders(1, nextBatch(0, batch, orders).second);
+    job.setPeers(&ftp, &shop);
+    int batches = 0;
+    job.addOrders(1, nextBatch(0, batch, orders).second, sourceOf(batches++, turnOf(0)));
 
-    // The kills are placed by file steps and by the log, from what unkilled runs showed.
+    // The kills are placed by file steps, by the peers and by the log, from what unkilled runs
+    // showed.
     std::optional<KillPlanner> planner;
     RecordCounts unchanging;
     bool calibrated = true;
@@ -360,24 +476,30 @@ int main(int argc, char** argv) {
     QList<StepKey> calibratedSteps;
     if (!parser.isSet(QStringLiteral("max-delay")) && !parser.isSet(QStringLiteral("delay"))) {
       Calibration calibration =
-          calibrate(program, QDir(folder).filePath(QStringLiteral("calibration")), password, batch);
+          calibrate(program, QDir(folder).filePath(QStringLiteral("calibration")), password, batch, seed + 3);
       for (const QString& fault : calibration.faults) out() << "FAILED: " << fault << '\n';
       calibrated = calibration.faults.isEmpty();
       unchanging = calibration.unchanging;
       calibratedSteps = calibration.steps.keys();
-      planner.emplace(calibration.times, calibration.steps, seed + 2);
+      planner.emplace(calibration.times, calibration.steps, seed + 2, calibration.peers);
       fullRound = planner->fullRound();
       out() << "a plan of " << fullRound << " kills reaches each of the " << calibratedSteps.size()
-            << " kinds of file step once\n";
+            << " kinds of file step and each of the " << kPeerWindowCount << " peers' windows once\n";
     }
 
     ErpUsers users(job.catalogue(), Job::databaseName(), seed + 1);
     const int workPerRound = std::max(2, batch);
     UploadCacheCheck uploads;
     HalfFileCheck halfFiles;
+    OrderCheck orderChecks;
+    OutputCheck outputs;
+    LeftoverCheck leftovers;
     MarkCheck marks;
     const auto checkAfter = [&](const QString& when) {
       halfFiles.check(job, when, recordCounts(job, unchanging));
+      orderChecks.check(job, when, salesDocuments(job.companyDatabase()));
+      outputs.check(job, when, job.removedByRule());
+      leftovers.check(job, when);
       uploads.check(job, when);
       marks.check(job, when);
     };
@@ -387,8 +509,12 @@ int main(int argc, char** argv) {
     bool crashed = false;
     QElapsedTimer clock;
     clock.start();
+    // The reports the ERP's users made owed since the run before: delivery, invoice, payment.
+    std::array<int, 3> owed{};
     for (int i = 0; i < kills; ++i) {
-      const RunOutlook outlook = job.outlook(importedOrders(job));
+      job.setTurn(turnOf(i));
+      RunOutlook outlook = job.outlook(importedOrders(job));
+      outlook.reportsOwed = owed;
       KillMoment planned;
       planned.afterMs = fixedDelay;
       if (planner) {
@@ -398,16 +524,19 @@ int main(int argc, char** argv) {
       }
       const std::optional<StepKey> plannedStep =
           planned.fileStep ? std::optional<StepKey>(planned.fileStep->key) : std::nullopt;
-      plannedIn.add(planned.phase, planned.window, plannedStep);
+      plannedIn.add(planned.phase, planned.window, plannedStep, planned.peer);
       const QString plan = planText(planned);
       const int code = job.run(planned);
       out() << "run " << i + 1 << ": ";
       const std::optional<TracedStep> step = job.killedAtStep();
+      const std::optional<PeerKill>& byPeer = job.killedByPeer();
       if (code == Job::kKilled) {
-        killedIn.add(job.killedIn(), job.killedInWindow(), step ? std::optional<StepKey>(step->key) : std::nullopt);
+        killedIn.add(job.killedIn(), job.killedInWindow(), step ? std::optional<StepKey>(step->key) : std::nullopt,
+                     byPeer);
         const QString window = windowText(job.killedInWindow());
         out() << "killed";
         if (step) out() << " at its " << step->key.text() << ' ' << step->count << " (" << step->path << ")";
+        if (byPeer) out() << " by the peer at its " << peerText(*byPeer);
         out() << " in its " << kPhases[job.killedIn()].name << " phase"
               << (window.isEmpty() ? QString() : QStringLiteral(" ") + window) << " after " << job.lastRunMs()
               << " ms, " << plan << '\n';
@@ -421,18 +550,24 @@ int main(int argc, char** argv) {
       out().flush();
       // The next kills go by what this run showed of its phases and its file steps.
       if (planner) {
-        planner->landed(planned, step.has_value(), code == Job::kKilled ? job.killedInWindow() : Window::None);
+        const std::optional<std::size_t> killedPhase =
+            code == Job::kKilled ? std::optional(job.killedIn()) : std::nullopt;
+        planner->landed(planned, planned.peer ? byPeer.has_value() : step.has_value());
         planner->times().observe(job.moments(), code >= 0 ? job.lastRunMs() : -1, outlook.start);
-        planner->steps().observe(job.steps(), code == Job::kKilled ? std::optional(job.killedIn()) : std::nullopt,
-                                 outlook);
+        planner->steps().observe(job.steps(), killedPhase, outlook);
+        planner->peers().observe(job.peerEvents(), killedPhase, outlook);
       }
       checkAfter(QStringLiteral("after run %1").arg(i + 1));
+      const QMap<OrderState, int> before = users.steps();
       users.workOn(job.companyDatabase(), workPerRound);
+      const auto made = [&](OrderState state) { return users.steps().value(state) - before.value(state); };
+      owed = {made(OrderState::Delivered), made(OrderState::Invoiced),
+              made(OrderState::Paid) + made(OrderState::WrittenOff)};
       // The next batch arrives unless a batch's worth is still waiting: the shop's orders pile
       // up no further, so the order import of a run stays about as long as the one measured.
       if (pendingOrders(job) < batch) {
         const auto [first, last] = nextBatch(job.orders(), batch, orders);
-        job.addOrders(first, last);
+        job.addOrders(first, last, sourceOf(batches++, turnOf(i + 1)));
       }
     }
     // Where every kill landed before the first order reached the ERP (a slow machine stretches the
@@ -447,24 +582,27 @@ int main(int argc, char** argv) {
       checkAfter(QStringLiteral("after the run without a kill"));
       users.workOn(job.companyDatabase(), workPerRound);
     }
-    job.addOrders(job.orders() + 1, orders);
+    job.addOrders(job.orders() + 1, orders, sourceOf(batches++, turnOf(kills)));
     KillShop lastShop;
-    lastShop.start(false, 0);
+    lastShop.start(false, 0, job.shopOrderFolder());
     job.setShopRoot(lastShop.root());
-    // The last run imports what waits and reports what is owed. A file that the fetch left in the
-    // pickup folder, since a killed run had copied it into the order folder and not yet removed it,
-    // goes with the run after, as with the shop's next scheduled run.
+    job.setPeers(&ftp, &lastShop);
+    // The last run imports what waits and reports what is owed. The orders its turn does not take
+    // (a pickup file in a turn that downloads, or the other way round) go with the run after, as
+    // does a file that the fetch left where it was, since a killed run had brought it into the
+    // order folder and not yet removed it, as with the shop's next scheduled runs.
     int last = 0;
     int lastRuns = 0;
     QStringList lastErrors;
     do {
+      job.setTurn(turnOf(kills + lastRuns));
       last = job.run(std::nullopt);
       ++lastRuns;
       refused = refused || last == 2;
       checkAfter(lastRuns == 1 ? QStringLiteral("after the last run")
                                : QStringLiteral("after run %1 after the last").arg(lastRuns - 1));
       lastErrors += job.errorLines();
-    } while (lastRuns < 3 && last >= 0 && last != 2 && job.outlook(importedOrders(job)).waitingFiles > 0);
+    } while (lastRuns < 4 && last >= 0 && last != 2 && ordersWait(job));
     out() << "last run ended with " << last << " after " << job.lastRunMs() << " ms, " << lastRuns
           << (lastRuns == 1 ? " run" : " runs") << " until nothing waited, " << clock.elapsed() / 1000 << " s in all\n";
     // A run writes no error line but those of the bad orders.
@@ -482,23 +620,26 @@ int main(int argc, char** argv) {
     printCounts(QStringLiteral("kills landed: %1 of %2").arg(landed).arg(kills), killedIn);
     // Runs that all ended before their kill moments prove nothing about surviving a kill.
     if (landed == 0) out() << "FAILED: no run was killed\n";
-    // As many kills landed at file steps as the unkilled runs made kinds of step reach each kind
-    // once: a kind with none was never planned in a run that went through it.
+    // Every kind of step the unkilled runs made and every peer's window must have got a kill: one
+    // with none is a place or a moment no run was killed at, where no fault could show.
     QStringList unkilled;
     for (const StepKey& key : calibratedSteps) {
       if (!killedIn.steps.contains(key)) unkilled << key.text();
     }
-    int atSteps = 0;
-    for (const int count : killedIn.steps) atSteps += count;
-    const bool covered = unkilled.isEmpty() || atSteps < calibratedSteps.size();
-    if (!unkilled.isEmpty()) {
-      out() << (covered ? QStringLiteral("not reached with %1 kills at file steps: ").arg(atSteps)
-                        : QStringLiteral("FAILED: no kill at "))
-            << unkilled.join(QStringLiteral(", ")) << '\n';
+    for (std::size_t window = 0; planner && window < kPeerWindowCount; ++window) {
+      if (killedIn.in(static_cast<PeerWindow>(window)) == 0) unkilled << QLatin1String(kPeerWindows[window].name);
     }
-    if (planner) out() << "kills at file steps planned beyond a run's last step of their kind: " << planner->stepsMissed() << '\n';
+    const bool covered = unkilled.isEmpty();
+    if (!covered) out() << "FAILED: no kill at " << unkilled.join(QStringLiteral(", ")) << '\n';
+    if (planner) {
+      out() << "kills planned beyond a run's last step or event of their kind: " << planner->stepsMissed()
+            << " at file steps, " << planner->peerEventsMissed() << " by the peers\n";
+    }
     const bool ordersOk = checkOrders(job);
     const bool halfFilesOk = halfFiles.report();
+    const bool orderChecksOk = orderChecks.report();
+    const bool outputsOk = outputs.report();
+    const bool leftoversOk = leftovers.report();
     const bool exportsOk = checkExportFiles(job);
     const bool uploadsOk = uploads.report();
     const bool marksOk = marks.report();
@@ -512,7 +653,8 @@ int main(int argc, char** argv) {
           << ", written off " << users.steps().value(OrderState::WrittenOff) << "; the shop received "
           << shop.received() + lastShop.received() << " status reports and accepted " << reports.size() << '\n';
 
-    const bool ok = ordersOk && halfFilesOk && exportsOk && uploadsOk && marksOk && statusFaultLines.isEmpty() && cleanLastRun &&
+    const bool ok = ordersOk && halfFilesOk && orderChecksOk && outputsOk && leftoversOk && exportsOk && uploadsOk &&
+                    marksOk && statusFaultLines.isEmpty() && cleanLastRun &&
                     !refused && !crashed && last != 2 && last != Job::kCrashed && landed > 0 && calibrated && covered;
     out() << (ok ? "PASSED" : "FAILED") << ": " << landed << " kills survived (seed " << seed << ")\n";
     if (!ok && !parser.isSet(QStringLiteral("keep"))) temporary.setAutoRemove(false);

@@ -19,6 +19,11 @@ Switches (repeatable where a name is given):
   --time-offset SECONDS       every time the server reports (MLSD, LIST, MDTM) is the file's
                               time plus SECONDS (negative: behind), as a server whose clock is
                               wrong, or that gives its local time as UTC, reports it
+  --kill-plan FILE            kills the program under test at a transfer, deletion or rename
+                              (peer_common.KillPlan); the events are {"command", "name"} of STOR,
+                              RETR, DELE and RNTO (the new name), "arrival" before the command is
+                              carried out (the connection is closed instead), "answered" once its
+                              last reply went out (226 after a transfer, 250 after DELE and RNTO)
 Names compare with the base name of the path the command names, letter case counting.
 
 Every command read becomes one record line {"user", "command", "argument"} (a password as
@@ -79,7 +84,11 @@ def make_filesystem(offset):
     return ShiftedFS
 
 
-def make_handler(options, recorder):
+# The commands whose moments a kill plan may name.
+KILLABLE = ("STOR", "RETR", "DELE", "RNTO")
+
+
+def make_handler(options, recorder, kills):
     upload_failures = {name: int(count) for name, count in options.fail_upload}
     growth = {name: text.encode("utf-8") for name, text in options.grow_after_download}
     commands = proto_cmds.copy()
@@ -93,13 +102,50 @@ def make_handler(options, recorder):
         proto_cmds = commands
         abstracted_fs = make_filesystem(options.time_offset)
 
+        # The kill asked for once the running command is answered: (command, plan, event).
+        _answer_kill = None
+
         def pre_process_command(self, line, cmd, arg):
             recorder.write({
                 "user": self.username or "",
                 "command": cmd,
                 "argument": "******" if cmd == "PASS" else arg,
             })
+            self._answer_kill = None
+            if cmd in KILLABLE:
+                event = {"command": cmd, "name": os.path.basename(arg)}
+                plan = kills.arrived(event)
+                if kills.kill(plan, event, "arrival"):
+                    # Not carried out: the program is gone, and a client that is not the program
+                    # learns so from the closed connection.
+                    self.close()
+                    return None
+                if plan is not None:
+                    self._answer_kill = (cmd, plan, event)
             return super().pre_process_command(line, cmd, arg)
+
+        def kill_once_answered(self, cmd):
+            pending, self._answer_kill = self._answer_kill, None
+            if pending is not None and pending[0] == cmd:
+                kills.kill(pending[1], pending[2], "answered")
+
+        def on_file_received(self, file):
+            super().on_file_received(file)
+            self.kill_once_answered("STOR")
+
+        def on_incomplete_file_received(self, file):
+            self._answer_kill = None
+            super().on_incomplete_file_received(file)
+
+        def on_incomplete_file_sent(self, file):
+            self._answer_kill = None
+            super().on_incomplete_file_sent(file)
+
+        def ftp_RNTO(self, path):
+            renamed = super().ftp_RNTO(path)
+            if renamed is not None:
+                self.kill_once_answered("RNTO")
+            return renamed
 
         def ftp_STOR(self, file, mode="w"):
             name = os.path.basename(file)
@@ -113,7 +159,10 @@ def make_handler(options, recorder):
             if os.path.basename(path) in options.fail_delete:
                 self.respond("550 Deletion refused by the test.")
                 return None
-            return super().ftp_DELE(path)
+            deleted = super().ftp_DELE(path)
+            if deleted is not None:
+                self.kill_once_answered("DELE")
+            return deleted
 
         def on_file_sent(self, file):
             # Runs before the server reads the client's next command.
@@ -122,6 +171,7 @@ def make_handler(options, recorder):
                 with open(file, "ab") as out:
                     out.write(text)
             super().on_file_sent(file)
+            self.kill_once_answered("RETR")
 
         def ftp_RETR(self, file):
             if os.path.basename(file) not in options.break_download:
@@ -154,7 +204,8 @@ def main():
     authorizer = DummyAuthorizer()
     for name, password, perm in options.user:
         authorizer.add_user(name, password, options.root, perm=perm)
-    handler = make_handler(options, peer_common.Recorder(options.record))
+    recorder = peer_common.Recorder(options.record)
+    handler = make_handler(options, recorder, peer_common.KillPlan(options.kill_plan, recorder))
     handler.authorizer = authorizer
     handler.banner = "test peer ready"
     handler.auth_failed_timeout = 0  # a refused login answers at once

@@ -12,16 +12,31 @@ A step is an object; every member is optional:
                       "abort": read only the request head, then reset the connection
 Requests beyond the script get its last step. Each request read becomes one record line:
   {"step", "method", "path", "version", "headers" (names in lower case), "body_base64",
-   "challenged"}
+   "challenged", "answered"}
+("answered" false for a request at whose arrival the shop killed the program: it got no answer).
+
+With --orders-folder DIR the shop also offers orders, as a shop's order export does: a request
+whose path is --orders-path (default "/orders") with "from=N" in its query is answered, without a
+step of the script (its record's "step" is -1), with the orders of DIR numbered above N (all of
+them for an empty or missing N): each a file "<number>.xml" holding one order's element, put
+together in the order of their numbers as
+  <?xml version="1.0" encoding="windows-1252"?>\r\n<OLOrders><Version1.1/>...</OLOrders>
+and an empty body where none is above N. The test adds files between the requests.
+
+With --kill-plan FILE the shop kills the program under test at a request (peer_common.KillPlan;
+the events are {"method", "path"}, the path with its query): "arrival" once the request was read,
+before it is answered (the connection is closed unanswered), "answered" once its answer went out.
 """
 
 import base64
 import http.server
 import json
+import os
 import socket
 import struct
 import threading
 import time
+import urllib.parse
 
 import peer_common
 
@@ -47,7 +62,22 @@ def expected_authorization(auth):
     return "Basic " + base64.b64encode(token).decode("ascii")
 
 
-def make_handler(script, recorder):
+def offered_orders(folder, query):
+    """The answer of the order export: the orders of the folder numbered above the query's "from"."""
+    values = urllib.parse.parse_qs(query, keep_blank_values=True).get("from", [""])
+    after = int(values[0]) if values[0].strip().isdigit() else 0
+    numbers = sorted(int(name[:-4]) for name in os.listdir(folder) if name.endswith(".xml") and name[:-4].isdigit())
+    chosen = [number for number in numbers if number > after]
+    if not chosen:
+        return b""
+    body = b'<?xml version="1.0" encoding="windows-1252"?>\r\n<OLOrders><Version1.1/>'
+    for number in chosen:
+        with open(os.path.join(folder, "%d.xml" % number), "rb") as source:
+            body += source.read()
+    return body + b"</OLOrders>"
+
+
+def make_handler(script, recorder, kills, orders_folder, orders_path):
     class Handler(http.server.BaseHTTPRequestHandler):
         protocol_version = "HTTP/1.1"
 
@@ -70,7 +100,7 @@ def make_handler(script, recorder):
             length = int(self.headers.get("Content-Length") or 0)
             return self.rfile.read(length) if length > 0 else b""
 
-        def record(self, index, body, challenged):
+        def record(self, index, body, challenged, answered=True):
             recorder.write({
                 "step": index,
                 "method": self.command,
@@ -79,7 +109,37 @@ def make_handler(script, recorder):
                 "headers": {name.lower(): value for name, value in self.headers.items()},
                 "body_base64": base64.b64encode(body).decode("ascii"),
                 "challenged": challenged,
+                "answered": answered,
             })
+
+        def close_unanswered(self):
+            self.close_connection = True
+            try:
+                self.connection.shutdown(socket.SHUT_RDWR)
+            except OSError:
+                pass
+
+        def arrived(self, index, body):
+            """Records the request: the kill plan it is the event of, the event, and whether the
+            program was killed at its arrival (the request then stays unanswered)."""
+            event = {"method": self.command, "path": self.path}
+            plan = kills.arrived(event)
+            at_arrival = plan is not None and plan.get("moment") == "arrival"
+            self.record(index, body, False, not at_arrival)
+            if at_arrival:
+                kills.kill(plan, event, "arrival")
+                self.close_unanswered()
+            return plan, event, at_arrival
+
+        def serve_orders(self):
+            body = self.read_body()
+            plan, event, killed = self.arrived(-1, body)
+            if killed:
+                return
+            query = self.path.partition("?")[2]
+            self.answer(200, "OK", offered_orders(orders_folder, query),
+                        {"Content-Type": "text/xml; charset=windows-1252"})
+            kills.kill(plan, event, "answered")
 
         def answer(self, status, reason, body, headers):
             self.send_response_only(status, reason)
@@ -91,6 +151,9 @@ def make_handler(script, recorder):
             self.wfile.flush()
 
         def serve(self):
+            if orders_folder and self.path.partition("?")[0] == orders_path:
+                self.serve_orders()
+                return
             index, step = script.peek()
             close = step.get("close")
             if close == "abort":
@@ -111,8 +174,10 @@ def make_handler(script, recorder):
                 self.answer(401, "Unauthorized", b"unauthorized",
                             {"WWW-Authenticate": 'Basic realm="shop"', "Content-Type": "text/plain"})
                 return
-            self.record(index, body, False)
+            plan, event, killed = self.arrived(index, body)
             script.advance()
+            if killed:
+                return
             if step.get("delay"):
                 time.sleep(float(step["delay"]))
             if close == "without_answer":
@@ -123,6 +188,7 @@ def make_handler(script, recorder):
             else:
                 payload = step.get("body", "").encode("utf-8")
             self.answer(int(step.get("status", 200)), step.get("reason", "OK"), payload, step.get("headers", {}))
+            kills.kill(plan, event, "answered")
 
     return Handler
 
@@ -130,11 +196,15 @@ def make_handler(script, recorder):
 def main():
     parser = peer_common.argument_parser("scripted shop")
     parser.add_argument("--script", required=True, help="JSON file with the list of steps")
+    parser.add_argument("--orders-folder", help="folder of the orders the shop offers, one file per order")
+    parser.add_argument("--orders-path", default="/orders", help="the path of the order export")
     args = parser.parse_args()
     with open(args.script, "r", encoding="utf-8") as source:
         script = Script(json.load(source))
     recorder = peer_common.Recorder(args.record)
-    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), make_handler(script, recorder))
+    kills = peer_common.KillPlan(args.kill_plan, recorder)
+    handler = make_handler(script, recorder, kills, args.orders_folder, args.orders_path)
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
     server.daemon_threads = True
     if args.cert and args.key:
         context = peer_common.server_tls_context(args.cert, args.key)
