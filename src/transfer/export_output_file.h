@@ -30,19 +30,20 @@ QString partFileMask(const QString& name);
 // Deletes the earlier files of the profile once it is done: after its file has its name, or after
 // it gave up (discardExportOutput). Before then they stay, so that a run killed while the profile
 // writes leaves the folder with the last output a reader found there. First the temporary files
-// that an earlier run left in the target's folder: "_tmp_" followed by a name of the configured ExportFile's
-// shape (placeholderShapeMatch: "$date$" eight digits and so on), also with keepDated, and the
-// temporary files that a killed QSaveFile left beside a name of either shape if they changed before
-// the run began (isSaveFileTemporaryName, removeLeftoversOnce in foundation/folder_files.h). Then, without
-// keepDated (the profile's "ARCHIV" option), every file there whose name has that shape, except the
-// target itself, which the new file replaces; and with splitParts also the part files of such names
-// (each "." of the name standing for "_Split*.", as gsSplitExportFileName names the parts). The
-// part files of the target itself (partFileMask of its name) stay like
-// the target: the new parts replace them one by one, and the article XML writer removes those the
-// new set does not reach once its last part has its name. Files of another profile whose names
-// only share the plain mask are left alone, and only the target's folder is searched, whatever
-// dots the folder's own name holds. A file that cannot be deleted is left as it is. Each earlier
-// output removed (not a temporary file) logs "Exportdatei eines früheren Laufs entfernt: '<path>'".
+// that an earlier run left in the target's folder: "_tmp_" followed by a name of the configured
+// ExportFile's shape (placeholderShapeMatch: "$date$" eight digits and so on), also with keepDated,
+// and the temporary files that a killed QSaveFile left beside a name of either shape if they
+// changed before the run began (isSaveFileTemporaryName, removeLeftoversOnce in
+// foundation/folder_files.h). Then, without keepDated (the profile's "ARCHIV" option), every file
+// there whose name has that shape, except the target itself, which the new file replaces; and with
+// splitParts also the part files of such names (each "." of the name standing for "_Split*.", as
+// gsSplitExportFileName names the parts). The part files of the target itself (partFileMask of its
+// name) stay like the target: the new parts replace them one by one, and the article XML writer
+// removes those the new set does not reach once its last part has its name. Files of another
+// profile whose names only share the plain mask are left alone, and only the target's folder is
+// searched, whatever dots the folder's own name holds. A file that cannot be deleted is left as it
+// is. Each earlier output removed (not a temporary file) logs "Exportdatei eines früheren Laufs
+// entfernt: '<path>'".
 void deleteEarlierExportFiles(const QString& exportFile, const ExportFileNames& names, bool keepDated,
                               bool splitParts = false);
 
