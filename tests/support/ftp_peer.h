@@ -33,8 +33,10 @@ struct FtpFaults {
 
 // A kill of the program under test that the FTP peer makes at a moment only it sees
 // (peers/peer_common.py, KillPlan): the `count`-th command of its kind, counted from the arming,
-// at its arrival (before the server carries it out; it closes the connection instead) or once it
-// has answered it (the 226 of a transfer, the 250 of a deletion or rename went out).
+// at its arrival (before the server carries it out; it closes the connection instead) or once
+// answered: carried out, as its reply (the 226 of a transfer, the 250 of a deletion or rename) goes
+// out, the kill going first, so that the program is gone before it can read the reply (another
+// client still gets it).
 struct FtpKill {
   QString command;        // "STOR", "RETR", "DELE" or "RNTO" (the rename's new name)
   QString name = QStringLiteral("*");  // a pattern (fnmatch, letter case counting) of the base name

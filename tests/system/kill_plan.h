@@ -110,7 +110,8 @@ struct RunOutlook {
 // records each after the server's answer), its downloads of order files and their deletion or
 // rename after the local copy has its name, and the shop's status reports (the flag is recorded
 // after its answer) and order requests. The peer kills the program at the n-th event of the window
-// in a run (counted as the run goes), at its arrival or once it has answered it.
+// in a run (counted as the run goes), at its arrival or once answered (the FTP server: carried out,
+// killed just before its reply goes out, so that the program cannot have acted on it).
 enum class PeerWindow {
   ArchiveUpload,
   FileUpload,

@@ -22,8 +22,11 @@ Switches (repeatable where a name is given):
   --kill-plan FILE            kills the program under test at a transfer, deletion or rename
                               (peer_common.KillPlan); the events are {"command", "name"} of STOR,
                               RETR, DELE and RNTO (the new name), "arrival" before the command is
-                              carried out (the connection is closed instead), "answered" once its
-                              last reply went out (226 after a transfer, 250 after DELE and RNTO)
+                              carried out (the connection is closed instead), "answered" once it
+                              is carried out, as its success reply goes out (226 after a transfer,
+                              250 after DELE and RNTO): the kill goes before the reply, so that the
+                              program is gone with the command done and its reply unread, however
+                              soon it would act on it; another client still gets the reply
 Names compare with the base name of the path the command names, letter case counting.
 
 Every command read becomes one record line {"user", "command", "argument"} (a password as
@@ -84,8 +87,9 @@ def make_filesystem(offset):
     return ShiftedFS
 
 
-# The commands whose moments a kill plan may name.
-KILLABLE = ("STOR", "RETR", "DELE", "RNTO")
+# The commands whose moments a kill plan may name, with the code of the reply that says each one
+# was carried out.
+KILLABLE = {"STOR": "226", "RETR": "226", "DELE": "250", "RNTO": "250"}
 
 
 def make_handler(options, recorder, kills):
@@ -102,7 +106,7 @@ def make_handler(options, recorder, kills):
         proto_cmds = commands
         abstracted_fs = make_filesystem(options.time_offset)
 
-        # The kill asked for once the running command is answered: (command, plan, event).
+        # The kill asked for once the running command is carried out: (command, plan, event).
         _answer_kill = None
 
         def pre_process_command(self, line, cmd, arg):
@@ -124,14 +128,14 @@ def make_handler(options, recorder, kills):
                     self._answer_kill = (cmd, plan, event)
             return super().pre_process_command(line, cmd, arg)
 
-        def kill_once_answered(self, cmd):
-            pending, self._answer_kill = self._answer_kill, None
-            if pending is not None and pending[0] == cmd:
+        def respond(self, resp, *args, **kwargs):
+            # Killed before the reply is sent rather than after it: a program that acted on the
+            # reply within the moment the kill took to go out would escape the window.
+            pending = self._answer_kill
+            if pending is not None and resp.startswith(KILLABLE[pending[0]] + " "):
+                self._answer_kill = None
                 kills.kill(pending[1], pending[2], "answered")
-
-        def on_file_received(self, file):
-            super().on_file_received(file)
-            self.kill_once_answered("STOR")
+            super().respond(resp, *args, **kwargs)
 
         def on_incomplete_file_received(self, file):
             self._answer_kill = None
@@ -140,12 +144,6 @@ def make_handler(options, recorder, kills):
         def on_incomplete_file_sent(self, file):
             self._answer_kill = None
             super().on_incomplete_file_sent(file)
-
-        def ftp_RNTO(self, path):
-            renamed = super().ftp_RNTO(path)
-            if renamed is not None:
-                self.kill_once_answered("RNTO")
-            return renamed
 
         def ftp_STOR(self, file, mode="w"):
             name = os.path.basename(file)
@@ -159,10 +157,7 @@ def make_handler(options, recorder, kills):
             if os.path.basename(path) in options.fail_delete:
                 self.respond("550 Deletion refused by the test.")
                 return None
-            deleted = super().ftp_DELE(path)
-            if deleted is not None:
-                self.kill_once_answered("DELE")
-            return deleted
+            return super().ftp_DELE(path)
 
         def on_file_sent(self, file):
             # Runs before the server reads the client's next command.
@@ -171,7 +166,6 @@ def make_handler(options, recorder, kills):
                 with open(file, "ab") as out:
                     out.write(text)
             super().on_file_sent(file)
-            self.kill_once_answered("RETR")
 
         def ftp_RETR(self, file):
             if os.path.basename(file) not in options.break_download:
