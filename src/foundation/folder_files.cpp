@@ -247,15 +247,10 @@ void removeLeftoversOnce(const QString& folder, const QString& kind,
             probe.path());
 }
 
-bool isSaveFileTemporaryName(const QString& fileName, const QString& name) {
+QString saveFileTarget(const QString& name) {
   constexpr qsizetype kRandomLetters = 6;
-  if (fileName.isEmpty() || name.size() != fileName.size() + 1 + kRandomLetters || !name.startsWith(fileName) ||
-      name[fileName.size()] != u'.') {
-    return false;
-  }
-  const QStringView letters = QStringView(name).right(kRandomLetters);
-  return std::all_of(letters.begin(), letters.end(),
-                     [](QChar c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); });
+  return text::nameBeforeRandomSuffix(name, kRandomLetters,
+                                      [](QChar c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); });
 }
 
 void removeSaveFileLeftoversOnce(const QString& path) {
@@ -264,7 +259,7 @@ void removeSaveFileLeftoversOnce(const QString& path) {
   if (name.isEmpty()) return;
   const QString folder = text::folderOf(file);
   removeLeftoversOnce(folder.isEmpty() ? QStringLiteral(".") : folder, QStringLiteral("QSaveFile ") + name,
-                      [&name](const QString& candidate) { return isSaveFileTemporaryName(name, candidate); });
+                      [&name](const QString& candidate) { return saveFileTarget(candidate) == name; });
 }
 
 FileLook lookAtFile(const QString& path) {

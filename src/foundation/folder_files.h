@@ -95,9 +95,10 @@ void beginLeftoverSweeps();
 void removeLeftoversOnce(const QString& folder, const QString& kind,
                          const std::function<bool(const QString& name)>& isLeftover);
 
-// Whether `name` is a temporary file that QSaveFile makes beside `fileName` while it writes it (and
-// leaves when killed): `fileName`, a dot and six ASCII letters.
-bool isSaveFileTemporaryName(const QString& fileName, const QString& name);
+// The name of the file that `name` is the temporary file of, which QSaveFile makes beside a file
+// while it writes it (and leaves when killed): that name, a dot and six ASCII letters; empty for
+// any other name.
+QString saveFileTarget(const QString& name);
 
 // removeLeftoversOnce for the temporary files of a QSaveFile writing `path`; its writer calls it
 // first.

@@ -2,7 +2,6 @@
 
 #include <QFile>
 
-#include <algorithm>
 #include <filesystem>
 #include <system_error>
 
@@ -56,12 +55,10 @@ void deleteEarlierExportFiles(const QString& exportFile, const ExportFileNames& 
   }
   // The writer of an XML file sweeps the temporary files that a killed save left beside its own
   // name only; those beside a name of another moment go here.
-  constexpr qsizetype kSaveFileSuffix = 7;
   removeLeftoversOnce(folder.isEmpty() ? QStringLiteral(".") : folder, QStringLiteral("QSaveFile ") + temporaryShape,
                       [&](const QString& name) {
-                        const QString saved = name.chopped(std::min(name.size(), kSaveFileSuffix));
-                        return isSaveFileTemporaryName(saved, name) &&
-                               (placeholderShapeMatch(temporaryShape, saved) || placeholderShapeMatch(shape, saved));
+                        const QString saved = saveFileTarget(name);
+                        return !saved.isEmpty() && (placeholderShapeMatch(temporaryShape, saved) || placeholderShapeMatch(shape, saved));
                       });
 }
 

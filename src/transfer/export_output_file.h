@@ -33,7 +33,7 @@ QString partFileMask(const QString& name);
 // that an earlier run left in the target's folder: "_tmp_" followed by a name of the configured
 // ExportFile's shape (placeholderShapeMatch: "$date$" eight digits and so on), also with keepDated,
 // and the temporary files that a killed QSaveFile left beside a name of either shape if they
-// changed before the run began (isSaveFileTemporaryName, removeLeftoversOnce in
+// changed before the run began (saveFileTarget, removeLeftoversOnce in
 // foundation/folder_files.h). Then, without keepDated (the profile's "ARCHIV" option), every file
 // there whose name has that shape, except the target itself, which the new file replaces; and with
 // splitParts also the part files of such names (each "." of the name standing for "_Split*.", as

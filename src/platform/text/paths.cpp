@@ -1,5 +1,9 @@
 #include "platform/text/paths.h"
 
+#include <QStringView>
+
+#include <algorithm>
+
 namespace zamo::text {
 
 QString normalizePath(const QString& path) {
@@ -18,6 +22,13 @@ QString fileNameOf(const QString& path) {
   const QString p = normalizePath(path);
   const qsizetype i = p.lastIndexOf(u'/');
   return i < 0 ? p : p.mid(i + 1);
+}
+
+QString nameBeforeRandomSuffix(const QString& name, qsizetype length, bool (*allowed)(QChar)) {
+  const qsizetype dot = name.size() - length - 1;
+  if (length <= 0 || dot < 1 || name.at(dot) != u'.') return QString();
+  const QStringView suffix = QStringView(name).sliced(dot + 1);
+  return std::all_of(suffix.begin(), suffix.end(), allowed) ? name.left(dot) : QString();
 }
 
 QString joinPath(const QString& folder, const QString& name) {

@@ -16,6 +16,11 @@ QString folderOf(const QString& path);
 // The part behind the last separator; the whole text when there is none.
 QString fileNameOf(const QString& path);
 
+// The name that `name` (without folder) stands beside when it is that name, a dot and `length`
+// characters that `allowed` takes each, as a writer names the temporary file it writes beside a
+// file ("export.zip" for "export.zip.3ychfq"); empty for any other name.
+QString nameBeforeRandomSuffix(const QString& name, qsizetype length, bool (*allowed)(QChar));
+
 // Folder and name joined by exactly one "/"; an empty folder gives the name alone.
 QString joinPath(const QString& folder, const QString& name);
 

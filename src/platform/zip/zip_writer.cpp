@@ -1,5 +1,7 @@
 #include "platform/zip/zip_writer.h"
 
+#include "platform/text/paths.h"
+
 #include <zip.h>
 
 #include <QFile>
@@ -112,15 +114,8 @@ bool isTemporaryArchiveName(const QString& archiveName, const QString& name) {
   // libzip (zip_source_file_stdio_named.c, _zip_mkstempm) names the file "%s.XXXXXX" and puts
   // one of 0-9 and a-z for each X.
   constexpr qsizetype kRandomCharacters = 6;
-  if (archiveName.isEmpty() || name.size() != archiveName.size() + 1 + kRandomCharacters ||
-      !name.startsWith(archiveName) || name.at(archiveName.size()) != u'.') {
-    return false;
-  }
-  for (qsizetype i = archiveName.size() + 1; i < name.size(); ++i) {
-    const QChar c = name.at(i);
-    if (!((c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z'))) return false;
-  }
-  return true;
+  const auto digitOrSmallLetter = [](QChar c) { return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z'); };
+  return !archiveName.isEmpty() && text::nameBeforeRandomSuffix(name, kRandomCharacters, digitOrSmallLetter) == archiveName;
 }
 
 }  // namespace zamo::zip
