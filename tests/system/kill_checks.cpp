@@ -451,19 +451,26 @@ void OrderCheck::check(const Job& job, const QString& when, const QList<SalesDoc
   const QDir archive(job.path(QStringLiteral("archive")));
   const QDir errors(archive.filePath(QStringLiteral("ERRORS")));
   const auto fault = [&](const QString& text) { m_faults << when + QStringLiteral(": ") + text; };
+  // Gives `take` each order file of the folder that is whole, with its bytes, and counts the shop's
+  // answers among them; one that is not whole is a fault.
+  const auto eachWholeFile = [&](const QDir& folder, const std::function<void(const QString&, const QByteArray&)>& take) {
+    for (const QString& name : filesIn(folder.path())) {
+      const QByteArray bytes = readFile(folder.filePath(name));
+      const QString found = orderFileFault(name, bytes, written, writer.offered());
+      if (!found.isEmpty()) {
+        fault(folder.filePath(name) + u' ' + found);
+        continue;
+      }
+      if (name.startsWith(QLatin1String(kShopAnswer))) ++m_answers;
+      take(name, bytes);
+    }
+  };
 
   // What waits whole in the order folder.
   QSet<int> waiting;
-  for (const QString& name : filesIn(orders.path())) {
-    const QByteArray bytes = readFile(orders.filePath(name));
-    const QString found = orderFileFault(name, bytes, written, writer.offered());
-    if (!found.isEmpty()) {
-      fault(orders.filePath(name) + u' ' + found);
-      continue;
-    }
-    if (name.startsWith(QLatin1String(kShopAnswer))) ++m_answers;
+  eachWholeFile(orders, [&](const QString&, const QByteArray& bytes) {
     for (const int order : ordersOfFile(bytes)) waiting.insert(order);
-  }
+  });
 
   // Each order in the ERP at most once; one it lacks still offered or waiting.
   QMap<QString, int> documents;
@@ -539,22 +546,15 @@ void OrderCheck::check(const Job& job, const QString& when, const QList<SalesDoc
   // A copy in the archive or an ERRORS folder is whole or not there under its name; the shop's
   // answer with a bad order in it goes into ERRORS where there is one.
   for (const QDir& folder : {archive, errors, orderErrors}) {
-    for (const QString& name : filesIn(folder.path())) {
-      const QByteArray bytes = readFile(folder.filePath(name));
-      const QString found = orderFileFault(name, bytes, written, writer.offered());
-      if (!found.isEmpty()) {
-        fault(folder.filePath(name) + u' ' + found);
-        continue;
-      }
-      if (!name.startsWith(QLatin1String(kShopAnswer))) continue;
-      ++m_answers;
+    eachWholeFile(folder, [&](const QString& name, const QByteArray& bytes) {
+      if (!name.startsWith(QLatin1String(kShopAnswer))) return;
       const QList<int> held = ordersOfFile(bytes);
-      if (folder.path() != archive.path() || !std::any_of(held.begin(), held.end(), badOrder)) continue;
+      if (folder.path() != archive.path() || !std::any_of(held.begin(), held.end(), badOrder)) return;
       if (layout == ArchiveLayout::NoErrorsFolder) m_badArchived.insert(name);
       if (!m_badArchived.contains(name)) {
         fault(folder.filePath(name) + QStringLiteral(" holds a bad order, but is not in ERRORS"));
       }
-    }
+    });
   }
 }
 

@@ -16,6 +16,15 @@ namespace {
 
 const QStringList kHeader = {QStringLiteral("Kundennummer"), QStringLiteral("Suchname"), QStringLiteral("Ort")};
 
+// What a check's report printed, and in `ok` whether it passed.
+template <class Check>
+std::string reportOf(const Check& check, bool* ok) {
+  testing::internal::CaptureStdout();
+  *ok = check.report();
+  out().flush();
+  return testing::internal::GetCapturedStdout();
+}
+
 struct FileCase {
   const char* what;
   QByteArray bytes;
@@ -93,10 +102,7 @@ class HalfFileCheckTest : public ::testing::Test {
   std::string checkAndReport(bool* ok) {
     HalfFileCheck check;
     check.check(m_job, QStringLiteral("after run 1"), records(2));
-    testing::internal::CaptureStdout();
-    *ok = check.report();
-    out().flush();
-    return testing::internal::GetCapturedStdout();
+    return reportOf(check, ok);
   }
 
   QTemporaryDir m_folder;
@@ -173,10 +179,9 @@ TEST_F(HalfFileCheckTest, GivesACsvFileCutAtTheEndOfARecordAFailedLine) {
   writeFile(m_job.path(QStringLiteral("export/kunden.csv")), csv(customers, 4));
   writeFile(m_job.path(QStringLiteral("upload/kunden.csv")), csv(customers, 1));
   check.check(m_job, QStringLiteral("after run 3"), records(4));
-  testing::internal::CaptureStdout();
-  EXPECT_FALSE(check.report());
-  out().flush();
-  const std::string printed = testing::internal::GetCapturedStdout();
+  bool ok = true;
+  const std::string printed = reportOf(check, &ok);
+  EXPECT_FALSE(ok);
   const std::string copy = m_job.path(QStringLiteral("upload/kunden.csv")).toStdString();
   EXPECT_NE(printed.find("FAILED: after run 2: " + copy + ": it ends after record 3 of the 4 the ERP gives"), std::string::npos)
       << printed;
@@ -247,10 +252,7 @@ class OrderCheckTest : public ::testing::Test {
   std::string checkAndReport(const QList<SalesDocument>& documents, bool* ok) {
     OrderCheck check;
     check.check(m_job, QStringLiteral("after run 1"), documents);
-    testing::internal::CaptureStdout();
-    *ok = check.report();
-    out().flush();
-    return testing::internal::GetCapturedStdout();
+    return reportOf(check, ok);
   }
 
   QTemporaryDir m_folder;
@@ -405,10 +407,9 @@ TEST(OutputCheck, FindsAnOutputGoneThatTheLogDoesNotNameRemoved) {
   check.check(job, QStringLiteral("after run 3"), {});
   ASSERT_TRUE(QFile::remove(job.path(QStringLiteral("export/belegneu.xml"))));
   check.check(job, QStringLiteral("after run 4"), {});
-  testing::internal::CaptureStdout();
-  EXPECT_FALSE(check.report());
-  out().flush();
-  const std::string printed = testing::internal::GetCapturedStdout();
+  bool ok = true;
+  const std::string printed = reportOf(check, &ok);
+  EXPECT_FALSE(ok);
   for (const std::string& fault : {"after run 2: " + job.path(QStringLiteral("export/kunden.csv")).toStdString(),
                                    "after run 2: " + job.path(QStringLiteral("zip/export.zip")).toStdString(),
                                    "after run 4: " + job.path(QStringLiteral("export/belegneu.xml")).toStdString()}) {

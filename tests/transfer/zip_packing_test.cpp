@@ -29,6 +29,19 @@ class ZipPackingTest : public test::UploadTest {
       cfg.ZIPFilenameData[n].clear();
     }
   }
+  // No archive configured, no file listed and an empty export folder with its "zip" folder, for
+  // the next case of a test.
+  void startCase() {
+    clearZipSettings();
+    resetExportFileLists();
+    QDir(exportPath(QString())).removeRecursively();
+    QDir().mkpath(exportPath(QStringLiteral("zip")));
+  }
+  // An archive of an earlier run there, holding "alt.csv".
+  bool writeEarlierArchive(const QString& archive) {
+    return zip::addToArchive(archive, {{exportFile(QStringLiteral("alt/alt.csv"), "alt"), QStringLiteral("alt.csv")}}, 9) ==
+           zip::codes::kOk;
+  }
   // Sets the file's last change that many seconds back.
   static void setChangedAgo(const QString& file, int seconds) {
     timespec then{};
@@ -107,12 +120,8 @@ TEST_F(ZipPackingTest, TheEarlierArchiveStaysWholeUntilTheNewOneTakesItsName) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    clearZipSettings();
-    resetExportFileLists();
-    QDir(exportPath(QString())).removeRecursively();
-    QDir().mkpath(exportPath(QStringLiteral("zip")));
-    ASSERT_EQ(zip::addToArchive(c.archive, {{exportFile(QStringLiteral("alt/alt.csv"), "alt"), QStringLiteral("alt.csv")}}, 9),
-              zip::codes::kOk);
+    startCase();
+    ASSERT_TRUE(writeEarlierArchive(c.archive));
     const QByteArray earlier = test::readBytes(c.archive);
     c.configure();
     QStringList looks;
@@ -179,14 +188,8 @@ TEST_F(ZipPackingTest, AnArchiveWithNothingOfTheRunGoesWithItsLine) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    clearZipSettings();
-    resetExportFileLists();
-    QDir(exportPath(QString())).removeRecursively();
-    QDir().mkpath(exportPath(QStringLiteral("zip")));
-    if (c.earlier) {
-      ASSERT_EQ(zip::addToArchive(archive, {{exportFile(QStringLiteral("alt/alt.csv"), "alt"), QStringLiteral("alt.csv")}}, 9),
-                zip::codes::kOk);
-    }
+    startCase();
+    if (c.earlier) ASSERT_TRUE(writeEarlierArchive(archive));
     c.configure();
     const qsizetype before = logs().size();
     EXPECT_TRUE(ZipExportFiles());
