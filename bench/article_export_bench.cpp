@@ -25,7 +25,6 @@
 // a second child, which logs in anew, so that its peak memory is the export's own and the state of
 // one size never meets the next. An export that logs an error line, or whose file lacks records,
 // ends the benchmark with the error lines and without figures.
-#include <sys/resource.h>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -39,6 +38,7 @@
 #include "bench_erp.h"
 #include "erp/ol_login.h"
 #include "foundation/run_state.h"
+#include "cpu_time.h"
 #include "peak_memory.h"
 #include "platform/db/connection.h"
 #include "platform/text/win1252.h"
@@ -203,12 +203,7 @@ void printErrorLines() {
   if (errors > kShown) std::fprintf(stderr, "  ... and %d more\n", errors - kShown);
 }
 
-double cpuSeconds() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  const auto seconds = [](const timeval& t) { return double(t.tv_sec) + t.tv_usec / 1e6; };
-  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
-}
+using zamo::bench::cpuSeconds;
 
 void traceStatements(bool on) {
   if (!on) return zamo::db::setStatementObserver(nullptr);

@@ -22,7 +22,6 @@
 // Each format gets a company of its own, generated in a child process; the export runs in a second
 // child, which logs in anew, so that its peak memory is the export's own.
 #include <sqlite3.h>
-#include <sys/resource.h>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -41,6 +40,7 @@
 #include "bench_erp.h"
 #include "erp/ol_login.h"
 #include "foundation/run_state.h"
+#include "cpu_time.h"
 #include "peak_memory.h"
 #include "platform/db/connection.h"
 #include "platform/values/error.h"
@@ -160,12 +160,7 @@ class SecondWriter {
   std::thread m_thread;
 };
 
-double cpuSeconds() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  const auto seconds = [](const timeval& t) { return double(t.tv_sec) + t.tv_usec / 1e6; };
-  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
-}
+using zamo::bench::cpuSeconds;
 
 double countOf(const QString& root, const QString& sql) {
   zamo::db::Connection company = zamo::db::Connection::open(QStringLiteral("sqlite:") + companyFile(root));

@@ -18,7 +18,6 @@
 // The tree is generated in a child process of its own; each case then runs in a child of its own,
 // which logs in anew, so that the state of one case never meets the next. An export that logs an
 // error line, or whose file lacks groups, ends the benchmark with its log kept and without figures.
-#include <sys/resource.h>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -30,6 +29,7 @@
 
 #include "articleexport/article_export.h"
 #include "bench_erp.h"
+#include "cpu_time.h"
 #include "erp/ol_login.h"
 #include "foundation/log.h"
 #include "foundation/run_state.h"
@@ -107,12 +107,7 @@ void makeCompany(const QString& root, int tops) {
   zamo::gbOLLogout(true, false);
 }
 
-double cpuSeconds() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  const auto seconds = [](const timeval& t) { return double(t.tv_sec) + t.tv_usec / 1e6; };
-  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
-}
+using zamo::bench::cpuSeconds;
 
 qint64 fileSize(const QString& path) {
   const QFileInfo file(path);
