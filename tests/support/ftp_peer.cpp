@@ -3,8 +3,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QJsonDocument>
-#include <QSaveFile>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -69,29 +67,12 @@ QStringList FtpPeer::files(const QString& remoteFolder) const {
   return QDir(local(remoteFolder)).entryList(QDir::Files | QDir::Hidden, QDir::Name);
 }
 
-namespace {
-
-// Replaces the plan file whole, so that the peer never reads half a plan.
-bool writeFtpKillPlan(const QString& path, const QJsonObject& plan) {
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly)) return false;
-  file.write(QJsonDocument(plan).toJson(QJsonDocument::Compact));
-  return file.commit();
-}
-
-}  // namespace
-
 bool FtpPeer::armKill(qint64 pid, const QString& token, const FtpKill& kill) {
   const QJsonObject match{{QStringLiteral("command"), kill.command}, {QStringLiteral("name"), kill.name}};
-  return writeFtpKillPlan(m_dir.filePath(QStringLiteral("kill-plan.json")),
-                   {{QStringLiteral("token"), token},
-                    {QStringLiteral("pid"), pid},
-                    {QStringLiteral("match"), match},
-                    {QStringLiteral("count"), kill.count},
-                    {QStringLiteral("moment"), kill.answered ? QStringLiteral("answered") : QStringLiteral("arrival")}});
+  return writeKillPlan(m_dir.filePath(QStringLiteral("kill-plan.json")), token, pid, match, kill.count, kill.answered);
 }
 
-bool FtpPeer::disarmKill() { return writeFtpKillPlan(m_dir.filePath(QStringLiteral("kill-plan.json")), {}); }
+bool FtpPeer::disarmKill() { return clearKillPlan(m_dir.filePath(QStringLiteral("kill-plan.json"))); }
 
 QList<FtpKillMade> FtpPeer::kills() const {
   QList<FtpKillMade> made;

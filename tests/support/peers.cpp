@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QProcessEnvironment>
+#include <QSaveFile>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -141,6 +142,28 @@ QList<QJsonObject> readJsonLines(const QString& path) {
   }
   return result;
 }
+
+namespace {
+
+bool replaceKillPlan(const QString& path, const QJsonObject& plan) {
+  QSaveFile file(path);
+  if (!file.open(QIODevice::WriteOnly)) return false;
+  file.write(QJsonDocument(plan).toJson(QJsonDocument::Compact));
+  return file.commit();
+}
+
+}  // namespace
+
+bool writeKillPlan(const QString& path, const QString& token, qint64 pid, const QJsonObject& match, int count,
+                   bool answered) {
+  return replaceKillPlan(path, {{QStringLiteral("token"), token},
+                                {QStringLiteral("pid"), pid},
+                                {QStringLiteral("match"), match},
+                                {QStringLiteral("count"), count},
+                                {QStringLiteral("moment"), answered ? QStringLiteral("answered") : QStringLiteral("arrival")}});
+}
+
+bool clearKillPlan(const QString& path) { return replaceKillPlan(path, {}); }
 
 const TestCertificates& testCertificates() {
   static const TestCertificates certificates = makeCertificates();

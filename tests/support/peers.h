@@ -45,6 +45,15 @@ class Peer {
 // The lines of a JSON-lines file as objects; a line that is no object is skipped.
 QList<QJsonObject> readJsonLines(const QString& path);
 
+// Asks a peer for a kill of the program under test (peers/peer_common.py, KillPlan) in its plan
+// file `path`: of the process `pid`, at the `count`-th event that `match` fits, counted from now
+// (a new `token`), at its arrival or once answered. The file is replaced whole, so that the peer
+// never reads half a plan. False when it could not be written.
+bool writeKillPlan(const QString& path, const QString& token, qint64 pid, const QJsonObject& match, int count,
+                   bool answered);
+// Asks the peer of that plan file for no kill.
+bool clearKillPlan(const QString& path);
+
 // A throw-away certificate authority and a server certificate it signed for "localhost" and
 // 127.0.0.1, made with the openssl tool on first use and kept for the life of the test process.
 // The TLS peers take the server files; clients trust caFile through their test hook. `error` is

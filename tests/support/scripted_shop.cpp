@@ -4,7 +4,6 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QSaveFile>
 
 namespace zamo::test {
 namespace {
@@ -25,14 +24,6 @@ QJsonObject toJson(const ShopStep& step) {
   if (step.close == ShopStep::Close::WithoutAnswer) object.insert(QStringLiteral("close"), QStringLiteral("without_answer"));
   if (step.close == ShopStep::Close::Abort) object.insert(QStringLiteral("close"), QStringLiteral("abort"));
   return object;
-}
-
-// Replaces the plan file whole, so that the shop never reads half a plan.
-bool writeShopKillPlan(const QString& path, const QJsonObject& plan) {
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly)) return false;
-  file.write(QJsonDocument(plan).toJson(QJsonDocument::Compact));
-  return file.commit();
 }
 
 }  // namespace
@@ -82,15 +73,11 @@ QString ScriptedShop::url(const QString& pathAndQuery) const {
 }
 
 bool ScriptedShop::armKill(qint64 pid, const QString& token, const ShopKill& kill) {
-  return writeShopKillPlan(m_dir.filePath(QStringLiteral("kill-plan.json")),
-                   {{QStringLiteral("token"), token},
-                    {QStringLiteral("pid"), pid},
-                    {QStringLiteral("match"), QJsonObject{{QStringLiteral("path"), kill.path}}},
-                    {QStringLiteral("count"), kill.count},
-                    {QStringLiteral("moment"), kill.answered ? QStringLiteral("answered") : QStringLiteral("arrival")}});
+  return writeKillPlan(m_dir.filePath(QStringLiteral("kill-plan.json")), token, pid,
+                       QJsonObject{{QStringLiteral("path"), kill.path}}, kill.count, kill.answered);
 }
 
-bool ScriptedShop::disarmKill() { return writeShopKillPlan(m_dir.filePath(QStringLiteral("kill-plan.json")), {}); }
+bool ScriptedShop::disarmKill() { return clearKillPlan(m_dir.filePath(QStringLiteral("kill-plan.json"))); }
 
 QList<ShopKillMade> ScriptedShop::kills() const {
   QList<ShopKillMade> made;
