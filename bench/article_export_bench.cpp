@@ -28,7 +28,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <algorithm>
@@ -203,8 +202,6 @@ void printErrorLines() {
   if (errors > kShown) std::fprintf(stderr, "  ... and %d more\n", errors - kShown);
 }
 
-using zamo::bench::cpuSeconds;
-
 void traceStatements(bool on) {
   if (!on) return zamo::db::setStatementObserver(nullptr);
   zamo::db::setStatementObserver([](const QString& sql, const QList<zamo::Variant>& parameters) {
@@ -221,12 +218,9 @@ Figures exportCatalogue(const QString& root, const Options& options, bool trace)
   figures.peakRestarted = zamo::bench::restartPeakMemory();
   const std::uint64_t statements = zamo::db::statementCount();
   traceStatements(trace);
-  QElapsedTimer timer;
-  timer.start();
-  const double cpu = cpuSeconds();
-  zamo::ArtExport(false);
-  figures.seconds = timer.nsecsElapsed() / 1e9;
-  figures.cpuSeconds = cpuSeconds() - cpu;
+  const zamo::bench::Took took = zamo::bench::timed([] { zamo::ArtExport(false); });
+  figures.seconds = took.seconds;
+  figures.cpuSeconds = took.cpuSeconds;
   traceStatements(false);
   figures.statements = static_cast<double>(zamo::db::statementCount() - statements);
   figures.peakMb = zamo::bench::statusKb("VmHWM:") / 1024.0;

@@ -160,8 +160,6 @@ class SecondWriter {
   std::thread m_thread;
 };
 
-using zamo::bench::cpuSeconds;
-
 double countOf(const QString& root, const QString& sql) {
   zamo::db::Connection company = zamo::db::Connection::open(QStringLiteral("sqlite:") + companyFile(root));
   return company.openRecordset(sql).value(0).toDouble();
@@ -180,12 +178,9 @@ Figures exportCatalogue(const QString& root) {
   std::vector<double> waits;
   {
     SecondWriter user(companyFile(root));
-    QElapsedTimer timer;
-    timer.start();
-    const double cpu = cpuSeconds();
-    zamo::ArtExport(false);
-    figures.seconds = timer.nsecsElapsed() / 1e9;
-    figures.cpuSeconds = cpuSeconds() - cpu;
+    const zamo::bench::Took took = zamo::bench::timed([] { zamo::ArtExport(false); });
+    figures.seconds = took.seconds;
+    figures.cpuSeconds = took.cpuSeconds;
     user.stop();
     waits = user.waits();
     figures.failed = user.failed();

@@ -21,7 +21,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -107,8 +106,6 @@ void makeCompany(const QString& root, int tops) {
   zamo::gbOLLogout(true, false);
 }
 
-using zamo::bench::cpuSeconds;
-
 qint64 fileSize(const QString& path) {
   const QFileInfo file(path);
   return file.exists() ? file.size() : 0;
@@ -119,12 +116,9 @@ Figures timedExport(const QString& root) {
   const QString extendedLog = zamo::extendedLogFileName(zamo::gsLogFile);
   const qint64 before = fileSize(extendedLog);
   Figures figures;
-  QElapsedTimer timer;
-  timer.start();
-  const double cpu = cpuSeconds();
-  zamo::ArtExport(false);
-  figures.seconds = timer.nsecsElapsed() / 1e9;
-  figures.cpuSeconds = cpuSeconds() - cpu;
+  const zamo::bench::Took took = zamo::bench::timed([] { zamo::ArtExport(false); });
+  figures.seconds = took.seconds;
+  figures.cpuSeconds = took.cpuSeconds;
   figures.extendedLogBytes = static_cast<double>(fileSize(extendedLog) - before);
   QFile written(exportFile(root));
   if (written.open(QIODevice::ReadOnly)) figures.groups = static_cast<double>(written.readAll().count("<NODE_Productgroup"));
