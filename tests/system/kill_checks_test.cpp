@@ -25,6 +25,14 @@ std::string reportOf(const Check& check, bool* ok) {
   return testing::internal::GetCapturedStdout();
 }
 
+// Writes a file as a killed run left it, last changed at `changed`.
+void writeLeftover(const QString& path, const QDateTime& changed) {
+  writeFile(path, "leftover");
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+  ASSERT_TRUE(file.setFileTime(changed, QFileDevice::FileModificationTime));
+}
+
 struct FileCase {
   const char* what;
   QByteArray bytes;
@@ -429,11 +437,7 @@ TEST(Leftovers, AreTemporaryFilesOlderThanTheRunBesideAFileItWroteAndForeignRunt
   ASSERT_TRUE(QDir(root).mkpath(QStringLiteral("tmp/zamo-runtime-%1").arg(::getuid())));
   const QDateTime runStart = QDateTime::currentDateTime();
   const auto put = [&](const QString& relative, qint64 secondsBefore) {
-    const QString path = root + u'/' + relative;
-    writeFile(path, "leftover");
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
-    ASSERT_TRUE(file.setFileTime(runStart.addSecs(-secondsBefore), QFileDevice::FileModificationTime));
+    writeLeftover(root + u'/' + relative, runStart.addSecs(-secondsBefore));
   };
   for (const char* file : {"zip/export.zip", "zip/daten.zip", "export/belegneu.xml", "export/kunden.xml", "ZAMO.INI",
                            "ZAMO.INI.lock", "other/export.zip"}) {
@@ -475,11 +479,7 @@ TEST(StaleHiddenCopies, AreThoseOlderThanTheRunInAFolderItMadeAHiddenCopyIn) {
   for (const char* sub : {"upload", "orders", "archive"}) ASSERT_TRUE(QDir(root).mkpath(QLatin1String(sub)));
   const QDateTime runStart = QDateTime::currentDateTime();
   const auto put = [&](const QString& relative, qint64 secondsBefore) {
-    const QString path = root + u'/' + relative;
-    writeFile(path, "leftover");
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
-    ASSERT_TRUE(file.setFileTime(runStart.addSecs(-secondsBefore), QFileDevice::FileModificationTime));
+    writeLeftover(root + u'/' + relative, runStart.addSecs(-secondsBefore));
   };
   put(QStringLiteral("upload/.kunden.csv.1a2b3c4d.tmp"), 60);  // a killed run's
   put(QStringLiteral("upload/.artikel.csv.3.tmp"), 1);         // one a file time two seconds coarse may show so
