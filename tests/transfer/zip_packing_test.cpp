@@ -189,7 +189,9 @@ TEST_F(ZipPackingTest, AnArchiveWithNothingOfTheRunGoesWithItsLine) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     startCase();
-    if (c.earlier) ASSERT_TRUE(writeEarlierArchive(archive));
+    if (c.earlier) {
+      ASSERT_TRUE(writeEarlierArchive(archive));
+    }
     c.configure();
     const qsizetype before = logs().size();
     EXPECT_TRUE(ZipExportFiles());
