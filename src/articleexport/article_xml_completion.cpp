@@ -45,7 +45,9 @@ void ArticleXmlFiles::noteOldFiles() {
   if (!parts.isEmpty()) {
     const QString folder = text::folderOf(m_names.target);
     for (const QString& part : listFilesByMask(folder.isEmpty() ? QStringLiteral(".") : folder, parts)) {
-      if (part != name) m_oldParts << part;
+      // The mask takes a person's copy of a part too ("artikel_Split001.xml.bak"): only the
+      // names the parts are given go.
+      if (partFileBase(part) == name) m_oldParts << part;
     }
   }
   QFile::remove(m_names.temporary);

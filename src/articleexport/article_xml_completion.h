@@ -39,9 +39,9 @@ class ArticleXmlFiles {
   ArticleXmlFiles& operator=(const ArticleXmlFiles&) = delete;
 
   // Before the first record: deletes the temporary file and notes the part files of earlier runs
-  // of the target (partFileMask of its name: "_Split*.*" for each ".xml" or ".XML"; none for a
-  // target holding neither). They stay, as the target does, until complete(). Failures are
-  // ignored.
+  // of the target (partFileBase giving its name: "_Split" and a number for each ".xml" or ".XML";
+  // none for a target holding neither), never a person's copy of one. They stay, as the target
+  // does, until complete(). Failures are ignored.
   void noteOldFiles();
 
   // Before each record: opens the next part file's document when the last one has been written, and

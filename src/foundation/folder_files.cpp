@@ -3,7 +3,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
 #include <QSet>
 
 #include <algorithm>
@@ -13,6 +12,11 @@
 #include <string_view>
 #include <system_error>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "foundation/log.h"
+#include "foundation/run_state.h"
 #include "platform/text/paths.h"
 #include "platform/text/wildcard.h"
 
@@ -31,7 +35,7 @@ constexpr std::chrono::seconds kCoarseFileTime{2};
 struct SweepRun {
   std::filesystem::file_time_type startFileTime = std::filesystem::file_time_type::clock::now();
   std::chrono::steady_clock::time_point startSteady = std::chrono::steady_clock::now();
-  // By canonical folder path, with the kind of leftover after a line break.
+  // By canonical folder path.
   QSet<QString> swept;
 };
 SweepRun g_sweepRun;
@@ -46,52 +50,63 @@ QSet<QString>& filesWritten() {
   return written;
 }
 
-// Whether `name` has the form HiddenFile gives its files: "." + name + "." + 1 to 8 lower-case hex
-// digits + ".tmp".
-bool isHiddenFileName(std::string_view name) {
-  constexpr std::string_view tail = ".tmp";
-  if (name.size() < 4 + tail.size() || name.front() != '.' || !name.ends_with(tail)) return false;
-  name.remove_prefix(1);
-  name.remove_suffix(tail.size());
-  const std::size_t dot = name.rfind('.');
-  if (dot == std::string_view::npos || dot == 0) return false;
-  const std::string_view hex = name.substr(dot + 1);
-  return !hex.empty() && hex.size() <= 8 &&
-         std::all_of(hex.begin(), hex.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
-}
-
-// Removes from `folder` the files a killed run of this program left there, once per run for each
-// kind of leftover (nothing else ever would): plain files whose bare names `isLeftover` accepts
-// and that changed before the run began. `created` is a file just made there; its time is the
-// folder's own clock now, since on a share whose clock is behind the program's, a file another
-// program is writing there this moment could look older than the run's start. A file counts as
-// left behind only when it is older by both reckonings (the wall clock may have been set back
-// since the start, the machine may have slept) and by more than the step of coarse file times.
-// A run that ended before this one began leaves nothing there later, and the run itself writes
-// only after its start, so once per run is enough; listing a folder such as the archive on every
-// write would cost too much.
-void sweepOnce(const QString& folder, const QString& kind, const std::function<bool(const std::string&)>& isLeftover,
-               const QString& created) {
+// Removes from `folder` the files killed runs of this program left there, once per run (nothing
+// else ever would): plain files under the program's own working names (text::isWorkFileName) that
+// changed before the run began. `created` is a file just made there; its time is the folder's own
+// clock now, since on a share whose clock is behind the program's, a file another program is
+// writing there this moment could look older than the run's start. A file counts as left behind
+// only when it is older by both reckonings (the wall clock may have been set back since the start,
+// the machine may have slept) and by more than the step of coarse file times. A run that ended
+// before this one began leaves nothing there later, and the run itself writes only after its
+// start, so once per run is enough; listing a folder such as the archive on every write would cost
+// too much.
+void sweepOnce(const QString& folder, const QString& created) {
   namespace fs = std::filesystem;
   const QString canonical = QFileInfo(folder).canonicalFilePath();
-  const QString key = canonical + u'\n' + kind;
-  if (canonical.isEmpty() || g_sweepRun.swept.contains(key)) return;
+  if (canonical.isEmpty() || g_sweepRun.swept.contains(canonical)) return;
   std::error_code failure;
   const fs::file_time_type now = fs::last_write_time(QFile::encodeName(created).toStdString(), failure);
   if (failure) return;
-  g_sweepRun.swept.insert(key);
+  g_sweepRun.swept.insert(canonical);
   const auto sinceStart = std::chrono::duration_cast<fs::file_time_type::duration>(std::chrono::steady_clock::now() -
                                                                                    g_sweepRun.startSteady);
   const fs::file_time_type before = std::min(now - sinceStart, g_sweepRun.startFileTime) - kCoarseFileTime;
+  QStringList removed;
   for (fs::directory_iterator it(QFile::encodeName(canonical).toStdString(), failure), end; !failure && it != end;
        it.increment(failure)) {
-    if (!isLeftover(it->path().filename().string())) continue;
+    const QString name = QFile::decodeName(QByteArray::fromStdString(it->path().filename().string()));
+    if (!text::isWorkFileName(name)) continue;
     // A file that cannot be looked at or removed stays: it is only a leftover.
     std::error_code ignored;
     if (!fs::is_regular_file(it->symlink_status(ignored)) || ignored) continue;
     const fs::file_time_type changed = it->last_write_time(ignored);
-    if (!ignored && changed < before) fs::remove(it->path(), ignored);
+    if (!ignored && changed < before && fs::remove(it->path(), ignored)) removed << text::joinPath(folder, name);
   }
+  removed.sort();
+  if (!removed.isEmpty()) logLeftoversRemoved(folder, removed);
+}
+
+// How far finish() takes a file's bytes before the file counts as written: into the system's
+// cache, which a killed program cannot lose, or onto the disk, which a crash of the machine right
+// after the rename cannot lose either (a configuration must never come back empty).
+enum class Sync { ToSystem, ToDisk };
+
+// Whether this process may write the file or folder, by its effective rights as the system checks
+// them.
+bool mayWrite(const QString& path) {
+  return ::faccessat(AT_FDCWD, QFile::encodeName(path).constData(), W_OK, AT_EACCESS) == 0;
+}
+
+// Writes the bytes into the existing file itself, on the disk before it returns.
+bool writeInPlace(const QString& path, const QByteArray& bytes, QString* error) {
+  QFile file(path);
+  // Unbuffered, so that a short write shows in write()'s result.
+  const bool written = file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered) &&
+                       file.write(bytes) == bytes.size() && ::fsync(file.handle()) == 0;
+  if (!written && error != nullptr) {
+    *error = QStringLiteral("Datei ") + quoted(path) + QStringLiteral(" nicht geschrieben: ") + file.errorString();
+  }
+  return written;
 }
 
 // A file being written: hidden in the target folder, created exclusively, removed unless kept.
@@ -99,11 +114,9 @@ class HiddenFile {
  public:
   HiddenFile(const QString& folder, const QString& name) {
     for (int attempt = 0; attempt < kMaxHiddenNameAttempts; ++attempt) {
-      const QString suffix = QString::number(QRandomGenerator::global()->generate(), 16);
-      m_file.setFileName(text::joinPath(folder, u'.' + name + u'.' + suffix + QStringLiteral(".tmp")));
+      m_file.setFileName(text::joinPath(folder, text::workFileName(name)));
       if (m_file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-        sweepOnce(folder, QStringLiteral("hidden"), [](const std::string& name) { return isHiddenFileName(name); },
-                  m_file.fileName());
+        sweepOnce(folder, m_file.fileName());
         return;
       }
       if (!m_file.exists()) break;  // not a name clash: the folder cannot take the file
@@ -137,9 +150,10 @@ class HiddenFile {
                 m_file.errorString());
   }
 
-  // Flushes and closes the file; false with error() set when not every byte reached the disk.
-  bool finish(qint64 expectedSize) {
-    const bool flushed = m_file.flush();
+  // Flushes and closes the file; false with error() set when not every byte reached the system
+  // (with Sync::ToDisk, the disk itself).
+  bool finish(qint64 expectedSize, Sync sync = Sync::ToSystem) {
+    const bool flushed = m_file.flush() && (sync == Sync::ToSystem || ::fsync(m_file.handle()) == 0);
     const qint64 size = m_file.size();
     m_file.close();
     if (flushed && m_file.error() == QFileDevice::NoError && size == expectedSize) return true;
@@ -234,32 +248,68 @@ void forgetFilesWritten() { filesWritten().clear(); }
 
 void beginLeftoverSweeps() { g_sweepRun = SweepRun{}; }
 
-void removeLeftoversOnce(const QString& folder, const QString& kind,
-                         const std::function<bool(const QString& name)>& isLeftover) {
+void logLeftoversRemoved(const QString& folder, const QStringList& paths) {
+  for (const QString& path : paths) {
+    WriteLog(gsLogFile, QStringLiteral("Übrig gebliebene Datei eines abgebrochenen Laufs gelöscht: ") + quoted(path));
+  }
+  WriteLog(gsLogFile, QStringLiteral("Ordner ") + quoted(folder) + QStringLiteral(": ") + QString::number(paths.size()) +
+                          QStringLiteral(" übrig gebliebene Datei(en) abgebrochener Läufe gelöscht"));
+}
+
+void sweepLeftoversOnce(const QString& folder) {
+  namespace fs = std::filesystem;
   const QString dir = folderPath(folder);
-  if (dir.trimmed().isEmpty() || kind.isEmpty()) return;
+  if (dir.trimmed().isEmpty()) return;
   const QString canonical = QFileInfo(dir).canonicalFilePath();
-  if (canonical.isEmpty() || g_sweepRun.swept.contains(canonical + u'\n' + kind)) return;
-  // A hidden file of our own gives the folder's clock; making it sweeps the hidden files too.
+  if (canonical.isEmpty() || g_sweepRun.swept.contains(canonical)) return;
+  // Most folders hold nothing of a killed run: those are left without a write.
+  bool leftover = false;
+  std::error_code failure;
+  for (fs::directory_iterator it(QFile::encodeName(canonical).toStdString(), failure), end;
+       !failure && it != end && !leftover; it.increment(failure)) {
+    leftover = text::isWorkFileName(QFile::decodeName(QByteArray::fromStdString(it->path().filename().string())));
+  }
+  if (failure) return;
+  if (!leftover) {
+    g_sweepRun.swept.insert(canonical);
+    return;
+  }
+  // A file of our own gives the folder's clock, and its making sweeps the folder.
   HiddenFile probe(dir, QStringLiteral("sweep"));
-  if (!probe.isOpen()) return;
-  sweepOnce(dir, kind, [&](const std::string& name) { return isLeftover(QFile::decodeName(QByteArray::fromStdString(name))); },
-            probe.path());
 }
 
-QString saveFileTarget(const QString& name) {
-  constexpr qsizetype kRandomLetters = 6;
-  return text::nameBeforeRandomSuffix(name, kRandomLetters,
-                                      [](QChar c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); });
-}
-
-void removeSaveFileLeftoversOnce(const QString& path) {
-  const QString file = text::normalizePath(path);
-  const QString name = text::fileNameOf(file);
-  if (name.isEmpty()) return;
-  const QString folder = text::folderOf(file);
-  removeLeftoversOnce(folder.isEmpty() ? QStringLiteral(".") : folder, QStringLiteral("QSaveFile ") + name,
-                      [&name](const QString& candidate) { return saveFileTarget(candidate) == name; });
+bool replaceFile(const QString& path, const QByteArray& bytes, QString* error, const FileReplacement& how) {
+  const QString target = text::normalizePath(path);
+  const QString name = text::fileNameOf(target);
+  const QString folder = text::folderOf(target).isEmpty() ? QStringLiteral(".") : folderPath(text::folderOf(target));
+  const QFileInfo existing(target);
+  const auto failed = [error](const QString& why) {
+    if (error != nullptr) *error = why;
+    return false;
+  };
+  if (name.isEmpty()) return failed(QStringLiteral("Kein Dateiname angegeben"));
+  HiddenFile hidden(folder, name);
+  if (!hidden.isOpen()) {
+    if (how.inPlaceWhereFolderRefuses && existing.isFile() && !mayWrite(folder) && mayWrite(target)) {
+      return writeInPlace(target, bytes, error);
+    }
+    return failed(hidden.error());
+  }
+  if (existing.isFile()) {
+    QFile::setPermissions(hidden.path(), existing.permissions());
+  } else if (how.newFilePermissions) {
+    QFile::setPermissions(hidden.path(), *how.newFilePermissions);
+  }
+  if (!hidden.write(bytes) || !hidden.finish(bytes.size(), Sync::ToDisk)) return failed(hidden.error());
+  std::error_code renameError;
+  std::filesystem::rename(QFile::encodeName(hidden.path()).toStdString(), QFile::encodeName(target).toStdString(),
+                          renameError);
+  if (renameError) {
+    return failed(QStringLiteral("Datei ") + quoted(target) + QStringLiteral(" kann nicht ersetzt werden: ") +
+                  QString::fromStdString(renameError.message()));
+  }
+  hidden.release();
+  return true;
 }
 
 FileLook lookAtFile(const QString& path) {

@@ -2,9 +2,11 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QFileDevice>
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <optional>
 
 class QIODevice;
 
@@ -15,17 +17,18 @@ namespace zamo {
 // replaced.
 //
 // Folders and names may use "/" or "\" as separator. A file being written is held under a hidden
-// name in the target folder ("." + name + "." + 1 to 8 lower-case hex digits + ".tmp"), which
-// listings skip, and gets its name by a rename that refuses to replace an existing file; when the
-// name is taken by then, the file takes the next free name (freeFileName). A failure removes the
-// hidden file and leaves the folder as it was. A program that is killed while it writes leaves its
-// hidden file behind: the first write of a later run into that folder (by any function below)
-// removes the plain files of exactly that form there that changed more than two seconds before
-// that run began, and nothing else; a hidden file that another program writes there at the moment
-// stays. Each folder is swept so once per run (beginLeftoverSweeps), never on every write, so a
-// program that runs for weeks removes what a run killed beside it left at its next run. Nothing
-// here logs or raises: failures come back in the result with a description that names the file,
-// for the caller's own log line.
+// name in the target folder, the program's own working name (text::workFileName: "." + name + "."
+// + 1 to 8 lower-case hex digits + ".tmp"), which listings skip, and gets its name by a rename
+// that refuses to replace an existing file; when the name is taken by then, the file takes the
+// next free name (freeFileName). A failure removes the hidden file and leaves the folder as it
+// was. A program that is killed while it writes leaves its hidden file behind: the first write of
+// a later run into that folder (by any function below), or sweepLeftoversOnce, removes the plain
+// files under working names there that changed more than two seconds before that run began, and
+// nothing else, naming each in the log; a hidden file that another run of the program writes there
+// at the moment stays. Each folder is swept so once per run (beginLeftoverSweeps), never on every
+// write, so a program that runs for weeks removes what a run killed beside it left at its next
+// run. Apart from the sweep's lines nothing here logs or raises: failures come back in the result
+// with a description that names the file, for the caller's own log line.
 
 // The bare names of the plain files in `folder` that `mask` matches, as file masks match on
 // Windows ("*" and "?", letter case ignored, "*.*" matches every name; text/wildcard.h), sorted by
@@ -77,32 +80,43 @@ bool wasWrittenWhole(const QString& path);
 void forgetFilesWritten();
 
 // Begins a run for the sweeps of leftovers: from now on every folder is swept again, at its first
-// write of the run and by removeLeftoversOnce, and only what changed before this moment (by both
+// write of the run and by sweepLeftoversOnce, and only what changed before this moment (by both
 // the wall clock and a clock that its corrections do not move, less two seconds for coarse file
 // times) counts as left behind: what this run writes is younger, and so is a file that another
-// program is writing at the moment. The start of a run's course calls it (holdRunCourse,
-// run_state.h); until the first call the program's start counts as the run's.
+// run of the program is writing at the moment. The start of a run's course calls it
+// (holdRunCourse, run_state.h); until the first call the program's start counts as the run's.
 void beginLeftoverSweeps();
 
-// Removes from `folder` what a killed run of this program left there under the names of another
-// writer than the ones above (such as the temporary file of a ZIP archive): the plain files whose
-// bare names `isLeftover` accepts and that changed before the current run began, judged as for
-// the hidden files above, with the folder's own clock read from a hidden file made and removed
-// there for it (whose making sweeps the hidden files too). Once per run for each folder and
-// `kind` (a text that names the writer's names, such as the archive's name); the writer calls it
-// before it writes there. A folder that is missing or cannot take a file, and an empty kind, are
-// left alone.
-void removeLeftoversOnce(const QString& folder, const QString& kind,
-                         const std::function<bool(const QString& name)>& isLeftover);
+// Sweeps `folder` as the first write of the run there would (see above), for a folder that the run
+// may not write into: what a killed run left there would otherwise stay for good. Each file
+// removed is logged "Übrig gebliebene Datei eines abgebrochenen Laufs gelöscht: '<path>'", and then
+// "Ordner '<folder>': <n> übrig gebliebene Datei(en) abgebrochener Läufe gelöscht". A folder that
+// holds no working name is only listed; one that is missing or cannot take a file (its clock is
+// read from a file made and removed there) is left alone.
+void sweepLeftoversOnce(const QString& folder);
 
-// The name of the file that `name` is the temporary file of, which QSaveFile makes beside a file
-// while it writes it (and leaves when killed): that name, a dot and six ASCII letters; empty for
-// any other name.
-QString saveFileTarget(const QString& name);
+// Names in the log the files a killed run left in `folder` that a sweep removed (`paths`, full),
+// each in a line of its own and then their number, in the lines sweepLeftoversOnce gives.
+void logLeftoversRemoved(const QString& folder, const QStringList& paths);
 
-// removeLeftoversOnce for the temporary files of a QSaveFile writing `path`; its writer calls it
-// first.
-void removeSaveFileLeftoversOnce(const QString& path);
+// How replaceFile treats the file it replaces.
+struct FileReplacement {
+  // The permissions of a file that did not exist before; an existing file's own stay with it.
+  std::optional<QFileDevice::Permissions> newFilePermissions;
+  // Where the folder refuses a new file but the file itself may be written (a service account
+  // allowed to write its configuration file and nothing else beside it), the file is written in
+  // place instead: the one case where a reader or a crash may meet half of it.
+  bool inPlaceWhereFolderRefuses = false;
+};
+
+// Writes `bytes` as the whole new content of the file at `path`, which is created when missing:
+// into a hidden file beside it (as writeNewFile writes), onto the disk, then renamed over the path
+// in one step, so that a reader finds the old content or the new, never half of it, and a killed
+// write leaves only a hidden file, which a later run sweeps. The new file keeps the old one's
+// permissions. True when the path holds the new content; otherwise `error` (when given) says why
+// and the old file is as it was.
+bool replaceFile(const QString& path, const QByteArray& bytes, QString* error = nullptr,
+                 const FileReplacement& how = {});
 
 // A file's size and last change as the file system gives them at one moment; `exists` false (size
 // -1, no time) where the path names no plain file.

@@ -6,7 +6,6 @@
 #include <QFile>
 #include <cerrno>
 #include <cstring>
-#include <QSaveFile>
 
 #include "foundation/folder_files.h"
 #include "foundation/ini_file.h"
@@ -123,36 +122,12 @@ bool IniFileWriter::save() {
       return false;
     }
   }
-  const QByteArray bytes = content();
-  // What a killed save left beside the file would otherwise stay there for good.
-  removeSaveFileLeftoversOnce(m_path);
-  QSaveFile file(m_path);
   // A service account may be allowed to write its configuration file but not to create files in
   // its folder: there, and only there, the file is written in place.
-  file.setDirectWriteFallback(true);
-  // Unbuffered, so that a short write shows in write()'s result: a buffered QSaveFile commits a
-  // file cut short by a failed flush as if it were whole.
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-    m_error = file.errorString();
-    return false;
-  }
-  if (!m_exists) file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-  if (file.write(bytes) != bytes.size()) {
-    m_error = file.errorString();
-    file.cancelWriting();
-    return false;
-  }
-  // The new content is on disk before it takes the old file's place, so that a crash right after
-  // the rename never leaves an empty configuration.
-  if (::fsync(file.handle()) != 0) {
-    m_error = QString::fromLocal8Bit(std::strerror(errno));
-    file.cancelWriting();
-    return false;
-  }
-  if (!file.commit()) {
-    m_error = file.errorString();
-    return false;
-  }
+  FileReplacement how;
+  how.inPlaceWhereFolderRefuses = true;
+  if (!m_exists) how.newFilePermissions = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+  if (!replaceFile(m_path, content(), &m_error, how)) return false;
   m_exists = true;
   return true;
 }

@@ -10,11 +10,12 @@ namespace zamo {
 // A whole INI file edited in memory and written back in one piece. The file's syntax is that of
 // ini_file.h; every line the edits do not touch stays byte for byte as it was, with its own line
 // end, and no edit removes a line. Whether one key or three thousand are set, the file is written
-// once: save() builds the content, writes it to a temporary file in the same folder, syncs it to
-// disk and renames it over the old file, keeping the old file's mode (a new file is readable by
-// its owner only). Where the folder refuses the temporary file but the file itself may be
-// written, the file is written in place instead (a failure midway then leaves it cut short). A
-// file that may not be written (read-only) is never replaced.
+// once: save() builds the content, writes it to a hidden working file in the same folder
+// (replaceFile, folder_files.h), syncs it to disk and renames it over the old file, keeping the old
+// file's mode (a new file is readable by its owner only); a save that is killed leaves only the
+// working file, which the next run sweeps. Where the folder refuses the working file but the file
+// itself may be written, the file is written in place instead (a failure midway then leaves it cut
+// short). A file that may not be written (read-only) is never replaced.
 //
 // Setting a key follows the profile functions: in the first section of that name (ignoring letter
 // case) the first entry of that key is replaced in place, keeping its key name as written; a

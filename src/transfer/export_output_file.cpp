@@ -1,6 +1,7 @@
 #include "transfer/export_output_file.h"
 
 #include <QFile>
+#include <QRegularExpression>
 
 #include <filesystem>
 #include <system_error>
@@ -22,6 +23,20 @@ QString partFileMask(const QString& name) {
   return parts;
 }
 
+QString partFileBase(const QString& name) {
+  static const QRegularExpression number(QStringLiteral("_Split([0-9]{3,})\\."),
+                                         QRegularExpression::CaseInsensitiveOption);
+  QString base = name;
+  QString part;
+  for (QRegularExpressionMatch match = number.match(base); match.hasMatch(); match = number.match(base)) {
+    // Every "_Split" of one part file bears the same number.
+    if (!part.isEmpty() && match.captured(1) != part) return QString();
+    part = match.captured(1);
+    base.replace(match.capturedStart(), match.capturedLength(), QStringLiteral("."));
+  }
+  return part.isEmpty() ? QString() : base;
+}
+
 ExportFileNames exportFileNames(const QString& exportFile) {
   ExportFileNames names;
   names.target = text::normalizePath(gsExpandFilePlaceholders(exportFile, false));
@@ -35,31 +50,30 @@ void deleteEarlierExportFiles(const QString& exportFile, const ExportFileNames& 
   const QString shape = text::fileNameOf(text::normalizePath(exportFile));
   const QString own = text::fileNameOf(names.target);
   const QString temporaryShape = QStringLiteral("_tmp_") + shape;
-  const QString partShape = QString(shape).replace(u'.', QStringLiteral("_Split*."));
-  const QString ownParts = partFileMask(own);
+  const bool splitsOwnName = !partFileMask(own).isEmpty();
+  QStringList leftovers;
   // The listing of an empty folder text is empty: a bare file name lives in the current folder.
   for (const QString& name : listFilesByMask(folder.isEmpty() ? QStringLiteral(".") : folder, QStringLiteral("*"))) {
     bool earlier = placeholderShapeMatch(temporaryShape, name);
     // The target's own part files are replaced one by one by the new ones, like the target itself,
     // and those the new set does not reach go only once it is complete (the article XML writer).
-    const bool ownPart = !ownParts.isEmpty() && text::wildcardMatch(ownParts, name);
+    const QString base = partFileBase(name);
+    const bool ownPart = splitsOwnName && base == own;
     if (!keepDated && name != own && !ownPart) {
-      earlier = earlier || placeholderShapeMatch(shape, name) || (splitParts && placeholderShapeMatch(partShape, name));
+      earlier = earlier || placeholderShapeMatch(shape, name) ||
+                (splitParts && !base.isEmpty() && placeholderShapeMatch(shape, base));
     }
     if (!earlier) continue;
     const QString path = text::joinPath(folder, name);
-    // A temporary file is no output anyone read; an earlier output that goes is named.
-    if (QFile::remove(path) && !placeholderShapeMatch(temporaryShape, name)) {
+    if (!QFile::remove(path)) continue;
+    // A temporary file is no output anyone read: a killed run left it.
+    if (placeholderShapeMatch(temporaryShape, name)) {
+      leftovers << path;
+    } else {
       WriteLog(gsLogFile, QStringLiteral("Exportdatei eines früheren Laufs entfernt: '") + path + u'\'');
     }
   }
-  // The writer of an XML file sweeps the temporary files that a killed save left beside its own
-  // name only; those beside a name of another moment go here.
-  removeLeftoversOnce(folder.isEmpty() ? QStringLiteral(".") : folder, QStringLiteral("QSaveFile ") + temporaryShape,
-                      [&](const QString& name) {
-                        const QString saved = saveFileTarget(name);
-                        return !saved.isEmpty() && (placeholderShapeMatch(temporaryShape, saved) || placeholderShapeMatch(shape, saved));
-                      });
+  if (!leftovers.isEmpty()) logLeftoversRemoved(folder.isEmpty() ? QStringLiteral(".") : folder, leftovers);
 }
 
 void discardExportOutput(const ExportFileNames& names) {
@@ -73,7 +87,7 @@ void discardExportOutput(const ExportFileNames& names) {
   const QString folder = text::folderOf(names.target);
   for (const QString& part : listFilesByMask(folder.isEmpty() ? QStringLiteral(".") : folder, ownParts)) {
     const QString path = text::joinPath(folder, part);
-    if (part != own && QFile::remove(path)) {
+    if (partFileBase(part) == own && QFile::remove(path)) {
       WriteLog(gsLogFile, QStringLiteral("Alte Split-Datei entfernt: '") + path + u'\'');
     }
   }

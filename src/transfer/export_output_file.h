@@ -27,23 +27,28 @@ ExportFileNames exportFileNames(const QString& exportFile);
 // ".XML" ("artikel_Split*.*" for "artikel.xml"); empty for a name holding neither.
 QString partFileMask(const QString& name);
 
+// The file name (without folder) whose part file `name` is, as gsSplitExportFileName names the
+// parts: `name` with each "_Split" + part number (three digits or more, the same in each) + "."
+// read as "." ("artikel.xml" for "artikel_Split002.xml"); empty for a name of no part file. The
+// mask of partFileMask also takes a person's copy of a part ("artikel_Split002.xml.bak", whose
+// base is "artikel.xml.bak"): a part is removed only where its base is the file it belongs to.
+QString partFileBase(const QString& name);
+
 // Deletes the earlier files of the profile once it is done: after its file has its name, or after
 // it gave up (discardExportOutput). Before then they stay, so that a run killed while the profile
 // writes leaves the folder with the last output a reader found there. First the temporary files
 // that an earlier run left in the target's folder: "_tmp_" followed by a name of the configured
 // ExportFile's shape (placeholderShapeMatch: "$date$" eight digits and so on), also with keepDated,
-// and the temporary files that a killed QSaveFile left beside a name of either shape if they
-// changed before the run began (saveFileTarget, removeLeftoversOnce in
-// foundation/folder_files.h). Then, without keepDated (the profile's "ARCHIV" option), every file
-// there whose name has that shape, except the target itself, which the new file replaces; and with
-// splitParts also the part files of such names (each "." of the name standing for "_Split*.", as
-// gsSplitExportFileName names the parts). The part files of the target itself (partFileMask of its
-// name) stay like the target: the new parts replace them one by one, and the article XML writer
-// removes those the new set does not reach once its last part has its name. Files of another
-// profile whose names only share the plain mask are left alone, and only the target's folder is
-// searched, whatever dots the folder's own name holds. A file that cannot be deleted is left as it
-// is. Each earlier output removed (not a temporary file) logs "Exportdatei eines früheren Laufs
-// entfernt: '<path>'".
+// each logged as a leftover of a killed run (logLeftoversRemoved in foundation/folder_files.h).
+// Then, without keepDated (the profile's "ARCHIV" option), every file there whose name has that
+// shape, except the target itself, which the new file replaces; and with splitParts also the part
+// files of such names (partFileBase of the part having that shape, whatever its extension). The
+// part files of the target itself (partFileBase giving its name) stay like the target: the new
+// parts replace them one by one, and the article XML writer removes those the new set does not
+// reach once its last part has its name. Files of another profile whose names only share the plain
+// mask are left alone, and only the target's folder is searched, whatever dots the folder's own
+// name holds. A file that cannot be deleted is left as it is. Each earlier output removed (not a
+// temporary file) logs "Exportdatei eines früheren Laufs entfernt: '<path>'".
 void deleteEarlierExportFiles(const QString& exportFile, const ExportFileNames& names, bool keepDated,
                               bool splitParts = false);
 

@@ -5,6 +5,7 @@
 #include "foundation/run_state.h"
 #include "platform/db/column_type.h"
 #include "platform/text/paths.h"
+#include "platform/values/error.h"
 #include "platform/xml/document.h"
 #include "transfer/xml_diagnostic_copy.h"
 
@@ -42,9 +43,9 @@ bool transformAndSaveExport(const DocumentPtr& document, const QString& xslFile,
   }
   WriteLogExtended(gsLogFile, tracePrefix + document->xml());
   const QString file = text::normalizePath(writePath.isEmpty() ? path : writePath);
-  // The document is saved through a temporary file of its own, which a killed run leaves.
-  removeSaveFileLeftoversOnce(file);
-  target->save(file);
+  const QString encoding = target->declaredEncoding().isEmpty() ? QStringLiteral("UTF-8") : target->declaredEncoding();
+  QString why;
+  if (!replaceFile(file, target->toBytes(encoding), &why)) throw Error(xml::kXmlFailure, why);
   return true;
 }
 

@@ -24,7 +24,8 @@ bool isCDataColumnType(int adoType);
 xml::Element newDataElement(xml::Document& document, const QString& columnName, const QString& value, bool asCData);
 
 // Transforms the finished document with xslFile (XMLTransformation; none for an empty one) and
-// saves the result to `path` in the encoding the result declares. Before saving, the trace line
+// saves the result to `path` in the encoding the result declares, through a hidden working file
+// (replaceFile, foundation/folder_files.h). Before saving, the trace line
 // tracePrefix + the document's XML as built goes to the extended log.
 //
 // When the transformation fails: logs "FEHLER: XSL-Transformation fehlgeschlagen, Datei: " + path,

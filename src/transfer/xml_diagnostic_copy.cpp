@@ -16,9 +16,8 @@ void writeDiagnosticCopy(const QString& fileName, const QString& suffix, const D
   const QString stem = fileName.left(std::max<qsizetype>(0, fileName.size() - 4));
   const xml::Document none;
   const QString copy = text::joinPath(folder, stem + suffix);
-  removeSaveFileLeftoversOnce(copy);
   try {
-    (document ? *document : none).save(copy, QStringLiteral("windows-1252"));
+    replaceFile(copy, (document ? *document : none).toBytes(QStringLiteral("windows-1252")));
   } catch (const Error&) {
     // Left out, as the contract says.
   }

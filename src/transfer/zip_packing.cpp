@@ -70,15 +70,9 @@ void removeArchive(const QString& archive) {
   }
 }
 
-// Removes the temporary files that the writer of a killed run left beside the archive, once per
-// run, before anything of the run lists the archive's folder or writes the archive: an upload
-// folder whose mask takes them would send them.
-void removeArchiveLeftovers(const QString& archive) {
-  const QString path = text::normalizePath(archive);
-  const QString name = text::fileNameOf(path);
-  removeLeftoversOnce(text::folderOf(path), name,
-                      [&name](const QString& file) { return zip::isTemporaryArchiveName(name, file); });
-}
+// Sweeps what a killed run's writer left beside the archive (its working files), once per run,
+// before anything of the run lists the archive's folder or writes the archive.
+void removeArchiveLeftovers(const QString& archive) { sweepLeftoversOnce(text::folderOf(text::normalizePath(archive))); }
 
 // Makes the archive anew from every item that can be read, and logs each item's line. The earlier
 // archive keeps its name until the new one is complete and takes the name over it; without an item
@@ -168,14 +162,11 @@ PackedDataFiles packDataDir(int n) {
   QList<PackItem> items;
   for (const QString& name : dataDirNames(dataDir)) {
     const QString path = folder + name;
-    // The archive lies in its own upload folder: neither the earlier archive, which stays until the
-    // new one replaces it, nor the new one being written goes into it.
+    // The archive lies in its own upload folder: the earlier archive, which stays until the new one
+    // replaces it, does not go into it (the new one being written has a hidden name, which no
+    // listing gives).
     const QFileInfo file(text::normalizePath(path));
-    if (file.absolutePath() == archiveFile.absolutePath() &&
-        (file.fileName() == archiveFile.fileName() ||
-         zip::isTemporaryArchiveName(archiveFile.fileName(), file.fileName()))) {
-      continue;
-    }
+    if (file.absolutePath() == archiveFile.absolutePath() && file.fileName() == archiveFile.fileName()) continue;
     const UploadFileStamp stamp = uploadFileStamp(path);
     if (!gbCheckUploadCacheStamp(stamp, false)) {
       logZip(QStringLiteral("ZIP - Daten-Datei (") + path + QStringLiteral(") wurde nicht gezippt, Datei ist aktuell"));

@@ -11,17 +11,16 @@ namespace zamo {
 // ZIP packing of an export run's files, before their upload. Archives are standard ZIP files,
 // deflated at level 9 (platform/zip/zip_writer.h), made anew in each run.
 //
-// Invariant: an archive's name never holds half an archive, and the earlier archive is not
-// removed before its successor has the name. The new archive is written under the writer's
-// temporary name beside it and takes the name over the earlier archive in one rename when
-// complete; until then the earlier archive stays there whole. An archive that receives no file in the run, or whose
-// writer fails, is removed instead (so that the upload does not send the last run's archive for
-// this run's), with the line "ZIP-Archiv ohne neue Dateien entfernt: '" + path + "'" when there was
-// one. Before the run lists an archive's folder or writes the archive, the temporary files of
-// that archive that a killed run left (zip::isTemporaryArchiveName) go, once per run and only
-// when they changed before the run began (removeLeftoversOnce, foundation/folder_files.h).
-// Packing never tests "noupload". Lines go to gsLogFile and the log list, trace lines to the
-// extended log. Never raises.
+// Invariant: an archive's name never holds half an archive, and the earlier archive is not removed
+// before its successor has the name. The new archive is written under a working name beside it and
+// takes the name over the earlier archive in one rename when complete; until then the earlier
+// archive stays there whole. An archive that receives no file in the run, or whose writer fails, is
+// removed instead (so that the upload does not send the last run's archive for this run's), with
+// the line "ZIP-Archiv ohne neue Dateien entfernt: '" + path + "'" when there was one. Before the
+// run lists an archive's folder or writes the archive, the working files that a killed run left
+// there go, once per run and only when they changed before the run began (sweepLeftoversOnce,
+// foundation/folder_files.h). Packing never tests "noupload". Lines go to gsLogFile and the log
+// list, trace lines to the extended log. Never raises.
 
 // The data files packed into the archive of one upload folder, each with the date and size it
 // had when packed. Nothing is recorded in the upload cache while packing: the caller records these
@@ -45,7 +44,7 @@ struct PackedDataFiles {
 //   "Vorgangs-/Belegexport-Datei" likewise.
 // - For every upload folder n with DataDir<n> and ZIPFilenameData<n> set, ZIPFilenameData<n> is
 //   made anew from the files of DataDir<n> that the upload cache finds new or changed (never the
-//   archive itself or its temporary file, where the folder holds them)
+//   archive itself, where the folder holds it)
 //   ("ZIP - Daten-Datei (" + p + ") wurde nicht gezippt, Datei ist aktuell" for the others): with
 //   DataDir<n> a folder and a mask, the matching files under their names; with DataDir<n> ending in
 //   a separator, the files of its first subfolder by name (hidden ones skipped) under

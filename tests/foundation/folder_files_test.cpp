@@ -72,6 +72,10 @@ class FolderFilesTest : public test::FoundationTest {
         QStringLiteral(".a.1f.tmp.x"),        // another ending
         QStringLiteral(".dir.1f.tmp"),        // a folder
         QStringLiteral(".link.2e.tmp"),       // a link to an old file
+        // A person's copies beside a file, some in the form of another writer's temporary name.
+        QStringLiteral("orders.xml.backup"), QStringLiteral("orders.xml.before"), QStringLiteral("orders.xml.old123"),
+        QStringLiteral("orders.xml.orig12"), QStringLiteral("orders.xml.bak"), QStringLiteral("orders.xml~"),
+        QStringLiteral("orders.xml.AbCdEf"), QStringLiteral("orders.xml.x7k2pq"),
     };
   }
 };
@@ -226,7 +230,8 @@ TEST_F(FolderFilesTest, TheFirstWriteIntoAFolderRemovesTheHiddenFilesAKilledRunL
   for (const Case& c : cases) {
     const QString folder = path(QString::fromLatin1(c.kind));
     plantLeftoversAndLookalikes(folder, {QStringLiteral(".new.xml.1f.tmp"), QStringLiteral(".orders.xml.0.tmp"),
-                                         QStringLiteral("..profile.deadbeef.tmp"), QStringLiteral(".a b.c.9.tmp")});
+                                         QStringLiteral("..profile.deadbeef.tmp"), QStringLiteral(".a b.c.9.tmp"),
+                                         QStringLiteral(".export.zip.5c.tmp.x7k2pq")});
     // Being written by another program on the folder or another instance of this one: changed a
     // second ago, while this program ran or too shortly before its start to tell.
     writeBytes(folder + QStringLiteral("/.new.xml.3c.tmp"), "in progress");
@@ -286,6 +291,41 @@ TEST_F(FolderFilesTest, EachRunSweepsAgainWhatChangedBeforeItBegan) {
   releaseRunCourse();
   EXPECT_FALSE(QFileInfo::exists(between));
   EXPECT_TRUE(QFileInfo::exists(young));
+}
+
+// A folder that the run does not write into is swept all the same when asked, with each file
+// named in the log; one that holds nothing of a killed run is only looked at, never written.
+TEST_F(FolderFilesTest, AFolderTheRunDoesNotWriteIntoIsSweptWhenAsked) {
+  gsLogFile = path(QStringLiteral("ZAMO_2602030905.LOG"));
+  const QString errors = path(QStringLiteral("archive/ERRORS"));
+  plantLeftoversAndLookalikes(errors, {QStringLiteral(".order-0073.xml.fe52a1c6.tmp"),
+                                       QStringLiteral(".XMLHTTP_171226184807.XML.262dec83.tmp")});
+  const QString clean = path(QStringLiteral("export"));
+  QDir().mkpath(clean);
+  writeBytes(clean + QStringLiteral("/gut.csv.backup"), "a person's copy");
+  makeOld(clean + QStringLiteral("/gut.csv.backup"));
+  makeOld(clean);
+  const QDateTime cleanChanged = QFileInfo(clean).lastModified();
+
+  holdRunCourse();
+  sweepLeftoversOnce(errors);
+  sweepLeftoversOnce(clean);
+  sweepLeftoversOnce(path(QStringLiteral("missing")));
+  sweepLeftoversOnce(QString());
+  releaseRunCourse();
+
+  QStringList expected = lookalikes();
+  expected.sort();
+  EXPECT_EQ(allEntries(errors), expected);
+  EXPECT_EQ(allEntries(clean), QStringList{QStringLiteral("gut.csv.backup")});
+  EXPECT_EQ(QFileInfo(clean).lastModified(), cleanChanged);
+  QStringList lines = test::readLines(gsLogFile);
+  for (QString& line : lines) line = line.section(QStringLiteral(" - "), 1);  // without the time
+  const QString removed = QStringLiteral("Übrig gebliebene Datei eines abgebrochenen Laufs gelöscht: '");
+  EXPECT_EQ(lines, (QStringList{removed + errors + QStringLiteral("/.XMLHTTP_171226184807.XML.262dec83.tmp'"),
+                                removed + errors + QStringLiteral("/.order-0073.xml.fe52a1c6.tmp'"),
+                                QStringLiteral("Ordner '") + errors +
+                                    QStringLiteral("': 2 übrig gebliebene Datei(en) abgebrochener Läufe gelöscht")}));
 }
 
 TEST_F(FolderFilesTest, SameFolderTest) {

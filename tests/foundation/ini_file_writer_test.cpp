@@ -79,32 +79,40 @@ TEST_F(IniFileWriterTest, EditsInMemoryWrittenOnceEqualEditsWrittenOneByOne) {
 
 // The file's own protection decides, as it does for the profile functions: a read-only file is
 // not replaced, although its folder would let a new file take its place.
-// A save killed midway leaves QSaveFile's temporary file beside the configuration ("<name>.XXXXXX",
-// six letters); the first save of the next run removes it, and nothing else: not another file's,
-// not another shape, not one that changed after the run began, which a save beside it may still be
-// writing.
-TEST_F(IniFileWriterTest, AKilledSavesTemporaryFileGoesAtTheNextRunsSave) {
+// A save killed midway leaves its working file beside the configuration (".ZAMO.INI.<hex>.tmp");
+// the first save of the next run removes it and names it in the log, and nothing else: not a
+// person's copy of the file under any name, not one that changed after the run began, which a save
+// beside it may still be writing.
+TEST_F(IniFileWriterTest, AKilledSavesWorkingFileGoesAtTheNextRunsSaveAndNothingElse) {
+  gsLogFile = path(QStringLiteral("ZAMO_2602030905.LOG"));
   const QString file = copyOfFixture(QStringLiteral("ZAMO.INI"));
-  const QStringList left{"ZAMO.INI.AbCdEf"};
-  const QStringList kept{"ZAMO.INI.AbCd1f", "ZAMO.INI.AbCdE", "OTHER.INI.AbCdEf", "ZAMO.INI.AbCdEf.bak",
-                         "ZAMO.INI.AbCdEfG"};
+  const QStringList left{".ZAMO.INI.1f.tmp", ".ZAMO.INI.deadbeef.tmp"};
+  const QStringList kept{"ZAMO.INI.backup", "ZAMO.INI.before", "ZAMO.INI.old123", "ZAMO.INI.orig12", "ZAMO.INI.bak",
+                         "ZAMO.INI~",       "ZAMO.INI.AbCdEf", "ZAMO.INI.x7k2pq", ".ZAMO.INI.backup"};
   for (const QString& name : left + kept) {
-    test::writeBytes(path(name), "left");
+    test::writeBytes(path(name), name.toUtf8());
     QFile old(path(name));
     ASSERT_TRUE(old.open(QIODevice::ReadWrite));
-    ASSERT_TRUE(old.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
+    ASSERT_TRUE(old.setFileTime(QDateTime::currentDateTime().addSecs(-7200), QFileDevice::FileModificationTime));
   }
   holdRunCourse();
-  test::writeBytes(path(QStringLiteral("ZAMO.INI.QwErTy")), "being written");
+  test::writeBytes(path(QStringLiteral(".ZAMO.INI.3c.tmp")), "being written");
   IniFileWriter writer;
   const bool saved = writer.load(file) && writer.set(QStringLiteral("ZAMO"), QStringLiteral("Key"), QStringLiteral("1")) &&
                      writer.save();
   releaseRunCourse();
   ASSERT_TRUE(saved) << writer.error().toStdString();
   for (const QString& name : left) EXPECT_FALSE(QFileInfo::exists(path(name))) << name.toStdString();
-  for (const QString& name : kept + QStringList{"ZAMO.INI.QwErTy"}) {
-    EXPECT_TRUE(QFileInfo::exists(path(name))) << name.toStdString();
-  }
+  for (const QString& name : kept) EXPECT_EQ(readBytes(path(name)), name.toUtf8()) << name.toStdString();
+  EXPECT_TRUE(QFileInfo::exists(path(QStringLiteral(".ZAMO.INI.3c.tmp"))));
+
+  QStringList removed = test::readLines(gsLogFile).filter(QStringLiteral("gelöscht"));
+  for (QString& line : removed) line = line.section(QStringLiteral(" - "), 1);  // without the time
+  EXPECT_EQ(removed, (QStringList{
+                         QStringLiteral("Übrig gebliebene Datei eines abgebrochenen Laufs gelöscht: '") + path(left[0]) + u'\'',
+                         QStringLiteral("Übrig gebliebene Datei eines abgebrochenen Laufs gelöscht: '") + path(left[1]) + u'\'',
+                         QStringLiteral("Ordner '") + dir.path() + QStringLiteral("': 2 übrig gebliebene Datei(en) abgebrochener Läufe gelöscht"),
+                     }));
 }
 
 TEST_F(IniFileWriterTest, AReadOnlyFileIsNeverReplaced) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QFile>
 
 #include "export_run_fixture.h"
@@ -9,6 +10,7 @@
 #include "shell/export_run.h"
 #include "shell/program_end.h"
 #include "shell/upload_folders.h"
+#include "support/persons_copies.h"
 #include "support/qt_printers.h"
 #include "support/zip_contents.h"
 
@@ -320,6 +322,66 @@ TEST_F(ExportUploadTest, StopOrCloseDuringTheUploadFinishesTheFileInHand) {
     gbAbortOnClose = false;
     gbProgramRunning = false;
   }
+}
+
+// A killed run leaves its working files beside the exports, the archive and the upload copies;
+// the runs after it remove them, each named in the log, and nothing else: a person's copies of
+// those files stay as they are, whatever their names, through every run.
+TEST_F(ExportUploadTest, OnlyTheProgramsLeftoversGoAndAPersonsCopiesStay) {
+  useFtp();
+  seedArticle();
+  statusExportWrites(QStringLiteral("status.csv"));
+  // A profile without rows writes nothing into its folder, which is swept all the same.
+  const QString noRows = path(QStringLiteral("keine_zeilen.cfg"));
+  test::writeBytes(noRows, "SELECT 'status' AS Wert WHERE 1 = 0\r\n");
+  cfg.OrderStatusExport.DataCfgFile[2] = noRows;
+  cfg.OrderStatusExport.ExportFile[2] = exportPath(QStringLiteral("leer/status.csv"));
+  cfg.OrderStatusExport.ExportFormat[2] = QStringLiteral("CSV");
+  articleProfile(1, exportPath(QStringLiteral("artikel.xml")));
+  articleProfile(2, exportPath(QStringLiteral("teile.xml")));
+  cfg.ProductExport.XMLSplitFile[2] = 1;
+  cfg.ZIPFilename = exportPath(QStringLiteral("zip/export.zip"));
+  cfg.DataDir[1] = cfg.ZIPFilename;
+  cfg.RemoteDir[1] = QStringLiteral("file:") + exportPath(QStringLiteral("upload/"));
+  QStringList persons;
+  for (const char* file :
+       {"status.csv", "artikel.xml", "teile_Split001.xml", "zip/export.zip", "upload/export.zip", "leer/status.csv"}) {
+    persons << test::personsCopiesOf(QString::fromLatin1(file));
+  }
+  // What writes killed at each kind of write left: a working file of the XML writers, the ZIP
+  // writer's and the ZIP library's, the upload copy's; and the "_tmp_" file of the CSV export,
+  // which its writer takes over.
+  const QStringList swept{"._tmp_artikel.xml.1f.tmp", ".teile_Split001.xml.3fa94c1e.tmp", "zip/.export.zip.5c.tmp",
+                          "zip/.export.zip.5c.tmp.x7k2pq", "upload/.export.zip.a0.tmp", "leer/._tmp_status.csv.9.tmp"};
+  const QStringList leftovers = swept + QStringList{"_tmp_status.csv"};
+  const QDateTime twoHoursAgo = QDateTime::currentDateTime().addSecs(-7200);
+  for (const QString& name : persons + leftovers) {
+    QFile file(exportFile(name, name.toUtf8()));
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.setFileTime(twoHoursAgo, QFileDevice::FileModificationTime));
+  }
+
+  for (int run = 1; run <= 2; ++run) {
+    SCOPED_TRACE(run);
+    holdRunCourse();
+    EXPECT_TRUE(gbExport(false));
+    releaseRunCourse();
+    for (const QString& name : persons) {
+      EXPECT_EQ(test::readBytes(exportPath(name)), name.toUtf8()) << name.toStdString();
+      EXPECT_EQ(QFileInfo(exportPath(name)).lastModified(), twoHoursAgo) << name.toStdString();
+    }
+    for (const QString& name : leftovers) EXPECT_FALSE(QFileInfo::exists(exportPath(name))) << name.toStdString();
+  }
+  EXPECT_TRUE(QFileInfo::exists(exportPath(QStringLiteral("upload/export.zip"))));
+  EXPECT_TRUE(QFileInfo::exists(exportPath(QStringLiteral("teile_Split001.xml"))));
+  QStringList removed = logs().filter(QStringLiteral("abgebrochenen Laufs gelöscht: '"));
+  QStringList expected;
+  for (const QString& name : swept) {
+    expected << QStringLiteral("Übrig gebliebene Datei eines abgebrochenen Laufs gelöscht: '") + exportPath(name) + u'\'';
+  }
+  removed.sort();
+  expected.sort();
+  EXPECT_EQ(removed, expected);
 }
 
 }  // namespace

@@ -127,16 +127,17 @@ TEST_F(ZipPackingTest, TheEarlierArchiveStaysWholeUntilTheNewOneTakesItsName) {
     QStringList looks;
     QTimer watch;
     watch.setInterval(0);
-    QObject::connect(&watch, &QTimer::timeout, [&] {
+    const auto lookAtTheName = [&] {
       const QString look = !QFileInfo::exists(c.archive)                ? QStringLiteral("no archive")
                            : test::readBytes(c.archive) == earlier       ? QStringLiteral("the earlier archive")
                                                                           : QStringLiteral("another archive");
       if (looks.isEmpty() || looks.last() != look) looks << look;
-    });
+    };
+    QObject::connect(&watch, &QTimer::timeout, lookAtTheName);
     watch.start();
     EXPECT_TRUE(ZipExportFiles());
     watch.stop();
-    // The writer reports once more after the rename.
+    lookAtTheName();
     EXPECT_EQ(looks, (QStringList{QStringLiteral("the earlier archive"), QStringLiteral("another archive")}));
     EXPECT_EQ(test::zipNames(c.archive).size(), 1);
     EXPECT_FALSE(test::zipNames(c.archive).contains(QStringLiteral("alt.csv")));
@@ -200,10 +201,11 @@ TEST_F(ZipPackingTest, AnArchiveWithNothingOfTheRunGoesWithItsLine) {
   }
 }
 
-// What a writer killed while it wrote an archive left beside it (its temporary file, which an
-// upload folder's mask would take) goes once per run, before the run lists the folder or writes
-// the archive: only the names of that archive's temporary files, and only those that changed
-// before the run began.
+// What a writer killed while it wrote an archive left beside it (its working file and the ZIP
+// library's temporary file of it) goes once per run, before the run lists the folder or writes the
+// archive, each named in the log: only the program's working names, and only those that changed
+// before the run began. A person's copies of an archive stay, whatever their names; in an upload
+// folder whose mask takes every file they are packed like any other file of theirs.
 TEST_F(ZipPackingTest, TheWritersLeftoversGoOncePerRun) {
   cfg.ZIPFilename = exportPath(QStringLiteral("zip/export.zip"));
   gsCustomerExportFiles[1] = exportFile(QStringLiteral("kunden.csv"), "k");
@@ -211,15 +213,15 @@ TEST_F(ZipPackingTest, TheWritersLeftoversGoOncePerRun) {
   cfg.DataDir[1] = exportPath(QStringLiteral("daten/*.*"));
   cfg.ZIPFilenameData[1] = exportPath(QStringLiteral("daten/daten.zip"));
   exportFile(QStringLiteral("daten/a.csv"), "a");
-  const QStringList left{"zip/export.zip.3ychfq", "zip/export.zip.a0b1c2", "daten/daten.zip.k2j3h4"};
-  const QStringList kept{"zip/export.zip.3YCHFQ", "zip/export.zip.abc", "zip/other.zip.3ychfq",
-                         "zip/export.zip.3ychfq.bak", "daten/export.zip.x1y2z3"};
+  const QStringList left{"zip/.export.zip.1f.tmp", "zip/.export.zip.1f.tmp.3ychfq", "daten/.daten.zip.a0.tmp.k2j3h4"};
+  const QStringList kept{"zip/export.zip.3ychfq", "zip/export.zip.backup", "zip/export.zip.old123",
+                         "zip/export.zip.orig12", "zip/export.zip~", "zip/export.zip.AbCdEf", "daten/daten.zip.k2j3h4"};
   for (const QString& name : left + kept) {
     exportFile(name, "left");
     setChangedAgo(exportPath(name), 3600);
   }
   // Being written at the moment, by another process of the program on the same archive.
-  const QStringList young{"zip/export.zip.zzzzzz", "daten/daten.zip.yyyyyy"};
+  const QStringList young{"zip/.export.zip.2e.tmp.zzzzzz", "daten/.daten.zip.2e.tmp"};
   for (const QString& name : young) exportFile(name, "in progress");
 
   EXPECT_TRUE(ZipExportFiles());
@@ -232,12 +234,22 @@ TEST_F(ZipPackingTest, TheWritersLeftoversGoOncePerRun) {
   };
   QStringList expected = kept + young + QStringList{"zip/export.zip", "daten/a.csv", "daten/daten.zip"};
   expected.sort();
-  EXPECT_EQ(QStringList(files(QStringLiteral("daten")) + files(QStringLiteral("zip"))), expected);
-  EXPECT_EQ(test::zipNames(cfg.ZIPFilenameData[1]), (QStringList{QStringLiteral("a.csv"), QStringLiteral("export.zip.x1y2z3")}));
+  QStringList found = files(QStringLiteral("daten")) + files(QStringLiteral("zip"));
+  found.sort();
+  EXPECT_EQ(found, expected);
+  EXPECT_EQ(test::zipNames(cfg.ZIPFilenameData[1]), (QStringList{QStringLiteral("a.csv"), QStringLiteral("daten.zip.k2j3h4")}));
+  QStringList removed = logs().filter(QStringLiteral("abgebrochenen Laufs gelöscht: '"));
+  removed.sort();
+  QStringList expectedRemoved;
+  for (const QString& name : left) {
+    expectedRemoved << QStringLiteral("Übrig gebliebene Datei eines abgebrochenen Laufs gelöscht: '") + exportPath(name) + u'\'';
+  }
+  expectedRemoved.sort();
+  EXPECT_EQ(removed, expectedRemoved);
 
   // Left by a run killed beside this one: it waits for the next run.
-  const QString later = exportPath(QStringLiteral("zip/export.zip.q1w2e3"));
-  exportFile(QStringLiteral("zip/export.zip.q1w2e3"), "left");
+  const QString later = exportPath(QStringLiteral("zip/.export.zip.5b.tmp.q1w2e3"));
+  exportFile(QStringLiteral("zip/.export.zip.5b.tmp.q1w2e3"), "left");
   setChangedAgo(later, 3600);
   EXPECT_TRUE(ZipExportFiles());
   EXPECT_TRUE(QFileInfo::exists(later));

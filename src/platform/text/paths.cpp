@@ -1,5 +1,6 @@
 #include "platform/text/paths.h"
 
+#include <QRandomGenerator>
 #include <QStringView>
 
 #include <algorithm>
@@ -24,11 +25,36 @@ QString fileNameOf(const QString& path) {
   return i < 0 ? p : p.mid(i + 1);
 }
 
-QString nameBeforeRandomSuffix(const QString& name, qsizetype length, bool (*allowed)(QChar)) {
-  const qsizetype dot = name.size() - length - 1;
-  if (length <= 0 || dot < 1 || name.at(dot) != u'.') return QString();
-  const QStringView suffix = QStringView(name).sliced(dot + 1);
-  return std::all_of(suffix.begin(), suffix.end(), allowed) ? name.left(dot) : QString();
+namespace {
+
+constexpr QStringView kWorkFileEnd = u".tmp";
+constexpr qsizetype kLongestRandomPart = 8;
+// libzip names its temporary file "<archive>.XXXXXX", each X one of 0-9 and a-z.
+constexpr qsizetype kZipLibrarySuffix = 6;
+
+bool isSmallHexDigit(QChar c) { return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f'); }
+bool isDigitOrSmallLetter(QChar c) { return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z'); }
+
+}  // namespace
+
+QString workFileName(const QString& name) {
+  return u'.' + name + u'.' + QString::number(QRandomGenerator::global()->generate(), 16) + kWorkFileEnd.toString();
+}
+
+bool isWorkFileName(const QString& name) {
+  QStringView rest(name);
+  const qsizetype zipSuffix = rest.size() - kZipLibrarySuffix - 1;
+  if (zipSuffix > 0 && rest.at(zipSuffix) == u'.' && !rest.endsWith(kWorkFileEnd) &&
+      std::all_of(rest.begin() + zipSuffix + 1, rest.end(), isDigitOrSmallLetter)) {
+    rest.truncate(zipSuffix);
+  }
+  if (!rest.startsWith(u'.') || !rest.endsWith(kWorkFileEnd)) return false;
+  rest = rest.sliced(1, rest.size() - 1 - kWorkFileEnd.size());
+  const qsizetype dot = rest.lastIndexOf(u'.');
+  if (dot < 1) return false;  // the file's own name may not be empty
+  const QStringView random = rest.sliced(dot + 1);
+  return !random.isEmpty() && random.size() <= kLongestRandomPart &&
+         std::all_of(random.begin(), random.end(), isSmallHexDigit);
 }
 
 QString joinPath(const QString& folder, const QString& name) {

@@ -16,10 +16,17 @@ QString folderOf(const QString& path);
 // The part behind the last separator; the whole text when there is none.
 QString fileNameOf(const QString& path);
 
-// The name that `name` (without folder) stands beside when it is that name, a dot and `length`
-// characters that `allowed` takes each, as a writer names the temporary file it writes beside a
-// file ("export.zip" for "export.zip.3ychfq"); empty for any other name.
-QString nameBeforeRandomSuffix(const QString& name, qsizetype length, bool (*allowed)(QChar));
+// The name under which this program writes a file before the file takes its own name: a leading
+// dot (listings skip such names), the file's name, a dot, a random part of 1 to 8 lower-case hex
+// digits and ".tmp" (".export.zip.3fa94c1e.tmp"). Neither a person nor another program names a
+// file so, which is what lets a sweep remove what a killed write left without taking anyone's
+// file for it: a library's "<name>.XXXXXX" is also what a person calls a copy ("ZAMO.INI.backup").
+QString workFileName(const QString& name);
+
+// Whether `name` (without folder) is one that workFileName gives, or such a name with the suffix
+// the ZIP library puts behind the name of an archive it writes for its own temporary file, a dot
+// and six digits or small letters (".export.zip.3fa94c1e.tmp.x7k2pq").
+bool isWorkFileName(const QString& name);
 
 // Folder and name joined by exactly one "/"; an empty folder gives the name alone.
 QString joinPath(const QString& folder, const QString& name);

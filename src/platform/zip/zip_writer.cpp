@@ -7,6 +7,9 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <filesystem>
+#include <system_error>
+
 namespace zamo::zip {
 namespace {
 
@@ -60,17 +63,76 @@ bool readable(const QString& path) {
   return QFileInfo(path).isFile() && file.open(QIODevice::ReadOnly);
 }
 
-// Writes the entries into the archive opened with `openFlags`; addToArchive and writeArchive in one.
+// The file a new archive is written into before it takes the archive's name: a working name
+// beside the archive (text::workFileName), so that what a killed write leaves, this file or the
+// library's temporary file of it, bears a name that only this program gives.
+class WorkArchive {
+ public:
+  // Makes the working file, empty or, with `fromArchive`, a copy of the archive there now.
+  WorkArchive(const QString& archive, bool fromArchive) : m_archive(archive) {
+    const QFileInfo existing(archive);
+    const QString folder = existing.absolutePath();
+    for (int attempt = 0; attempt < kMaxNameAttempts && m_path.isEmpty(); ++attempt) {
+      const QString path = text::joinPath(folder, text::workFileName(existing.fileName()));
+      if (QFileInfo::exists(path)) continue;
+      bool made = false;
+      if (fromArchive && existing.isFile()) {
+        made = QFile::copy(archive, path);
+        m_holdsEarlier = made;
+      } else {
+        QFile file(path);
+        made = file.open(QIODevice::WriteOnly | QIODevice::NewOnly);
+      }
+      if (!made) return;  // the folder cannot take the file
+      m_path = path;
+    }
+    // The new archive keeps the earlier one's permissions, as a file written over it would.
+    if (!m_path.isEmpty() && existing.isFile()) QFile::setPermissions(m_path, existing.permissions());
+  }
+  ~WorkArchive() {
+    if (!m_path.isEmpty()) QFile::remove(m_path);
+  }
+  WorkArchive(const WorkArchive&) = delete;
+  WorkArchive& operator=(const WorkArchive&) = delete;
+
+  const QString& path() const { return m_path; }
+  // Whether the file begins as a copy of the earlier archive; otherwise it is empty, which the
+  // library takes for no archive only when told to ignore what it holds.
+  bool holdsEarlier() const { return m_holdsEarlier; }
+
+  // Gives the finished file the archive's name in one rename over whatever stands there.
+  bool publish() {
+    std::error_code failure;
+    std::filesystem::rename(QFile::encodeName(m_path).toStdString(), QFile::encodeName(m_archive).toStdString(),
+                            failure);
+    if (failure) return false;
+    m_path.clear();
+    return true;
+  }
+
+ private:
+  static constexpr int kMaxNameAttempts = 100;
+  QString m_archive;
+  QString m_path;
+  bool m_holdsEarlier = false;
+};
+
+// Writes the entries into a working file beside the archive and renames it over the archive:
+// addToArchive (`addToEarlier`, the working file begins as a copy of the archive) and writeArchive
+// in one.
 int write(const QString& archive, const QList<ZipEntry>& entries, int level, const std::function<void()>& progress,
-          int openFlags) {
+          bool addToEarlier) {
   if (entries.isEmpty()) return codes::kNothingToDo;
   for (const ZipEntry& entry : entries) {
     if (!readable(entry.sourceFile)) return codes::kOpenForRead;
   }
   if (!QFileInfo(QFileInfo(archive).absolutePath()).isDir()) return codes::kOpenForWrite;
 
+  WorkArchive work(archive, addToEarlier);
+  if (work.path().isEmpty()) return codes::kTempFile;
   int error = ZIP_ER_OK;
-  zip_t* za = zip_open(QFile::encodeName(archive).constData(), openFlags, &error);
+  zip_t* za = zip_open(QFile::encodeName(work.path()).constData(),
+                       work.holdsEarlier() ? ZIP_CREATE : ZIP_CREATE | ZIP_TRUNCATE, &error);
   if (za == nullptr) return infoZipCode(error, Stage::Opening);
   std::function<void()> callback = progress;
   if (callback) zip_register_progress_callback_with_state(za, kProgressStep, &reportProgress, nullptr, &callback);
@@ -87,35 +149,26 @@ int write(const QString& archive, const QList<ZipEntry>& entries, int level, con
       return code;
     }
   }
-  // libzip writes the whole archive to a temporary file beside it here (isTemporaryArchiveName)
-  // and renames it over the archive's name when complete; with ZIP_TRUNCATE the earlier file is
-  // not read, but it keeps its name until that rename.
+  // libzip writes the whole archive to a temporary file of its own beside the working file here
+  // (the working file's name and its suffix) and renames it over the working file when complete.
   if (zip_close(za) != 0) {
     const int code = lastError(za, Stage::Writing);
     zip_discard(za);
     return code;
   }
-  return codes::kOk;
+  return work.publish() ? codes::kOk : codes::kTempFile;
 }
 
 }  // namespace
 
 int addToArchive(const QString& archive, const QList<ZipEntry>& entries, int level,
                  const std::function<void()>& progress) {
-  return write(archive, entries, level, progress, ZIP_CREATE);
+  return write(archive, entries, level, progress, true);
 }
 
 int writeArchive(const QString& archive, const QList<ZipEntry>& entries, int level,
                  const std::function<void()>& progress) {
-  return write(archive, entries, level, progress, ZIP_CREATE | ZIP_TRUNCATE);
-}
-
-bool isTemporaryArchiveName(const QString& archiveName, const QString& name) {
-  // libzip (zip_source_file_stdio_named.c, _zip_mkstempm) names the file "%s.XXXXXX" and puts
-  // one of 0-9 and a-z for each X.
-  constexpr qsizetype kRandomCharacters = 6;
-  const auto digitOrSmallLetter = [](QChar c) { return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z'); };
-  return !archiveName.isEmpty() && text::nameBeforeRandomSuffix(name, kRandomCharacters, digitOrSmallLetter) == archiveName;
+  return write(archive, entries, level, progress, false);
 }
 
 }  // namespace zamo::zip

@@ -33,12 +33,14 @@ struct ZipEntry {
 };
 
 // Adds the entries to the archive, creating it when it does not exist, and replacing an entry of
-// the same name; level is the deflate level (0 to 9). The archive is written under a temporary
-// name in its folder and takes its name only when complete, so a failure leaves an earlier
-// archive as it was and never a half one. Every file is checked before anything is written: one
-// that is not a readable file gives kOpenForRead and no archive is touched. Without entries the
-// result is kNothingToDo and nothing is created. `progress`, when given, is called now and then
-// while the archive is written. Returns kOk or the code of the failure; never raises.
+// the same name; level is the deflate level (0 to 9). The archive is written under a working name
+// in its folder (text::workFileName; the ZIP library's own temporary file of it adds its suffix to
+// that name) and takes its name only when complete, so a failure leaves an earlier archive as it
+// was and never a half one, and a killed write leaves only names of this program's. Every file is
+// checked before anything is written: one that is not a readable file gives kOpenForRead and no
+// archive is touched. Without entries the result is kNothingToDo and nothing is created.
+// `progress`, when given, is called now and then while the archive is written. Returns kOk or the
+// code of the failure; never raises.
 int addToArchive(const QString& archive, const QList<ZipEntry>& entries, int level,
                  const std::function<void()>& progress = {});
 
@@ -49,11 +51,5 @@ int addToArchive(const QString& archive, const QList<ZipEntry>& entries, int lev
 // entries) touches nothing either. The same codes as addToArchive; never raises.
 int writeArchive(const QString& archive, const QList<ZipEntry>& entries, int level,
                  const std::function<void()>& progress = {});
-
-// Whether `name` (without folder) is one the writer gives an archive of the file name
-// `archiveName` while it writes it, beside it in its folder: the archive's name, ".", and six
-// characters that are digits or lower-case letters ("export.zip.3ychfq"). A program killed
-// meanwhile leaves that file behind; nothing else has such a name unless another program chose it.
-bool isTemporaryArchiveName(const QString& archiveName, const QString& name);
 
 }  // namespace zamo::zip

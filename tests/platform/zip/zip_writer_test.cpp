@@ -8,6 +8,9 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <algorithm>
+
+#include "platform/text/paths.h"
 #include "support/qt_printers.h"
 #include "support/zip_contents.h"
 
@@ -87,10 +90,14 @@ TEST_F(ZipWriterTest, FailuresLeaveThePreviousArchiveAsItWas) {
   EXPECT_EQ(bytesOf(notAZip), QByteArray("this is no archive"));
   EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("empty.zip"))));
   EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("no"))));
+  // No working file of a failed write stays behind.
+  for (const QString& name : QDir(dir.path()).entryList(QDir::Files | QDir::Hidden)) {
+    EXPECT_FALSE(text::isWorkFileName(name)) << name.toStdString();
+  }
 }
 
 // Made anew, an archive keeps its earlier self whole under its name while it is written beside
-// it under the temporary name, and takes the name over it in one rename: the new archive holds
+// it under a working name, and takes the name over it in one rename: the new archive holds
 // only the new entries, and nothing else is left in the folder.
 TEST_F(ZipWriterTest, AnArchiveMadeAnewReplacesTheEarlierOneInOneRename) {
   const QString folder = dir.filePath(QStringLiteral("out"));
@@ -111,10 +118,11 @@ TEST_F(ZipWriterTest, AnArchiveMadeAnewReplacesTheEarlierOneInOneRename) {
                           : bytesOf(archive) == earlier && inodeOf(archive) == earlierInode
                               ? QStringLiteral("the earlier archive")
                               : QStringLiteral("another archive");
+    const bool allWorkNames = std::all_of(temporary.begin(), temporary.end(), [](const QString& name) {
+      return text::isWorkFileName(name) && name.startsWith(QStringLiteral(".export.zip."));
+    });
     looks << named + QStringLiteral(", temporary files: ") + QString::number(temporary.size()) +
-                 (temporary.size() == 1 && isTemporaryArchiveName(QStringLiteral("export.zip"), temporary[0])
-                      ? QStringLiteral(" of the writer's name")
-                      : QString());
+                 (!temporary.isEmpty() && allWorkNames ? QStringLiteral(", working names of the archive") : QString());
   };
   const QByteArray big(200000, 'n');
   EXPECT_EQ(writeArchive(archive,
@@ -122,10 +130,12 @@ TEST_F(ZipWriterTest, AnArchiveMadeAnewReplacesTheEarlierOneInOneRename) {
                           {file(QStringLiteral("gross.csv"), big), QStringLiteral("gross.csv")}},
                          9, look),
             codes::kOk);
-  // The writer reports once more after the rename.
+  // While it is written the working file and the ZIP library's temporary file of it stand beside
+  // the earlier archive, and at the library's last report the working file alone, whole: a killed
+  // write leaves no name that a person might give a file of theirs.
   looks.removeDuplicates();
-  EXPECT_EQ(looks, (QStringList{QStringLiteral("the earlier archive, temporary files: 1 of the writer's name"),
-                                QStringLiteral("another archive, temporary files: 0")}));
+  EXPECT_EQ(looks, (QStringList{QStringLiteral("the earlier archive, temporary files: 2, working names of the archive"),
+                                QStringLiteral("the earlier archive, temporary files: 1, working names of the archive")}));
   EXPECT_EQ(test::zipContents(archive), (QList<ZipContent>{{QStringLiteral("neu.csv"), "neu", true},
                                                            {QStringLiteral("gross.csv"), big, true}}));
   EXPECT_NE(inodeOf(archive), earlierInode);
@@ -148,22 +158,6 @@ TEST_F(ZipWriterTest, AnArchiveMadeAnewReplacesTheEarlierOneInOneRename) {
     EXPECT_EQ(bytesOf(archive), now);
     EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("export.zip")});
   }
-}
-
-TEST_F(ZipWriterTest, TheWritersTemporaryNamesOfAnArchive) {
-  const struct {
-    const char* name;
-    bool temporary;
-  } cases[] = {
-      {"export.zip.3ychfq", true},  {"export.zip.000000", true},   {"export.zip.zzzzzz", true},
-      {"export.zip.3YCHFQ", false}, {"export.zip.3ychf", false},   {"export.zip.3ychfqq", false},
-      {"export.zip_3ychfq", false}, {"export.zip.3ych-q", false},  {"Export.zip.3ychfq", false},
-      {"other.zip.3ychfq", false},  {".export.zip.3ychfq", false}, {"export.zip", false},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(isTemporaryArchiveName(QStringLiteral("export.zip"), QString::fromLatin1(c.name)), c.temporary) << c.name;
-  }
-  EXPECT_FALSE(isTemporaryArchiveName(QString(), QStringLiteral(".3ychfq")));
 }
 
 }  // namespace
