@@ -11,6 +11,7 @@
 #include "shell/export_commands.h"
 #include "shell/export_run_support.h"
 #include "shell/export_upload.h"
+#include "shell/leftover_sweeps.h"
 #include "shell/shell_hooks.h"
 #include "transfer/export_file_lists.h"
 #include "transfer/zip_packing.h"
@@ -68,6 +69,7 @@ bool ExportRun::run() {
 bool ExportRun::dataExport() {
   if (exportStopCheckpoint()) return stopEnd();
   exportLog(QStringLiteral("Start Export / Upload ---------------------------------------------"));
+  exportStatement([] { sweepExportFolders(); });
   const ExportCommandOutcome pre =
       exportValue(ExportCommandOutcome::Nothing, [] { return RunExportCommand(ExportCommand::Pre, 0, true); });
   if (pre == ExportCommandOutcome::HttpFailed) return abortEnd();
@@ -94,6 +96,7 @@ bool ExportRun::dataExport() {
 bool ExportRun::stockExport() {
   if (exportStopCheckpoint()) return stopEnd();
   exportLog(QStringLiteral("Start Lager-Update Export / Upload ---------------------------------------------"));
+  exportStatement([] { sweepExportFolders(); });
   exportTrace(QStringLiteral("Artikel-Export Lagerupdate (DataCfgFile101-110) ..."));
   exportStatement([this] { ArtExport(true, [this](const QString& text) { show(text); }); });
   exportStatement([] { RunExportCommand(ExportCommand::PreFTPStock, 0, true); });

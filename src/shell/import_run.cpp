@@ -18,6 +18,7 @@
 #include "shell/function_error.h"
 #include "shell/import_archive.h"
 #include "shell/import_commands.h"
+#include "shell/leftover_sweeps.h"
 #include "shell/import_run_support.h"
 #include "shell/order_fetch.h"
 #include "shell/order_folder_look.h"
@@ -98,6 +99,7 @@ bool ImportRun::run() {
   showImportState(QStringLiteral("Beleg-Import läuft ..."));
   // Inside the run's frame: a missing or busy order folder ends between its Start and Ende lines.
   if (!lockOrderFolder()) return earlyEnd();
+  importStatement([] { sweepImportFolders(); });
   importStatement(
       [] { cfg.LastOrderID = gsReadINI(gsINIFile, QStringLiteral("SellOrderImport"), QStringLiteral("LastOrderID")); });
   importStatement([] { RunImportCommand(ImportCommand::Pre); });

@@ -20,6 +20,7 @@
 #include "support/scripted_shop.h"
 #include "support/smtp_peer.h"
 #include "support/outside_modules.h"
+#include "support/persons_copies.h"
 #include "transfer/plenty_connector.h"
 
 namespace zamo {
@@ -399,6 +400,39 @@ TEST_F(ImportRunTest, EmptyOrderFolderEndsWithoutPostCommand) {
                          "log: Dateien (Dummy-FTP) per COPY abholen (" + path(QStringLiteral("pickup")) + "/*.XML)",
                          "trace: Pre-Import-Command...", "log: " + kNoFilesLine, "log: " + kEndLine}));
   EXPECT_FALSE(gbJobRunning);
+}
+
+// A run killed while it copied an order file into a folder leaves its working file there; a later
+// run removes it even when no file of its own goes there any more (an ERRORS folder that no bad
+// order file reaches for months), each named in the log, and takes nothing else: a person's copies
+// of the files there stay.
+TEST_F(ImportRunTest, EveryOrderFolderIsSweptOfWhatAKilledRunLeftEvenWhereTheRunWritesNothing) {
+  QDir(dir.path()).mkpath(QStringLiteral("orders/ERRORS"));
+  const QStringList left{"orders/.XMLHTTP_171226184807.XML.262dec83.tmp", "orders/ERRORS/.order-0073.xml.fe52a1c6.tmp",
+                         "archive/.order-0072.xml.1f.tmp", "archive/ERRORS/.XMLHTTP_171226184807.XML.262dec83.tmp"};
+  QStringList persons;
+  for (const char* file : {"orders/ERRORS/order-0073.xml", "archive/order-0072.xml", "archive/ERRORS/order-0071.xml"}) {
+    persons << test::personsCopiesOf(QString::fromLatin1(file));
+  }
+  const QDateTime twoHoursAgo = QDateTime::currentDateTime().addSecs(-7200);
+  for (const QString& name : left + persons) {
+    writeBytes(path(name), name.toUtf8());
+    QFile file(path(name));
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.setFileTime(twoHoursAgo, QFileDevice::FileModificationTime));
+  }
+
+  EXPECT_FALSE(gbImport());  // no order file: nothing is written anywhere
+  for (const QString& name : left) EXPECT_FALSE(QFileInfo::exists(path(name))) << name.toStdString();
+  for (const QString& name : persons) EXPECT_EQ(test::readBytes(path(name)), name.toUtf8()) << name.toStdString();
+  QStringList removed = journalWith({QStringLiteral("abgebrochenen Laufs gelöscht: '")});
+  QStringList expected;
+  for (const QString& name : left) {
+    expected << QStringLiteral("log: Übrig gebliebene Datei eines abgebrochenen Laufs gelöscht: '") + path(name) + u'\'';
+  }
+  removed.sort();
+  expected.sort();
+  EXPECT_EQ(removed, expected);
 }
 
 // STOP: seen before an order it ends the run at once and leaves the file in the order folder; seen
