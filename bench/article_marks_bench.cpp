@@ -10,9 +10,11 @@
 // rather than cut short.
 //
 // Prints per format: the seconds of the export (wall and CPU time), the peak resident memory of the
-// export, the variants marked, and the second writer's updates with the longest and the median
-// wait. An export that logs an error line, does not mark every variant, or whose second writer
-// failed ends the benchmark without figures, keeping the run's folder.
+// export, the variants marked, the second writer's updates with the longest and the median wait,
+// and what the marks' pauses between two transactions cost: their number, their wall and processor
+// time (of the exporting thread) in all, and the mean pause beside the mean transaction before it.
+// An export that logs an error line, does not mark every variant, or whose second writer failed
+// ends the benchmark without figures, keeping the run's folder.
 //
 //   article_marks_bench [--articles N] [--format CSV|XML|BOTH] [--split N] [--marks 0]
 //
@@ -22,6 +24,7 @@
 // Each format gets a company of its own, generated in a child process; the export runs in a second
 // child, which logs in anew, so that its peak memory is the export's own.
 #include <sqlite3.h>
+#include <time.h>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -39,6 +42,7 @@
 #include "articleexport/article_export.h"
 #include "bench_erp.h"
 #include "erp/ol_login.h"
+#include "foundation/clock.h"
 #include "foundation/run_state.h"
 #include "cpu_time.h"
 #include "peak_memory.h"
@@ -66,7 +70,81 @@ struct Figures {
   double failed = 0;    // updates of the second writer that failed
   double longestWait = 0;
   double medianWait = 0;
+  double pauses = 0;             // the marks' pauses between two transactions
+  double pauseSeconds = 0;       // their wall time in all
+  double pauseCpuSeconds = 0;    // the processor time of the exporting thread in them
+  double timedTransactions = 0;  // the transactions between two pauses, whose time is known
+  double transactionSeconds = 0; // their wall time in all
   bool peakRestarted = false;
+};
+
+// The processor time of the calling thread in seconds.
+double threadCpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return double(t.tv_sec) + t.tv_nsec / 1e9;
+}
+
+// The program's clock, watched for the marks' pauses. On SQLite the marks pause between two
+// transactions, letting window messages run and sleeping a millisecond at a time until the clock
+// says the pause is over; nothing else in an article export sleeps through the program's clock. A
+// pause runs from the look at the clock before its first sleep to the look after its last one; what
+// lies between two pauses is the transaction between them (with its two looks at the clock).
+class PauseWatch final : public zamo::Clock {
+ public:
+  PauseWatch() : m_system(zamo::clock()) {
+    m_timer.start();
+    zamo::setClock(this);
+  }
+  ~PauseWatch() override { zamo::setClock(nullptr); }
+  PauseWatch(const PauseWatch&) = delete;
+  PauseWatch& operator=(const PauseWatch&) = delete;
+
+  QDateTime now() const override { return m_system.now(); }
+  void sleep(int milliseconds) override {
+    if (!m_inPause) {
+      m_inPause = true;
+      m_pauseStart = m_lastLook;
+      m_pauseStartCpu = threadCpuSeconds();
+    }
+    m_afterSleep = true;
+    m_system.sleep(milliseconds);
+  }
+  qint64 steadyMilliseconds() const override {
+    const double now = m_timer.nsecsElapsed() / 1e9;
+    if (m_inPause && m_afterSleep) {
+      m_pauseEnd = now;
+      m_pauseEndCpu = threadCpuSeconds();
+    } else if (m_inPause) {
+      m_inPause = false;
+      ++figures.pauses;
+      figures.pauseSeconds += m_pauseEnd - m_pauseStart;
+      figures.pauseCpuSeconds += m_pauseEndCpu - m_pauseStartCpu;
+      if (m_lastPauseEnd >= 0) {
+        ++figures.timedTransactions;
+        figures.transactionSeconds += m_pauseStart - m_lastPauseEnd;
+      }
+      m_lastPauseEnd = m_pauseEnd;
+    }
+    m_afterSleep = false;
+    m_lastLook = now;
+    return m_system.steadyMilliseconds();
+  }
+
+  // The pauses and transactions seen so far (the fields of the marks' pauses).
+  mutable Figures figures;
+
+ private:
+  zamo::Clock& m_system;
+  QElapsedTimer m_timer;
+  mutable bool m_inPause = false;
+  mutable bool m_afterSleep = false;
+  mutable double m_lastLook = 0;
+  mutable double m_pauseStart = 0;
+  mutable double m_pauseStartCpu = 0;
+  mutable double m_pauseEnd = 0;
+  mutable double m_pauseEndCpu = 0;
+  mutable double m_lastPauseEnd = -1;
 };
 
 // The file of the company database that bench::startProgram sets up in `root`.
@@ -178,9 +256,15 @@ Figures exportCatalogue(const QString& root) {
   std::vector<double> waits;
   {
     SecondWriter user(companyFile(root));
+    PauseWatch watch;
     const zamo::bench::Took took = zamo::bench::timed([] { zamo::ArtExport(false); });
     figures.seconds = took.seconds;
     figures.cpuSeconds = took.cpuSeconds;
+    figures.pauses = watch.figures.pauses;
+    figures.pauseSeconds = watch.figures.pauseSeconds;
+    figures.pauseCpuSeconds = watch.figures.pauseCpuSeconds;
+    figures.timedTransactions = watch.figures.timedTransactions;
+    figures.transactionSeconds = watch.figures.transactionSeconds;
     user.stop();
     waits = user.waits();
     figures.failed = user.failed();
@@ -261,6 +345,12 @@ int main(int argc, char** argv) {
       std::printf("    second writer updating one article meanwhile: %.0f updates, longest wait %.3f s, median "
                   "%.4f s\n",
                   f.updates, f.longestWait, f.medianWait);
+      if (f.pauses > 0) {
+        std::printf("    marks' pauses between transactions: %.0f, %.3f s in all (CPU %.3f s), mean %.2f ms after a "
+                    "transaction of %.2f ms on average\n",
+                    f.pauses, f.pauseSeconds, f.pauseCpuSeconds, 1000 * f.pauseSeconds / f.pauses,
+                    f.timedTransactions > 0 ? 1000 * f.transactionSeconds / f.timedTransactions : 0.0);
+      }
       std::fflush(stdout);
     }
   } catch (const zamo::Error& e) {

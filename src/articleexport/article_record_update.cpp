@@ -8,7 +8,6 @@
 #include "platform/officeline/mandant.h"
 #include "platform/values/error.h"
 #include "transfer/export_marks.h"
-#include "transfer/sql_template.h"
 #include "transfer/template_text.h"
 
 namespace zamo {
@@ -21,7 +20,7 @@ int recordColumnIndex(db::Recordset& rs, const QString& name) {
 }
 
 void keepRecordUpdate(db::Recordset& rs, ExportMarks& marks, int articleColumn, int variantColumn) {
-  const QString& statement = marks.updateSql();
+  if (!marks.active()) return;
   QList<TemplateText::Placeholder> placeholders;
   const auto add = [&](const char* name, int column) {
     if (column < 0) return;
@@ -31,15 +30,13 @@ void keepRecordUpdate(db::Recordset& rs, ExportMarks& marks, int articleColumn, 
   add("$Artikelnummer", articleColumn);
   add("$AuspraegungID", variantColumn);
   placeholders << TemplateText::Placeholder(QStringLiteral("$1"), QString::number(loggedInMandant().number()));
-  TemplateText sql(statement);
-  if (!fillSqlPlaceholders(sql, placeholders)) {
+  // Checked now, while the record is at hand, so that a line that cannot be filled fails the file
+  // before its rename; filled and run only once the file has its name, and with no transaction
+  // open while the file is written.
+  if (!marks.keep(placeholders)) {
     throw Error(errors::kInvalidProcedureCall,
-                QStringLiteral("Update-Befehl: ein Wert steht, wo nur eine Zahl stehen kann: ") + statement);
+                QStringLiteral("Update-Befehl: ein Wert steht, wo nur eine Zahl stehen kann: ") + marks.updateSql());
   }
-  // Filled now, while the record is at hand, so that a line that cannot be filled fails the file
-  // before its rename; run only once the file has its name, and with no transaction open while
-  // the file is written.
-  marks.keep(sql.text());
 }
 
 }  // namespace zamo

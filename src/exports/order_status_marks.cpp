@@ -5,7 +5,6 @@
 #include "platform/officeline/mandant.h"
 #include "platform/values/error.h"
 #include "platform/values/variant.h"
-#include "transfer/sql_template.h"
 #include "transfer/template_text.h"
 
 namespace zamo {
@@ -17,13 +16,11 @@ void OrderStatusMarks::mark(const Variant& belId) {
   if (!active()) return;
   const QString id = belId.toText();
   if (m_marked.contains(id)) return;
-  TemplateText command(updateSql());
   const QString mandant = QString::number(loggedInMandant().number());
-  if (!fillSqlPlaceholders(command, {TemplateText::Placeholder(QStringLiteral("$1"), mandant),
-                                     TemplateText::Placeholder(QStringLiteral("$BelID"), id)})) {
+  if (!keep({TemplateText::Placeholder(QStringLiteral("$1"), mandant),
+             TemplateText::Placeholder(QStringLiteral("$BelID"), id)})) {
     throw Error(errors::kTypeMismatch, QStringLiteral("Beleg-ID '") + id + QStringLiteral("' für $BelID ist keine Zahl"));
   }
-  keep(command.text());
   m_marked.insert(id);
 }
 

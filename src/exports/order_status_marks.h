@@ -10,17 +10,18 @@ namespace zamo {
 class Variant;
 
 // The marks that an order-status profile with an UPDATE line (gsOrderStatusUpdateSql) sets on the
-// documents it exports (transfer/export_marks.h): the writer keeps the filled UPDATE of every
-// exported document, the run writes them after the rename, each run as exactly one statement, in
-// short transactions whose trace lines begin "Beleg-Update Transaktion".
+// documents it exports (transfer/export_marks.h): the writer keeps the values of the UPDATE line for
+// every exported document, the run fills the line with them and writes the statements after the
+// rename, each run as exactly one statement, in short transactions whose trace lines begin
+// "Beleg-Update Transaktion".
 class OrderStatusMarks : public ExportMarks {
  public:
   explicit OrderStatusMarks(QString updateSql);
 
-  // Marks the document `belId` (the row's document id): the first time an id comes, the UPDATE
-  // line with "$1" filled by the Mandant number and "$BelID" by the id is kept for the run to write
-  // once the file has its name (ExportMarks::keep); an id that came before is passed over, so a
-  // document with several positions is updated once. The values are filled by their place in the
+  // Marks the document `belId` (the row's document id): the first time an id comes, the values of
+  // the UPDATE line, "$1" the Mandant number and "$BelID" the id, are kept for the run to fill and
+  // write once the file has its name (ExportMarks::keep); an id that came before is passed over, so
+  // a document with several positions is updated once. The values are filled by their place in the
   // line (fillSqlPlaceholders): an id that stands as a number must be one, else zamo::Error 13
   // naming it. Runs nothing in the database.
   void mark(const Variant& belId);

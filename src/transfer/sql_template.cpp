@@ -61,23 +61,26 @@ std::optional<QString> sqlNumber(const QString& value) {
 
 bool fillSqlPlaceholders(TemplateText& sql, const QList<TemplateText::Placeholder>& placeholders) {
   const std::vector<SqlContext> contexts = sqlContexts(sql.text());
-  return sql.fill(placeholders, [&](const TemplateText::Placeholder& placeholder,
-                                    qsizetype position) -> std::optional<QString> {
-    switch (contexts[static_cast<std::size_t>(position)]) {
-      case SqlContext::TextLiteral: return doubled(placeholder.value, u'\'');
-      case SqlContext::QuotedName: return doubled(placeholder.value, u'"');
-      case SqlContext::BracketName: return doubled(placeholder.value, u']');
-      case SqlContext::Comment: return placeholder.name;
-      case SqlContext::Code: {
-        // In parentheses a negative number stays one token whatever stands before it: behind a
-        // "-" its sign would otherwise start a comment that drops the rest of the statement.
-        std::optional<QString> number = sqlNumber(placeholder.value);
-        if (number && number->startsWith(u'-')) *number = u'(' + *number + u')';
-        return number;
-      }
-    }
-    return std::nullopt;
+  return sql.fill(placeholders, [&](const TemplateText::Placeholder& placeholder, qsizetype position) {
+    return sqlPlaceholderText(contexts[static_cast<std::size_t>(position)], placeholder);
   });
+}
+
+std::optional<QString> sqlPlaceholderText(SqlContext context, const TemplateText::Placeholder& placeholder) {
+  switch (context) {
+    case SqlContext::TextLiteral: return doubled(placeholder.value, u'\'');
+    case SqlContext::QuotedName: return doubled(placeholder.value, u'"');
+    case SqlContext::BracketName: return doubled(placeholder.value, u']');
+    case SqlContext::Comment: return placeholder.name;
+    case SqlContext::Code: {
+      // In parentheses a negative number stays one token whatever stands before it: behind a
+      // "-" its sign would otherwise start a comment that drops the rest of the statement.
+      std::optional<QString> number = sqlNumber(placeholder.value);
+      if (number && number->startsWith(u'-')) *number = u'(' + *number + u')';
+      return number;
+    }
+  }
+  return std::nullopt;
 }
 
 bool beginsWithSelect(const QString& text) {

@@ -44,6 +44,10 @@ std::optional<QString> sqlNumber(const QString& value);
 // Returns false, with sql unchanged, when a value that stands as a number is none.
 bool fillSqlPlaceholders(TemplateText& sql, const QList<TemplateText::Placeholder>& placeholders);
 
+// What fillSqlPlaceholders puts in the place of one occurrence of a placeholder that stands in
+// `context`; nothing for a value that stands as a number and is none.
+std::optional<QString> sqlPlaceholderText(SqlContext context, const TemplateText::Placeholder& placeholder);
+
 // Whether text, after leading blanks and tabs, begins with "SELECT" in any letter case.
 bool beginsWithSelect(const QString& text);
 

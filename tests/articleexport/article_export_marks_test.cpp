@@ -11,7 +11,6 @@
 #include "platform/text/win1252.h"
 #include "platform/xml/document.h"
 #include "support/second_writer.h"
-#include "transfer/export_marks.h"
 
 namespace zamo {
 namespace {
@@ -269,12 +268,13 @@ TEST_F(ArticleExportMarksTest, SecondWriterIsNotKeptWaitingWhileTheFileIsWritten
   }
 }
 
-// The marks run in transactions of at most kMarksPerTransaction statements, in the order of the
-// file. A transaction that fails (one record's mark is NULL, which the column refuses) is undone
-// and ends the marks: the file keeps its name and every record, the transactions before it stay
-// committed, its records and those of the later ones stay unmarked for the next run.
+// The marks run in transactions of at most 1,000 statements, in the order of the file: the ERP's
+// server locks the whole table for a transaction that touches a few thousand rows. A transaction
+// that fails (one record's mark is NULL, which the column refuses) is undone and ends the marks:
+// the file keeps its name and every record, the transactions before it stay committed, its records
+// and those of the later ones stay unmarked for the next run.
 TEST_F(ArticleExportMarksTest, MarksInShortTransactions) {
-  const int records = 2 * static_cast<int>(kMarksPerTransaction) + 1;
+  const int records = 2001;
   erp.execute(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
                              "INSERT INTO KHKArtikelVarianten (Mandant, Artikelnummer, AuspraegungID) "
                              "SELECT 1, printf('M%05d', i), 0 FROM n")
@@ -285,12 +285,11 @@ TEST_F(ArticleExportMarksTest, MarksInShortTransactions) {
   QStringList all;
   for (int i = 1; i <= records; ++i) all << QStringLiteral("M%1/0").arg(i, 5, 10, QChar(u'0'));
   // The record in the middle of the second transaction.
-  const int refused = static_cast<int>(kMarksPerTransaction) + static_cast<int>(kMarksPerTransaction) / 2;
+  const int refused = 1500;
   const QString refusing =
       QStringLiteral("UPDATE KHKArtikelVarianten SET USER_Exportiert=CASE WHEN '$Artikelnummer'='M%1' THEN NULL "
                      "ELSE -1 END WHERE Mandant=$1 AND Artikelnummer='$Artikelnummer' AND AuspraegungID=$AuspraegungID")
           .arg(refused, 5, 10, QChar(u'0'));
-  const int full = static_cast<int>(kMarksPerTransaction);
   const struct {
     const char* what;
     QString update;
@@ -298,8 +297,8 @@ TEST_F(ArticleExportMarksTest, MarksInShortTransactions) {
     QList<int> transactions;  // the statements each transaction traced
     QStringList ends;         // how each transaction ended
   } cases[] = {
-      {"every transaction commits", kMark, all, {full, full, 1}, {"ausgeführt", "ausgeführt", "ausgeführt"}},
-      {"the second transaction fails", refusing, all.mid(0, full), {full, refused - full}, {"ausgeführt", "verworfen"}},
+      {"every transaction commits", kMark, all, {1000, 1000, 1}, {"ausgeführt", "ausgeführt", "ausgeführt"}},
+      {"the second transaction fails", refusing, all.mid(0, 1000), {1000, 500}, {"ausgeführt", "verworfen"}},
   };
   const QString target = exportPath(QStringLiteral("daten.csv"));
   for (const auto& c : cases) {
