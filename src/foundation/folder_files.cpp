@@ -5,15 +5,16 @@
 #include <QFileInfo>
 #include <QSet>
 
-#include <algorithm>
-#include <chrono>
-#include <filesystem>
-#include <string>
-#include <string_view>
-#include <system_error>
-
 #include <fcntl.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <system_error>
 
 #include "foundation/log.h"
 #include "foundation/run_state.h"
@@ -100,13 +101,18 @@ bool mayWrite(const QString& path) {
 // Writes the bytes into the existing file itself, on the disk before it returns.
 bool writeInPlace(const QString& path, const QByteArray& bytes, QString* error) {
   QFile file(path);
+  QString why;
   // Unbuffered, so that a short write shows in write()'s result.
-  const bool written = file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered) &&
-                       file.write(bytes) == bytes.size() && ::fsync(file.handle()) == 0;
-  if (!written && error != nullptr) {
-    *error = QStringLiteral("Datei ") + quoted(path) + QStringLiteral(" nicht geschrieben: ") + file.errorString();
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered) ||
+      file.write(bytes) != bytes.size()) {
+    why = file.errorString();
+  } else if (::fsync(file.handle()) != 0) {
+    why = QString::fromLocal8Bit(std::strerror(errno));
+  } else {
+    return true;
   }
-  return written;
+  if (error != nullptr) *error = QStringLiteral("Datei ") + quoted(path) + QStringLiteral(" nicht geschrieben: ") + why;
+  return false;
 }
 
 // A file being written: hidden in the target folder, created exclusively, removed unless kept.
