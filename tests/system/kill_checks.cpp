@@ -837,9 +837,7 @@ QStringList statusFaults(const QList<SalesDocument>& documents, const QList<Stat
       {32, "paid", OrderState::Paid},                {64, "paid", OrderState::WrittenOff},
   };
   const auto made = [&](const QString& order, OrderState least) {
-    const OrderState state = states.value(order, OrderState::Imported);
-    if (least == OrderState::Paid || least == OrderState::WrittenOff) return state == least;
-    return state >= least;
+    return reached(states.value(order, OrderState::Imported), least);
   };
   bool anyFlag = false;
   for (auto it = flags.begin(); it != flags.end(); ++it) {

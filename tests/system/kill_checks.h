@@ -238,7 +238,8 @@ QList<StatusReport> statusReports(const QList<test::ShopRequest>& accepted);
 // - a flag no accepted report stands for: 1 or 2 without a delivery report of the order (2 without
 //   one of a complete delivery), 4 or 8 without an invoice report, 32 or 64 without a payment
 //   report;
-// - a flag of a state the ERP's users never made (`states`);
+// - a flag of a state the ERP's users never made (`states`, by `reached`: an order closed by hand
+//   is invoiced, never delivered);
 // - with `complete` (after the last run, whose shop accepted everything): a state the users made
 //   that no document of the order records;
 // - no flag at all.

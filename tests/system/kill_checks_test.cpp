@@ -570,6 +570,11 @@ TEST(StatusCheck, FindsFlagsWithoutTheReportOrTheStateBehindThem) {
       {"paid recorded as written off", {document("KT-1", 64)}, {report("paid", "KT-1")}, paid, false, 1},
       {"owed after the last run", {document("KT-1", 2)}, {report("delivered", "KT-1", true)}, paid, true, 3},
       {"nothing recorded at all", {document("KT-1", 0)}, {}, {}, false, 1},
+      {"closed by hand, its one document invoiced", {document("KT-1", 4 + 8)}, {report("invoiced", "KT-1")},
+       {{QStringLiteral("KT-1"), OrderState::Closed}}, true, 0},
+      {"closed by hand, recorded as delivered", {document("KT-1", 2 + 4 + 8)},
+       {report("delivered", "KT-1", true), report("invoiced", "KT-1")}, {{QStringLiteral("KT-1"), OrderState::Closed}},
+       true, 1},
   };
   for (const StatusCase& c : cases) {
     EXPECT_EQ(statusFaults(c.documents, c.reports, c.states, c.complete).size(), c.faults) << c.what;

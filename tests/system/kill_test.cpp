@@ -561,7 +561,7 @@ int main(int argc, char** argv) {
       const QMap<OrderState, int> before = users.steps();
       users.workOn(job.companyDatabase(), workPerRound);
       const auto made = [&](OrderState state) { return users.steps().value(state) - before.value(state); };
-      owed = {made(OrderState::Delivered), made(OrderState::Invoiced),
+      owed = {made(OrderState::Delivered), made(OrderState::Invoiced) + made(OrderState::Closed),
               made(OrderState::Paid) + made(OrderState::WrittenOff)};
       // The next batch arrives unless a batch's worth is still waiting: the shop's orders pile
       // up no further, so the order import of a run stays about as long as the one measured.
@@ -650,7 +650,8 @@ int main(int argc, char** argv) {
     for (const QString& fault : statusFaultLines) out() << "FAILED: " << fault << '\n';
     out() << "ERP: delivered " << users.steps().value(OrderState::Delivered) << ", invoiced "
           << users.steps().value(OrderState::Invoiced) << ", paid " << users.steps().value(OrderState::Paid)
-          << ", written off " << users.steps().value(OrderState::WrittenOff) << "; the shop received "
+          << ", written off " << users.steps().value(OrderState::WrittenOff) << ", closed by hand "
+          << users.steps().value(OrderState::Closed) << "; the shop received "
           << shop.received() + lastShop.received() << " status reports and accepted " << reports.size() << '\n';
 
     const bool ok = ordersOk && halfFilesOk && orderChecksOk && outputsOk && leftoversOk && exportsOk && uploadsOk &&
