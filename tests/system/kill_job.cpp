@@ -580,9 +580,9 @@ int Job::run(std::optional<KillMoment> kill) {
     } else if (const TransferMoments* transfer = log.transferring()) {
       m_killedInWindow = transferWindow(transfer->kind);
     }
-    // An instance killed on its way keeps its count in the configuration; an operator sets it
-    // back once nothing runs (docs/configuration.md, "Instance count").
-    setIniValue(path(QStringLiteral("ZAMO.INI")), "IsRunning", "0");
+    // The count of running instances a killed run left in the configuration stays: the next start
+    // finds no instance holding the configuration's mark and starts as if it were 0
+    // (docs/configuration.md, "Instance count").
     return kKilled;
   }
   m_errorLines = log.errorLines();
