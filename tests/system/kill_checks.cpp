@@ -669,7 +669,7 @@ void UploadCacheCheck::check(const Job& job, const QString& when) {
     const bool recordedSince = m_seen.value(source) != record;
     m_seen.insert(source, record);
     const QFileInfo now(source);
-    // Where the source changed since, its recorded copy can no longer be compared.
+    // Where the source changed since the record, its recorded copy cannot be compared with it.
     const bool comparable = now.exists() && now.size() == record.size &&
                             seconds(toNaive(now.lastModified())) == seconds(record.date);
     const QString name = now.fileName();
@@ -711,7 +711,9 @@ void UploadCacheCheck::check(const Job& job, const QString& when) {
                       QStringLiteral(" is missing");
       continue;
     }
-    if (!comparable) continue;
+    // A record older than the last check may stand for an earlier version than the source's now,
+    // which the cache's rule counts as unchanged: only the run that recorded it shows its copy.
+    if (!recordedSince || !comparable) continue;
     ++m_compared[upload];
     if (readFile(source) != *copy) {
       m_faults << when + QStringLiteral(": ") + source + QStringLiteral(" is recorded as uploaded as it is, but ") +

@@ -175,8 +175,14 @@ class OutputCheck {
 // cache records as transferred must be where its upload puts it: a CSV file in the FTP server's
 // folder, the archive of all export files in the upload folder; an XML file, which goes packed into
 // the archive of the XML files, in the FTP server's copy of that archive when its record is new
-// since the last check (the next archive holds only the files changed since). Where the file at its
-// source still has the recorded date and size, the copy must have the source's content. A file
+// since the last check (the next archive holds only the files changed since). A record stands for
+// the version of its source that had the recorded date and size when the run transferred it; by
+// the cache's rule a later version of the same size counts as unchanged when at most two clock-hour
+// boundaries lie from the recorded date to its own (both cut to their hour: 10:59 to 13:00 is
+// three, changed; 10:00 to 12:59 two, unchanged; an earlier date never counts as changed), and is
+// transferred no more, so that the copy keeps the recorded version.
+// So the copy is compared with its source when the run just checked recorded it anew and the source
+// still has the recorded date (to the second) and size: it must have the source's content. A file
 // recorded before (or without) its upload arriving is caught as soon as the run that recorded it
 // ends.
 class UploadCacheCheck {

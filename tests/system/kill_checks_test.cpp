@@ -9,6 +9,8 @@
 #include "kill_checks.h"
 #include "kill_job.h"
 #include "kill_support.h"
+#include "platform/db/connection.h"
+#include "platform/values/date_text.h"
 #include "platform/zip/zip_writer.h"
 
 namespace zamo::killtest {
@@ -198,6 +200,59 @@ TEST_F(HalfFileCheckTest, GivesACsvFileCutAtTheEndOfARecordAFailedLine) {
   EXPECT_EQ(printed.find("export/kunden.csv"), std::string::npos) << "the earlier whole file, then the whole new one: "
                                                                   << printed;
   EXPECT_NE(printed.find(", 2 faults,"), std::string::npos) << printed;
+}
+
+TEST(UploadCacheCheck, ComparesACopyWithItsSourceAsTheRunThatRecordedItLeftThem) {
+  QTemporaryDir folder;
+  for (const char* sub : {"zip", "upload"}) ASSERT_TRUE(QDir(folder.path()).mkpath(QLatin1String(sub)));
+  Job job(QString(), folder.path());
+  const QString archive = QDir::cleanPath(job.path(QStringLiteral("zip/export.zip")));
+  const QString copy = job.path(QStringLiteral("upload/export.zip"));
+  db::Connection company = db::Connection::open(QStringLiteral("sqlite:") + job.companyDatabase());
+  company.execute(QStringLiteral("CREATE TABLE BrmZAMOFTPFiles (Mandant smallint NOT NULL, ShopID varchar(250), Filename "
+                                 "varchar(250) NOT NULL, Filedate datetime, Filesize int, LastUpload datetime)"));
+  // The archive as a run built it, last changed at `changed`.
+  const auto build = [&](const QByteArray& bytes, const QDateTime& changed) {
+    writeFile(archive, bytes);
+    QFile file(archive);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.setFileTime(changed, QFileDevice::FileModificationTime));
+  };
+  // The cache's record of the archive as it is now, uploaded at `uploaded`.
+  const auto record = [&](const QDateTime& uploaded) {
+    company.execute(QStringLiteral("DELETE FROM BrmZAMOFTPFiles"));
+    company.execute(QStringLiteral("INSERT INTO BrmZAMOFTPFiles (Mandant, ShopID, Filename, Filedate, Filesize, LastUpload) "
+                                   "VALUES (1, 'KT-', ?, ?, ?, ?)"),
+                    {Variant(archive), Variant(toNaive(QFileInfo(archive).lastModified())),
+                     Variant(static_cast<long long>(QFileInfo(archive).size())), Variant(uploaded)});
+  };
+  const QDateTime start = QDateTime::currentDateTime().addSecs(-600);
+  UploadCacheCheck check;
+  // Run 1 built the archive, copied it and recorded it.
+  build("archive 1", start);
+  writeFile(copy, "archive 1");
+  record(start);
+  check.check(job, QStringLiteral("after run 1"));
+  // Run 2 built it anew and recorded it, and was killed before its copy.
+  build("archive 2", start.addSecs(60));
+  record(start.addSecs(61));
+  check.check(job, QStringLiteral("after run 2"));
+  // Run 3 built it anew within the second the record names, of the same size, which the cache's
+  // rule counts as unchanged: it copied nothing and recorded nothing.
+  writeFile(copy, "archive 2");
+  check.check(job, QStringLiteral("after run 3"));
+  build("archive 3", start.addSecs(60).addMSecs(400));
+  check.check(job, QStringLiteral("after run 4"));
+  bool ok = true;
+  const std::string printed = reportOf(check, &ok);
+  EXPECT_FALSE(ok);
+  EXPECT_NE(printed.find("FAILED: after run 2: " + archive.toStdString() + " is recorded as uploaded as it is, but " +
+                         copy.toStdString() + " has other content"),
+            std::string::npos)
+      << printed;
+  EXPECT_EQ(printed.find("after run 3"), std::string::npos) << printed;
+  EXPECT_EQ(printed.find("after run 4"), std::string::npos) << printed;
+  EXPECT_NE(printed.find("2 by upload folder"), std::string::npos) << printed;
 }
 
 // A job's order folders with orders offered by every intake: order files in the pickup folder
