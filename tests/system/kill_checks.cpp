@@ -804,6 +804,41 @@ bool MarkCheck::report() const {
   return m_faults.isEmpty() && marked;
 }
 
+namespace {
+
+// Each flag with the report it needs and the least state the ERP's users must have made for it.
+struct FlagRule {
+  int flag;
+  const char* report;
+  OrderState state;
+};
+constexpr FlagRule kRules[] = {
+    {1, "delivered", OrderState::Delivered},       {2, "delivered completely", OrderState::Delivered},
+    {4, "invoiced", OrderState::Invoiced},         {8, "invoiced", OrderState::Invoiced},
+    {32, "paid", OrderState::Paid},                {64, "paid", OrderState::WrittenOff},
+};
+
+// The reports a report stands for: its pass, and for a complete delivery that as well.
+QStringList reportsOf(const StatusReport& report) {
+  QStringList kinds{report.pass};
+  if (report.complete) kinds << QStringLiteral("delivered completely");
+  return kinds;
+}
+
+// The report the state of a flag line stands for (FlagLine::state as the passes write it); empty
+// for one of no report.
+QString reportOfState(const QString& state) {
+  if (state.startsWith(QLatin1String("Berechnet")) || state.startsWith(QLatin1String("Vorgang erf"))) {
+    return QStringLiteral("invoiced");
+  }
+  if (state.startsWith(QLatin1String("OP "))) return QStringLiteral("paid");
+  if (state.startsWith(QLatin1String("vollst"))) return QStringLiteral("delivered completely");
+  if (state.startsWith(QLatin1String("teil-geliefert"))) return QStringLiteral("delivered");
+  return QString();
+}
+
+}  // namespace
+
 QList<StatusReport> statusReports(const QList<test::ShopRequest>& accepted) {
   QList<StatusReport> reports;
   for (const test::ShopRequest& request : accepted) {
@@ -812,9 +847,78 @@ QList<StatusReport> statusReports(const QList<test::ShopRequest>& accepted) {
     const QUrlQuery values(request.path.mid(query + 1));
     reports.append({values.queryItemValue(QStringLiteral("pass")),
                     QString::fromLatin1(kShopId) + values.queryItemValue(QStringLiteral("order"), QUrl::FullyDecoded),
-                    values.queryItemValue(QStringLiteral("deliverycomplete")) == QLatin1String("1")});
+                    values.queryItemValue(QStringLiteral("deliverycomplete")) == QLatin1String("1"), request.arrivedMs});
   }
   return reports;
+}
+
+QStringList addedFlagFaults(const QMap<std::int32_t, std::int16_t>& before, const QList<SalesDocument>& documents,
+                            const QList<StatusReport>& reports, const QList<FlagLine>& lines, int* added,
+                            int* timed) {
+  QStringList faults;
+  for (const SalesDocument& document : documents) {
+    const int gained = document.flags & ~before.value(document.id);
+    const QString number = QStringLiteral("%1-%2").arg(document.year).arg(document.number);
+    for (const FlagRule& rule : kRules) {
+      if ((gained & rule.flag) == 0) continue;
+      if (added != nullptr) ++*added;
+      const QLatin1String wanted(rule.report);
+      // The earliest arrival of a report of the order that the flag stands for.
+      qint64 arrived = -1;
+      bool accepted = false;
+      for (const StatusReport& report : reports) {
+        if (report.orderId != document.orderId || !reportsOf(report).contains(wanted)) continue;
+        accepted = true;
+        if (report.arrivedMs >= 0 && (arrived < 0 || report.arrivedMs < arrived)) arrived = report.arrivedMs;
+      }
+      if (!accepted) {
+        faults << QStringLiteral("document %1 of %2 records flag %3 since the run, but the shop accepted no report \"%4\" "
+                                 "of it in the run")
+                      .arg(number, document.orderId)
+                      .arg(rule.flag)
+                      .arg(wanted);
+        continue;
+      }
+      // The first line that shows the document recorded in that state; a run killed between the
+      // save and its line shows none.
+      const FlagLine* shown = nullptr;
+      for (const FlagLine& line : lines) {
+        if (line.document == number && line.orderId == document.orderId && reportOfState(line.state) == wanted &&
+            (shown == nullptr || line.readAtMs < shown->readAtMs)) {
+          shown = &line;
+        }
+      }
+      if (shown == nullptr || arrived < 0) continue;
+      if (timed != nullptr) ++*timed;
+      if (shown->readAtMs < arrived) {
+        faults << QStringLiteral("document %1 of %2 was recorded with flag %3 (\"%4\") before the shop received its report "
+                                 "\"%5\": the log's line was read %6 ms before the report arrived")
+                      .arg(number, document.orderId)
+                      .arg(rule.flag)
+                      .arg(shown->state, wanted)
+                      .arg(arrived - shown->readAtMs);
+      }
+    }
+  }
+  return faults;
+}
+
+void FlagCheck::check(const Job& job, const QString& when, const QList<SalesDocument>& documents) {
+  for (const QString& fault :
+       addedFlagFaults(m_flags, documents, statusReports(job.acceptedRequests()), job.flagLines(), &m_added, &m_timed)) {
+    m_faults << when + QStringLiteral(": ") + fault;
+  }
+  m_flags.clear();
+  for (const SalesDocument& document : documents) m_flags.insert(document.id, document.flags);
+}
+
+bool FlagCheck::report() const {
+  for (const QString& fault : m_faults) fail(fault);
+  bool ok = m_added > 0 || fail(QStringLiteral("no run added a status flag"));
+  ok = (m_timed > 0 || fail(QStringLiteral("no flag added could be compared with its report's arrival"))) && ok;
+  out() << "status flags after each run: " << m_added << " added, " << m_timed
+        << " of them compared with the arrival of their report, " << m_faults.size() << " faults\n";
+  return m_faults.isEmpty() && ok;
 }
 
 QStringList statusFaults(const QList<SalesDocument>& documents, const QList<StatusReport>& reports,
@@ -823,28 +927,16 @@ QStringList statusFaults(const QList<SalesDocument>& documents, const QList<Stat
   for (const SalesDocument& document : documents) flags[document.orderId] |= document.flags;
   QMap<QString, QStringList> accepted;
   for (const StatusReport& report : reports) {
-    accepted[report.orderId] << report.pass;
-    if (report.complete) accepted[report.orderId] << QStringLiteral("delivered completely");
+    accepted[report.orderId] << reportsOf(report);
   }
   QStringList faults;
-  // Each flag with the report it needs and the least state the ERP's users must have made for it.
-  struct Rule {
-    int flag;
-    const char* report;
-    OrderState state;
-  };
-  constexpr Rule kRules[] = {
-      {1, "delivered", OrderState::Delivered},       {2, "delivered completely", OrderState::Delivered},
-      {4, "invoiced", OrderState::Invoiced},         {8, "invoiced", OrderState::Invoiced},
-      {32, "paid", OrderState::Paid},                {64, "paid", OrderState::WrittenOff},
-  };
   const auto made = [&](const QString& order, OrderState least) {
     return reached(states.value(order, OrderState::Imported), least);
   };
   bool anyFlag = false;
   for (auto it = flags.begin(); it != flags.end(); ++it) {
     anyFlag = anyFlag || it.value() != 0;
-    for (const Rule& rule : kRules) {
+    for (const FlagRule& rule : kRules) {
       if ((it.value() & rule.flag) == 0) continue;
       if (!accepted.value(it.key()).contains(QLatin1String(rule.report))) {
         faults << QStringLiteral("%1 records flag %2, but the shop accepted no report \"%3\" of it")
@@ -859,7 +951,7 @@ QStringList statusFaults(const QList<SalesDocument>& documents, const QList<Stat
   }
   if (complete) {
     for (auto it = states.begin(); it != states.end(); ++it) {
-      for (const Rule& rule : kRules) {
+      for (const FlagRule& rule : kRules) {
         if (rule.flag == 1 || !made(it.key(), rule.state) || (flags.value(it.key()) & rule.flag) != 0) continue;
         faults << QStringLiteral("%1 reached the state of flag %2 in the ERP, but no document records it")
                       .arg(it.key())

@@ -6,8 +6,10 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <cstdint>
 
 #include "kill_erp.h"
+#include "kill_log.h"
 #include "kill_plan.h"
 #include "support/scripted_shop.h"
 
@@ -235,10 +237,42 @@ struct StatusReport {
   QString pass;           // "delivered", "invoiced" or "paid", as the templates name them
   QString orderId;        // the shop order id, ShopID included
   bool complete = false;  // a delivery report with "deliverycomplete=1"
+  qint64 arrivedMs = -1;  // when the shop had read it (test::ShopRequest::arrivedMs)
 };
 
 // The reports in the requests the shop answered "200 OK"; a request of another path is skipped.
 QList<StatusReport> statusReports(const QList<test::ShopRequest>& accepted);
+
+// The faults of the status flags a run added to the ERP's documents (one line each), given each
+// document's flags before the run (`before`, by BelID; a document not named had none), the reports
+// the shop accepted in that run and the flags its log showed recorded: a flag stands for a report
+// the shop accepted before the flag was recorded, so that a run killed in between, or a report
+// refused, leaves no flag. Each flag added (1 or 2 a delivery report of the order, 2 a complete
+// one; 4 or 8 an invoice report; 32 or 64 a payment report) needs such a report of its order in
+// that run, not a later run's through another document of the order; and where the log shows the
+// document recorded in that state, the report must have arrived at the shop before the line was
+// read. `added` and `timed` count the flags added and those compared with a report's arrival.
+QStringList addedFlagFaults(const QMap<std::int32_t, std::int16_t>& before, const QList<SalesDocument>& documents,
+                            const QList<StatusReport>& reports, const QList<FlagLine>& lines, int* added = nullptr,
+                            int* timed = nullptr);
+
+// The status flags as each run added them, checked after every run, killed or not
+// (addedFlagFaults).
+class FlagCheck {
+ public:
+  // Checks the flags the ERP's documents (`documents`, salesDocuments) record now against the last
+  // run's accepted requests and log (Job::acceptedRequests, Job::flagLines).
+  void check(const Job& job, const QString& when, const QList<SalesDocument>& documents);
+  // Prints the faults found and a summary; false when there was one, or when no flag was added or
+  // none could be compared with its report's arrival.
+  bool report() const;
+
+ private:
+  QMap<std::int32_t, std::int16_t> m_flags;  // by document: the flags after the last check
+  QStringList m_faults;
+  int m_added = 0;
+  int m_timed = 0;
+};
 
 // The faults of the status flags that the ERP's documents record (one line each):
 // - a flag no accepted report stands for: 1 or 2 without a delivery report of the order (2 without

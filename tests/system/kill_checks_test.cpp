@@ -593,8 +593,8 @@ SalesDocument document(const char* orderId, std::int16_t flags) {
   return made;
 }
 
-StatusReport report(const char* pass, const char* orderId, bool complete = false) {
-  return {QString::fromLatin1(pass), QString::fromLatin1(orderId), complete};
+StatusReport report(const char* pass, const char* orderId, bool complete = false, qint64 arrivedMs = -1) {
+  return {QString::fromLatin1(pass), QString::fromLatin1(orderId), complete, arrivedMs};
 }
 
 struct StatusCase {
@@ -636,21 +636,92 @@ TEST(StatusCheck, FindsFlagsWithoutTheReportOrTheStateBehindThem) {
   }
 }
 
+TEST(FlagCheck, FindsAFlagARunAddedWithoutAReportTheShopAcceptedBeforeIt) {
+  // Order KT-1's documents: its order 2026-1, its delivery note 2026-5001 and its invoice
+  // 2026-10001; KT-2's order 2026-2.
+  const auto made = [](std::int32_t id, int number, const char* orderId, std::int16_t flags) {
+    SalesDocument document;
+    document.id = id;
+    document.year = 2026;
+    document.number = number;
+    document.orderId = QString::fromLatin1(orderId);
+    document.flags = flags;
+    return document;
+  };
+  const auto line = [](const char* document, const char* orderId, const char* state, qint64 readAtMs) {
+    return FlagLine{QString::fromLatin1(document), QString::fromLatin1(orderId), QString::fromLatin1(state), readAtMs};
+  };
+  const QMap<std::int32_t, std::int16_t> delivered = {{1, 2}, {5001, 2}};
+  struct Case {
+    const char* what;
+    QMap<std::int32_t, std::int16_t> before;
+    QList<SalesDocument> documents;
+    QList<StatusReport> reports;
+    QList<FlagLine> lines;
+    int faults;
+    int added;
+    int timed;
+  };
+  const Case cases[] = {
+      {"recorded once the report arrived, with the documents that follow it", delivered,
+       {made(1, 1, "KT-1", 2 + 4 + 8), made(5001, 5001, "KT-1", 2 + 4 + 8), made(10001, 10001, "KT-1", 4 + 8)},
+       {report("invoiced", "KT-1", false, 1000)},
+       {line("2026-10001", "KT-1", "Berechnet", 1005), line("2026-10001", "KT-1", "Vorgang erf\xfcllt", 1005),
+        line("2026-1", "KT-1", "Berechnet", 1006), line("2026-5001", "KT-1", "Berechnet", 1007)},
+       0, 6, 6},
+      {"flags recorded before the run need no report of it", delivered,
+       {made(1, 1, "KT-1", 2), made(5001, 5001, "KT-1", 2)}, {}, {}, 0, 0, 0},
+      {"recorded, then the run killed before its report went out", delivered,
+       {made(1, 1, "KT-1", 2), made(5001, 5001, "KT-1", 2), made(10001, 10001, "KT-1", 4 + 8)}, {},
+       {line("2026-10001", "KT-1", "Berechnet", 1005)}, 2, 2, 0},
+      {"recorded before the report arrived", delivered,
+       {made(1, 1, "KT-1", 2), made(5001, 5001, "KT-1", 2), made(10001, 10001, "KT-1", 4 + 8)},
+       {report("invoiced", "KT-1", false, 1012)},
+       {line("2026-10001", "KT-1", "Berechnet", 1001), line("2026-10001", "KT-1", "Vorgang erf\xfcllt", 1001)}, 2, 2,
+       2},
+      {"a report of another order, or of another pass", {},
+       {made(2, 2, "KT-2", 2), made(1, 1, "KT-1", 32)},
+       {report("delivered", "KT-1", true, 1000), report("invoiced", "KT-1", false, 1000)}, {}, 2, 2, 0},
+      {"a complete delivery reported as partial", {}, {made(5001, 5001, "KT-1", 2)},
+       {report("delivered", "KT-1", false, 1000)}, {line("2026-5001", "KT-1", "vollst\xe4ndig geliefert", 1010)}, 1, 1, 0},
+      {"the run killed between the save and its line", {}, {made(2, 2, "KT-2", 2)},
+       {report("delivered", "KT-2", true, 1000)}, {}, 0, 1, 0},
+  };
+  for (const Case& c : cases) {
+    int added = 0;
+    int timed = 0;
+    const QStringList faults = addedFlagFaults(c.before, c.documents, c.reports, c.lines, &added, &timed);
+    EXPECT_EQ(faults.size(), c.faults) << c.what << ": " << faults.join(u'\n').toStdString();
+    EXPECT_EQ(added, c.added) << c.what;
+    EXPECT_EQ(timed, c.timed) << c.what;
+  }
+  const QStringList early =
+      addedFlagFaults({}, {made(10001, 10001, "KT-1", 4)}, {report("invoiced", "KT-1", false, 1012)},
+                      {line("2026-10001", "KT-1", "Berechnet", 1001)});
+  ASSERT_EQ(early.size(), 1);
+  EXPECT_EQ(early[0], QStringLiteral("document 2026-10001 of KT-1 was recorded with flag 4 (\"Berechnet\") before the shop "
+                                     "received its report \"invoiced\": the log's line was read 11 ms before the report "
+                                     "arrived"));
+}
+
 TEST(StatusCheck, ReadsTheReportsFromTheShopsRequests) {
-  const auto request = [](const char* path) {
+  const auto request = [](const char* path, qint64 arrivedMs = -1) {
     test::ShopRequest made;
     made.path = QString::fromLatin1(path);
+    made.arrivedMs = arrivedMs;
     return made;
   };
   const QList<StatusReport> reports =
       statusReports({request("/status?pass=delivered&order=7&deliverycomplete=1&Versand="),
-                     request("/status?pass=paid&order=A%26B&state=ausgebucht"), request("/other?pass=paid&order=9")});
+                     request("/status?pass=paid&order=A%26B&state=ausgebucht", 1700000000123),
+                     request("/other?pass=paid&order=9")});
   ASSERT_EQ(reports.size(), 2);
   EXPECT_EQ(reports[0].pass, QStringLiteral("delivered"));
   EXPECT_EQ(reports[0].orderId, QStringLiteral("KT-7"));
   EXPECT_TRUE(reports[0].complete);
   EXPECT_EQ(reports[1].orderId, QStringLiteral("KT-A&B"));
   EXPECT_FALSE(reports[1].complete);
+  EXPECT_EQ(reports[1].arrivedMs, 1700000000123);
 }
 
 }  // namespace

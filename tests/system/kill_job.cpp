@@ -571,6 +571,8 @@ int Job::run(std::optional<KillMoment> kill) {
   for (const TracedStep& step : traced ? readTrace(trace) : QList<TracedStep>()) {
     m_steps.append({step, log.phaseAfter(step.logLines)});
   }
+  m_accepted = m_shop != nullptr ? m_shop->accepted(shopSeen) : QList<test::ShopRequest>();
+  m_flagLines = log.flagLines();
   if (killedByTest || killedAtStep() || m_killedByPeer) {
     m_killedIn = log.phase();
     m_killedInWindow = Window::None;

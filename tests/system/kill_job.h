@@ -14,6 +14,7 @@
 #include "kill_orders.h"
 #include "kill_plan.h"
 #include "kill_steps.h"
+#include "support/scripted_shop.h"
 
 namespace zamo::test {
 class FtpPeer;
@@ -161,6 +162,11 @@ class Job {
   const QStringList& removedByRule() const { return m_removedByRule; }
   // The error lines of the last run that was not killed.
   const QStringList& errorLines() const { return m_errorLines; }
+  // The requests of the last run that the shop answered "200 OK" (KillShop::accepted), each with
+  // the moment it arrived.
+  const QList<test::ShopRequest>& acceptedRequests() const { return m_accepted; }
+  // The status flags the last run's log showed recorded, each with the moment it was read.
+  const QList<FlagLine>& flagLines() const { return m_flagLines; }
   // When the phases of the last run began (LogWatch::moments); for a killed run, those it reached.
   const PhaseMoments& moments() const { return m_moments; }
   // The file steps of the last run, in their order, each with the phase it came in; when the
@@ -229,6 +235,8 @@ class Job {
   QStringList m_errorLines;
   PhaseMoments m_moments;
   QList<RunStep> m_steps;
+  QList<test::ShopRequest> m_accepted;
+  QList<FlagLine> m_flagLines;
   QByteArray m_configuration;
 };
 

@@ -495,13 +495,16 @@ int main(int argc, char** argv) {
     OutputCheck outputs;
     LeftoverCheck leftovers;
     MarkCheck marks;
+    FlagCheck flags;
     const auto checkAfter = [&](const QString& when) {
+      const QList<SalesDocument> documents = salesDocuments(job.companyDatabase());
       halfFiles.check(job, when, recordCounts(job, unchanging));
-      orderChecks.check(job, when, salesDocuments(job.companyDatabase()));
+      orderChecks.check(job, when, documents);
       outputs.check(job, when, job.removedByRule());
       leftovers.check(job, when);
       uploads.check(job, when);
       marks.check(job, when);
+      flags.check(job, when, documents);
     };
     KillCounts plannedIn;
     KillCounts killedIn;
@@ -643,6 +646,7 @@ int main(int argc, char** argv) {
     const bool exportsOk = checkExportFiles(job);
     const bool uploadsOk = uploads.report();
     const bool marksOk = marks.report();
+    const bool flagsOk = flags.report();
     QList<StatusReport> reports = statusReports(shop.accepted());
     reports += statusReports(lastShop.accepted());
     const QStringList statusFaultLines =
@@ -655,7 +659,7 @@ int main(int argc, char** argv) {
           << shop.received() + lastShop.received() << " status reports and accepted " << reports.size() << '\n';
 
     const bool ok = ordersOk && halfFilesOk && orderChecksOk && outputsOk && leftoversOk && exportsOk && uploadsOk &&
-                    marksOk && statusFaultLines.isEmpty() && cleanLastRun &&
+                    marksOk && flagsOk && statusFaultLines.isEmpty() && cleanLastRun &&
                     !refused && !crashed && last != 2 && last != Job::kCrashed && landed > 0 && calibrated && covered;
     out() << (ok ? "PASSED" : "FAILED") << ": " << landed << " kills survived (seed " << seed << ")\n";
     if (!ok && !parser.isSet(QStringLiteral("keep"))) temporary.setAutoRemove(false);
