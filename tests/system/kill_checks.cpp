@@ -450,7 +450,12 @@ void OrderCheck::check(const Job& job, const QString& when, const QList<SalesDoc
   const QDir orders(job.path(QStringLiteral("orders")));
   const QDir archive(job.path(QStringLiteral("archive")));
   const QDir errors(archive.filePath(QStringLiteral("ERRORS")));
-  const auto fault = [&](const QString& text) { m_faults << when + QStringLiteral(": ") + text; };
+  // Each fault named once, after the first run that showed it.
+  const auto fault = [&](const QString& text) {
+    if (m_named.contains(text)) return;
+    m_named.insert(text);
+    m_faults << when + QStringLiteral(": ") + text;
+  };
   // Gives `take` each order file of the folder that is whole, with its bytes, and counts the shop's
   // answers among them; one that is not whole is a fault.
   const auto eachWholeFile = [&](const QDir& folder, const std::function<void(const QString&, const QByteArray&)>& take) {
@@ -468,8 +473,9 @@ void OrderCheck::check(const Job& job, const QString& when, const QList<SalesDoc
 
   // What waits whole in the order folder.
   QSet<int> waiting;
-  eachWholeFile(orders, [&](const QString&, const QByteArray& bytes) {
+  eachWholeFile(orders, [&](const QString& name, const QByteArray& bytes) {
     for (const int order : ordersOfFile(bytes)) waiting.insert(order);
+    if (name.startsWith(QLatin1String(kShopAnswer))) m_answerFiles.insert(name, ordersOfFile(bytes));
   });
 
   // Each order in the ERP at most once; one it lacks still offered or waiting.
@@ -477,6 +483,7 @@ void OrderCheck::check(const Job& job, const QString& when, const QList<SalesDoc
   for (const SalesDocument& document : documentsInErp) {
     if (document.type == QLatin1String(kOrderType)) ++documents[document.orderId];
   }
+  const auto imported = [&](int order) { return documents.value(QString::fromLatin1(kShopId) + QString::number(order)) > 0; };
   QMap<int, QString> fileOf;
   for (const QString& name : job.orderFiles()) {
     for (const int order : writer.ordersIn(name)) fileOf.insert(order, name);
@@ -515,54 +522,64 @@ void OrderCheck::check(const Job& job, const QString& when, const QList<SalesDoc
               .arg(where));
   }
 
-  // Each order file the shop wrote where it was offered, in the order folder, or archived: a good
-  // one in the archive, or deleted by a run without archive once its orders are in the ERP; a bad
-  // one in an ERRORS folder, or in the archive where a run whose archive lacks ERRORS put it.
+  // Each order file where it was offered, in the order folder, or archived: a good one in the
+  // archive, or deleted by a run without archive once its orders are in the ERP; a bad one in an
+  // ERRORS folder, or in the archive where a run whose archive lacks ERRORS put it.
   const ArchiveLayout layout = job.turn().archive;
   const QDir orderErrors(orders.filePath(QStringLiteral("ERRORS")));
-  for (const QString& name : job.orderFiles()) {
-    const bool bad = writer.holdsBadOrder(name);
-    const bool offered = pickup.exists(name) || remote.exists(name);
+  // `offered`: the file is still where the shop offered it; `answer`: the program wrote it of the
+  // shop's answer, offered nowhere.
+  // What the run just checked could take: the files offered or waiting in the order folder at the
+  // last check, and those new since. Only such a file can it have put by its own layout.
+  QSet<QString> inReach;
+  const auto place = [&](const QString& name, const QList<int>& held, bool offered, bool answer) {
+    const bool bad = std::any_of(held.begin(), held.end(), badOrder);
     const bool inErrors = errors.exists(name) || orderErrors.exists(name);
     const bool inArchive = archive.exists(name);
-    if (bad && inArchive && layout == ArchiveLayout::NoErrorsFolder) m_badArchived.insert(name);
+    const bool reached = m_inReach.contains(name) || !m_known.contains(name);
+    m_known.insert(name);
+    if (offered || orders.exists(name)) inReach.insert(name);
+    if (reached && bad && inArchive && layout == ArchiveLayout::NoErrorsFolder) m_badArchived.insert(name);
     const bool placed = bad ? inErrors || (inArchive && m_badArchived.contains(name)) : inArchive;
     if (placed) ++m_archived;
     if (placed && inErrors) ++m_inErrors;
-    if (!bad && !offered && !orders.exists(name) && !inArchive && !m_deleted.contains(name)) {
-      const QList<int> held = writer.ordersIn(name);
-      const bool imported = std::all_of(held.begin(), held.end(), [&](int order) {
-        return documents.value(QString::fromLatin1(kShopId) + QString::number(order)) > 0;
-      });
-      if (layout == ArchiveLayout::NoArchive && imported) m_deleted.insert(name);
+    if (reached && !bad && !offered && !orders.exists(name) && !inArchive && !m_deleted.contains(name) &&
+        layout == ArchiveLayout::NoArchive && std::all_of(held.begin(), held.end(), imported)) {
+      m_deleted.insert(name);
     }
     if (!offered && !orders.exists(name) && !placed && !m_deleted.contains(name)) {
-      fault(QStringLiteral("%1 is neither where it was offered nor in the order folder nor in %2")
-                .arg(name, bad ? errors.path() : archive.path()));
+      fault(QStringLiteral("%1 is neither %2in the order folder nor in %3")
+                .arg(answer ? name + QStringLiteral(", the shop's answer the program wrote,") : name,
+                     answer ? QString() : QStringLiteral("where it was offered nor "),
+                     bad ? errors.path() : archive.path()));
     }
     if (!bad && inErrors) fault(QStringLiteral("%1 is in an ERRORS folder").arg(name));
     if (bad && inArchive && !m_badArchived.contains(name)) fault(QStringLiteral("%1 is in %2").arg(name, archive.path()));
+  };
+  for (const QString& name : job.orderFiles()) {
+    place(name, writer.ordersIn(name), pickup.exists(name) || remote.exists(name), false);
   }
-  // A copy in the archive or an ERRORS folder is whole or not there under its name; the shop's
-  // answer with a bad order in it goes into ERRORS where there is one.
+  // The shop's answers: those the run wrote, and those seen in the order folder or where the import
+  // puts them, whole, with the orders they hold. A copy in the archive or an ERRORS folder is whole
+  // or not there under its name.
+  for (auto it = job.answersWritten().begin(); it != job.answersWritten().end(); ++it) {
+    if (!m_answerFiles.contains(it.key())) m_answerFiles.insert(it.key(), it.value());
+  }
   for (const QDir& folder : {archive, errors, orderErrors}) {
     eachWholeFile(folder, [&](const QString& name, const QByteArray& bytes) {
-      if (!name.startsWith(QLatin1String(kShopAnswer))) return;
-      const QList<int> held = ordersOfFile(bytes);
-      if (folder.path() != archive.path() || !std::any_of(held.begin(), held.end(), badOrder)) return;
-      if (layout == ArchiveLayout::NoErrorsFolder) m_badArchived.insert(name);
-      if (!m_badArchived.contains(name)) {
-        fault(folder.filePath(name) + QStringLiteral(" holds a bad order, but is not in ERRORS"));
-      }
+      if (name.startsWith(QLatin1String(kShopAnswer))) m_answerFiles.insert(name, ordersOfFile(bytes));
     });
   }
+  for (auto it = m_answerFiles.cbegin(); it != m_answerFiles.cend(); ++it) place(it.key(), it.value(), false, true);
+  m_inReach = inReach;
 }
 
 bool OrderCheck::report() const {
   for (const QString& fault : m_faults) fail(fault);
   out() << "orders after each run: " << m_checks << " looks, " << m_faults.size() << " faults; " << m_archived
         << " order files found archived (" << m_inErrors << " in ERRORS), " << m_answers
-        << " of the shop's answers found whole; " << m_stillOffered << " orders not imported yet still offered\n";
+        << " of the shop's answers found whole, " << m_answerFiles.size() << " followed to their place; " << m_stillOffered
+        << " orders not imported yet still offered\n";
   return m_faults.isEmpty();
 }
 

@@ -111,14 +111,17 @@ class HalfFileCheck {
 // in the ERP at most once, a bad one never; one the ERP does not hold is still offered (its file
 // in the pickup folder or on the FTP server under its own name, or the shop's order export offering
 // it, above the last order imported) or waiting whole in the order folder: an intake that gives up
-// its source before its copy has a name loses it. Every order file the shop wrote is in its place
-// (where it was offered, or the order folder) or where the import puts it: a good one in the
-// archive, or deleted by a run without archive folder once its orders are in the ERP; one that
-// holds a bad order in the archive's ERRORS folder or the order folder's, or in the archive where
-// a run whose archive lacked ERRORS put it (the turn of the run just checked tells); never in none
-// of them. Every file under a final name in the order folder, the archive and the ERRORS folders is
-// whole (orderFileFault), and a shop's answer that holds a bad order is in the archive only as a
-// file with errors is.
+// its source before its copy has a name loses it. Every order file is in its place (where it was
+// offered, or the order folder) or where the import puts it: a good one in the archive, or deleted
+// by a run without archive folder once its orders are in the ERP; one that holds a bad order in the
+// archive's ERRORS folder or the order folder's, or in the archive where a run whose archive lacked
+// ERRORS put it (the turn of the run just checked tells); never in none of them. So is every file
+// the program wrote of the shop's answer ("XMLHTTP_*.XML"), known by the run's file steps
+// (Job::answersWritten) or by being seen in one of those folders, with the orders it holds; a run
+// puts by its layout only what it could take (a file offered or in the order folder after the run
+// before, or new since). Every file under a final name in the order folder, the archive and the
+// ERRORS folders is whole (orderFileFault). Each fault is named once, after the first run that
+// showed it.
 class OrderCheck {
  public:
   // Checks the orders now, the ERP holding `documents` (salesDocuments); `when` begins each fault
@@ -136,6 +139,10 @@ class OrderCheck {
   int m_stillOffered = 0;  // orders not in the ERP that were still offered
   QSet<QString> m_deleted;      // good files a run without archive folder deleted once imported
   QSet<QString> m_badArchived;  // files with errors a run whose archive lacked ERRORS put into it
+  QMap<QString, QList<int>> m_answerFiles;  // the files of the shop's answers, by name: their orders
+  QSet<QString> m_known;    // the order files and answers of the checks so far
+  QSet<QString> m_inReach;  // those offered or in the order folder at the last check
+  QSet<QString> m_named;    // the faults named so far, without their run
 };
 
 // What a killed run leaves behind, after each run: no hidden copy of the program's older than the

@@ -339,7 +339,8 @@ TEST_F(OrderCheckTest, TakesAnOrderThatIsImportedStillOfferedOrWaitingWhole) {
   setLastOrderId(10);
   printed = checkAndReport(imported({1, 3, 10}), &ok);
   EXPECT_TRUE(ok) << printed;
-  EXPECT_NE(printed.find("2 order files found archived (1 in ERRORS), 2 of the shop's answers found whole"),
+  EXPECT_NE(printed.find("3 order files found archived (2 in ERRORS), 2 of the shop's answers found whole, 2 followed to "
+                         "their place"),
             std::string::npos)
       << printed;
 }
@@ -367,7 +368,7 @@ TEST_F(OrderCheckTest, FindsAnOrderThatAnIntakeLostOrAFileThatIsNotWhole) {
            "order-0004.xml is neither where it was offered nor in the order folder nor in " + at("archive").toStdString(),
            "order-0003.xml is in an ERRORS folder",
            at("archive/order-0001.xml").toStdString() + " is no order file as the shop wrote it",
-           at("archive/XMLHTTP_030226115900.XML").toStdString() + " holds a bad order, but is not in ERRORS",
+           "XMLHTTP_030226115900.XML is in " + at("archive").toStdString(),
        }) {
     EXPECT_NE(printed.find("FAILED: after run 1: " + fault), std::string::npos) << fault << "\n" << printed;
   }
@@ -411,6 +412,85 @@ TEST_F(OrderCheckTest, TakesAFileWhereTheArchiveLayoutOfTheRunPutIt) {
       EXPECT_NE(printed.find(c.fault), std::string::npos) << printed;
     }
   }
+}
+
+TEST_F(OrderCheckTest, FollowsTheShopsAnswerFromTheOrderFolderToWhereTheLayoutOfTheRunPutsIt) {
+  // The program wrote the shop's answer into the order folder, where a killed run left it; the next
+  // run, of each case's layout, took it on and put it where the case says (nullptr: nowhere).
+  struct Case {
+    const char* what;
+    QList<int> orders;
+    ArchiveLayout layout;
+    const char* to;
+    QList<int> imported;
+    const char* fault;  // nullptr: none
+  };
+  const QString lost = QStringLiteral("XMLHTTP_030226120000.XML, the shop's answer the program wrote, is neither in the "
+                                      "order folder nor in ");
+  const std::string inArchive = (lost + at("archive")).toStdString();
+  const std::string inErrors = (lost + at("archive/ERRORS")).toStdString();
+  const Case cases[] = {
+      {"archived", {10, 11}, ArchiveLayout::WithErrors, "archive", {10, 11}, nullptr},
+      {"deleted by a run without archive once imported", {10, 11}, ArchiveLayout::NoArchive, nullptr, {10, 11}, nullptr},
+      {"deleted before its orders were imported", {10, 11}, ArchiveLayout::NoArchive, nullptr, {10}, inArchive.c_str()},
+      {"removed before its archive copy had its name", {10, 11}, ArchiveLayout::WithErrors, nullptr, {10, 11},
+       inArchive.c_str()},
+      {"with a bad order, into ERRORS", {9, 10}, ArchiveLayout::WithErrors, "archive/ERRORS", {10}, nullptr},
+      {"with a bad order, into the order folder's ERRORS", {9, 10}, ArchiveLayout::NoArchive, "orders/ERRORS", {10},
+       nullptr},
+      {"with a bad order, into the archive without ERRORS", {9, 10}, ArchiveLayout::NoErrorsFolder, "archive", {10},
+       nullptr},
+      {"with a bad order, removed", {9, 10}, ArchiveLayout::NoArchive, nullptr, {10}, inErrors.c_str()},
+      {"with a bad order, into the archive that has ERRORS", {9, 10}, ArchiveLayout::WithErrors, "archive", {10},
+       "XMLHTTP_030226120000.XML is in "},
+  };
+  ASSERT_TRUE(QDir(at("orders")).mkpath(QStringLiteral("ERRORS")));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const QString name = QStringLiteral("XMLHTTP_030226120000.XML");
+    for (const char* folder : {"orders/", "archive/", "archive/ERRORS/", "orders/ERRORS/"}) QFile::remove(at(folder) + name);
+    QByteArray bytes = "<?xml version=\"1.0\" encoding=\"windows-1252\"?>\r\n<OLOrders><Version1.1/>";
+    for (const int order : c.orders) bytes += OrderFiles::orderElement(order);
+    writeFile(at("orders/") + name, bytes + "</OLOrders>\r\n");
+    OrderCheck check;
+    m_job.setTurn({false, false, ArchiveLayout::WithErrors});
+    check.check(m_job, QStringLiteral("after run 1"), imported({}));
+    m_job.setTurn({false, false, c.layout});
+    if (c.to != nullptr) {
+      move(at("orders/") + name, at(c.to) + u'/' + name);
+    } else {
+      ASSERT_TRUE(QFile::remove(at("orders/") + name));
+    }
+    check.check(m_job, QStringLiteral("after run 2"), imported(c.imported));
+    bool ok = false;
+    const std::string printed = reportOf(check, &ok);
+    EXPECT_EQ(ok, c.fault == nullptr) << printed;
+    if (c.fault != nullptr) {
+      EXPECT_NE(printed.find(std::string("FAILED: after run 2: ") + c.fault), std::string::npos) << printed;
+    }
+  }
+}
+
+TEST_F(OrderCheckTest, TakesNoFileGoneFromTheArchiveForOneALaterRunWithoutArchiveDeleted) {
+  // The shop's answer waits, is archived by the next run, and is gone from the archive after the
+  // run after, which has no archive folder: that run never had it to delete.
+  const QString name = QStringLiteral("XMLHTTP_030226120000.XML");
+  writeFile(at("orders/") + name, answer({10, 11}));
+  OrderCheck check;
+  check.check(m_job, QStringLiteral("after run 1"), imported({}));
+  move(at("orders/") + name, at("archive/") + name);
+  check.check(m_job, QStringLiteral("after run 2"), imported({10, 11}));
+  ASSERT_TRUE(QFile::remove(at("archive/") + name));
+  m_job.setTurn({false, false, ArchiveLayout::NoArchive});
+  check.check(m_job, QStringLiteral("after run 3"), imported({10, 11}));
+  bool ok = true;
+  const std::string printed = reportOf(check, &ok);
+  EXPECT_FALSE(ok);
+  EXPECT_NE(printed.find("FAILED: after run 3: XMLHTTP_030226120000.XML, the shop's answer the program wrote, is neither "
+                         "in the order folder nor in " +
+                         at("archive").toStdString()),
+            std::string::npos)
+      << printed;
 }
 
 TEST(OrderFileFault, TakesTheShopsFilesAndTheShopsAnswerWholeAndNothingElse) {

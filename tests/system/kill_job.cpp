@@ -9,6 +9,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
+#include <QUrlQuery>
 #include <algorithm>
 
 #include "kill_log.h"
@@ -439,6 +440,29 @@ RunOutlook Job::outlook(const QStringList& imported) const {
   return outlook;
 }
 
+void Job::readAnswersWritten() {
+  m_answersWritten.clear();
+  // The shop's answer to the run's order request: what it offered above the run's last order.
+  QList<int> answer;
+  for (const test::ShopRequest& request : m_accepted) {
+    const qsizetype query = request.path.indexOf(u'?');
+    if (query < 0 || request.path.left(query) != QLatin1String("/orders")) continue;
+    const int from = QUrlQuery(request.path.mid(query + 1)).queryItemValue(QStringLiteral("from")).toInt();
+    answer.clear();
+    for (const int order : m_writer.offered()) {
+      if (order > from) answer << order;
+    }
+  }
+  static const QRegularExpression answerName(QStringLiteral("^XMLHTTP_.*\\.XML$"));
+  const QString orders = QFileInfo(path(QStringLiteral("orders"))).canonicalFilePath();
+  for (const RunStep& step : std::as_const(m_steps)) {
+    const QFileInfo file(step.traced.path);
+    if (step.traced.changed() && file.path() == orders && answerName.match(file.fileName()).hasMatch()) {
+      m_answersWritten.insert(file.fileName(), answer);
+    }
+  }
+}
+
 bool Job::arm(qint64 pid, const QString& token, const PeerKill& kill) {
   const PeerWindowKind& window = peerWindow(kill.window);
   const bool answered = kill.moment == PeerMoment::Answered;
@@ -573,6 +597,7 @@ int Job::run(std::optional<KillMoment> kill) {
   }
   m_accepted = m_shop != nullptr ? m_shop->accepted(shopSeen) : QList<test::ShopRequest>();
   m_flagLines = log.flagLines();
+  readAnswersWritten();
   if (killedByTest || killedAtStep() || m_killedByPeer) {
     m_killedIn = log.phase();
     m_killedInWindow = Window::None;

@@ -167,6 +167,10 @@ class Job {
   const QList<test::ShopRequest>& acceptedRequests() const { return m_accepted; }
   // The status flags the last run's log showed recorded, each with the moment it was read.
   const QList<FlagLine>& flagLines() const { return m_flagLines; }
+  // The files the last run wrote into the order folder from the shop's answer ("XMLHTTP_*.XML",
+  // by its file steps), each with the orders of that answer: those the shop's order export offered
+  // above the "from" of the run's request it answered.
+  const QMap<QString, QList<int>>& answersWritten() const { return m_answersWritten; }
   // When the phases of the last run began (LogWatch::moments); for a killed run, those it reached.
   const PhaseMoments& moments() const { return m_moments; }
   // The file steps of the last run, in their order, each with the phase it came in; when the
@@ -208,6 +212,9 @@ class Job {
   static QString databaseName();
 
  private:
+  // Reads which files of the shop's answer the run wrote (answersWritten), from its steps and its
+  // accepted requests.
+  void readAnswersWritten();
   // Sets a key of the configuration, in the file and in what it must go on holding.
   void setKey(const QByteArray& section, const QByteArray& key, const QString& value);
   // Arms the peer of the kill; false when it cannot.
@@ -237,6 +244,7 @@ class Job {
   QList<RunStep> m_steps;
   QList<test::ShopRequest> m_accepted;
   QList<FlagLine> m_flagLines;
+  QMap<QString, QList<int>> m_answersWritten;
   QByteArray m_configuration;
 };
 
