@@ -130,11 +130,6 @@ QMap<QString, QMap<QString, QString>> iniKeys(const QByteArray& text) {
 // A wall-clock time at the precision the checks compare: whole seconds.
 QString seconds(const QDateTime& date) { return date.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")); }
 
-// The name of a hidden copy the program writes before a file gets its name: ".<name>.<hex>.tmp".
-const QRegularExpression& hiddenCopy() {
-  static const QRegularExpression pattern(QStringLiteral(R"(^\..+\.[0-9a-f]{1,8}\.tmp$)"));
-  return pattern;
-}
 
 // The name the program gives a file of the shop's answer to an order request.
 constexpr const char* kShopAnswer = "XMLHTTP_";
@@ -234,8 +229,29 @@ bool checkExportFiles(const Job& job) {
   const bool marked = std::any_of(profiles.begin(), profiles.end(), [&](const ExportProfile& profile) {
     return profile.marks == ExportProfile::Marks::Documents && QFileInfo::exists(QDir(exportFolder).filePath(profile.file));
   });
-  bool ok = checkFolder(exportFolder, profiles, {}, marked);
-  ok = checkFolder(uploadFolder, profiles, {QString::fromLatin1(kArchive)}, marked) && ok;
+  bool ok = true;
+  // A person's files and, in the upload folder, the copies its mask makes of those of the export
+  // folder, each with the bytes of its original.
+  QStringList exportExtra;
+  QStringList uploadExtra{QString::fromLatin1(kArchive)};
+  for (const PersonFile& person : job.personFiles()) {
+    const QFileInfo file(person.relative);
+    if (file.path() == QLatin1String("export")) exportExtra << file.fileName();
+    if (file.path() == QLatin1String("upload")) uploadExtra << file.fileName();
+    if (person.copy.isEmpty()) continue;
+    uploadExtra << QFileInfo(person.copy).fileName();
+    // A person's file gone is PersonFileCheck's; the upload folder's mask no longer finds it.
+    if (!QFileInfo::exists(job.path(person.relative))) continue;
+    if (!QFileInfo::exists(job.path(person.copy))) {
+      ok = fail(QStringLiteral("no ") + person.copy + QStringLiteral(", the copy of the person's file ") +
+                person.relative);
+    } else if (readFile(job.path(person.copy)) != person.bytes) {
+      ok = fail(job.path(person.copy) + QStringLiteral(", the copy of the person's file ") + person.relative +
+                QStringLiteral(", has other bytes"));
+    }
+  }
+  ok = checkFolder(exportFolder, profiles, exportExtra, marked) && ok;
+  ok = checkFolder(uploadFolder, profiles, uploadExtra, marked) && ok;
   const QDir originals(exportFolder);
   if (!QFileInfo::exists(archive)) {
     ok = fail(QStringLiteral("the ZIP step made no ") + archive);
@@ -274,56 +290,40 @@ bool checkExportFiles(const Job& job) {
   return ok;
 }
 
+bool programTemporary(const QString& name) {
+  static const QRegularExpression pattern(QStringLiteral(R"(^\..+\.[0-9a-f]{1,8}\.tmp(\.[0-9a-z]{6})?$)"));
+  return pattern.match(name).hasMatch();
+}
+
 QStringList staleHiddenCopies(const QString& root, const QStringList& folders, const QList<RunStep>& steps,
-                              const QDateTime& runStart) {
-  QStringList stale;
+                              const QDateTime& runStart, const QStringList& swept) {
+  QStringList looked;
   for (const QString& relative : folders) {
     const QString folder = QFileInfo(QDir(root).filePath(relative)).canonicalFilePath();
     if (folder.isEmpty()) continue;
-    // The leftovers go when the first hidden copy in a folder is made, before its first byte; a run
-    // that wrote none there, or was killed before, need not have removed them.
-    const bool copied = std::any_of(steps.begin(), steps.end(), [&](const RunStep& step) {
+    // A run sweeps a folder before its first write there; a run killed before it wrote one, or
+    // before it began to write, need not have. The sweep's own hidden file, made before it looks,
+    // is opened only: a write is a copy's.
+    const bool wrote = std::any_of(steps.begin(), steps.end(), [&](const RunStep& step) {
       const QFileInfo file(step.traced.path);
       return step.traced.changed() && step.traced.key.kind == StepKind::Write && file.path() == folder &&
-             hiddenCopy().match(file.fileName()).hasMatch();
+             programTemporary(file.fileName());
     });
-    if (!copied) continue;
-    // A file time may lie up to two seconds before its moment (a FAT share's steps): the program
-    // leaves a copy that young, lest it take one being written for a leftover.
-    const QDateTime before = runStart.addSecs(-2);
-    for (const QFileInfo& file : QDir(folder).entryInfoList(QDir::Files | QDir::Hidden, QDir::Name)) {
-      if (hiddenCopy().match(file.fileName()).hasMatch() && file.lastModified() < before) {
-        stale << relative + u'/' + file.fileName();
-      }
-    }
+    if (wrote || swept.contains(relative)) looked << relative;
   }
-  return stale;
-}
-
-QStringList staleTemporaries(const QList<RunStep>& steps, const QDateTime& runStart) {
-  static const QRegularExpression temporary(QStringLiteral(R"(^(.+)\.[A-Za-z0-9]{6}$)"));
-  // The files the run wrote, by folder: each one a changed step names, and the one a temporary
-  // file it wrote stands for. A writer removes the leftovers of its own file before it writes it.
-  QMap<QString, QSet<QString>> written;
-  for (const RunStep& step : steps) {
-    if (!step.traced.changed()) continue;
-    const QFileInfo file(step.traced.path);
-    written[file.path()].insert(file.fileName());
-    const QRegularExpressionMatch match = temporary.match(file.fileName());
-    if (match.hasMatch()) written[file.path()].insert(match.captured(1));
+  for (const QString& relative : swept) {
+    if (!looked.contains(relative)) looked << relative;
   }
+  // A file time may lie up to two seconds before its moment (a FAT share's steps): the program
+  // leaves a file that young, lest it take one being written for a leftover.
   const QDateTime before = runStart.addSecs(-2);
   QStringList stale;
-  for (auto folder = written.cbegin(); folder != written.cend(); ++folder) {
-    const QDir dir(folder.key());
-    for (const QFileInfo& file : dir.entryInfoList(QDir::Files | QDir::Hidden, QDir::Name)) {
-      const QRegularExpressionMatch match = temporary.match(file.fileName());
-      if (!match.hasMatch() || file.lastModified() >= before) continue;
-      // Of the configuration or an archive, or of an export's "_tmp_" file, whose final name the
-      // run may have written as well.
-      const QString name = match.captured(1);
-      const QString finalName = name.startsWith(QLatin1String("_tmp_")) ? name.mid(5) : name;
-      if (dir.exists(finalName) && (folder->contains(name) || folder->contains(finalName))) stale << file.filePath();
+  for (const QString& relative : looked) {
+    const QDir folder(QDir(root).filePath(relative));
+    for (const QFileInfo& file : folder.entryInfoList(QDir::Files | QDir::Hidden, QDir::Name)) {
+      if (programTemporary(file.fileName()) && file.lastModified() < before) {
+        stale << (relative.isEmpty() ? file.fileName() : relative + u'/' + file.fileName());
+      }
     }
   }
   return stale;
@@ -583,20 +583,21 @@ bool OrderCheck::report() const {
   return m_faults.isEmpty();
 }
 
-void LeftoverCheck::check(const Job& job, const QString& when) {
-  const QStringList copies = staleHiddenCopies(job.path(QString()), Job::copyFolders(), job.steps(), job.lastRunStart());
+void LeftoverCheck::check(const Job& job, const QString& when, bool wholeRun) {
+  // The configuration's folder too: a save of the configuration goes through a file of its own.
+  QStringList folders = Job::copyFolders();
+  folders << QString();
+  const QStringList swept = wholeRun ? Job::copyFolders() : QStringList();
+  if (wholeRun) ++m_whole;
+  const QStringList copies = staleHiddenCopies(job.path(QString()), folders, job.steps(), job.lastRunStart(), swept);
   m_copies += static_cast<int>(copies.size());
   for (const QString& copy : copies) {
-    m_faults << when + QStringLiteral(": %1, a hidden copy older than the run, is still there, in a folder the run "
-                                      "wrote a hidden copy into")
-                           .arg(copy);
-  }
-  const QStringList temporaries = staleTemporaries(job.steps(), job.lastRunStart());
-  m_temporaries += static_cast<int>(temporaries.size());
-  for (const QString& file : temporaries) {
-    m_faults << when + QStringLiteral(": %1, a temporary file older than the run, is still there, beside a file the "
-                                      "run wrote")
-                           .arg(file);
+    // Named once, after the first run that should have removed it.
+    if (m_named.contains(copy)) continue;
+    m_named.insert(copy);
+    m_faults << when + QStringLiteral(": %1, a temporary file of the program's older than the run, is still there, in a "
+                                      "folder the run %2")
+                           .arg(copy, wholeRun ? QStringLiteral("swept") : QStringLiteral("wrote one into"));
   }
   for (const QString& folder : {job.path(QStringLiteral("tmp")), job.path(QString())}) {
     const QStringList stray = strayRuntimeFolders(folder);
@@ -610,10 +611,46 @@ void LeftoverCheck::check(const Job& job, const QString& when) {
 
 bool LeftoverCheck::report() const {
   for (const QString& fault : m_faults) fail(fault);
-  out() << "left behind after each run: " << m_copies << " hidden copies older than their run where it wrote, "
-        << m_temporaries << " temporary files of the ZIP library or a QSaveFile older than their run beside what it wrote, "
-        << m_folders << " runtime folders beside the reused one\n";
+  out() << "left behind after each run: " << m_copies
+        << " temporary files of the program's older than their run where it wrote one or swept (every copy folder after "
+        << m_whole << " whole runs), " << m_folders << " runtime folders beside the reused one\n";
   return m_faults.isEmpty();
+}
+
+void PersonFileCheck::check(const Job& job, const QString& when) {
+  ++m_checks;
+  // Each file named once, after the run that first left it gone or changed.
+  const auto fault = [&](const QString& relative, const QString& text) {
+    if (m_named.contains(relative)) return;
+    m_named.insert(relative);
+    m_faults << when + QStringLiteral(": ") + job.path(relative) + QStringLiteral(", ") + text;
+  };
+  for (const PersonFile& person : job.personFiles()) {
+    ++m_files;
+    const QFileInfo file(job.path(person.relative));
+    if (!file.exists()) {
+      fault(person.relative, QStringLiteral("a person's file, is gone"));
+    } else if (readFile(file.filePath()) != person.bytes) {
+      fault(person.relative, QStringLiteral("a person's file, has other bytes"));
+    } else if (file.lastModified().toMSecsSinceEpoch() != person.modified.toMSecsSinceEpoch()) {
+      fault(person.relative, QStringLiteral("a person's file, was changed at %1, not at %2")
+                                 .arg(file.lastModified().toString(Qt::ISODateWithMs),
+                                      person.modified.toString(Qt::ISODateWithMs)));
+    }
+    if (person.copy.isEmpty() || !QFileInfo::exists(job.path(person.copy))) continue;
+    ++m_copies;
+    if (readFile(job.path(person.copy)) != person.bytes) {
+      fault(person.copy, QStringLiteral("the upload folder's copy of the person's file %1, has other bytes").arg(person.relative));
+    }
+  }
+}
+
+bool PersonFileCheck::report() const {
+  for (const QString& fault : m_faults) fail(fault);
+  const bool any = m_files > 0 || fail(QStringLiteral("the job has no person's file"));
+  out() << "a person's files after each run: " << m_files << " looked at in " << m_checks << " looks, " << m_copies
+        << " copies of them in the upload folder, " << m_faults.size() << " faults\n";
+  return m_faults.isEmpty() && any;
 }
 
 namespace {
@@ -637,10 +674,14 @@ bool temporaryOutput(const QString& name) {
 void OutputCheck::check(const Job& job, const QString& when, const QStringList& removedByRule) {
   QSet<QString> removed;
   for (const QString& path : removedByRule) removed.insert(realPath(path));
+  // A person's files are PersonFileCheck's.
+  QSet<QString> persons;
+  for (const PersonFile& person : job.personFiles()) persons.insert(person.relative);
   QSet<QString> now;
   for (const char* folder : {"export", "zip", "upload"}) {
     for (const QString& name : filesIn(job.path(QString::fromLatin1(folder)))) {
-      if (!temporaryOutput(name)) now.insert(QString::fromLatin1(folder) + u'/' + name);
+      const QString relative = QString::fromLatin1(folder) + u'/' + name;
+      if (!temporaryOutput(name) && !persons.contains(relative)) now.insert(relative);
     }
   }
   m_files += static_cast<int>(now.size());

@@ -37,10 +37,11 @@ QString orderFileFault(const QString& name, const QByteArray& bytes, const QSet<
 
 // The export files after the last run: every profile's file in the export folder and in the upload
 // folder, each whole (export_file_check.h), the file of the export that marks where a run had
-// something new for it; no other file there (a temporary "_tmp_" file taken for a final one among
-// them); the archive of the ZIP step holding exactly the export files, byte for byte, and the
-// uploaded archive only whole export files; on the FTP server the CSV files and the archive of the
-// XML files.
+// something new for it; no other file there but a person's (Job::personFiles) and in the upload
+// folder the copy of each of the export folder's that its mask takes, byte for byte (a temporary
+// "_tmp_" file taken for a final one among them is a fault); the archive of the ZIP step holding
+// exactly the export files, byte for byte, and the uploaded archive only whole export files; on the
+// FTP server the CSV files and the archive of the XML files.
 bool checkExportFiles(const Job& job);
 
 // The records a whole CSV export file holds now, by the file's name.
@@ -53,22 +54,21 @@ RecordCounts recordCounts(const Job& job, const RecordCounts& unchanging);
 // The records of the CSV export files in the job's export folder.
 RecordCounts writtenRecords(const Job& job);
 
-// The hidden copies of the program's (".<name>.<hex>.tmp") older than a run that started at
-// `runStart` (by more than the two seconds a coarse file time may lie), in the folders below `root`
-// that `folders` name where the run's `steps` show it wrote a hidden copy: the program removes the
-// leftovers of killed runs from a folder as it makes its first copy there. Each as
-// "<folder>/<name>".
-QStringList staleHiddenCopies(const QString& root, const QStringList& folders, const QList<RunStep>& steps,
-                              const QDateTime& runStart);
+// Whether a name is one the program alone gives its temporary files: a hidden copy
+// ".<name>.<hex>.tmp" (one to eight small hex digits), which every write of a file of its own goes
+// through, or the ZIP library's temporary file of an archive built under such a name, that name
+// with "." and six small letters or digits after it. A person's file is never named so; a name of
+// another writer's shape ("<name>.XXXXXX", "<name>~", ".<name>.swp") is none of the program's.
+bool programTemporary(const QString& name);
 
-// The temporary files a write through a file of its own leaves when killed: the ZIP library's
-// beside an archive and QSaveFile's beside the configuration or an XML export's "_tmp_" file, each
-// "<name>.XXXXXX" (six letters or digits) after the name of a file of its folder, or after "_tmp_"
-// and such a name. Those older than a run that started at `runStart` (by more than two seconds)
-// beside a file the run's `steps` show written (the file of that name, its "_tmp_" file, or a
-// temporary file of either): the program removes those a killed run left once per run, before it
-// writes the file again. Each as its full path.
-QStringList staleTemporaries(const QList<RunStep>& steps, const QDateTime& runStart);
+// The program's temporary files (programTemporary) older than a run that started at `runStart`
+// (by more than the two seconds a coarse file time may lie), in the folders below `root` that
+// `folders` name where the run's `steps` show it wrote one, and in those that `swept` names
+// whatever the run wrote: the program removes the leftovers of killed runs from a folder before it
+// writes a file there, and sweeps every folder it writes copies into at the start of each run's
+// import and export. Each as "<folder>/<name>" ("<name>" for the folder "").
+QStringList staleHiddenCopies(const QString& root, const QStringList& folders, const QList<RunStep>& steps,
+                              const QDateTime& runStart, const QStringList& swept = {});
 
 // The program's runtime folders ("zamo-runtime-*") in `folder` but the one it reuses,
 // "zamo-runtime-<uid>" of the user running the test: a start without XDG_RUNTIME_DIR takes that
@@ -145,21 +145,46 @@ class OrderCheck {
   QSet<QString> m_named;    // the faults named so far, without their run
 };
 
-// What a killed run leaves behind, after each run: no hidden copy of the program's older than the
-// run in a folder the run wrote a hidden copy into (staleHiddenCopies), no temporary file of the
-// ZIP library or of a QSaveFile older than the run beside a file the run wrote (staleTemporaries),
-// no runtime folder in the job's temporary folder or its own folder but the one the program reuses
+// What a killed run leaves behind, after each run: no temporary file of the program's
+// (programTemporary) older than the run in a folder the run wrote one into (among the copy folders
+// and the configuration's), and after a run that went through its import and export none in any of
+// the folders it writes copies into (Job::copyFolders), whatever it wrote (staleHiddenCopies); no
+// runtime folder in the job's temporary folder or its own folder but the one the program reuses
 // (strayRuntimeFolders).
 class LeftoverCheck {
  public:
-  void check(const Job& job, const QString& when);
+  // `wholeRun`: the run was not killed and ran to its end, past the start of its import and of its
+  // export.
+  void check(const Job& job, const QString& when, bool wholeRun);
   bool report() const;
 
  private:
   QStringList m_faults;
-  int m_copies = 0;       // stale hidden copies found
-  int m_temporaries = 0;  // stale temporary files of the ZIP library or of a QSaveFile found
-  int m_folders = 0;      // stray runtime folders found
+  QSet<QString> m_named;  // the stale files named so far
+  int m_copies = 0;   // stale temporary files found
+  int m_folders = 0;  // stray runtime folders found
+  int m_whole = 0;    // looks into every copy folder, after whole runs
+};
+
+// A person's files beside the job's (Job::personFiles), after each run, killed or not: each still
+// there, with its bytes and its time of change; the program gives its own temporary files names
+// of their own and removes no other. Where the upload folder holds the copy its mask makes of one,
+// that copy holds the same bytes. Each file gone or changed is named once, after the first run
+// that left it so.
+class PersonFileCheck {
+ public:
+  // Raises zamo::Error when a file that is there cannot be read.
+  void check(const Job& job, const QString& when);
+  // Prints the faults found, each in a line of its own, and a summary; false when there was one or
+  // when the job has no person's file.
+  bool report() const;
+
+ private:
+  QStringList m_faults;
+  QSet<QString> m_named;  // the files a fault named, relative to the job's folder
+  int m_checks = 0;
+  int m_files = 0;   // a person's files looked at, over all checks
+  int m_copies = 0;  // copies of them in the upload folder compared
 };
 
 // The outputs under their final names, after each run, killed or not: a file once seen under its

@@ -563,78 +563,160 @@ TEST(OutputCheck, FindsAnOutputGoneThatTheLogDoesNotNameRemoved) {
       << printed;
 }
 
-TEST(Leftovers, AreTemporaryFilesOlderThanTheRunBesideAFileItWroteAndForeignRuntimeFolders) {
-  QTemporaryDir folder;
-  const QString root = QFileInfo(folder.path()).canonicalFilePath();
-  for (const char* sub : {"zip", "export", "other", "tmp/zamo-runtime-x1Y2z3", "tmp/unrelated"}) {
-    ASSERT_TRUE(QDir(root).mkpath(QLatin1String(sub)));
-  }
-  ASSERT_TRUE(QDir(root).mkpath(QStringLiteral("tmp/zamo-runtime-%1").arg(::getuid())));
-  const QDateTime runStart = QDateTime::currentDateTime();
-  const auto put = [&](const QString& relative, qint64 secondsBefore) {
-    writeLeftover(root + u'/' + relative, runStart.addSecs(-secondsBefore));
+TEST(ProgramTemporary, IsANameOnlyTheProgramGivesNeverAPersonsFile) {
+  struct Case {
+    const char* name;
+    bool program;
   };
-  for (const char* file : {"zip/export.zip", "zip/daten.zip", "export/belegneu.xml", "export/kunden.xml", "ZAMO.INI",
-                           "ZAMO.INI.lock", "other/export.zip"}) {
-    put(QLatin1String(file), 60);
-  }
-  put(QStringLiteral("zip/export.zip.sqj1tm"), 60);            // the ZIP library's, of a killed run
-  put(QStringLiteral("export/_tmp_belegneu.xml.RDpOmU"), 60);  // a QSaveFile's of the export's "_tmp_" file
-  put(QStringLiteral("ZAMO.INI.xdVYIw"), 60);                  // and of the configuration
-  put(QStringLiteral("zip/daten.zip.Ab3dE9"), 60);             // of an archive the run did not write
-  put(QStringLiteral("zip/notes.txt.Ab3dE9"), 60);             // beside no file of its name
-  put(QStringLiteral("export/_tmp_kunden.xml.Qw3rT5"), 1);     // one a coarse file time may show so
-  put(QStringLiteral("zip/export.zip.sqj1t"), 60);             // no such name
-  put(QStringLiteral("ZAMO.INI.running"), 60);
-  put(QStringLiteral("other/export.zip.k2l3m4"), 60);          // where the run wrote nothing
-  const auto changed = [&](const char* relative, bool killed = false) {
-    RunStep step;
-    step.traced.key = {QStringLiteral("place"), StepKind::Rename, true};
-    step.traced.path = root + u'/' + QLatin1String(relative);
-    step.traced.killed = killed;
-    return step;
+  const Case cases[] = {
+      // The program's hidden copies, of a file, a configuration, an archive, and the ZIP library's
+      // file of an archive built under such a name.
+      {".kunden.csv.1a2b3c4d.tmp", true},
+      {".ZAMO.INI.f.tmp", true},
+      {".export.zip.3e.tmp", true},
+      {".export.zip.3e.tmp.k2x9q0", true},
+      {".order-0001.xml.9.tmp", true},
+      // A person's files, of every shape the job keeps, those of other writers' temporary files too.
+      {"ZAMO.INI.backup", false},
+      {"ZAMO.INI.before", false},
+      {"export.zip.old123", false},
+      {"export.zip.orig12", false},
+      {"kunden.csv.bak", false},
+      {"kunden.csv~", false},
+      {"ZAMO.INI.xdVYIw", false},
+      {"export.zip.sqj1tm", false},
+      {".kunden.xml.swp", false},
+      // Near misses: not hidden, no hex, more than eight digits, capitals, a suffix of five or of
+      // capitals, no name before the digits.
+      {"kunden.csv.1a2b.tmp", false},
+      {".kunden.csv.tmp", false},
+      {".kunden.csv.123456789.tmp", false},
+      {".kunden.csv.1A2B.tmp", false},
+      {".export.zip.3e.tmp.k2x9q", false},
+      {".export.zip.3e.tmp.K2X9Q0", false},
+      {".1a.tmp", false},
   };
-  QStringList expected = {root + QStringLiteral("/ZAMO.INI.xdVYIw"),
-                          root + QStringLiteral("/export/_tmp_belegneu.xml.RDpOmU"),
-                          root + QStringLiteral("/zip/export.zip.sqj1tm")};
-  QStringList stale = staleTemporaries({changed("zip/export.zip"), changed("export/_tmp_belegneu.xml.a1b2C3"),
-                                        changed("export/_tmp_kunden.xml"), changed("ZAMO.INI"),
-                                        changed("other/export.zip", true)},
-                                       runStart);
-  stale.sort();
-  expected.sort();
-  EXPECT_EQ(stale, expected);
-  EXPECT_TRUE(staleTemporaries({changed("other/export.zip", true)}, runStart).isEmpty()) << "nothing written";
-  EXPECT_EQ(strayRuntimeFolders(root + QStringLiteral("/tmp")), QStringList{QStringLiteral("zamo-runtime-x1Y2z3")});
+  for (const Case& c : cases) EXPECT_EQ(programTemporary(QLatin1String(c.name)), c.program) << c.name;
 }
 
-TEST(StaleHiddenCopies, AreThoseOlderThanTheRunInAFolderItMadeAHiddenCopyIn) {
+// A job's folder after a run that started a minute after the program's temporary files a killed
+// run left in each copy folder and in the configuration's, each beside a person's file of the same
+// age.
+class StaleHiddenCopiesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const QString& folder : Job::copyFolders()) ASSERT_TRUE(QDir(m_root).mkpath(folder));
+    for (const QString& folder : Job::copyFolders()) {
+      put(folder + QStringLiteral("/.kunden.csv.1f.tmp"), 60);
+      put(folder + QStringLiteral("/kunden.csv.Ab3dE9"), 60);
+    }
+    put(QStringLiteral(".ZAMO.INI.2c.tmp"), 60);
+    put(QStringLiteral("zip/.export.zip.4.tmp.a1b2c3"), 60);
+    put(QStringLiteral("upload/.kunden.xml.ff.tmp"), 1);   // one a file time two seconds coarse may show so
+    put(QStringLiteral("upload/.artikel.csv.3.tmp"), -5);  // this run's own, being written
+  }
+
+  void put(const QString& relative, qint64 secondsBefore) {
+    writeLeftover(m_root + u'/' + relative, m_runStart.addSecs(-secondsBefore));
+  }
+
+  RunStep step(const QString& relative, StepKind kind, bool killed = false) const {
+    RunStep made;
+    made.traced.key = {QStringLiteral("place"), kind, false};
+    made.traced.path = m_root + u'/' + relative;
+    made.traced.killed = killed;
+    return made;
+  }
+
+  QStringList stale(const QList<RunStep>& steps, const QStringList& swept = {}) const {
+    QStringList folders = Job::copyFolders();
+    folders << QString();
+    QStringList found = staleHiddenCopies(m_root, folders, steps, m_runStart, swept);
+    found.sort();
+    return found;
+  }
+
+  QTemporaryDir m_folder;
+  QString m_root = QFileInfo(m_folder.path()).canonicalFilePath();
+  QDateTime m_runStart = QDateTime::currentDateTime();
+};
+
+TEST_F(StaleHiddenCopiesTest, AreThoseWhereTheRunWroteACopyOfItsOwn) {
+  // A copy written into the upload folder and the ZIP folder, a save of the configuration; in the
+  // order folder the run was killed at its copy, the archive's copy had its name at once (a rename
+  // only), and the sweep's own file in ERRORS was opened and never written.
+  const QList<RunStep> steps = {step(QStringLiteral("upload/.artikel.csv.3.tmp"), StepKind::Write),
+                                step(QStringLiteral("zip/.export.zip.5.tmp.x9y8z7"), StepKind::Write),
+                                step(QStringLiteral(".ZAMO.INI.7.tmp"), StepKind::Write),
+                                step(QStringLiteral("orders/.order-0004.xml.5.tmp"), StepKind::Write, true),
+                                step(QStringLiteral("archive/order-0002.xml"), StepKind::Rename),
+                                step(QStringLiteral("archive/ERRORS/.sweep.6.tmp"), StepKind::Open)};
+  EXPECT_EQ(stale(steps), (QStringList{QStringLiteral(".ZAMO.INI.2c.tmp"), QStringLiteral("upload/.kunden.csv.1f.tmp"),
+                                       QStringLiteral("zip/.export.zip.4.tmp.a1b2c3"),
+                                       QStringLiteral("zip/.kunden.csv.1f.tmp")}));
+  EXPECT_TRUE(stale({}).isEmpty()) << "a run killed before it wrote anything";
+}
+
+TEST_F(StaleHiddenCopiesTest, AreThoseOfEveryCopyFolderAfterAWholeRun) {
+  QStringList expected;
+  for (const QString& folder : Job::copyFolders()) expected << folder + QStringLiteral("/.kunden.csv.1f.tmp");
+  expected << QStringLiteral("zip/.export.zip.4.tmp.a1b2c3");
+  expected.sort();
+  EXPECT_EQ(stale({}, Job::copyFolders()), expected) << "the configuration's folder only where the run saved it";
+}
+
+TEST(StrayRuntimeFolders, AreAllButTheOneOfTheUserRunningTheTest) {
   QTemporaryDir folder;
-  const QString root = QFileInfo(folder.path()).canonicalFilePath();
-  for (const char* sub : {"upload", "orders", "archive"}) ASSERT_TRUE(QDir(root).mkpath(QLatin1String(sub)));
-  const QDateTime runStart = QDateTime::currentDateTime();
-  const auto put = [&](const QString& relative, qint64 secondsBefore) {
-    writeLeftover(root + u'/' + relative, runStart.addSecs(-secondsBefore));
+  for (const char* sub : {"zamo-runtime-x1Y2z3", "unrelated"}) ASSERT_TRUE(QDir(folder.path()).mkpath(QLatin1String(sub)));
+  ASSERT_TRUE(QDir(folder.path()).mkpath(QStringLiteral("zamo-runtime-%1").arg(::getuid())));
+  EXPECT_EQ(strayRuntimeFolders(folder.path()), QStringList{QStringLiteral("zamo-runtime-x1Y2z3")});
+}
+
+TEST(PersonFileCheck, NamesEachPersonsFileGoneOrChangedAndACopyThatDiffers) {
+  QTemporaryDir folder;
+  for (const char* sub : {"export", "zip", "upload"}) ASSERT_TRUE(QDir(folder.path()).mkpath(QLatin1String(sub)));
+  Job job(QString(), folder.path());
+  job.makePersonFiles();
+  const QList<PersonFile>& persons = job.personFiles();
+  ASSERT_FALSE(persons.isEmpty());
+  const auto first = [&](const char* start, bool copied = false) {
+    const auto found = std::find_if(persons.begin(), persons.end(), [&](const PersonFile& person) {
+      return person.relative.startsWith(QLatin1String(start)) && person.copy.isEmpty() != copied;
+    });
+    EXPECT_NE(found, persons.end()) << start;
+    return found == persons.end() ? PersonFile() : *found;
   };
-  put(QStringLiteral("upload/.kunden.csv.1a2b3c4d.tmp"), 60);  // a killed run's
-  put(QStringLiteral("upload/.artikel.csv.3.tmp"), 1);         // one a file time two seconds coarse may show so
-  put(QStringLiteral("upload/.kunden.xml.ff.tmp"), -5);        // this run's own, being written
-  put(QStringLiteral("upload/.notes.tmp"), 60);                // not the program's
-  put(QStringLiteral("orders/.order-0001.xml.9e.tmp"), 60);    // where the run was killed at its copy
-  put(QStringLiteral("archive/.order-0002.xml.7.tmp"), 60);    // where the run wrote no copy
-  const auto write = [&](const QString& relative, bool killed) {
-    RunStep step;
-    step.traced.key = {QStringLiteral("place"), StepKind::Write, false};
-    step.traced.path = root + u'/' + relative;
-    step.traced.killed = killed;
-    return step;
-  };
-  const QList<RunStep> steps = {write(QStringLiteral("upload/.kunden.xml.ff.tmp"), false),
-                                write(QStringLiteral("orders/.order-0004.xml.5.tmp"), true),
-                                write(QStringLiteral("archive/order-0002.xml"), false)};
-  EXPECT_EQ(staleHiddenCopies(root, {QStringLiteral("upload"), QStringLiteral("orders"), QStringLiteral("archive")}, steps,
-                              runStart),
-            QStringList{QStringLiteral("upload/.kunden.csv.1a2b3c4d.tmp")});
+  const PersonFile settings = first("ZAMO.INI.");
+  const PersonFile archive = first("zip/export.zip.");
+  const PersonFile upload = first("upload/");
+  const PersonFile exported = first("export/", true);
+  for (const PersonFile& person : persons) {
+    if (!person.copy.isEmpty()) writeFile(job.path(person.copy), person.bytes);
+  }
+  PersonFileCheck check;
+  check.check(job, QStringLiteral("after run 1"));
+  // A sweep took the one beside the configuration, a writer the archive's, the one in the upload
+  // folder was written again with its own bytes, the export folder's copy is cut.
+  ASSERT_TRUE(QFile::remove(job.path(settings.relative)));
+  writeFile(job.path(archive.relative), "other");
+  writeFile(job.path(upload.relative), upload.bytes);
+  writeFile(job.path(exported.copy), exported.bytes.left(5));
+  check.check(job, QStringLiteral("after run 2"));
+  check.check(job, QStringLiteral("after run 3"));
+  bool ok = true;
+  const std::string printed = reportOf(check, &ok);
+  EXPECT_FALSE(ok);
+  for (const std::string& fault :
+       {"after run 2: " + job.path(settings.relative).toStdString() + ", a person's file, is gone",
+        "after run 2: " + job.path(archive.relative).toStdString() + ", a person's file, has other bytes",
+        "after run 2: " + job.path(upload.relative).toStdString() + ", a person's file, was changed at ",
+        "after run 2: " + job.path(exported.copy).toStdString() + ", the upload folder's copy of the person's file " +
+            exported.relative.toStdString() + ", has other bytes"}) {
+    EXPECT_NE(printed.find("FAILED: " + fault), std::string::npos) << fault << "\n" << printed;
+  }
+  EXPECT_EQ(printed.find("after run 1"), std::string::npos) << printed;
+  EXPECT_EQ(printed.find("after run 3"), std::string::npos) << "each named once: " << printed;
+  EXPECT_NE(printed.find(", 4 faults"), std::string::npos) << printed;
 }
 
 TEST_F(HalfFileCheckTest, FindsAConfigurationThatLostAKeyOrAValueAndTakesTheProgramsOwnKeys) {
