@@ -106,6 +106,7 @@ QList<ShopRequest> ScriptedShop::requests() const {
     request.body = QByteArray::fromBase64(line.value(QStringLiteral("body_base64")).toString().toLatin1());
     request.challenged = line.value(QStringLiteral("challenged")).toBool();
     request.answered = line.value(QStringLiteral("answered")).toBool(true);
+    request.arrivedMs = static_cast<qint64>(line.value(QStringLiteral("arrived_ms")).toDouble(-1));
     result << request;
   }
   return result;

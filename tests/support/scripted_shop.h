@@ -39,6 +39,8 @@ struct ShopRequest {
   QByteArray body;
   bool challenged = false;
   bool answered = true;  // false: the shop killed the program at its arrival and never answered it
+  // When the shop had read it, before answering: the wall clock in ms since the epoch.
+  qint64 arrivedMs = -1;
 };
 
 // A kill of the program under test that the shop makes at a moment only it sees

@@ -130,11 +130,6 @@ QMap<QString, QMap<QString, QString>> iniKeys(const QByteArray& text) {
 // A wall-clock time at the precision the checks compare: whole seconds.
 QString seconds(const QDateTime& date) { return date.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")); }
 
-// The name of a hidden copy the program writes before a file gets its name: ".<name>.<hex>.tmp".
-const QRegularExpression& hiddenCopy() {
-  static const QRegularExpression pattern(QStringLiteral(R"(^\..+\.[0-9a-f]{1,8}\.tmp$)"));
-  return pattern;
-}
 
 // The name the program gives a file of the shop's answer to an order request.
 constexpr const char* kShopAnswer = "XMLHTTP_";
@@ -234,8 +229,29 @@ bool checkExportFiles(const Job& job) {
   const bool marked = std::any_of(profiles.begin(), profiles.end(), [&](const ExportProfile& profile) {
     return profile.marks == ExportProfile::Marks::Documents && QFileInfo::exists(QDir(exportFolder).filePath(profile.file));
   });
-  bool ok = checkFolder(exportFolder, profiles, {}, marked);
-  ok = checkFolder(uploadFolder, profiles, {QString::fromLatin1(kArchive)}, marked) && ok;
+  bool ok = true;
+  // A person's files and, in the upload folder, the copies its mask makes of those of the export
+  // folder, each with the bytes of its original.
+  QStringList exportExtra;
+  QStringList uploadExtra{QString::fromLatin1(kArchive)};
+  for (const PersonFile& person : job.personFiles()) {
+    const QFileInfo file(person.relative);
+    if (file.path() == QLatin1String("export")) exportExtra << file.fileName();
+    if (file.path() == QLatin1String("upload")) uploadExtra << file.fileName();
+    if (person.copy.isEmpty()) continue;
+    uploadExtra << QFileInfo(person.copy).fileName();
+    // A person's file gone is PersonFileCheck's; the upload folder's mask no longer finds it.
+    if (!QFileInfo::exists(job.path(person.relative))) continue;
+    if (!QFileInfo::exists(job.path(person.copy))) {
+      ok = fail(QStringLiteral("no ") + person.copy + QStringLiteral(", the copy of the person's file ") +
+                person.relative);
+    } else if (readFile(job.path(person.copy)) != person.bytes) {
+      ok = fail(job.path(person.copy) + QStringLiteral(", the copy of the person's file ") + person.relative +
+                QStringLiteral(", has other bytes"));
+    }
+  }
+  ok = checkFolder(exportFolder, profiles, exportExtra, marked) && ok;
+  ok = checkFolder(uploadFolder, profiles, uploadExtra, marked) && ok;
   const QDir originals(exportFolder);
   if (!QFileInfo::exists(archive)) {
     ok = fail(QStringLiteral("the ZIP step made no ") + archive);
@@ -274,56 +290,40 @@ bool checkExportFiles(const Job& job) {
   return ok;
 }
 
+bool programTemporary(const QString& name) {
+  static const QRegularExpression pattern(QStringLiteral(R"(^\..+\.[0-9a-f]{1,8}\.tmp(\.[0-9a-z]{6})?$)"));
+  return pattern.match(name).hasMatch();
+}
+
 QStringList staleHiddenCopies(const QString& root, const QStringList& folders, const QList<RunStep>& steps,
-                              const QDateTime& runStart) {
-  QStringList stale;
+                              const QDateTime& runStart, const QStringList& swept) {
+  QStringList looked;
   for (const QString& relative : folders) {
     const QString folder = QFileInfo(QDir(root).filePath(relative)).canonicalFilePath();
     if (folder.isEmpty()) continue;
-    // The leftovers go when the first hidden copy in a folder is made, before its first byte; a run
-    // that wrote none there, or was killed before, need not have removed them.
-    const bool copied = std::any_of(steps.begin(), steps.end(), [&](const RunStep& step) {
+    // A run sweeps a folder before its first write there; a run killed before it wrote one, or
+    // before it began to write, need not have. The sweep's own hidden file, made before it looks,
+    // is opened only: a write is a copy's.
+    const bool wrote = std::any_of(steps.begin(), steps.end(), [&](const RunStep& step) {
       const QFileInfo file(step.traced.path);
       return step.traced.changed() && step.traced.key.kind == StepKind::Write && file.path() == folder &&
-             hiddenCopy().match(file.fileName()).hasMatch();
+             programTemporary(file.fileName());
     });
-    if (!copied) continue;
-    // A file time may lie up to two seconds before its moment (a FAT share's steps): the program
-    // leaves a copy that young, lest it take one being written for a leftover.
-    const QDateTime before = runStart.addSecs(-2);
-    for (const QFileInfo& file : QDir(folder).entryInfoList(QDir::Files | QDir::Hidden, QDir::Name)) {
-      if (hiddenCopy().match(file.fileName()).hasMatch() && file.lastModified() < before) {
-        stale << relative + u'/' + file.fileName();
-      }
-    }
+    if (wrote || swept.contains(relative)) looked << relative;
   }
-  return stale;
-}
-
-QStringList staleTemporaries(const QList<RunStep>& steps, const QDateTime& runStart) {
-  static const QRegularExpression temporary(QStringLiteral(R"(^(.+)\.[A-Za-z0-9]{6}$)"));
-  // The files the run wrote, by folder: each one a changed step names, and the one a temporary
-  // file it wrote stands for. A writer removes the leftovers of its own file before it writes it.
-  QMap<QString, QSet<QString>> written;
-  for (const RunStep& step : steps) {
-    if (!step.traced.changed()) continue;
-    const QFileInfo file(step.traced.path);
-    written[file.path()].insert(file.fileName());
-    const QRegularExpressionMatch match = temporary.match(file.fileName());
-    if (match.hasMatch()) written[file.path()].insert(match.captured(1));
+  for (const QString& relative : swept) {
+    if (!looked.contains(relative)) looked << relative;
   }
+  // A file time may lie up to two seconds before its moment (a FAT share's steps): the program
+  // leaves a file that young, lest it take one being written for a leftover.
   const QDateTime before = runStart.addSecs(-2);
   QStringList stale;
-  for (auto folder = written.cbegin(); folder != written.cend(); ++folder) {
-    const QDir dir(folder.key());
-    for (const QFileInfo& file : dir.entryInfoList(QDir::Files | QDir::Hidden, QDir::Name)) {
-      const QRegularExpressionMatch match = temporary.match(file.fileName());
-      if (!match.hasMatch() || file.lastModified() >= before) continue;
-      // Of the configuration or an archive, or of an export's "_tmp_" file, whose final name the
-      // run may have written as well.
-      const QString name = match.captured(1);
-      const QString finalName = name.startsWith(QLatin1String("_tmp_")) ? name.mid(5) : name;
-      if (dir.exists(finalName) && (folder->contains(name) || folder->contains(finalName))) stale << file.filePath();
+  for (const QString& relative : looked) {
+    const QDir folder(QDir(root).filePath(relative));
+    for (const QFileInfo& file : folder.entryInfoList(QDir::Files | QDir::Hidden, QDir::Name)) {
+      if (programTemporary(file.fileName()) && file.lastModified() < before) {
+        stale << (relative.isEmpty() ? file.fileName() : relative + u'/' + file.fileName());
+      }
     }
   }
   return stale;
@@ -450,7 +450,12 @@ void OrderCheck::check(const Job& job, const QString& when, const QList<SalesDoc
   const QDir orders(job.path(QStringLiteral("orders")));
   const QDir archive(job.path(QStringLiteral("archive")));
   const QDir errors(archive.filePath(QStringLiteral("ERRORS")));
-  const auto fault = [&](const QString& text) { m_faults << when + QStringLiteral(": ") + text; };
+  // Each fault named once, after the first run that showed it.
+  const auto fault = [&](const QString& text) {
+    if (m_named.contains(text)) return;
+    m_named.insert(text);
+    m_faults << when + QStringLiteral(": ") + text;
+  };
   // Gives `take` each order file of the folder that is whole, with its bytes, and counts the shop's
   // answers among them; one that is not whole is a fault.
   const auto eachWholeFile = [&](const QDir& folder, const std::function<void(const QString&, const QByteArray&)>& take) {
@@ -468,8 +473,9 @@ void OrderCheck::check(const Job& job, const QString& when, const QList<SalesDoc
 
   // What waits whole in the order folder.
   QSet<int> waiting;
-  eachWholeFile(orders, [&](const QString&, const QByteArray& bytes) {
+  eachWholeFile(orders, [&](const QString& name, const QByteArray& bytes) {
     for (const int order : ordersOfFile(bytes)) waiting.insert(order);
+    if (name.startsWith(QLatin1String(kShopAnswer))) m_answerFiles.insert(name, ordersOfFile(bytes));
   });
 
   // Each order in the ERP at most once; one it lacks still offered or waiting.
@@ -477,6 +483,7 @@ void OrderCheck::check(const Job& job, const QString& when, const QList<SalesDoc
   for (const SalesDocument& document : documentsInErp) {
     if (document.type == QLatin1String(kOrderType)) ++documents[document.orderId];
   }
+  const auto imported = [&](int order) { return documents.value(QString::fromLatin1(kShopId) + QString::number(order)) > 0; };
   QMap<int, QString> fileOf;
   for (const QString& name : job.orderFiles()) {
     for (const int order : writer.ordersIn(name)) fileOf.insert(order, name);
@@ -515,71 +522,82 @@ void OrderCheck::check(const Job& job, const QString& when, const QList<SalesDoc
               .arg(where));
   }
 
-  // Each order file the shop wrote where it was offered, in the order folder, or archived: a good
-  // one in the archive, or deleted by a run without archive once its orders are in the ERP; a bad
-  // one in an ERRORS folder, or in the archive where a run whose archive lacks ERRORS put it.
+  // Each order file where it was offered, in the order folder, or archived: a good one in the
+  // archive, or deleted by a run without archive once its orders are in the ERP; a bad one in an
+  // ERRORS folder, or in the archive where a run whose archive lacks ERRORS put it.
   const ArchiveLayout layout = job.turn().archive;
   const QDir orderErrors(orders.filePath(QStringLiteral("ERRORS")));
-  for (const QString& name : job.orderFiles()) {
-    const bool bad = writer.holdsBadOrder(name);
-    const bool offered = pickup.exists(name) || remote.exists(name);
+  // `offered`: the file is still where the shop offered it; `answer`: the program wrote it of the
+  // shop's answer, offered nowhere.
+  // What the run just checked could take: the files offered or waiting in the order folder at the
+  // last check, and those new since. Only such a file can it have put by its own layout.
+  QSet<QString> inReach;
+  const auto place = [&](const QString& name, const QList<int>& held, bool offered, bool answer) {
+    const bool bad = std::any_of(held.begin(), held.end(), badOrder);
     const bool inErrors = errors.exists(name) || orderErrors.exists(name);
     const bool inArchive = archive.exists(name);
-    if (bad && inArchive && layout == ArchiveLayout::NoErrorsFolder) m_badArchived.insert(name);
+    const bool reached = m_inReach.contains(name) || !m_known.contains(name);
+    m_known.insert(name);
+    if (offered || orders.exists(name)) inReach.insert(name);
+    if (reached && bad && inArchive && layout == ArchiveLayout::NoErrorsFolder) m_badArchived.insert(name);
     const bool placed = bad ? inErrors || (inArchive && m_badArchived.contains(name)) : inArchive;
     if (placed) ++m_archived;
     if (placed && inErrors) ++m_inErrors;
-    if (!bad && !offered && !orders.exists(name) && !inArchive && !m_deleted.contains(name)) {
-      const QList<int> held = writer.ordersIn(name);
-      const bool imported = std::all_of(held.begin(), held.end(), [&](int order) {
-        return documents.value(QString::fromLatin1(kShopId) + QString::number(order)) > 0;
-      });
-      if (layout == ArchiveLayout::NoArchive && imported) m_deleted.insert(name);
+    if (reached && !bad && !offered && !orders.exists(name) && !inArchive && !m_deleted.contains(name) &&
+        layout == ArchiveLayout::NoArchive && std::all_of(held.begin(), held.end(), imported)) {
+      m_deleted.insert(name);
     }
     if (!offered && !orders.exists(name) && !placed && !m_deleted.contains(name)) {
-      fault(QStringLiteral("%1 is neither where it was offered nor in the order folder nor in %2")
-                .arg(name, bad ? errors.path() : archive.path()));
+      fault(QStringLiteral("%1 is neither %2in the order folder nor in %3")
+                .arg(answer ? name + QStringLiteral(", the shop's answer the program wrote,") : name,
+                     answer ? QString() : QStringLiteral("where it was offered nor "),
+                     bad ? errors.path() : archive.path()));
     }
     if (!bad && inErrors) fault(QStringLiteral("%1 is in an ERRORS folder").arg(name));
     if (bad && inArchive && !m_badArchived.contains(name)) fault(QStringLiteral("%1 is in %2").arg(name, archive.path()));
+  };
+  for (const QString& name : job.orderFiles()) {
+    place(name, writer.ordersIn(name), pickup.exists(name) || remote.exists(name), false);
   }
-  // A copy in the archive or an ERRORS folder is whole or not there under its name; the shop's
-  // answer with a bad order in it goes into ERRORS where there is one.
+  // The shop's answers: those the run wrote, and those seen in the order folder or where the import
+  // puts them, whole, with the orders they hold. A copy in the archive or an ERRORS folder is whole
+  // or not there under its name.
+  for (auto it = job.answersWritten().begin(); it != job.answersWritten().end(); ++it) {
+    if (!m_answerFiles.contains(it.key())) m_answerFiles.insert(it.key(), it.value());
+  }
   for (const QDir& folder : {archive, errors, orderErrors}) {
     eachWholeFile(folder, [&](const QString& name, const QByteArray& bytes) {
-      if (!name.startsWith(QLatin1String(kShopAnswer))) return;
-      const QList<int> held = ordersOfFile(bytes);
-      if (folder.path() != archive.path() || !std::any_of(held.begin(), held.end(), badOrder)) return;
-      if (layout == ArchiveLayout::NoErrorsFolder) m_badArchived.insert(name);
-      if (!m_badArchived.contains(name)) {
-        fault(folder.filePath(name) + QStringLiteral(" holds a bad order, but is not in ERRORS"));
-      }
+      if (name.startsWith(QLatin1String(kShopAnswer))) m_answerFiles.insert(name, ordersOfFile(bytes));
     });
   }
+  for (auto it = m_answerFiles.cbegin(); it != m_answerFiles.cend(); ++it) place(it.key(), it.value(), false, true);
+  m_inReach = inReach;
 }
 
 bool OrderCheck::report() const {
   for (const QString& fault : m_faults) fail(fault);
   out() << "orders after each run: " << m_checks << " looks, " << m_faults.size() << " faults; " << m_archived
         << " order files found archived (" << m_inErrors << " in ERRORS), " << m_answers
-        << " of the shop's answers found whole; " << m_stillOffered << " orders not imported yet still offered\n";
+        << " of the shop's answers found whole, " << m_answerFiles.size() << " followed to their place; " << m_stillOffered
+        << " orders not imported yet still offered\n";
   return m_faults.isEmpty();
 }
 
-void LeftoverCheck::check(const Job& job, const QString& when) {
-  const QStringList copies = staleHiddenCopies(job.path(QString()), Job::copyFolders(), job.steps(), job.lastRunStart());
+void LeftoverCheck::check(const Job& job, const QString& when, bool wholeRun) {
+  // The configuration's folder too: a save of the configuration goes through a file of its own.
+  QStringList folders = Job::copyFolders();
+  folders << QString();
+  const QStringList swept = wholeRun ? Job::copyFolders() : QStringList();
+  if (wholeRun) ++m_whole;
+  const QStringList copies = staleHiddenCopies(job.path(QString()), folders, job.steps(), job.lastRunStart(), swept);
   m_copies += static_cast<int>(copies.size());
   for (const QString& copy : copies) {
-    m_faults << when + QStringLiteral(": %1, a hidden copy older than the run, is still there, in a folder the run "
-                                      "wrote a hidden copy into")
-                           .arg(copy);
-  }
-  const QStringList temporaries = staleTemporaries(job.steps(), job.lastRunStart());
-  m_temporaries += static_cast<int>(temporaries.size());
-  for (const QString& file : temporaries) {
-    m_faults << when + QStringLiteral(": %1, a temporary file older than the run, is still there, beside a file the "
-                                      "run wrote")
-                           .arg(file);
+    // Named once, after the first run that should have removed it.
+    if (m_named.contains(copy)) continue;
+    m_named.insert(copy);
+    m_faults << when + QStringLiteral(": %1, a temporary file of the program's older than the run, is still there, in a "
+                                      "folder the run %2")
+                           .arg(copy, wholeRun ? QStringLiteral("swept") : QStringLiteral("wrote one into"));
   }
   for (const QString& folder : {job.path(QStringLiteral("tmp")), job.path(QString())}) {
     const QStringList stray = strayRuntimeFolders(folder);
@@ -593,10 +611,46 @@ void LeftoverCheck::check(const Job& job, const QString& when) {
 
 bool LeftoverCheck::report() const {
   for (const QString& fault : m_faults) fail(fault);
-  out() << "left behind after each run: " << m_copies << " hidden copies older than their run where it wrote, "
-        << m_temporaries << " temporary files of the ZIP library or a QSaveFile older than their run beside what it wrote, "
-        << m_folders << " runtime folders beside the reused one\n";
+  out() << "left behind after each run: " << m_copies
+        << " temporary files of the program's older than their run where it wrote one or swept (every copy folder after "
+        << m_whole << " whole runs), " << m_folders << " runtime folders beside the reused one\n";
   return m_faults.isEmpty();
+}
+
+void PersonFileCheck::check(const Job& job, const QString& when) {
+  ++m_checks;
+  // Each file named once, after the run that first left it gone or changed.
+  const auto fault = [&](const QString& relative, const QString& text) {
+    if (m_named.contains(relative)) return;
+    m_named.insert(relative);
+    m_faults << when + QStringLiteral(": ") + job.path(relative) + QStringLiteral(", ") + text;
+  };
+  for (const PersonFile& person : job.personFiles()) {
+    ++m_files;
+    const QFileInfo file(job.path(person.relative));
+    if (!file.exists()) {
+      fault(person.relative, QStringLiteral("a person's file, is gone"));
+    } else if (readFile(file.filePath()) != person.bytes) {
+      fault(person.relative, QStringLiteral("a person's file, has other bytes"));
+    } else if (file.lastModified().toMSecsSinceEpoch() != person.modified.toMSecsSinceEpoch()) {
+      fault(person.relative, QStringLiteral("a person's file, was changed at %1, not at %2")
+                                 .arg(file.lastModified().toString(Qt::ISODateWithMs),
+                                      person.modified.toString(Qt::ISODateWithMs)));
+    }
+    if (person.copy.isEmpty() || !QFileInfo::exists(job.path(person.copy))) continue;
+    ++m_copies;
+    if (readFile(job.path(person.copy)) != person.bytes) {
+      fault(person.copy, QStringLiteral("the upload folder's copy of the person's file %1, has other bytes").arg(person.relative));
+    }
+  }
+}
+
+bool PersonFileCheck::report() const {
+  for (const QString& fault : m_faults) fail(fault);
+  const bool any = m_files > 0 || fail(QStringLiteral("the job has no person's file"));
+  out() << "a person's files after each run: " << m_files << " looked at in " << m_checks << " looks, " << m_copies
+        << " copies of them in the upload folder, " << m_faults.size() << " faults\n";
+  return m_faults.isEmpty() && any;
 }
 
 namespace {
@@ -620,10 +674,14 @@ bool temporaryOutput(const QString& name) {
 void OutputCheck::check(const Job& job, const QString& when, const QStringList& removedByRule) {
   QSet<QString> removed;
   for (const QString& path : removedByRule) removed.insert(realPath(path));
+  // A person's files are PersonFileCheck's.
+  QSet<QString> persons;
+  for (const PersonFile& person : job.personFiles()) persons.insert(person.relative);
   QSet<QString> now;
   for (const char* folder : {"export", "zip", "upload"}) {
     for (const QString& name : filesIn(job.path(QString::fromLatin1(folder)))) {
-      if (!temporaryOutput(name)) now.insert(QString::fromLatin1(folder) + u'/' + name);
+      const QString relative = QString::fromLatin1(folder) + u'/' + name;
+      if (!temporaryOutput(name) && !persons.contains(relative)) now.insert(relative);
     }
   }
   m_files += static_cast<int>(now.size());
@@ -669,7 +727,7 @@ void UploadCacheCheck::check(const Job& job, const QString& when) {
     const bool recordedSince = m_seen.value(source) != record;
     m_seen.insert(source, record);
     const QFileInfo now(source);
-    // Where the source changed since, its recorded copy can no longer be compared.
+    // Where the source changed since the record, its recorded copy cannot be compared with it.
     const bool comparable = now.exists() && now.size() == record.size &&
                             seconds(toNaive(now.lastModified())) == seconds(record.date);
     const QString name = now.fileName();
@@ -711,7 +769,9 @@ void UploadCacheCheck::check(const Job& job, const QString& when) {
                       QStringLiteral(" is missing");
       continue;
     }
-    if (!comparable) continue;
+    // A record older than the last check may stand for an earlier version than the source's now,
+    // which the cache's rule counts as unchanged: only the run that recorded it shows its copy.
+    if (!recordedSince || !comparable) continue;
     ++m_compared[upload];
     if (readFile(source) != *copy) {
       m_faults << when + QStringLiteral(": ") + source + QStringLiteral(" is recorded as uploaded as it is, but ") +
@@ -802,6 +862,41 @@ bool MarkCheck::report() const {
   return m_faults.isEmpty() && marked;
 }
 
+namespace {
+
+// Each flag with the report it needs and the least state the ERP's users must have made for it.
+struct FlagRule {
+  int flag;
+  const char* report;
+  OrderState state;
+};
+constexpr FlagRule kRules[] = {
+    {1, "delivered", OrderState::Delivered},       {2, "delivered completely", OrderState::Delivered},
+    {4, "invoiced", OrderState::Invoiced},         {8, "invoiced", OrderState::Invoiced},
+    {32, "paid", OrderState::Paid},                {64, "paid", OrderState::WrittenOff},
+};
+
+// The reports a report stands for: its pass, and for a complete delivery that as well.
+QStringList reportsOf(const StatusReport& report) {
+  QStringList kinds{report.pass};
+  if (report.complete) kinds << QStringLiteral("delivered completely");
+  return kinds;
+}
+
+// The report the state of a flag line stands for (FlagLine::state as the passes write it); empty
+// for one of no report.
+QString reportOfState(const QString& state) {
+  if (state.startsWith(QLatin1String("Berechnet")) || state.startsWith(QLatin1String("Vorgang erf"))) {
+    return QStringLiteral("invoiced");
+  }
+  if (state.startsWith(QLatin1String("OP "))) return QStringLiteral("paid");
+  if (state.startsWith(QLatin1String("vollst"))) return QStringLiteral("delivered completely");
+  if (state.startsWith(QLatin1String("teil-geliefert"))) return QStringLiteral("delivered");
+  return QString();
+}
+
+}  // namespace
+
 QList<StatusReport> statusReports(const QList<test::ShopRequest>& accepted) {
   QList<StatusReport> reports;
   for (const test::ShopRequest& request : accepted) {
@@ -810,9 +905,78 @@ QList<StatusReport> statusReports(const QList<test::ShopRequest>& accepted) {
     const QUrlQuery values(request.path.mid(query + 1));
     reports.append({values.queryItemValue(QStringLiteral("pass")),
                     QString::fromLatin1(kShopId) + values.queryItemValue(QStringLiteral("order"), QUrl::FullyDecoded),
-                    values.queryItemValue(QStringLiteral("deliverycomplete")) == QLatin1String("1")});
+                    values.queryItemValue(QStringLiteral("deliverycomplete")) == QLatin1String("1"), request.arrivedMs});
   }
   return reports;
+}
+
+QStringList addedFlagFaults(const QMap<std::int32_t, std::int16_t>& before, const QList<SalesDocument>& documents,
+                            const QList<StatusReport>& reports, const QList<FlagLine>& lines, int* added,
+                            int* timed) {
+  QStringList faults;
+  for (const SalesDocument& document : documents) {
+    const int gained = document.flags & ~before.value(document.id);
+    const QString number = QStringLiteral("%1-%2").arg(document.year).arg(document.number);
+    for (const FlagRule& rule : kRules) {
+      if ((gained & rule.flag) == 0) continue;
+      if (added != nullptr) ++*added;
+      const QLatin1String wanted(rule.report);
+      // The earliest arrival of a report of the order that the flag stands for.
+      qint64 arrived = -1;
+      bool accepted = false;
+      for (const StatusReport& report : reports) {
+        if (report.orderId != document.orderId || !reportsOf(report).contains(wanted)) continue;
+        accepted = true;
+        if (report.arrivedMs >= 0 && (arrived < 0 || report.arrivedMs < arrived)) arrived = report.arrivedMs;
+      }
+      if (!accepted) {
+        faults << QStringLiteral("document %1 of %2 records flag %3 since the run, but the shop accepted no report \"%4\" "
+                                 "of it in the run")
+                      .arg(number, document.orderId)
+                      .arg(rule.flag)
+                      .arg(wanted);
+        continue;
+      }
+      // The first line that shows the document recorded in that state; a run killed between the
+      // save and its line shows none.
+      const FlagLine* shown = nullptr;
+      for (const FlagLine& line : lines) {
+        if (line.document == number && line.orderId == document.orderId && reportOfState(line.state) == wanted &&
+            (shown == nullptr || line.readAtMs < shown->readAtMs)) {
+          shown = &line;
+        }
+      }
+      if (shown == nullptr || arrived < 0) continue;
+      if (timed != nullptr) ++*timed;
+      if (shown->readAtMs < arrived) {
+        faults << QStringLiteral("document %1 of %2 was recorded with flag %3 (\"%4\") before the shop received its report "
+                                 "\"%5\": the log's line was read %6 ms before the report arrived")
+                      .arg(number, document.orderId)
+                      .arg(rule.flag)
+                      .arg(shown->state, wanted)
+                      .arg(arrived - shown->readAtMs);
+      }
+    }
+  }
+  return faults;
+}
+
+void FlagCheck::check(const Job& job, const QString& when, const QList<SalesDocument>& documents) {
+  for (const QString& fault :
+       addedFlagFaults(m_flags, documents, statusReports(job.acceptedRequests()), job.flagLines(), &m_added, &m_timed)) {
+    m_faults << when + QStringLiteral(": ") + fault;
+  }
+  m_flags.clear();
+  for (const SalesDocument& document : documents) m_flags.insert(document.id, document.flags);
+}
+
+bool FlagCheck::report() const {
+  for (const QString& fault : m_faults) fail(fault);
+  bool ok = m_added > 0 || fail(QStringLiteral("no run added a status flag"));
+  ok = (m_timed > 0 || fail(QStringLiteral("no flag added could be compared with its report's arrival"))) && ok;
+  out() << "status flags after each run: " << m_added << " added, " << m_timed
+        << " of them compared with the arrival of their report, " << m_faults.size() << " faults\n";
+  return m_faults.isEmpty() && ok;
 }
 
 QStringList statusFaults(const QList<SalesDocument>& documents, const QList<StatusReport>& reports,
@@ -821,30 +985,16 @@ QStringList statusFaults(const QList<SalesDocument>& documents, const QList<Stat
   for (const SalesDocument& document : documents) flags[document.orderId] |= document.flags;
   QMap<QString, QStringList> accepted;
   for (const StatusReport& report : reports) {
-    accepted[report.orderId] << report.pass;
-    if (report.complete) accepted[report.orderId] << QStringLiteral("delivered completely");
+    accepted[report.orderId] << reportsOf(report);
   }
   QStringList faults;
-  // Each flag with the report it needs and the least state the ERP's users must have made for it.
-  struct Rule {
-    int flag;
-    const char* report;
-    OrderState state;
-  };
-  constexpr Rule kRules[] = {
-      {1, "delivered", OrderState::Delivered},       {2, "delivered completely", OrderState::Delivered},
-      {4, "invoiced", OrderState::Invoiced},         {8, "invoiced", OrderState::Invoiced},
-      {32, "paid", OrderState::Paid},                {64, "paid", OrderState::WrittenOff},
-  };
   const auto made = [&](const QString& order, OrderState least) {
-    const OrderState state = states.value(order, OrderState::Imported);
-    if (least == OrderState::Paid || least == OrderState::WrittenOff) return state == least;
-    return state >= least;
+    return reached(states.value(order, OrderState::Imported), least);
   };
   bool anyFlag = false;
   for (auto it = flags.begin(); it != flags.end(); ++it) {
     anyFlag = anyFlag || it.value() != 0;
-    for (const Rule& rule : kRules) {
+    for (const FlagRule& rule : kRules) {
       if ((it.value() & rule.flag) == 0) continue;
       if (!accepted.value(it.key()).contains(QLatin1String(rule.report))) {
         faults << QStringLiteral("%1 records flag %2, but the shop accepted no report \"%3\" of it")
@@ -859,7 +1009,7 @@ QStringList statusFaults(const QList<SalesDocument>& documents, const QList<Stat
   }
   if (complete) {
     for (auto it = states.begin(); it != states.end(); ++it) {
-      for (const Rule& rule : kRules) {
+      for (const FlagRule& rule : kRules) {
         if (rule.flag == 1 || !made(it.key(), rule.state) || (flags.value(it.key()) & rule.flag) != 0) continue;
         faults << QStringLiteral("%1 reached the state of flag %2 in the ERP, but no document records it")
                       .arg(it.key())

@@ -6,8 +6,10 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <cstdint>
 
 #include "kill_erp.h"
+#include "kill_log.h"
 #include "kill_plan.h"
 #include "support/scripted_shop.h"
 
@@ -35,10 +37,11 @@ QString orderFileFault(const QString& name, const QByteArray& bytes, const QSet<
 
 // The export files after the last run: every profile's file in the export folder and in the upload
 // folder, each whole (export_file_check.h), the file of the export that marks where a run had
-// something new for it; no other file there (a temporary "_tmp_" file taken for a final one among
-// them); the archive of the ZIP step holding exactly the export files, byte for byte, and the
-// uploaded archive only whole export files; on the FTP server the CSV files and the archive of the
-// XML files.
+// something new for it; no other file there but a person's (Job::personFiles) and in the upload
+// folder the copy of each of the export folder's that its mask takes, byte for byte (a temporary
+// "_tmp_" file taken for a final one among them is a fault); the archive of the ZIP step holding
+// exactly the export files, byte for byte, and the uploaded archive only whole export files; on the
+// FTP server the CSV files and the archive of the XML files.
 bool checkExportFiles(const Job& job);
 
 // The records a whole CSV export file holds now, by the file's name.
@@ -51,22 +54,21 @@ RecordCounts recordCounts(const Job& job, const RecordCounts& unchanging);
 // The records of the CSV export files in the job's export folder.
 RecordCounts writtenRecords(const Job& job);
 
-// The hidden copies of the program's (".<name>.<hex>.tmp") older than a run that started at
-// `runStart` (by more than the two seconds a coarse file time may lie), in the folders below `root`
-// that `folders` name where the run's `steps` show it wrote a hidden copy: the program removes the
-// leftovers of killed runs from a folder as it makes its first copy there. Each as
-// "<folder>/<name>".
-QStringList staleHiddenCopies(const QString& root, const QStringList& folders, const QList<RunStep>& steps,
-                              const QDateTime& runStart);
+// Whether a name is one the program alone gives its temporary files: a hidden copy
+// ".<name>.<hex>.tmp" (one to eight small hex digits), which every write of a file of its own goes
+// through, or the ZIP library's temporary file of an archive built under such a name, that name
+// with "." and six small letters or digits after it. A person's file is never named so; a name of
+// another writer's shape ("<name>.XXXXXX", "<name>~", ".<name>.swp") is none of the program's.
+bool programTemporary(const QString& name);
 
-// The temporary files a write through a file of its own leaves when killed: the ZIP library's
-// beside an archive and QSaveFile's beside the configuration or an XML export's "_tmp_" file, each
-// "<name>.XXXXXX" (six letters or digits) after the name of a file of its folder, or after "_tmp_"
-// and such a name. Those older than a run that started at `runStart` (by more than two seconds)
-// beside a file the run's `steps` show written (the file of that name, its "_tmp_" file, or a
-// temporary file of either): the program removes those a killed run left once per run, before it
-// writes the file again. Each as its full path.
-QStringList staleTemporaries(const QList<RunStep>& steps, const QDateTime& runStart);
+// The program's temporary files (programTemporary) older than a run that started at `runStart`
+// (by more than the two seconds a coarse file time may lie), in the folders below `root` that
+// `folders` name where the run's `steps` show it wrote one, and in those that `swept` names
+// whatever the run wrote: the program removes the leftovers of killed runs from a folder before it
+// writes a file there, and sweeps every folder it writes copies into at the start of each run's
+// import and export. Each as "<folder>/<name>" ("<name>" for the folder "").
+QStringList staleHiddenCopies(const QString& root, const QStringList& folders, const QList<RunStep>& steps,
+                              const QDateTime& runStart, const QStringList& swept = {});
 
 // The program's runtime folders ("zamo-runtime-*") in `folder` but the one it reuses,
 // "zamo-runtime-<uid>" of the user running the test: a start without XDG_RUNTIME_DIR takes that
@@ -109,14 +111,17 @@ class HalfFileCheck {
 // in the ERP at most once, a bad one never; one the ERP does not hold is still offered (its file
 // in the pickup folder or on the FTP server under its own name, or the shop's order export offering
 // it, above the last order imported) or waiting whole in the order folder: an intake that gives up
-// its source before its copy has a name loses it. Every order file the shop wrote is in its place
-// (where it was offered, or the order folder) or where the import puts it: a good one in the
-// archive, or deleted by a run without archive folder once its orders are in the ERP; one that
-// holds a bad order in the archive's ERRORS folder or the order folder's, or in the archive where
-// a run whose archive lacked ERRORS put it (the turn of the run just checked tells); never in none
-// of them. Every file under a final name in the order folder, the archive and the ERRORS folders is
-// whole (orderFileFault), and a shop's answer that holds a bad order is in the archive only as a
-// file with errors is.
+// its source before its copy has a name loses it. Every order file is in its place (where it was
+// offered, or the order folder) or where the import puts it: a good one in the archive, or deleted
+// by a run without archive folder once its orders are in the ERP; one that holds a bad order in the
+// archive's ERRORS folder or the order folder's, or in the archive where a run whose archive lacked
+// ERRORS put it (the turn of the run just checked tells); never in none of them. So is every file
+// the program wrote of the shop's answer ("XMLHTTP_*.XML"), known by the run's file steps
+// (Job::answersWritten) or by being seen in one of those folders, with the orders it holds; a run
+// puts by its layout only what it could take (a file offered or in the order folder after the run
+// before, or new since). Every file under a final name in the order folder, the archive and the
+// ERRORS folders is whole (orderFileFault). Each fault is named once, after the first run that
+// showed it.
 class OrderCheck {
  public:
   // Checks the orders now, the ERP holding `documents` (salesDocuments); `when` begins each fault
@@ -134,23 +139,52 @@ class OrderCheck {
   int m_stillOffered = 0;  // orders not in the ERP that were still offered
   QSet<QString> m_deleted;      // good files a run without archive folder deleted once imported
   QSet<QString> m_badArchived;  // files with errors a run whose archive lacked ERRORS put into it
+  QMap<QString, QList<int>> m_answerFiles;  // the files of the shop's answers, by name: their orders
+  QSet<QString> m_known;    // the order files and answers of the checks so far
+  QSet<QString> m_inReach;  // those offered or in the order folder at the last check
+  QSet<QString> m_named;    // the faults named so far, without their run
 };
 
-// What a killed run leaves behind, after each run: no hidden copy of the program's older than the
-// run in a folder the run wrote a hidden copy into (staleHiddenCopies), no temporary file of the
-// ZIP library or of a QSaveFile older than the run beside a file the run wrote (staleTemporaries),
-// no runtime folder in the job's temporary folder or its own folder but the one the program reuses
+// What a killed run leaves behind, after each run: no temporary file of the program's
+// (programTemporary) older than the run in a folder the run wrote one into (among the copy folders
+// and the configuration's), and after a run that went through its import and export none in any of
+// the folders it writes copies into (Job::copyFolders), whatever it wrote (staleHiddenCopies); no
+// runtime folder in the job's temporary folder or its own folder but the one the program reuses
 // (strayRuntimeFolders).
 class LeftoverCheck {
  public:
-  void check(const Job& job, const QString& when);
+  // `wholeRun`: the run was not killed and ran to its end, past the start of its import and of its
+  // export.
+  void check(const Job& job, const QString& when, bool wholeRun);
   bool report() const;
 
  private:
   QStringList m_faults;
-  int m_copies = 0;       // stale hidden copies found
-  int m_temporaries = 0;  // stale temporary files of the ZIP library or of a QSaveFile found
-  int m_folders = 0;      // stray runtime folders found
+  QSet<QString> m_named;  // the stale files named so far
+  int m_copies = 0;   // stale temporary files found
+  int m_folders = 0;  // stray runtime folders found
+  int m_whole = 0;    // looks into every copy folder, after whole runs
+};
+
+// A person's files beside the job's (Job::personFiles), after each run, killed or not: each still
+// there, with its bytes and its time of change; the program gives its own temporary files names
+// of their own and removes no other. Where the upload folder holds the copy its mask makes of one,
+// that copy holds the same bytes. Each file gone or changed is named once, after the first run
+// that left it so.
+class PersonFileCheck {
+ public:
+  // Raises zamo::Error when a file that is there cannot be read.
+  void check(const Job& job, const QString& when);
+  // Prints the faults found, each in a line of its own, and a summary; false when there was one or
+  // when the job has no person's file.
+  bool report() const;
+
+ private:
+  QStringList m_faults;
+  QSet<QString> m_named;  // the files a fault named, relative to the job's folder
+  int m_checks = 0;
+  int m_files = 0;   // a person's files looked at, over all checks
+  int m_copies = 0;  // copies of them in the upload folder compared
 };
 
 // The outputs under their final names, after each run, killed or not: a file once seen under its
@@ -175,8 +209,14 @@ class OutputCheck {
 // cache records as transferred must be where its upload puts it: a CSV file in the FTP server's
 // folder, the archive of all export files in the upload folder; an XML file, which goes packed into
 // the archive of the XML files, in the FTP server's copy of that archive when its record is new
-// since the last check (the next archive holds only the files changed since). Where the file at its
-// source still has the recorded date and size, the copy must have the source's content. A file
+// since the last check (the next archive holds only the files changed since). A record stands for
+// the version of its source that had the recorded date and size when the run transferred it; by
+// the cache's rule a later version of the same size counts as unchanged when at most two clock-hour
+// boundaries lie from the recorded date to its own (both cut to their hour: 10:59 to 13:00 is
+// three, changed; 10:00 to 12:59 two, unchanged; an earlier date never counts as changed), and is
+// transferred no more, so that the copy keeps the recorded version.
+// So the copy is compared with its source when the run just checked recorded it anew and the source
+// still has the recorded date (to the second) and size: it must have the source's content. A file
 // recorded before (or without) its upload arriving is caught as soon as the run that recorded it
 // ends.
 class UploadCacheCheck {
@@ -229,16 +269,49 @@ struct StatusReport {
   QString pass;           // "delivered", "invoiced" or "paid", as the templates name them
   QString orderId;        // the shop order id, ShopID included
   bool complete = false;  // a delivery report with "deliverycomplete=1"
+  qint64 arrivedMs = -1;  // when the shop had read it (test::ShopRequest::arrivedMs)
 };
 
 // The reports in the requests the shop answered "200 OK"; a request of another path is skipped.
 QList<StatusReport> statusReports(const QList<test::ShopRequest>& accepted);
 
+// The faults of the status flags a run added to the ERP's documents (one line each), given each
+// document's flags before the run (`before`, by BelID; a document not named had none), the reports
+// the shop accepted in that run and the flags its log showed recorded: a flag stands for a report
+// the shop accepted before the flag was recorded, so that a run killed in between, or a report
+// refused, leaves no flag. Each flag added (1 or 2 a delivery report of the order, 2 a complete
+// one; 4 or 8 an invoice report; 32 or 64 a payment report) needs such a report of its order in
+// that run, not a later run's through another document of the order; and where the log shows the
+// document recorded in that state, the report must have arrived at the shop before the line was
+// read. `added` and `timed` count the flags added and those compared with a report's arrival.
+QStringList addedFlagFaults(const QMap<std::int32_t, std::int16_t>& before, const QList<SalesDocument>& documents,
+                            const QList<StatusReport>& reports, const QList<FlagLine>& lines, int* added = nullptr,
+                            int* timed = nullptr);
+
+// The status flags as each run added them, checked after every run, killed or not
+// (addedFlagFaults).
+class FlagCheck {
+ public:
+  // Checks the flags the ERP's documents (`documents`, salesDocuments) record now against the last
+  // run's accepted requests and log (Job::acceptedRequests, Job::flagLines).
+  void check(const Job& job, const QString& when, const QList<SalesDocument>& documents);
+  // Prints the faults found and a summary; false when there was one, or when no flag was added or
+  // none could be compared with its report's arrival.
+  bool report() const;
+
+ private:
+  QMap<std::int32_t, std::int16_t> m_flags;  // by document: the flags after the last check
+  QStringList m_faults;
+  int m_added = 0;
+  int m_timed = 0;
+};
+
 // The faults of the status flags that the ERP's documents record (one line each):
 // - a flag no accepted report stands for: 1 or 2 without a delivery report of the order (2 without
 //   one of a complete delivery), 4 or 8 without an invoice report, 32 or 64 without a payment
 //   report;
-// - a flag of a state the ERP's users never made (`states`);
+// - a flag of a state the ERP's users never made (`states`, by `reached`: an order closed by hand
+//   is invoiced, never delivered);
 // - with `complete` (after the last run, whose shop accepted everything): a state the users made
 //   that no document of the order records;
 // - no flag at all.

@@ -9,6 +9,8 @@
 #include "kill_checks.h"
 #include "kill_job.h"
 #include "kill_support.h"
+#include "platform/db/connection.h"
+#include "platform/values/date_text.h"
 #include "platform/zip/zip_writer.h"
 
 namespace zamo::killtest {
@@ -200,6 +202,59 @@ TEST_F(HalfFileCheckTest, GivesACsvFileCutAtTheEndOfARecordAFailedLine) {
   EXPECT_NE(printed.find(", 2 faults,"), std::string::npos) << printed;
 }
 
+TEST(UploadCacheCheck, ComparesACopyWithItsSourceAsTheRunThatRecordedItLeftThem) {
+  QTemporaryDir folder;
+  for (const char* sub : {"zip", "upload"}) ASSERT_TRUE(QDir(folder.path()).mkpath(QLatin1String(sub)));
+  Job job(QString(), folder.path());
+  const QString archive = QDir::cleanPath(job.path(QStringLiteral("zip/export.zip")));
+  const QString copy = job.path(QStringLiteral("upload/export.zip"));
+  db::Connection company = db::Connection::open(QStringLiteral("sqlite:") + job.companyDatabase());
+  company.execute(QStringLiteral("CREATE TABLE BrmZAMOFTPFiles (Mandant smallint NOT NULL, ShopID varchar(250), Filename "
+                                 "varchar(250) NOT NULL, Filedate datetime, Filesize int, LastUpload datetime)"));
+  // The archive as a run built it, last changed at `changed`.
+  const auto build = [&](const QByteArray& bytes, const QDateTime& changed) {
+    writeFile(archive, bytes);
+    QFile file(archive);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.setFileTime(changed, QFileDevice::FileModificationTime));
+  };
+  // The cache's record of the archive as it is now, uploaded at `uploaded`.
+  const auto record = [&](const QDateTime& uploaded) {
+    company.execute(QStringLiteral("DELETE FROM BrmZAMOFTPFiles"));
+    company.execute(QStringLiteral("INSERT INTO BrmZAMOFTPFiles (Mandant, ShopID, Filename, Filedate, Filesize, LastUpload) "
+                                   "VALUES (1, 'KT-', ?, ?, ?, ?)"),
+                    {Variant(archive), Variant(toNaive(QFileInfo(archive).lastModified())),
+                     Variant(static_cast<long long>(QFileInfo(archive).size())), Variant(uploaded)});
+  };
+  const QDateTime start = QDateTime::currentDateTime().addSecs(-600);
+  UploadCacheCheck check;
+  // Run 1 built the archive, copied it and recorded it.
+  build("archive 1", start);
+  writeFile(copy, "archive 1");
+  record(start);
+  check.check(job, QStringLiteral("after run 1"));
+  // Run 2 built it anew and recorded it, and was killed before its copy.
+  build("archive 2", start.addSecs(60));
+  record(start.addSecs(61));
+  check.check(job, QStringLiteral("after run 2"));
+  // Run 3 built it anew within the second the record names, of the same size, which the cache's
+  // rule counts as unchanged: it copied nothing and recorded nothing.
+  writeFile(copy, "archive 2");
+  check.check(job, QStringLiteral("after run 3"));
+  build("archive 3", start.addSecs(60).addMSecs(400));
+  check.check(job, QStringLiteral("after run 4"));
+  bool ok = true;
+  const std::string printed = reportOf(check, &ok);
+  EXPECT_FALSE(ok);
+  EXPECT_NE(printed.find("FAILED: after run 2: " + archive.toStdString() + " is recorded as uploaded as it is, but " +
+                         copy.toStdString() + " has other content"),
+            std::string::npos)
+      << printed;
+  EXPECT_EQ(printed.find("after run 3"), std::string::npos) << printed;
+  EXPECT_EQ(printed.find("after run 4"), std::string::npos) << printed;
+  EXPECT_NE(printed.find("2 by upload folder"), std::string::npos) << printed;
+}
+
 // A job's order folders with orders offered by every intake: order files in the pickup folder
 // (orders 1 to 3, the second one bad) and on the FTP server (4 to 8), orders of the shop's order
 // export (9 to 12, the ninth bad). Nothing is fetched or imported yet.
@@ -284,7 +339,8 @@ TEST_F(OrderCheckTest, TakesAnOrderThatIsImportedStillOfferedOrWaitingWhole) {
   setLastOrderId(10);
   printed = checkAndReport(imported({1, 3, 10}), &ok);
   EXPECT_TRUE(ok) << printed;
-  EXPECT_NE(printed.find("2 order files found archived (1 in ERRORS), 2 of the shop's answers found whole"),
+  EXPECT_NE(printed.find("3 order files found archived (2 in ERRORS), 2 of the shop's answers found whole, 2 followed to "
+                         "their place"),
             std::string::npos)
       << printed;
 }
@@ -312,7 +368,7 @@ TEST_F(OrderCheckTest, FindsAnOrderThatAnIntakeLostOrAFileThatIsNotWhole) {
            "order-0004.xml is neither where it was offered nor in the order folder nor in " + at("archive").toStdString(),
            "order-0003.xml is in an ERRORS folder",
            at("archive/order-0001.xml").toStdString() + " is no order file as the shop wrote it",
-           at("archive/XMLHTTP_030226115900.XML").toStdString() + " holds a bad order, but is not in ERRORS",
+           "XMLHTTP_030226115900.XML is in " + at("archive").toStdString(),
        }) {
     EXPECT_NE(printed.find("FAILED: after run 1: " + fault), std::string::npos) << fault << "\n" << printed;
   }
@@ -356,6 +412,85 @@ TEST_F(OrderCheckTest, TakesAFileWhereTheArchiveLayoutOfTheRunPutIt) {
       EXPECT_NE(printed.find(c.fault), std::string::npos) << printed;
     }
   }
+}
+
+TEST_F(OrderCheckTest, FollowsTheShopsAnswerFromTheOrderFolderToWhereTheLayoutOfTheRunPutsIt) {
+  // The program wrote the shop's answer into the order folder, where a killed run left it; the next
+  // run, of each case's layout, took it on and put it where the case says (nullptr: nowhere).
+  struct Case {
+    const char* what;
+    QList<int> orders;
+    ArchiveLayout layout;
+    const char* to;
+    QList<int> imported;
+    const char* fault;  // nullptr: none
+  };
+  const QString lost = QStringLiteral("XMLHTTP_030226120000.XML, the shop's answer the program wrote, is neither in the "
+                                      "order folder nor in ");
+  const std::string inArchive = (lost + at("archive")).toStdString();
+  const std::string inErrors = (lost + at("archive/ERRORS")).toStdString();
+  const Case cases[] = {
+      {"archived", {10, 11}, ArchiveLayout::WithErrors, "archive", {10, 11}, nullptr},
+      {"deleted by a run without archive once imported", {10, 11}, ArchiveLayout::NoArchive, nullptr, {10, 11}, nullptr},
+      {"deleted before its orders were imported", {10, 11}, ArchiveLayout::NoArchive, nullptr, {10}, inArchive.c_str()},
+      {"removed before its archive copy had its name", {10, 11}, ArchiveLayout::WithErrors, nullptr, {10, 11},
+       inArchive.c_str()},
+      {"with a bad order, into ERRORS", {9, 10}, ArchiveLayout::WithErrors, "archive/ERRORS", {10}, nullptr},
+      {"with a bad order, into the order folder's ERRORS", {9, 10}, ArchiveLayout::NoArchive, "orders/ERRORS", {10},
+       nullptr},
+      {"with a bad order, into the archive without ERRORS", {9, 10}, ArchiveLayout::NoErrorsFolder, "archive", {10},
+       nullptr},
+      {"with a bad order, removed", {9, 10}, ArchiveLayout::NoArchive, nullptr, {10}, inErrors.c_str()},
+      {"with a bad order, into the archive that has ERRORS", {9, 10}, ArchiveLayout::WithErrors, "archive", {10},
+       "XMLHTTP_030226120000.XML is in "},
+  };
+  ASSERT_TRUE(QDir(at("orders")).mkpath(QStringLiteral("ERRORS")));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const QString name = QStringLiteral("XMLHTTP_030226120000.XML");
+    for (const char* folder : {"orders/", "archive/", "archive/ERRORS/", "orders/ERRORS/"}) QFile::remove(at(folder) + name);
+    QByteArray bytes = "<?xml version=\"1.0\" encoding=\"windows-1252\"?>\r\n<OLOrders><Version1.1/>";
+    for (const int order : c.orders) bytes += OrderFiles::orderElement(order);
+    writeFile(at("orders/") + name, bytes + "</OLOrders>\r\n");
+    OrderCheck check;
+    m_job.setTurn({false, false, ArchiveLayout::WithErrors});
+    check.check(m_job, QStringLiteral("after run 1"), imported({}));
+    m_job.setTurn({false, false, c.layout});
+    if (c.to != nullptr) {
+      move(at("orders/") + name, at(c.to) + u'/' + name);
+    } else {
+      ASSERT_TRUE(QFile::remove(at("orders/") + name));
+    }
+    check.check(m_job, QStringLiteral("after run 2"), imported(c.imported));
+    bool ok = false;
+    const std::string printed = reportOf(check, &ok);
+    EXPECT_EQ(ok, c.fault == nullptr) << printed;
+    if (c.fault != nullptr) {
+      EXPECT_NE(printed.find(std::string("FAILED: after run 2: ") + c.fault), std::string::npos) << printed;
+    }
+  }
+}
+
+TEST_F(OrderCheckTest, TakesNoFileGoneFromTheArchiveForOneALaterRunWithoutArchiveDeleted) {
+  // The shop's answer waits, is archived by the next run, and is gone from the archive after the
+  // run after, which has no archive folder: that run never had it to delete.
+  const QString name = QStringLiteral("XMLHTTP_030226120000.XML");
+  writeFile(at("orders/") + name, answer({10, 11}));
+  OrderCheck check;
+  check.check(m_job, QStringLiteral("after run 1"), imported({}));
+  move(at("orders/") + name, at("archive/") + name);
+  check.check(m_job, QStringLiteral("after run 2"), imported({10, 11}));
+  ASSERT_TRUE(QFile::remove(at("archive/") + name));
+  m_job.setTurn({false, false, ArchiveLayout::NoArchive});
+  check.check(m_job, QStringLiteral("after run 3"), imported({10, 11}));
+  bool ok = true;
+  const std::string printed = reportOf(check, &ok);
+  EXPECT_FALSE(ok);
+  EXPECT_NE(printed.find("FAILED: after run 3: XMLHTTP_030226120000.XML, the shop's answer the program wrote, is neither "
+                         "in the order folder nor in " +
+                         at("archive").toStdString()),
+            std::string::npos)
+      << printed;
 }
 
 TEST(OrderFileFault, TakesTheShopsFilesAndTheShopsAnswerWholeAndNothingElse) {
@@ -428,78 +563,160 @@ TEST(OutputCheck, FindsAnOutputGoneThatTheLogDoesNotNameRemoved) {
       << printed;
 }
 
-TEST(Leftovers, AreTemporaryFilesOlderThanTheRunBesideAFileItWroteAndForeignRuntimeFolders) {
-  QTemporaryDir folder;
-  const QString root = QFileInfo(folder.path()).canonicalFilePath();
-  for (const char* sub : {"zip", "export", "other", "tmp/zamo-runtime-x1Y2z3", "tmp/unrelated"}) {
-    ASSERT_TRUE(QDir(root).mkpath(QLatin1String(sub)));
-  }
-  ASSERT_TRUE(QDir(root).mkpath(QStringLiteral("tmp/zamo-runtime-%1").arg(::getuid())));
-  const QDateTime runStart = QDateTime::currentDateTime();
-  const auto put = [&](const QString& relative, qint64 secondsBefore) {
-    writeLeftover(root + u'/' + relative, runStart.addSecs(-secondsBefore));
+TEST(ProgramTemporary, IsANameOnlyTheProgramGivesNeverAPersonsFile) {
+  struct Case {
+    const char* name;
+    bool program;
   };
-  for (const char* file : {"zip/export.zip", "zip/daten.zip", "export/belegneu.xml", "export/kunden.xml", "ZAMO.INI",
-                           "ZAMO.INI.lock", "other/export.zip"}) {
-    put(QLatin1String(file), 60);
-  }
-  put(QStringLiteral("zip/export.zip.sqj1tm"), 60);            // the ZIP library's, of a killed run
-  put(QStringLiteral("export/_tmp_belegneu.xml.RDpOmU"), 60);  // a QSaveFile's of the export's "_tmp_" file
-  put(QStringLiteral("ZAMO.INI.xdVYIw"), 60);                  // and of the configuration
-  put(QStringLiteral("zip/daten.zip.Ab3dE9"), 60);             // of an archive the run did not write
-  put(QStringLiteral("zip/notes.txt.Ab3dE9"), 60);             // beside no file of its name
-  put(QStringLiteral("export/_tmp_kunden.xml.Qw3rT5"), 1);     // one a coarse file time may show so
-  put(QStringLiteral("zip/export.zip.sqj1t"), 60);             // no such name
-  put(QStringLiteral("ZAMO.INI.running"), 60);
-  put(QStringLiteral("other/export.zip.k2l3m4"), 60);          // where the run wrote nothing
-  const auto changed = [&](const char* relative, bool killed = false) {
-    RunStep step;
-    step.traced.key = {QStringLiteral("place"), StepKind::Rename, true};
-    step.traced.path = root + u'/' + QLatin1String(relative);
-    step.traced.killed = killed;
-    return step;
+  const Case cases[] = {
+      // The program's hidden copies, of a file, a configuration, an archive, and the ZIP library's
+      // file of an archive built under such a name.
+      {".kunden.csv.1a2b3c4d.tmp", true},
+      {".ZAMO.INI.f.tmp", true},
+      {".export.zip.3e.tmp", true},
+      {".export.zip.3e.tmp.k2x9q0", true},
+      {".order-0001.xml.9.tmp", true},
+      // A person's files, of every shape the job keeps, those of other writers' temporary files too.
+      {"ZAMO.INI.backup", false},
+      {"ZAMO.INI.before", false},
+      {"export.zip.old123", false},
+      {"export.zip.orig12", false},
+      {"kunden.csv.bak", false},
+      {"kunden.csv~", false},
+      {"ZAMO.INI.xdVYIw", false},
+      {"export.zip.sqj1tm", false},
+      {".kunden.xml.swp", false},
+      // Near misses: not hidden, no hex, more than eight digits, capitals, a suffix of five or of
+      // capitals, no name before the digits.
+      {"kunden.csv.1a2b.tmp", false},
+      {".kunden.csv.tmp", false},
+      {".kunden.csv.123456789.tmp", false},
+      {".kunden.csv.1A2B.tmp", false},
+      {".export.zip.3e.tmp.k2x9q", false},
+      {".export.zip.3e.tmp.K2X9Q0", false},
+      {".1a.tmp", false},
   };
-  QStringList expected = {root + QStringLiteral("/ZAMO.INI.xdVYIw"),
-                          root + QStringLiteral("/export/_tmp_belegneu.xml.RDpOmU"),
-                          root + QStringLiteral("/zip/export.zip.sqj1tm")};
-  QStringList stale = staleTemporaries({changed("zip/export.zip"), changed("export/_tmp_belegneu.xml.a1b2C3"),
-                                        changed("export/_tmp_kunden.xml"), changed("ZAMO.INI"),
-                                        changed("other/export.zip", true)},
-                                       runStart);
-  stale.sort();
-  expected.sort();
-  EXPECT_EQ(stale, expected);
-  EXPECT_TRUE(staleTemporaries({changed("other/export.zip", true)}, runStart).isEmpty()) << "nothing written";
-  EXPECT_EQ(strayRuntimeFolders(root + QStringLiteral("/tmp")), QStringList{QStringLiteral("zamo-runtime-x1Y2z3")});
+  for (const Case& c : cases) EXPECT_EQ(programTemporary(QLatin1String(c.name)), c.program) << c.name;
 }
 
-TEST(StaleHiddenCopies, AreThoseOlderThanTheRunInAFolderItMadeAHiddenCopyIn) {
+// A job's folder after a run that started a minute after the program's temporary files a killed
+// run left in each copy folder and in the configuration's, each beside a person's file of the same
+// age.
+class StaleHiddenCopiesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const QString& folder : Job::copyFolders()) ASSERT_TRUE(QDir(m_root).mkpath(folder));
+    for (const QString& folder : Job::copyFolders()) {
+      put(folder + QStringLiteral("/.kunden.csv.1f.tmp"), 60);
+      put(folder + QStringLiteral("/kunden.csv.Ab3dE9"), 60);
+    }
+    put(QStringLiteral(".ZAMO.INI.2c.tmp"), 60);
+    put(QStringLiteral("zip/.export.zip.4.tmp.a1b2c3"), 60);
+    put(QStringLiteral("upload/.kunden.xml.ff.tmp"), 1);   // one a file time two seconds coarse may show so
+    put(QStringLiteral("upload/.artikel.csv.3.tmp"), -5);  // this run's own, being written
+  }
+
+  void put(const QString& relative, qint64 secondsBefore) {
+    writeLeftover(m_root + u'/' + relative, m_runStart.addSecs(-secondsBefore));
+  }
+
+  RunStep step(const QString& relative, StepKind kind, bool killed = false) const {
+    RunStep made;
+    made.traced.key = {QStringLiteral("place"), kind, false};
+    made.traced.path = m_root + u'/' + relative;
+    made.traced.killed = killed;
+    return made;
+  }
+
+  QStringList stale(const QList<RunStep>& steps, const QStringList& swept = {}) const {
+    QStringList folders = Job::copyFolders();
+    folders << QString();
+    QStringList found = staleHiddenCopies(m_root, folders, steps, m_runStart, swept);
+    found.sort();
+    return found;
+  }
+
+  QTemporaryDir m_folder;
+  QString m_root = QFileInfo(m_folder.path()).canonicalFilePath();
+  QDateTime m_runStart = QDateTime::currentDateTime();
+};
+
+TEST_F(StaleHiddenCopiesTest, AreThoseWhereTheRunWroteACopyOfItsOwn) {
+  // A copy written into the upload folder and the ZIP folder, a save of the configuration; in the
+  // order folder the run was killed at its copy, the archive's copy had its name at once (a rename
+  // only), and the sweep's own file in ERRORS was opened and never written.
+  const QList<RunStep> steps = {step(QStringLiteral("upload/.artikel.csv.3.tmp"), StepKind::Write),
+                                step(QStringLiteral("zip/.export.zip.5.tmp.x9y8z7"), StepKind::Write),
+                                step(QStringLiteral(".ZAMO.INI.7.tmp"), StepKind::Write),
+                                step(QStringLiteral("orders/.order-0004.xml.5.tmp"), StepKind::Write, true),
+                                step(QStringLiteral("archive/order-0002.xml"), StepKind::Rename),
+                                step(QStringLiteral("archive/ERRORS/.sweep.6.tmp"), StepKind::Open)};
+  EXPECT_EQ(stale(steps), (QStringList{QStringLiteral(".ZAMO.INI.2c.tmp"), QStringLiteral("upload/.kunden.csv.1f.tmp"),
+                                       QStringLiteral("zip/.export.zip.4.tmp.a1b2c3"),
+                                       QStringLiteral("zip/.kunden.csv.1f.tmp")}));
+  EXPECT_TRUE(stale({}).isEmpty()) << "a run killed before it wrote anything";
+}
+
+TEST_F(StaleHiddenCopiesTest, AreThoseOfEveryCopyFolderAfterAWholeRun) {
+  QStringList expected;
+  for (const QString& folder : Job::copyFolders()) expected << folder + QStringLiteral("/.kunden.csv.1f.tmp");
+  expected << QStringLiteral("zip/.export.zip.4.tmp.a1b2c3");
+  expected.sort();
+  EXPECT_EQ(stale({}, Job::copyFolders()), expected) << "the configuration's folder only where the run saved it";
+}
+
+TEST(StrayRuntimeFolders, AreAllButTheOneOfTheUserRunningTheTest) {
   QTemporaryDir folder;
-  const QString root = QFileInfo(folder.path()).canonicalFilePath();
-  for (const char* sub : {"upload", "orders", "archive"}) ASSERT_TRUE(QDir(root).mkpath(QLatin1String(sub)));
-  const QDateTime runStart = QDateTime::currentDateTime();
-  const auto put = [&](const QString& relative, qint64 secondsBefore) {
-    writeLeftover(root + u'/' + relative, runStart.addSecs(-secondsBefore));
+  for (const char* sub : {"zamo-runtime-x1Y2z3", "unrelated"}) ASSERT_TRUE(QDir(folder.path()).mkpath(QLatin1String(sub)));
+  ASSERT_TRUE(QDir(folder.path()).mkpath(QStringLiteral("zamo-runtime-%1").arg(::getuid())));
+  EXPECT_EQ(strayRuntimeFolders(folder.path()), QStringList{QStringLiteral("zamo-runtime-x1Y2z3")});
+}
+
+TEST(PersonFileCheck, NamesEachPersonsFileGoneOrChangedAndACopyThatDiffers) {
+  QTemporaryDir folder;
+  for (const char* sub : {"export", "zip", "upload"}) ASSERT_TRUE(QDir(folder.path()).mkpath(QLatin1String(sub)));
+  Job job(QString(), folder.path());
+  job.makePersonFiles();
+  const QList<PersonFile>& persons = job.personFiles();
+  ASSERT_FALSE(persons.isEmpty());
+  const auto first = [&](const char* start, bool copied = false) {
+    const auto found = std::find_if(persons.begin(), persons.end(), [&](const PersonFile& person) {
+      return person.relative.startsWith(QLatin1String(start)) && person.copy.isEmpty() != copied;
+    });
+    EXPECT_NE(found, persons.end()) << start;
+    return found == persons.end() ? PersonFile() : *found;
   };
-  put(QStringLiteral("upload/.kunden.csv.1a2b3c4d.tmp"), 60);  // a killed run's
-  put(QStringLiteral("upload/.artikel.csv.3.tmp"), 1);         // one a file time two seconds coarse may show so
-  put(QStringLiteral("upload/.kunden.xml.ff.tmp"), -5);        // this run's own, being written
-  put(QStringLiteral("upload/.notes.tmp"), 60);                // not the program's
-  put(QStringLiteral("orders/.order-0001.xml.9e.tmp"), 60);    // where the run was killed at its copy
-  put(QStringLiteral("archive/.order-0002.xml.7.tmp"), 60);    // where the run wrote no copy
-  const auto write = [&](const QString& relative, bool killed) {
-    RunStep step;
-    step.traced.key = {QStringLiteral("place"), StepKind::Write, false};
-    step.traced.path = root + u'/' + relative;
-    step.traced.killed = killed;
-    return step;
-  };
-  const QList<RunStep> steps = {write(QStringLiteral("upload/.kunden.xml.ff.tmp"), false),
-                                write(QStringLiteral("orders/.order-0004.xml.5.tmp"), true),
-                                write(QStringLiteral("archive/order-0002.xml"), false)};
-  EXPECT_EQ(staleHiddenCopies(root, {QStringLiteral("upload"), QStringLiteral("orders"), QStringLiteral("archive")}, steps,
-                              runStart),
-            QStringList{QStringLiteral("upload/.kunden.csv.1a2b3c4d.tmp")});
+  const PersonFile settings = first("ZAMO.INI.");
+  const PersonFile archive = first("zip/export.zip.");
+  const PersonFile upload = first("upload/");
+  const PersonFile exported = first("export/", true);
+  for (const PersonFile& person : persons) {
+    if (!person.copy.isEmpty()) writeFile(job.path(person.copy), person.bytes);
+  }
+  PersonFileCheck check;
+  check.check(job, QStringLiteral("after run 1"));
+  // A sweep took the one beside the configuration, a writer the archive's, the one in the upload
+  // folder was written again with its own bytes, the export folder's copy is cut.
+  ASSERT_TRUE(QFile::remove(job.path(settings.relative)));
+  writeFile(job.path(archive.relative), "other");
+  writeFile(job.path(upload.relative), upload.bytes);
+  writeFile(job.path(exported.copy), exported.bytes.left(5));
+  check.check(job, QStringLiteral("after run 2"));
+  check.check(job, QStringLiteral("after run 3"));
+  bool ok = true;
+  const std::string printed = reportOf(check, &ok);
+  EXPECT_FALSE(ok);
+  for (const std::string& fault :
+       {"after run 2: " + job.path(settings.relative).toStdString() + ", a person's file, is gone",
+        "after run 2: " + job.path(archive.relative).toStdString() + ", a person's file, has other bytes",
+        "after run 2: " + job.path(upload.relative).toStdString() + ", a person's file, was changed at ",
+        "after run 2: " + job.path(exported.copy).toStdString() + ", the upload folder's copy of the person's file " +
+            exported.relative.toStdString() + ", has other bytes"}) {
+    EXPECT_NE(printed.find("FAILED: " + fault), std::string::npos) << fault << "\n" << printed;
+  }
+  EXPECT_EQ(printed.find("after run 1"), std::string::npos) << printed;
+  EXPECT_EQ(printed.find("after run 3"), std::string::npos) << "each named once: " << printed;
+  EXPECT_NE(printed.find(", 4 faults"), std::string::npos) << printed;
 }
 
 TEST_F(HalfFileCheckTest, FindsAConfigurationThatLostAKeyOrAValueAndTakesTheProgramsOwnKeys) {
@@ -538,8 +755,8 @@ SalesDocument document(const char* orderId, std::int16_t flags) {
   return made;
 }
 
-StatusReport report(const char* pass, const char* orderId, bool complete = false) {
-  return {QString::fromLatin1(pass), QString::fromLatin1(orderId), complete};
+StatusReport report(const char* pass, const char* orderId, bool complete = false, qint64 arrivedMs = -1) {
+  return {QString::fromLatin1(pass), QString::fromLatin1(orderId), complete, arrivedMs};
 }
 
 struct StatusCase {
@@ -570,27 +787,103 @@ TEST(StatusCheck, FindsFlagsWithoutTheReportOrTheStateBehindThem) {
       {"paid recorded as written off", {document("KT-1", 64)}, {report("paid", "KT-1")}, paid, false, 1},
       {"owed after the last run", {document("KT-1", 2)}, {report("delivered", "KT-1", true)}, paid, true, 3},
       {"nothing recorded at all", {document("KT-1", 0)}, {}, {}, false, 1},
+      {"closed by hand, its one document invoiced", {document("KT-1", 4 + 8)}, {report("invoiced", "KT-1")},
+       {{QStringLiteral("KT-1"), OrderState::Closed}}, true, 0},
+      {"closed by hand, recorded as delivered", {document("KT-1", 2 + 4 + 8)},
+       {report("delivered", "KT-1", true), report("invoiced", "KT-1")}, {{QStringLiteral("KT-1"), OrderState::Closed}},
+       true, 1},
   };
   for (const StatusCase& c : cases) {
     EXPECT_EQ(statusFaults(c.documents, c.reports, c.states, c.complete).size(), c.faults) << c.what;
   }
 }
 
+TEST(FlagCheck, FindsAFlagARunAddedWithoutAReportTheShopAcceptedBeforeIt) {
+  // Order KT-1's documents: its order 2026-1, its delivery note 2026-5001 and its invoice
+  // 2026-10001; KT-2's order 2026-2.
+  const auto made = [](std::int32_t id, int number, const char* orderId, std::int16_t flags) {
+    SalesDocument document;
+    document.id = id;
+    document.year = 2026;
+    document.number = number;
+    document.orderId = QString::fromLatin1(orderId);
+    document.flags = flags;
+    return document;
+  };
+  const auto line = [](const char* document, const char* orderId, const char* state, qint64 readAtMs) {
+    return FlagLine{QString::fromLatin1(document), QString::fromLatin1(orderId), QString::fromLatin1(state), readAtMs};
+  };
+  const QMap<std::int32_t, std::int16_t> delivered = {{1, 2}, {5001, 2}};
+  struct Case {
+    const char* what;
+    QMap<std::int32_t, std::int16_t> before;
+    QList<SalesDocument> documents;
+    QList<StatusReport> reports;
+    QList<FlagLine> lines;
+    int faults;
+    int added;
+    int timed;
+  };
+  const Case cases[] = {
+      {"recorded once the report arrived, with the documents that follow it", delivered,
+       {made(1, 1, "KT-1", 2 + 4 + 8), made(5001, 5001, "KT-1", 2 + 4 + 8), made(10001, 10001, "KT-1", 4 + 8)},
+       {report("invoiced", "KT-1", false, 1000)},
+       {line("2026-10001", "KT-1", "Berechnet", 1005), line("2026-10001", "KT-1", "Vorgang erf\xfcllt", 1005),
+        line("2026-1", "KT-1", "Berechnet", 1006), line("2026-5001", "KT-1", "Berechnet", 1007)},
+       0, 6, 6},
+      {"flags recorded before the run need no report of it", delivered,
+       {made(1, 1, "KT-1", 2), made(5001, 5001, "KT-1", 2)}, {}, {}, 0, 0, 0},
+      {"recorded, then the run killed before its report went out", delivered,
+       {made(1, 1, "KT-1", 2), made(5001, 5001, "KT-1", 2), made(10001, 10001, "KT-1", 4 + 8)}, {},
+       {line("2026-10001", "KT-1", "Berechnet", 1005)}, 2, 2, 0},
+      {"recorded before the report arrived", delivered,
+       {made(1, 1, "KT-1", 2), made(5001, 5001, "KT-1", 2), made(10001, 10001, "KT-1", 4 + 8)},
+       {report("invoiced", "KT-1", false, 1012)},
+       {line("2026-10001", "KT-1", "Berechnet", 1001), line("2026-10001", "KT-1", "Vorgang erf\xfcllt", 1001)}, 2, 2,
+       2},
+      {"a report of another order, or of another pass", {},
+       {made(2, 2, "KT-2", 2), made(1, 1, "KT-1", 32)},
+       {report("delivered", "KT-1", true, 1000), report("invoiced", "KT-1", false, 1000)}, {}, 2, 2, 0},
+      {"a complete delivery reported as partial", {}, {made(5001, 5001, "KT-1", 2)},
+       {report("delivered", "KT-1", false, 1000)}, {line("2026-5001", "KT-1", "vollst\xe4ndig geliefert", 1010)}, 1, 1, 0},
+      {"the run killed between the save and its line", {}, {made(2, 2, "KT-2", 2)},
+       {report("delivered", "KT-2", true, 1000)}, {}, 0, 1, 0},
+  };
+  for (const Case& c : cases) {
+    int added = 0;
+    int timed = 0;
+    const QStringList faults = addedFlagFaults(c.before, c.documents, c.reports, c.lines, &added, &timed);
+    EXPECT_EQ(faults.size(), c.faults) << c.what << ": " << faults.join(u'\n').toStdString();
+    EXPECT_EQ(added, c.added) << c.what;
+    EXPECT_EQ(timed, c.timed) << c.what;
+  }
+  const QStringList early =
+      addedFlagFaults({}, {made(10001, 10001, "KT-1", 4)}, {report("invoiced", "KT-1", false, 1012)},
+                      {line("2026-10001", "KT-1", "Berechnet", 1001)});
+  ASSERT_EQ(early.size(), 1);
+  EXPECT_EQ(early[0], QStringLiteral("document 2026-10001 of KT-1 was recorded with flag 4 (\"Berechnet\") before the shop "
+                                     "received its report \"invoiced\": the log's line was read 11 ms before the report "
+                                     "arrived"));
+}
+
 TEST(StatusCheck, ReadsTheReportsFromTheShopsRequests) {
-  const auto request = [](const char* path) {
+  const auto request = [](const char* path, qint64 arrivedMs = -1) {
     test::ShopRequest made;
     made.path = QString::fromLatin1(path);
+    made.arrivedMs = arrivedMs;
     return made;
   };
   const QList<StatusReport> reports =
       statusReports({request("/status?pass=delivered&order=7&deliverycomplete=1&Versand="),
-                     request("/status?pass=paid&order=A%26B&state=ausgebucht"), request("/other?pass=paid&order=9")});
+                     request("/status?pass=paid&order=A%26B&state=ausgebucht", 1700000000123),
+                     request("/other?pass=paid&order=9")});
   ASSERT_EQ(reports.size(), 2);
   EXPECT_EQ(reports[0].pass, QStringLiteral("delivered"));
   EXPECT_EQ(reports[0].orderId, QStringLiteral("KT-7"));
   EXPECT_TRUE(reports[0].complete);
   EXPECT_EQ(reports[1].orderId, QStringLiteral("KT-A&B"));
   EXPECT_FALSE(reports[1].complete);
+  EXPECT_EQ(reports[1].arrivedMs, 1700000000123);
 }
 
 }  // namespace

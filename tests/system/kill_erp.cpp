@@ -9,6 +9,7 @@
 #include "platform/officeline/invoice.h"
 #include "platform/officeline/mandant.h"
 #include "platform/officeline/open_items.h"
+#include "platform/officeline/process_object.h"
 #include "platform/values/error.h"
 
 namespace zamo::killtest {
@@ -25,7 +26,34 @@ QString holderColumn(db::Connection& company) {
   return QStringLiteral("WebCommerceID");
 }
 
+// The process of a stored sales document.
+std::int32_t processOf(ol::Mandant& mandant, std::int32_t document) {
+  db::Recordset link = mandant.database().connection().openRecordset(
+      QStringLiteral("SELECT VorID FROM KHKVKBelegeVorgaenge WHERE Mandant = ? AND BelID = ?"),
+      {Variant::fromInt16(mandant.number()), Variant(document)});
+  if (link.isEOF()) throw Error(1, QStringLiteral("document %1 belongs to no process").arg(document));
+  return link.value(0).toInt32();
+}
+
 }  // namespace
+
+bool reached(OrderState state, OrderState least) {
+  switch (least) {
+    case OrderState::Imported:
+      return true;
+    case OrderState::Delivered:
+      return state == OrderState::Delivered || state == OrderState::Invoiced || state == OrderState::Paid ||
+             state == OrderState::WrittenOff;
+    case OrderState::Invoiced:
+      return state == OrderState::Invoiced || state == OrderState::Paid || state == OrderState::WrittenOff ||
+             state == OrderState::Closed;
+    case OrderState::Paid:
+    case OrderState::WrittenOff:
+    case OrderState::Closed:
+      break;
+  }
+  return state == least;
+}
 
 QList<SalesDocument> salesDocuments(const QString& companyDatabase) {
   db::Connection company = db::Connection::open(QStringLiteral("sqlite:") + companyDatabase);
@@ -53,13 +81,14 @@ void ErpUsers::workOn(const QString& companyDatabase, int count) {
   for (const SalesDocument& document : documents) {
     const OrderState state = m_states.value(document.orderId, OrderState::Imported);
     if (document.type == QLatin1String(kOrderType) && state != OrderState::Paid && state != OrderState::WrittenOff &&
-        !candidates.contains(document.orderId)) {
+        state != OrderState::Closed && !candidates.contains(document.orderId)) {
       candidates.append(document.orderId);
     }
   }
   std::sort(candidates.begin(), candidates.end());
   std::shuffle(candidates.begin(), candidates.end(), m_random);
   std::uniform_int_distribution<int> writeOff(0, 3);
+  std::uniform_int_distribution<int> close(0, 4);
   const std::shared_ptr<ol::Mandant> mandant = ol::openMandant(m_catalogue, m_database, 1);
   constexpr int kSales = 4000;
   for (const QString& orderId : candidates.mid(0, count)) {
@@ -73,8 +102,13 @@ void ErpUsers::workOn(const QString& companyDatabase, int count) {
     OrderState& state = m_states[orderId];
     switch (state) {
       case OrderState::Imported:
-        ol::saveDeliveryNote(mandant, of(kOrderType), ol::DeliveryNote{});
-        state = OrderState::Delivered;
+        if (close(m_random) == 0) {
+          ol::ProcessObject().setFulfilled(*mandant, processOf(*mandant, of(kOrderType)), kSales);
+          state = OrderState::Closed;
+        } else {
+          ol::saveDeliveryNote(mandant, of(kOrderType), ol::DeliveryNote{});
+          state = OrderState::Delivered;
+        }
         break;
       case OrderState::Delivered:
         ol::saveInvoice(mandant, kSales, of(kOrderType));

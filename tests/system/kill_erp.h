@@ -28,19 +28,28 @@ inline constexpr const char* kOrderType = "VPW";
 // when the database cannot be read.
 QList<SalesDocument> salesDocuments(const QString& companyDatabase);
 
-// How far the ERP's users have taken an imported order.
-enum class OrderState { Imported, Delivered, Invoiced, Paid, WrittenOff };
+// How far the ERP's users have taken an imported order: delivered, invoiced and then paid or its
+// open item written off; or, without a delivery note or an invoice, closed by hand as settled (its
+// process fulfilled), so that the order's own document is the only one the invoice pass reports it
+// by.
+enum class OrderState { Imported, Delivered, Invoiced, Paid, WrittenOff, Closed };
+
+// Whether an order in `state` has reached the state `least` stands for: Delivered once delivered,
+// Invoiced once invoiced or closed by hand, Paid and WrittenOff only as themselves.
+bool reached(OrderState state, OrderState least);
 
 // The ERP's users: each round takes a few imported orders one state further, as people do between
 // two runs of the job with the ERP (the stand-in's delivery note, invoice and open item payment or
-// write-off of the invoice, which the administration tool offers too). Remembers what it did, so
-// that the checks know which states the shop is owed.
+// write-off of the invoice, which the administration tool offers too; one imported order in five
+// they close by hand instead). Remembers what it did, so that the checks know which states the shop
+// is owed.
 class ErpUsers {
  public:
   // `catalogue` is the stand-in's catalogue file, `database` the company database's name in it.
   ErpUsers(QString catalogue, QString database, std::uint64_t seed);
 
-  // Takes up to `count` orders, drawn among those imported and not yet paid, one state further.
+  // Takes up to `count` orders, drawn among those imported and neither paid nor closed, one state
+  // further.
   // Raises zamo::Error when the ERP refuses a step.
   void workOn(const QString& companyDatabase, int count);
 

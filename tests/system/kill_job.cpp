@@ -9,7 +9,10 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
+#include <QUrlQuery>
 #include <algorithm>
+#include <random>
+#include <string_view>
 
 #include "kill_log.h"
 #include "kill_shop.h"
@@ -206,6 +209,61 @@ void Job::setUp(const QString& password, const QString& shopRoot, const FtpDrop&
   company.close();
   for (const auto& [name, text] : dataConfigFiles()) writeFile(path(name), text);
   writeConfiguration(password, shopRoot);
+  makePersonFiles();
+}
+
+void Job::makePersonFiles() {
+  // Beside the configuration, a CSV and an XML export, a part of the split export, the two ZIP
+  // archives and two files of the upload folder: copies, one archive's and one copy's.
+  const char* const besides[] = {"ZAMO.INI",         "export/kunden.csv", "export/kunden.xml",
+                                 "export/artikel-teile_Split001.xml", "zip/export.zip", "zip/daten.zip",
+                                 "upload/belegstatus.csv", "upload/export.zip"};
+  // The same draws each time, so that a seed replays the same names.
+  std::mt19937 random(20260203);
+  const auto draw = [&](const char* from) {
+    const std::string_view chars(from);
+    return QChar(chars[std::uniform_int_distribution<std::size_t>(0, chars.size() - 1)(random)]);
+  };
+  constexpr const char* kLetters = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
+  constexpr const char* kSmallLetters = "abcdefghijklmnopqrstuvwxyz";
+  constexpr const char* kDigits = "0123456789";
+  // Last changed two hours before the runs: older than any run by far, as a file a sweep of files
+  // older than its run would take.
+  QDateTime modified = QDateTime::currentDateTime().addSecs(-2 * 3600);
+  modified.setTime(QTime(modified.time().hour(), modified.time().minute(), modified.time().second()));
+  m_personFiles.clear();
+  for (const char* beside : besides) {
+    const QFileInfo file{QString::fromLatin1(beside)};
+    const QString folder = file.path() == QLatin1String(".") ? QString() : file.path() + u'/';
+    const QString name = file.fileName();
+    QString letters;
+    QString digitsAndLetters;
+    for (int i = 0; i < 3; ++i) {
+      letters += draw(kLetters);
+      letters += draw(kLetters);
+      digitsAndLetters += draw(kDigits);
+      digitsAndLetters += draw(kSmallLetters);
+    }
+    const QStringList names = {name + QStringLiteral(".backup"), name + QStringLiteral(".before"),
+                               name + QStringLiteral(".old123"), name + QStringLiteral(".orig12"),
+                               name + QStringLiteral(".bak"),    name + u'~',
+                               name + u'.' + letters,            name + u'.' + digitsAndLetters,
+                               u'.' + name + QStringLiteral(".swp")};
+    for (const QString& own : names) {
+      PersonFile person;
+      person.relative = folder + own;
+      person.bytes = "Von Hand aufbewahrt: " + person.relative.toUtf8() + "\r\n";
+      person.modified = modified;
+      // The upload folder's copies of the export folder ("*.*") take every file there but a hidden one.
+      if (folder == QLatin1String("export/") && !own.startsWith(u'.')) person.copy = QStringLiteral("upload/") + own;
+      writeFile(path(person.relative), person.bytes);
+      QFile written(path(person.relative));
+      if (!written.open(QIODevice::ReadWrite) || !written.setFileTime(modified, QFileDevice::FileModificationTime)) {
+        throw Error(1, QStringLiteral("cannot set the time of ") + written.fileName());
+      }
+      m_personFiles.append(person);
+    }
+  }
 }
 
 void Job::writeConfiguration(const QString& password, const QString& shopRoot) {
@@ -291,8 +349,9 @@ QStringList Job::places() {
 }
 
 QStringList Job::copyFolders() {
-  return {QStringLiteral("orders"), QStringLiteral("archive"), QStringLiteral("archive/ERRORS"),
-          QStringLiteral("orders/ERRORS"), QStringLiteral("upload")};
+  return {QStringLiteral("orders"),        QStringLiteral("archive"), QStringLiteral("archive/ERRORS"),
+          QStringLiteral("orders/ERRORS"), QStringLiteral("export"),  QStringLiteral("zip"),
+          QStringLiteral("upload")};
 }
 
 StepWatch Job::stepWatch(const QString& trace) const {
@@ -333,6 +392,7 @@ StepWatch Job::stepWatch(const QString& trace) const {
       {QStringLiteral("ftp"), database, uploads, copies},
       {QStringLiteral("cache"), database, copies, stock},
       {QStringLiteral("settings"), root + QStringLiteral("/ZAMO.INI*"), QString()},
+      {QStringLiteral("settings"), root + QStringLiteral("/.ZAMO.INI*"), QString()},
       {QStringLiteral("settings"), root + QStringLiteral("/#*"), QString()},
   };
   watch.finalNames << QStringLiteral("export.zip") << QLatin1String(kDataArchive) << QStringLiteral("order-*.xml")
@@ -437,6 +497,29 @@ RunOutlook Job::outlook(const QStringList& imported) const {
     }
   }
   return outlook;
+}
+
+void Job::readAnswersWritten() {
+  m_answersWritten.clear();
+  // The shop's answer to the run's order request: what it offered above the run's last order.
+  QList<int> answer;
+  for (const test::ShopRequest& request : m_accepted) {
+    const qsizetype query = request.path.indexOf(u'?');
+    if (query < 0 || request.path.left(query) != QLatin1String("/orders")) continue;
+    const int from = QUrlQuery(request.path.mid(query + 1)).queryItemValue(QStringLiteral("from")).toInt();
+    answer.clear();
+    for (const int order : m_writer.offered()) {
+      if (order > from) answer << order;
+    }
+  }
+  static const QRegularExpression answerName(QStringLiteral("^XMLHTTP_.*\\.XML$"));
+  const QString orders = QFileInfo(path(QStringLiteral("orders"))).canonicalFilePath();
+  for (const RunStep& step : std::as_const(m_steps)) {
+    const QFileInfo file(step.traced.path);
+    if (step.traced.changed() && file.path() == orders && answerName.match(file.fileName()).hasMatch()) {
+      m_answersWritten.insert(file.fileName(), answer);
+    }
+  }
 }
 
 bool Job::arm(qint64 pid, const QString& token, const PeerKill& kill) {
@@ -571,6 +654,9 @@ int Job::run(std::optional<KillMoment> kill) {
   for (const TracedStep& step : traced ? readTrace(trace) : QList<TracedStep>()) {
     m_steps.append({step, log.phaseAfter(step.logLines)});
   }
+  m_accepted = m_shop != nullptr ? m_shop->accepted(shopSeen) : QList<test::ShopRequest>();
+  m_flagLines = log.flagLines();
+  readAnswersWritten();
   if (killedByTest || killedAtStep() || m_killedByPeer) {
     m_killedIn = log.phase();
     m_killedInWindow = Window::None;
@@ -580,9 +666,9 @@ int Job::run(std::optional<KillMoment> kill) {
     } else if (const TransferMoments* transfer = log.transferring()) {
       m_killedInWindow = transferWindow(transfer->kind);
     }
-    // An instance killed on its way keeps its count in the configuration; an operator sets it
-    // back once nothing runs (docs/configuration.md, "Instance count").
-    setIniValue(path(QStringLiteral("ZAMO.INI")), "IsRunning", "0");
+    // The count of running instances a killed run left in the configuration stays: the next start
+    // finds no instance holding the configuration's mark and starts as if it were 0
+    // (docs/configuration.md, "Instance count").
     return kKilled;
   }
   m_errorLines = log.errorLines();

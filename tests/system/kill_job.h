@@ -14,6 +14,7 @@
 #include "kill_orders.h"
 #include "kill_plan.h"
 #include "kill_steps.h"
+#include "support/scripted_shop.h"
 
 namespace zamo::test {
 class FtpPeer;
@@ -58,6 +59,18 @@ struct ExportProfile {
 
 QList<ExportProfile> exportProfiles();
 
+// A file a person keeps beside a file of the job's (a copy by hand or an editor's, a note): made at
+// setup, last changed two hours before, and never the program's to change or remove. Some have the
+// very shapes of other writers' temporary files ("<name>." and six letters, or six digits and small
+// letters). One in the export folder that the upload folder's mask ("*.*") takes is copied into
+// the upload folder by every run, as any file there is: `copy` names that copy.
+struct PersonFile {
+  QString relative;  // its path relative to the job's folder
+  QByteArray bytes;
+  QDateTime modified;
+  QString copy;      // the copy the job's uploads make of it, relative to the job's folder; empty for none
+};
+
 // The shop's FTP server as the job uploads to it (the FTP test peer): its address, a user with
 // every right and that user's password, and the local folder it serves as "/". The job uploads
 // into kFtpFolder, which must be there.
@@ -94,7 +107,7 @@ class Job {
   // Makes the ERP (the demo company's data, a user with `password`, the documents' mark for the
   // export that marks) and the configuration, with the shop's templates under `shopRoot`, the
   // uploads to `ftp` and the intake of the first turn (copies from the pickup folder, each
-  // deleted there). Raises zamo::Error on failure.
+  // deleted there), and a person's files (personFiles). Raises zamo::Error on failure.
   void setUp(const QString& password, const QString& shopRoot, const FtpDrop& ftp);
   // Writes the configuration file of the whole run (setUp does), with the uploads and the
   // downloads to the FTP server as last set (setUp, setFtpDrop).
@@ -141,9 +154,17 @@ class Job {
   // The places a run must be seen changing files in: all of them.
   static QStringList places();
   // The folders the program writes its hidden copies into (writing a file under a hidden name
-  // and giving it its name when whole), relative to the job's folder; "orders/ERRORS" is the
-  // ERRORS folder of a turn without archive.
+  // and giving it its name when whole) and sweeps at the start of each run's import and export,
+  // relative to the job's folder: the order folder, the archive and the ERRORS folders
+  // ("orders/ERRORS" is the one of a turn without archive), the export, ZIP and upload folders.
+  // The configuration's folder, the job's own, is not among them.
   static QStringList copyFolders();
+  // A person's files beside the configuration, the export files, the ZIP archives and the copies
+  // in the upload folder, each in several shapes of name (PersonFile).
+  const QList<PersonFile>& personFiles() const { return m_personFiles; }
+  // Makes them, into the job's folder and its export, ZIP and upload folders, which must be there
+  // (setUp does). Raises zamo::Error when one cannot be written.
+  void makePersonFiles();
 
   // How long the last run lived, in ms (until its kill or its end), and when it was started.
   qint64 lastRunMs() const { return m_lastRunMs; }
@@ -161,6 +182,15 @@ class Job {
   const QStringList& removedByRule() const { return m_removedByRule; }
   // The error lines of the last run that was not killed.
   const QStringList& errorLines() const { return m_errorLines; }
+  // The requests of the last run that the shop answered "200 OK" (KillShop::accepted), each with
+  // the moment it arrived.
+  const QList<test::ShopRequest>& acceptedRequests() const { return m_accepted; }
+  // The status flags the last run's log showed recorded, each with the moment it was read.
+  const QList<FlagLine>& flagLines() const { return m_flagLines; }
+  // The files the last run wrote into the order folder from the shop's answer ("XMLHTTP_*.XML",
+  // by its file steps), each with the orders of that answer: those the shop's order export offered
+  // above the "from" of the run's request it answered.
+  const QMap<QString, QList<int>>& answersWritten() const { return m_answersWritten; }
   // When the phases of the last run began (LogWatch::moments); for a killed run, those it reached.
   const PhaseMoments& moments() const { return m_moments; }
   // The file steps of the last run, in their order, each with the phase it came in; when the
@@ -202,6 +232,9 @@ class Job {
   static QString databaseName();
 
  private:
+  // Reads which files of the shop's answer the run wrote (answersWritten), from its steps and its
+  // accepted requests.
+  void readAnswersWritten();
   // Sets a key of the configuration, in the file and in what it must go on holding.
   void setKey(const QByteArray& section, const QByteArray& key, const QString& value);
   // Arms the peer of the kill; false when it cannot.
@@ -229,6 +262,10 @@ class Job {
   QStringList m_errorLines;
   PhaseMoments m_moments;
   QList<RunStep> m_steps;
+  QList<test::ShopRequest> m_accepted;
+  QList<FlagLine> m_flagLines;
+  QMap<QString, QList<int>> m_answersWritten;
+  QList<PersonFile> m_personFiles;
   QByteArray m_configuration;
 };
 

@@ -1,8 +1,10 @@
 #include "kill_log.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 namespace zamo::killtest {
 namespace {
@@ -22,6 +24,8 @@ constexpr const char* kTransferEnd[kTransferCount] = {"FTPPutDataFile-End: ", "F
 constexpr const char* kTraceLine = "Extended: ";
 // The line that tells how a call of an archive's transfer went.
 constexpr const char* kArchiveCallEnd = "(Aufruf:";
+// The line of a status flag recorded (FlagLine).
+constexpr const char* kFlagRecorded = "' aktualisiert auf ";
 // The end of a line that names an output the program removed by its own rule, before the path.
 constexpr const char* kRemoved = "entfernt: '";
 
@@ -68,25 +72,34 @@ void LogWatch::read(qint64 elapsedMs) {
     qint64& offset = m_offsets[file.fileName()];
     in.seek(offset);
     const QByteArray added = in.readAll();
+    // Taken after the read: every line read was written before it.
+    const qint64 wallMs = QDateTime::currentMSecsSinceEpoch();
     const qsizetype end = added.lastIndexOf('\n') + 1;
     // Each line ends with a line feed: the piece after the last one is empty.
     QList<QByteArray> lines = added.left(end).split('\n');
     lines.removeLast();
     for (const QByteArray& line : lines) {
-      readLine(line, elapsedMs);
+      readLine(line, elapsedMs, wallMs);
       m_phaseAfterLine.append(m_phase);
     }
     offset += end;
   }
 }
 
-void LogWatch::readLine(const QByteArray& line, qint64 elapsedMs) {
+void LogWatch::readLine(const QByteArray& line, qint64 elapsedMs, qint64 wallMs) {
   if (line.startsWith(kTraceLine)) {
     readTrace(line, elapsedMs);
     return;
   }
   if (!line.startsWith(kLogLine)) return;
   if (line.contains("FEHLER:")) m_errors.append(QString::fromLatin1(line.mid(qstrlen(kLogLine)).trimmed()));
+  if (line.contains(kFlagRecorded)) {
+    // The log is Windows-1252; the states' letters beyond ASCII read alike in Latin-1.
+    static const QRegularExpression flag(
+        QStringLiteral(R"(Beleg '(\d+-\d+)' aktualisiert auf (.+?)(?: \(ohne HTTP-Link\))?, Bestell-Nr: (.+)$)"));
+    const QRegularExpressionMatch match = flag.match(QString::fromLatin1(line.trimmed()));
+    if (match.hasMatch()) m_flags.append({match.captured(1), match.captured(3), match.captured(2), wallMs});
+  }
   if (const QByteArray text = line.trimmed(); text.endsWith('\'')) {
     if (const qsizetype at = text.lastIndexOf(kRemoved); at >= 0) {
       const qsizetype from = at + qstrlen(kRemoved);

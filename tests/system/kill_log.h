@@ -81,6 +81,18 @@ struct OrderFileMoments {
   qint64 archivedAt = -1;         // -1: not archived (yet)
 };
 
+// A status flag the log shows recorded: each status pass writes "Beleg '<year>-<number>' aktualisiert
+// auf <state>[ (ohne HTTP-Link)], Bestell-Nr: <shop order id>" once it saved the document's flags.
+// The log's own time has whole seconds only, and a report and its flags fall within one; so the
+// line's moment is when the watch read it, by the wall clock in ms since the epoch (which the shop
+// records its requests by): the line was written, and the flags saved, before that.
+struct FlagLine {
+  QString document;  // "<Belegjahr>-<Belegnummer>"
+  QString orderId;   // the shop order id
+  QString state;     // the state the line names: "Berechnet", "OP bezahlt", "vollständig geliefert", ...
+  qint64 readAtMs = 0;
+};
+
 // When the phases of a run began, in ms after its start; as made, those of a run just begun.
 struct PhaseMoments {
   PhaseMoments() {
@@ -129,6 +141,8 @@ class LogWatch {
   // The files the log names as removed by the program's own rule, read so far: each line that
   // ends in "entfernt: '<full path>'" gives its path.
   const QStringList& removedFiles() const { return m_removed; }
+  // The status flags the log showed recorded so far, in the order read.
+  const QList<FlagLine>& flagLines() const { return m_flags; }
 
   // The order file whose document the log shows stored and which it does not show archived yet:
   // the run is in the window after a stored document. nullptr outside it.
@@ -139,7 +153,7 @@ class LogWatch {
   std::size_t phaseAfter(int lines) const;
 
  private:
-  void readLine(const QByteArray& line, qint64 elapsedMs);
+  void readLine(const QByteArray& line, qint64 elapsedMs, qint64 wallMs);
   void readPhase(const QByteArray& line, bool trace, qint64 elapsedMs);
   void readTrace(const QByteArray& line, qint64 elapsedMs);
 
@@ -149,6 +163,7 @@ class LogWatch {
   PhaseMoments m_moments;
   QStringList m_errors;
   QStringList m_removed;
+  QList<FlagLine> m_flags;
   QList<std::size_t> m_phaseAfterLine;  // the phase after each line read, in order
 };
 

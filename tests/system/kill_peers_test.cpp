@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -198,16 +199,23 @@ TEST_F(ShopKills, OffersTheOrdersAboveTheOneNamedWithoutTakingAStepOfTheScript) 
       {"/orders", head + order(3) + order(5) + order(12) + "</OLOrders>"},
       {"/orders?from=12", QByteArray()},
   };
+  const qint64 before = QDateTime::currentMSecsSinceEpoch();
   for (const Case& c : cases) {
     const net::HttpResponse answer = get(QLatin1String(c.path));
     EXPECT_EQ(answer.statusCode, 200) << c.path;
     EXPECT_EQ(answer.body, c.body) << c.path;
   }
   EXPECT_EQ(get(QStringLiteral("/status?pass=paid")).statusCode, 200);
+  const qint64 after = QDateTime::currentMSecsSinceEpoch();
   const QList<ShopRequest> requests = m_shop.requests();
   ASSERT_EQ(requests.size(), 5);
   EXPECT_EQ(requests[0].step, -1);
   EXPECT_EQ(requests[4].step, 0) << "the first step of the script is still there";
+  // Each request's arrival by the wall clock, in the order they came.
+  for (qsizetype i = 0; i < requests.size(); ++i) {
+    EXPECT_GE(requests[i].arrivedMs, i == 0 ? before : requests[i - 1].arrivedMs) << i;
+    EXPECT_LE(requests[i].arrivedMs, after) << i;
+  }
 }
 
 TEST_F(ShopKills, AtTheNthRequestOfItsPathUnansweredOrOnceAnswered) {

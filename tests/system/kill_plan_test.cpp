@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -250,6 +251,35 @@ TEST(LogWatch, TakesTheStagesThatLogNothingFirstAndTheFtpTransfersFromTheTraces)
   const PhaseTimes times(moments, 50, kPickup);
   EXPECT_EQ(times.transferMs(Transfer::Archive), 5);
   EXPECT_EQ(times.transferMs(Transfer::Files), 15);
+}
+
+TEST(LogWatch, TakesTheFlagsRecordedWithTheMomentItReadTheirLines) {
+  QTemporaryDir folder;
+  const QString log = folder.filePath(QStringLiteral("ZAMO_2601011200_Extended.LOG"));
+  LogWatch watch(folder.path());
+  const qint64 before = QDateTime::currentMSecsSinceEpoch();
+  append(log,
+         "Standard: 01.01.26 12:00:00 - HTTP-XML Status aktualisiert auf Berechnet/Erledigt, Bestell-Nr: KT-1 , "
+         "R\xfc" "ckmeldung: OK\r\n"
+         "Standard: 01.01.26 12:00:00 - Beleg '2026-10001' aktualisiert auf Berechnet, Bestell-Nr: KT-1\r\n"
+         "Standard: 01.01.26 12:00:00 - Beleg '2026-10001' aktualisiert auf Vorgang erf\xfcllt, Bestell-Nr: KT-1\r\n"
+         "Standard: 01.01.26 12:00:01 - Beleg '2026-7' aktualisiert auf OP bezahlt (ohne HTTP-Link), Bestell-Nr: KT-7\r\n"
+         "Extended: 01.01.26 12:00:01 - Beleg '2026-8' aktualisiert auf teil-geliefert, Bestell-Nr: KT-8\r\n"
+         "Standard: 01.01.26 12:00:01 - Beleg '2026-9' aktualisiert auf vollst");
+  watch.read(10);
+  const qint64 after = QDateTime::currentMSecsSinceEpoch();
+  const QList<FlagLine>& flags = watch.flagLines();
+  ASSERT_EQ(flags.size(), 3) << "the log's lines only, each once whole";
+  EXPECT_EQ(flags[0].document, QStringLiteral("2026-10001"));
+  EXPECT_EQ(flags[0].orderId, QStringLiteral("KT-1"));
+  EXPECT_EQ(flags[0].state, QStringLiteral("Berechnet"));
+  EXPECT_EQ(flags[1].state, QStringLiteral("Vorgang erf\u00fcllt"));
+  EXPECT_EQ(flags[2].state, QStringLiteral("OP bezahlt"));
+  EXPECT_EQ(flags[2].orderId, QStringLiteral("KT-7"));
+  for (const FlagLine& flag : flags) {
+    EXPECT_GE(flag.readAtMs, before);
+    EXPECT_LE(flag.readAtMs, after);
+  }
 }
 
 TEST(LogWatch, TellsThePhaseAfterEachLineTheTracesToo) {

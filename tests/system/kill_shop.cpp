@@ -32,9 +32,11 @@ qsizetype KillShop::received() const {
                        [](const test::ShopRequest& request) { return request.path.startsWith(QLatin1String("/status?")); });
 }
 
-QList<test::ShopRequest> KillShop::accepted() const {
+QList<test::ShopRequest> KillShop::accepted(qsizetype from) const {
   QList<test::ShopRequest> answered;
-  for (const test::ShopRequest& request : m_shop.requests()) {
+  const QList<test::ShopRequest> requests = m_shop.requests();
+  for (qsizetype i = from; i < requests.size(); ++i) {
+    const test::ShopRequest& request = requests[i];
     // A request at whose arrival the shop killed the program got no answer.
     if (!request.challenged && request.answered && m_status.value(request.step, 200) == 200) answered.append(request);
   }

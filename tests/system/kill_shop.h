@@ -20,8 +20,9 @@ class KillShop {
   // "http://127.0.0.1:<port>", the shop's root for the templates.
   QString root() const { return m_shop.url(QString()); }
 
-  // The requests the shop answered "200 OK", in the order received.
-  QList<test::ShopRequest> accepted() const;
+  // The requests the shop answered "200 OK", in the order received; those from the `from`-th
+  // request it read (from 0) on.
+  QList<test::ShopRequest> accepted(qsizetype from = 0) const;
   // How many status reports it received in all.
   qsizetype received() const;
   // The shop itself: its requests, and the kill it is armed with.

@@ -10,19 +10,22 @@
 // counting articles' exports), zips the export files and uploads them to the FTP server (an
 // archive of the XML files, the CSV files one by one) and copies them into an upload folder, the
 // upload cache recording what it sent. It runs with a temporary folder of the job's own and without
-// XDG_RUNTIME_DIR, as a service or a timer starts it. Between two runs the ERP's users deliver,
-// invoice and pay some orders. After every run, before the next starts, no file under an export
-// file's final name may be half written in the export folder or the upload folder, nor in the ZIP
-// archives or the uploaded copy, no output once seen under its final name may be gone unless the
-// run's log names it removed by the program's rule, the configuration must hold all it was given,
-// every order offered must be in the ERP at most once and otherwise still offered or waiting whole
-// in the order folder, every order file where it was offered, in the order folder or where the
-// import puts it, whole, no hidden copy, temporary file (the ZIP library's, a save's through a
-// temporary file) or runtime folder may be left that the run should have removed, no upload may
-// be recorded that did not arrive whole and no mark that no file under its final name stands for
-// (the last run writes every file anew, so only this look finds one that a killed run left). Afterwards every good order must be in the ERP
-// exactly once and no bad one, its file archived whole, every export file whole, and no status
-// recorded as sent that the shop did not accept.
+// XDG_RUNTIME_DIR, as a service or a timer starts it, beside a person's files (Job::personFiles);
+// the count of running instances a killed run leaves is the next start's to recognise. Between two
+// runs the ERP's users deliver, invoice and pay some orders, or close one by hand. After every run,
+// before the next starts, no file under an export file's final name may be half written in the
+// export folder or the upload folder, nor in the ZIP archives or the uploaded copy, no output once
+// seen under its final name may be gone unless the run's log names it removed by the program's
+// rule, the configuration must hold all it was given, every order offered must be in the ERP at
+// most once and otherwise still offered or waiting whole in the order folder, every order file (the
+// shop's, and those the program wrote of the shop's answer) where it was offered, in the order
+// folder or where the import puts it, whole, no temporary file of the program's or runtime folder
+// may be left that the run should have removed, each of the person's files must be as it was, no
+// upload may be recorded that did not arrive whole, no mark that no file under its final name
+// stands for and no status flag without a report of its order the shop accepted before it (the
+// last run writes every file anew, so only this look finds one that a killed run left).
+// Afterwards every good order must be in the ERP exactly once and no bad one, its file archived
+// whole, every export file whole, and no status recorded as sent that the shop did not accept.
 //
 //   zamo_kill_test --program PATH [--kills N] [--orders N] [--seed N]
 //                  [--max-delay MS] [--delay MS] [--keep DIR]
@@ -494,14 +497,20 @@ int main(int argc, char** argv) {
     OrderCheck orderChecks;
     OutputCheck outputs;
     LeftoverCheck leftovers;
+    PersonFileCheck persons;
     MarkCheck marks;
-    const auto checkAfter = [&](const QString& when) {
+    FlagCheck flags;
+    // `code`: what the run returned (Job::run).
+    const auto checkAfter = [&](const QString& when, int code) {
+      const QList<SalesDocument> documents = salesDocuments(job.companyDatabase());
       halfFiles.check(job, when, recordCounts(job, unchanging));
-      orderChecks.check(job, when, salesDocuments(job.companyDatabase()));
+      orderChecks.check(job, when, documents);
       outputs.check(job, when, job.removedByRule());
-      leftovers.check(job, when);
+      leftovers.check(job, when, code == 0 || code == 1);
+      persons.check(job, when);
       uploads.check(job, when);
       marks.check(job, when);
+      flags.check(job, when, documents);
     };
     KillCounts plannedIn;
     KillCounts killedIn;
@@ -557,11 +566,11 @@ int main(int argc, char** argv) {
         planner->steps().observe(job.steps(), killedPhase, outlook);
         planner->peers().observe(job.peerEvents(), killedPhase, outlook);
       }
-      checkAfter(QStringLiteral("after run %1").arg(i + 1));
+      checkAfter(QStringLiteral("after run %1").arg(i + 1), code);
       const QMap<OrderState, int> before = users.steps();
       users.workOn(job.companyDatabase(), workPerRound);
       const auto made = [&](OrderState state) { return users.steps().value(state) - before.value(state); };
-      owed = {made(OrderState::Delivered), made(OrderState::Invoiced),
+      owed = {made(OrderState::Delivered), made(OrderState::Invoiced) + made(OrderState::Closed),
               made(OrderState::Paid) + made(OrderState::WrittenOff)};
       // The next batch arrives unless a batch's worth is still waiting: the shop's orders pile
       // up no further, so the order import of a run stays about as long as the one measured.
@@ -579,7 +588,7 @@ int main(int argc, char** argv) {
       crashed = crashed || code == Job::kCrashed;
       out() << "run without a kill (no order had reached the ERP): ended with " << code << " after "
             << job.lastRunMs() << " ms\n";
-      checkAfter(QStringLiteral("after the run without a kill"));
+      checkAfter(QStringLiteral("after the run without a kill"), code);
       users.workOn(job.companyDatabase(), workPerRound);
     }
     job.addOrders(job.orders() + 1, orders, sourceOf(batches++, turnOf(kills)));
@@ -600,7 +609,8 @@ int main(int argc, char** argv) {
       ++lastRuns;
       refused = refused || last == 2;
       checkAfter(lastRuns == 1 ? QStringLiteral("after the last run")
-                               : QStringLiteral("after run %1 after the last").arg(lastRuns - 1));
+                               : QStringLiteral("after run %1 after the last").arg(lastRuns - 1),
+                 last);
       lastErrors += job.errorLines();
     } while (lastRuns < 4 && last >= 0 && last != 2 && ordersWait(job));
     out() << "last run ended with " << last << " after " << job.lastRunMs() << " ms, " << lastRuns
@@ -640,9 +650,11 @@ int main(int argc, char** argv) {
     const bool orderChecksOk = orderChecks.report();
     const bool outputsOk = outputs.report();
     const bool leftoversOk = leftovers.report();
+    const bool personsOk = persons.report();
     const bool exportsOk = checkExportFiles(job);
     const bool uploadsOk = uploads.report();
     const bool marksOk = marks.report();
+    const bool flagsOk = flags.report();
     QList<StatusReport> reports = statusReports(shop.accepted());
     reports += statusReports(lastShop.accepted());
     const QStringList statusFaultLines =
@@ -650,11 +662,12 @@ int main(int argc, char** argv) {
     for (const QString& fault : statusFaultLines) out() << "FAILED: " << fault << '\n';
     out() << "ERP: delivered " << users.steps().value(OrderState::Delivered) << ", invoiced "
           << users.steps().value(OrderState::Invoiced) << ", paid " << users.steps().value(OrderState::Paid)
-          << ", written off " << users.steps().value(OrderState::WrittenOff) << "; the shop received "
+          << ", written off " << users.steps().value(OrderState::WrittenOff) << ", closed by hand "
+          << users.steps().value(OrderState::Closed) << "; the shop received "
           << shop.received() + lastShop.received() << " status reports and accepted " << reports.size() << '\n';
 
-    const bool ok = ordersOk && halfFilesOk && orderChecksOk && outputsOk && leftoversOk && exportsOk && uploadsOk &&
-                    marksOk && statusFaultLines.isEmpty() && cleanLastRun &&
+    const bool ok = ordersOk && halfFilesOk && orderChecksOk && outputsOk && leftoversOk && personsOk && exportsOk &&
+                    uploadsOk && marksOk && flagsOk && statusFaultLines.isEmpty() && cleanLastRun &&
                     !refused && !crashed && last != 2 && last != Job::kCrashed && landed > 0 && calibrated && covered;
     out() << (ok ? "PASSED" : "FAILED") << ": " << landed << " kills survived (seed " << seed << ")\n";
     if (!ok && !parser.isSet(QStringLiteral("keep"))) temporary.setAutoRemove(false);

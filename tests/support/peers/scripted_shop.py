@@ -12,8 +12,9 @@ A step is an object; every member is optional:
                       "abort": read only the request head, then reset the connection
 Requests beyond the script get its last step. Each request read becomes one record line:
   {"step", "method", "path", "version", "headers" (names in lower case), "body_base64",
-   "challenged", "answered"}
-("answered" false for a request at whose arrival the shop killed the program: it got no answer).
+   "challenged", "answered", "arrived_ms"}
+("answered" false for a request at whose arrival the shop killed the program: it got no answer;
+"arrived_ms" the wall clock in ms since the epoch once the request was read, before its answer).
 
 With --orders-folder DIR the shop also offers orders, as a shop's order export does: a request
 whose path is --orders-path (default "/orders") with "from=N" in its query is answered, without a
@@ -101,6 +102,8 @@ def make_handler(script, recorder, kills, orders_folder, orders_path):
             return self.rfile.read(length) if length > 0 else b""
 
         def record(self, index, body, challenged, answered=True):
+            # Read before the answer goes out: what the client does on the answer comes later.
+            arrived_ms = int(time.time() * 1000)
             recorder.write({
                 "step": index,
                 "method": self.command,
@@ -110,6 +113,7 @@ def make_handler(script, recorder, kills, orders_folder, orders_path):
                 "body_base64": base64.b64encode(body).decode("ascii"),
                 "challenged": challenged,
                 "answered": answered,
+                "arrived_ms": arrived_ms,
             })
 
         def close_unanswered(self):
