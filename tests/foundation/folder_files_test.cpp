@@ -13,6 +13,7 @@
 #include <functional>
 
 #include "support/foundation_fixture.h"
+#include "support/persons_copies.h"
 #include "support/qt_printers.h"
 
 namespace zamo {
@@ -60,7 +61,7 @@ class FolderFilesTest : public test::FoundationTest {
 
   // Old entries that are not this program's hidden files, though close to their form.
   static QStringList lookalikes() {
-    return {
+    return QStringList{
         QStringLiteral(".zamo-import.lock"),  // the import's lock file
         QStringLiteral(".notes.tmp"),         // no digits part
         QStringLiteral(".a.XYZ.tmp"),         // letters that are no hex digits
@@ -72,11 +73,7 @@ class FolderFilesTest : public test::FoundationTest {
         QStringLiteral(".a.1f.tmp.x"),        // another ending
         QStringLiteral(".dir.1f.tmp"),        // a folder
         QStringLiteral(".link.2e.tmp"),       // a link to an old file
-        // A person's copies beside a file, some in the form of another writer's temporary name.
-        QStringLiteral("orders.xml.backup"), QStringLiteral("orders.xml.before"), QStringLiteral("orders.xml.old123"),
-        QStringLiteral("orders.xml.orig12"), QStringLiteral("orders.xml.bak"), QStringLiteral("orders.xml~"),
-        QStringLiteral("orders.xml.AbCdEf"), QStringLiteral("orders.xml.x7k2pq"),
-    };
+    } + test::personsCopiesOf(QStringLiteral("orders.xml"));
   }
 };
 
@@ -321,9 +318,8 @@ TEST_F(FolderFilesTest, AFolderTheRunDoesNotWriteIntoIsSweptWhenAsked) {
   EXPECT_EQ(QFileInfo(clean).lastModified(), cleanChanged);
   QStringList lines = test::readLines(gsLogFile);
   for (QString& line : lines) line = line.section(QStringLiteral(" - "), 1);  // without the time
-  const QString removed = QStringLiteral("Übrig gebliebene Datei eines abgebrochenen Laufs gelöscht: '");
-  EXPECT_EQ(lines, (QStringList{removed + errors + QStringLiteral("/.XMLHTTP_171226184807.XML.262dec83.tmp'"),
-                                removed + errors + QStringLiteral("/.order-0073.xml.fe52a1c6.tmp'"),
+  EXPECT_EQ(lines, (QStringList{test::sweptLine(errors + QStringLiteral("/.XMLHTTP_171226184807.XML.262dec83.tmp")),
+                                test::sweptLine(errors + QStringLiteral("/.order-0073.xml.fe52a1c6.tmp")),
                                 QStringLiteral("Ordner '") + errors +
                                     QStringLiteral("': 2 übrig gebliebene Datei(en) abgebrochener Läufe gelöscht")}));
 }

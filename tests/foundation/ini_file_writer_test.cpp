@@ -12,6 +12,7 @@
 #include "foundation/run_state.h"
 #include "support/foundation_fixture.h"
 #include "support/obeying_permissions.h"
+#include "support/persons_copies.h"
 
 namespace zamo {
 namespace {
@@ -87,13 +88,9 @@ TEST_F(IniFileWriterTest, AKilledSavesWorkingFileGoesAtTheNextRunsSaveAndNothing
   gsLogFile = path(QStringLiteral("ZAMO_2602030905.LOG"));
   const QString file = copyOfFixture(QStringLiteral("ZAMO.INI"));
   const QStringList left{".ZAMO.INI.1f.tmp", ".ZAMO.INI.deadbeef.tmp"};
-  const QStringList kept{"ZAMO.INI.backup", "ZAMO.INI.before", "ZAMO.INI.old123", "ZAMO.INI.orig12", "ZAMO.INI.bak",
-                         "ZAMO.INI~",       "ZAMO.INI.AbCdEf", "ZAMO.INI.x7k2pq", ".ZAMO.INI.backup"};
+  const QStringList kept = test::personsCopiesOf(QStringLiteral("ZAMO.INI")) << QStringLiteral(".ZAMO.INI.backup");
   for (const QString& name : left + kept) {
-    test::writeBytes(path(name), name.toUtf8());
-    QFile old(path(name));
-    ASSERT_TRUE(old.open(QIODevice::ReadWrite));
-    ASSERT_TRUE(old.setFileTime(QDateTime::currentDateTime().addSecs(-7200), QFileDevice::FileModificationTime));
+    test::writeChangedAt(path(name), name.toUtf8(), QDateTime::currentDateTime().addSecs(-7200));
   }
   holdRunCourse();
   test::writeBytes(path(QStringLiteral(".ZAMO.INI.3c.tmp")), "being written");
@@ -108,11 +105,9 @@ TEST_F(IniFileWriterTest, AKilledSavesWorkingFileGoesAtTheNextRunsSaveAndNothing
 
   QStringList removed = test::readLines(gsLogFile).filter(QStringLiteral("gelöscht"));
   for (QString& line : removed) line = line.section(QStringLiteral(" - "), 1);  // without the time
-  EXPECT_EQ(removed, (QStringList{
-                         QStringLiteral("Übrig gebliebene Datei eines abgebrochenen Laufs gelöscht: '") + path(left[0]) + u'\'',
-                         QStringLiteral("Übrig gebliebene Datei eines abgebrochenen Laufs gelöscht: '") + path(left[1]) + u'\'',
-                         QStringLiteral("Ordner '") + dir.path() + QStringLiteral("': 2 übrig gebliebene Datei(en) abgebrochener Läufe gelöscht"),
-                     }));
+  EXPECT_EQ(removed, (QStringList{test::sweptLine(path(left[0])), test::sweptLine(path(left[1])),
+                                  QStringLiteral("Ordner '") + dir.path() +
+                                      QStringLiteral("': 2 übrig gebliebene Datei(en) abgebrochener Läufe gelöscht")}));
 }
 
 TEST_F(IniFileWriterTest, AReadOnlyFileIsNeverReplaced) {

@@ -356,9 +356,7 @@ TEST_F(ExportUploadTest, OnlyTheProgramsLeftoversGoAndAPersonsCopiesStay) {
   const QStringList leftovers = swept + QStringList{"_tmp_status.csv"};
   const QDateTime twoHoursAgo = QDateTime::currentDateTime().addSecs(-7200);
   for (const QString& name : persons + leftovers) {
-    QFile file(exportFile(name, name.toUtf8()));
-    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
-    ASSERT_TRUE(file.setFileTime(twoHoursAgo, QFileDevice::FileModificationTime));
+    test::writeChangedAt(exportFile(name, QByteArray()), name.toUtf8(), twoHoursAgo);
   }
 
   for (int run = 1; run <= 2; ++run) {
@@ -376,9 +374,7 @@ TEST_F(ExportUploadTest, OnlyTheProgramsLeftoversGoAndAPersonsCopiesStay) {
   EXPECT_TRUE(QFileInfo::exists(exportPath(QStringLiteral("teile_Split001.xml"))));
   QStringList removed = logs().filter(QStringLiteral("abgebrochenen Laufs gelöscht: '"));
   QStringList expected;
-  for (const QString& name : swept) {
-    expected << QStringLiteral("Übrig gebliebene Datei eines abgebrochenen Laufs gelöscht: '") + exportPath(name) + u'\'';
-  }
+  for (const QString& name : swept) expected << test::sweptLine(exportPath(name));
   removed.sort();
   expected.sort();
   EXPECT_EQ(removed, expected);

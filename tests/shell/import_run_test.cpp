@@ -415,21 +415,14 @@ TEST_F(ImportRunTest, EveryOrderFolderIsSweptOfWhatAKilledRunLeftEvenWhereTheRun
     persons << test::personsCopiesOf(QString::fromLatin1(file));
   }
   const QDateTime twoHoursAgo = QDateTime::currentDateTime().addSecs(-7200);
-  for (const QString& name : left + persons) {
-    writeBytes(path(name), name.toUtf8());
-    QFile file(path(name));
-    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
-    ASSERT_TRUE(file.setFileTime(twoHoursAgo, QFileDevice::FileModificationTime));
-  }
+  for (const QString& name : left + persons) test::writeChangedAt(path(name), name.toUtf8(), twoHoursAgo);
 
   EXPECT_FALSE(gbImport());  // no order file: nothing is written anywhere
   for (const QString& name : left) EXPECT_FALSE(QFileInfo::exists(path(name))) << name.toStdString();
   for (const QString& name : persons) EXPECT_EQ(test::readBytes(path(name)), name.toUtf8()) << name.toStdString();
   QStringList removed = journalWith({QStringLiteral("abgebrochenen Laufs gelöscht: '")});
   QStringList expected;
-  for (const QString& name : left) {
-    expected << QStringLiteral("log: Übrig gebliebene Datei eines abgebrochenen Laufs gelöscht: '") + path(name) + u'\'';
-  }
+  for (const QString& name : left) expected << QStringLiteral("log: ") + test::sweptLine(path(name));
   removed.sort();
   expected.sort();
   EXPECT_EQ(removed, expected);

@@ -1,5 +1,10 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QFile>
 #include <QString>
 #include <QStringList>
 
@@ -14,6 +19,22 @@ inline QStringList personsCopiesOf(const QString& name) {
     copies << name + QString::fromLatin1(suffix);
   }
   return copies;
+}
+
+// Writes `bytes` as the file `path` (its folder must exist) that last changed at `when`, as a
+// person's copy or a killed run's file lies there since.
+inline void writeChangedAt(const QString& path, const QByteArray& bytes, const QDateTime& when) {
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
+  ASSERT_EQ(file.write(bytes), bytes.size()) << path.toStdString();
+  // Written out first: bytes flushed at the close would make the file new again.
+  ASSERT_TRUE(file.flush()) << path.toStdString();
+  ASSERT_TRUE(file.setFileTime(when, QFileDevice::FileModificationTime)) << path.toStdString();
+}
+
+// The log's line of a file that a killed run left and a sweep removed.
+inline QString sweptLine(const QString& path) {
+  return QStringLiteral("Übrig gebliebene Datei eines abgebrochenen Laufs gelöscht: '") + path + u'\'';
 }
 
 }  // namespace zamo::test

@@ -9,6 +9,7 @@
 
 #include <functional>
 
+#include "support/persons_copies.h"
 #include "support/qt_printers.h"
 #include "platform/zip/zip_writer.h"
 #include "support/zip_contents.h"
@@ -241,9 +242,7 @@ TEST_F(ZipPackingTest, TheWritersLeftoversGoOncePerRun) {
   QStringList removed = logs().filter(QStringLiteral("abgebrochenen Laufs gelöscht: '"));
   removed.sort();
   QStringList expectedRemoved;
-  for (const QString& name : left) {
-    expectedRemoved << QStringLiteral("Übrig gebliebene Datei eines abgebrochenen Laufs gelöscht: '") + exportPath(name) + u'\'';
-  }
+  for (const QString& name : left) expectedRemoved << test::sweptLine(exportPath(name));
   expectedRemoved.sort();
   EXPECT_EQ(removed, expectedRemoved);
 
