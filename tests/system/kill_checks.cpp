@@ -587,7 +587,7 @@ void LeftoverCheck::check(const Job& job, const QString& when, bool wholeRun) {
   // The configuration's folder too: a save of the configuration goes through a file of its own.
   QStringList folders = Job::copyFolders();
   folders << QString();
-  const QStringList swept = wholeRun ? Job::copyFolders() : QStringList();
+  const QStringList swept = wholeRun ? job.sweptFolders() : QStringList();
   if (wholeRun) ++m_whole;
   const QStringList copies = staleHiddenCopies(job.path(QString()), folders, job.steps(), job.lastRunStart(), swept);
   m_copies += static_cast<int>(copies.size());

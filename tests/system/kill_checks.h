@@ -148,9 +148,9 @@ class OrderCheck {
 // What a killed run leaves behind, after each run: no temporary file of the program's
 // (programTemporary) older than the run in a folder the run wrote one into (among the copy folders
 // and the configuration's), and after a run that went through its import and export none in any of
-// the folders it writes copies into (Job::copyFolders), whatever it wrote (staleHiddenCopies); no
-// runtime folder in the job's temporary folder or its own folder but the one the program reuses
-// (strayRuntimeFolders).
+// the folders its configuration has it write copies into (Job::sweptFolders), whatever it wrote
+// (staleHiddenCopies); no runtime folder in the job's temporary folder or its own folder but the
+// one the program reuses (strayRuntimeFolders).
 class LeftoverCheck {
  public:
   // `wholeRun`: the run was not killed and ran to its end, past the start of its import and of its

@@ -354,6 +354,13 @@ QStringList Job::copyFolders() {
           QStringLiteral("upload")};
 }
 
+QStringList Job::sweptFolders() const {
+  QStringList folders = copyFolders();
+  if (m_turn.archive != ArchiveLayout::WithErrors) folders.removeAll(QStringLiteral("archive/ERRORS"));
+  if (m_turn.archive == ArchiveLayout::NoArchive) folders.removeAll(QStringLiteral("archive"));
+  return folders;
+}
+
 StepWatch Job::stepWatch(const QString& trace) const {
   // The library compares the paths the program opens with these, made of the folder's real path.
   const QString root = QFileInfo(m_dir.path()).canonicalFilePath();

@@ -159,6 +159,10 @@ class Job {
   // ("orders/ERRORS" is the one of a turn without archive), the export, ZIP and upload folders.
   // The configuration's folder, the job's own, is not among them.
   static QStringList copyFolders();
+  // Those of copyFolders that the configuration of the current turn names, which a run of it
+  // sweeps whether or not it writes there: a turn without archive folder names neither the archive
+  // nor its ERRORS folder, and in a turn whose archive lacks ERRORS that folder is set aside.
+  QStringList sweptFolders() const;
   // A person's files beside the configuration, the export files, the ZIP archives and the copies
   // in the upload folder, each in several shapes of name (PersonFile).
   const QList<PersonFile>& personFiles() const { return m_personFiles; }

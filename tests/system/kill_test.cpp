@@ -604,7 +604,11 @@ int main(int argc, char** argv) {
     int lastRuns = 0;
     QStringList lastErrors;
     do {
-      job.setTurn(turnOf(kills + lastRuns));
+      // With the archive and both ERRORS folders in the configuration, so that the last run sweeps
+      // every folder a killed run may have left a file of its own in.
+      ImportTurn turn = turnOf(kills + lastRuns);
+      turn.archive = ArchiveLayout::WithErrors;
+      job.setTurn(turn);
       last = job.run(std::nullopt);
       ++lastRuns;
       refused = refused || last == 2;
