@@ -63,6 +63,22 @@ void countUp(std::int16_t& counter) {
   if (counter < std::numeric_limits<std::int16_t>::max()) ++counter;
 }
 
+// The run log holds the lines of the current run and, between runs, those logged since the last
+// one began. A program that answers requests for weeks without a run between (each answer's line
+// holding the whole reply) would grow it without end, and each growth copies it whole while no
+// request is answered: past this many characters its oldest lines go, down to half of it.
+constexpr qsizetype kRunLogLimit = 8 * 1024 * 1024;
+
+void appendToRunLog(const QString& line) {
+  gsRunLog += QStringLiteral("\r\n") + line;
+  if (gsRunLog.size() <= kRunLogLimit) return;
+  // Cut at a line's start, so that the text still begins with a line break and holds whole lines.
+  qsizetype cut = gsRunLog.indexOf(QStringLiteral("\r\n"), gsRunLog.size() - kRunLogLimit / 2);
+  if (cut < 0) cut = gsRunLog.lastIndexOf(QStringLiteral("\r\n"));
+  // The room stays taken: the lines that follow fill it without copying the text again.
+  gsRunLog.remove(0, cut);
+}
+
 }  // namespace
 
 QString logText(const QString& text) {
@@ -101,7 +117,7 @@ void WriteLog(const QString& logFile, const QString& text, bool showInList, bool
   if (!extendedOnly) {
     if (!appendToLog(logFile, line) && !logFile.isEmpty()) ++g_lostLines;
     if (cfg.ExtendedLogging) appendToLog(extendedLog, QStringLiteral("Standard: ") + line);
-    gsRunLog += QStringLiteral("\r\n") + line;
+    appendToRunLog(line);
   } else if (cfg.ExtendedLogging) {
     appendToLog(extendedLog, QStringLiteral("Extended: ") + line);
   }

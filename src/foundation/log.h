@@ -21,7 +21,9 @@ namespace zamo {
 QString logText(const QString& text);
 
 // Writes one line. With extendedOnly false: to logFile, with ExtendedLogging also behind
-// "Standard: " to the extended log, and behind CR LF to gsRunLog. With extendedOnly true: only
+// "Standard: " to the extended log, and behind CR LF to gsRunLog, which keeps its newest lines
+// only: past 8 MiB characters (a run of some hundred thousand lines, or weeks of requests answered
+// between runs) its oldest lines go, down to half of that. With extendedOnly true: only
 // behind "Extended: " to the extended log, and only with ExtendedLogging. Errors and warnings are
 // counted either way (gnErrorCount, gnWarningCount, gbErrorSinceMail). With showInList, while
 // gbProgramRunning, the time and the message go to the log list. The message is written (and

@@ -113,6 +113,30 @@ TEST_F(LogTest, ExtendedLogAndRunLog) {
 // the line one line of text that reads whole as Windows-1252: control characters, and the
 // characters of the five bytes the code page leaves undefined, become "?"; TAB stays. The extended
 // log, the list, the run log and the error file get the same text.
+// Between runs nothing empties the run log: a program that answers requests for weeks (each line
+// holding a whole reply) keeps its newest lines, whole, in a bounded text.
+TEST_F(LogTest, TheRunLogKeepsItsNewestLinesWithinEightMebiCharacters) {
+  gsLogFile.clear();
+  constexpr qsizetype kMebi = 1024 * 1024;
+  for (int n = 0; n < 30; ++n) {
+    WriteLog(gsLogFile, QString::number(n).rightJustified(2, u'0') + QString(kMebi, u'x'));
+    ASSERT_LE(gsRunLog.size(), 8 * kMebi) << n;
+  }
+  EXPECT_GE(gsRunLog.size(), 4 * kMebi);
+  ASSERT_TRUE(gsRunLog.startsWith(QStringLiteral("\r\n")));
+  const QStringList lines = gsRunLog.mid(2).split(QStringLiteral("\r\n"));
+  for (qsizetype i = 0; i < lines.size(); ++i) {
+    const int n = static_cast<int>(30 - lines.size() + i);
+    EXPECT_EQ(lines[i], QStringLiteral("03.02.26 09:05:07 - ") + QString::number(n).rightJustified(2, u'0') +
+                            QString(kMebi, u'x'))
+        << "line " << i;
+  }
+
+  // One line longer than the whole text may be stays, alone.
+  WriteLog(gsLogFile, QString(9 * kMebi, u'y'));
+  EXPECT_EQ(gsRunLog, QStringLiteral("\r\n03.02.26 09:05:07 - ") + QString(9 * kMebi, u'y'));
+}
+
 TEST_F(LogTest, ControlCharactersInAMessageBecomeQuestionMarks) {
   cfg.ExtendedLogging = true;
   gbProgramRunning = true;
