@@ -271,6 +271,7 @@ class Browser {
   struct Page {
     qint64 took = -1;        // milliseconds from the connect until it had come whole; -1: given up, cut or another status
     qint64 givenUpAt = -1;   // ... or until it was given up
+    qint64 firstByte = -1;   // milliseconds from the connect until the first byte of the reply came
     qint64 waited = 0;       // what the server's thread and the browser's waited for a processor meanwhile
     QByteArray received;
   };
@@ -280,14 +281,16 @@ class Browser {
   // since it began to ask: a busy machine holds up both, and the page with them. The two waits are
   // added, though they may overlap, so the allowance is looser only where the machine was busy.
   // capMs: it gives up then in any case.
-  void start(int limitMs, int capMs) {
+  // moreMs, asked on the browser's thread as the page goes on: what else the page may take, as
+  // measured meanwhile.
+  void start(int limitMs, int capMs, std::function<qint64()> moreMs = {}) {
     m_ended = false;
     // Its connect waits at most as long as a client's connect may wait for a local port, within
     // what is left of the test's time.
     m_connectPatience = std::clamp(test::testTimeLeftMs() - capMs, 0, test::kConnectPatienceMs);
     m_capMs = capMs;
-    m_asking = std::thread([this, limitMs, capMs] {
-      m_page = ask(limitMs, capMs);
+    m_asking = std::thread([this, limitMs, capMs, moreMs = std::move(moreMs)] {
+      m_page = ask(limitMs, capMs, moreMs);
       m_ended = true;
     });
   }
@@ -298,13 +301,13 @@ class Browser {
     m_asking.join();
     return m_page;
   }
-  Page page(int limitMs, int capMs) {
-    start(limitMs, capMs);
+  Page page(int limitMs, int capMs, std::function<qint64()> moreMs = {}) {
+    start(limitMs, capMs, std::move(moreMs));
     return wait();
   }
 
  private:
-  Page ask(int limitMs, int capMs) const {
+  Page ask(int limitMs, int capMs, const std::function<qint64()>& moreMs) const {
     const pid_t own = ::gettid();
     const qint64 serverBefore = threadWaitedMilliseconds(m_serverThread);
     const qint64 ownBefore = threadWaitedMilliseconds(own);
@@ -321,7 +324,7 @@ class Browser {
       char buffer[4096];
       while (!ended) {
         page.waited = waited();
-        const qint64 allowed = std::min<qint64>(capMs, limitMs + page.waited);
+        const qint64 allowed = std::min<qint64>(capMs, limitMs + page.waited + (moreMs ? moreMs() : 0));
         if (since.elapsed() >= allowed) break;
         // Looks again now and then at what the waits allow.
         pollfd readable{fd, POLLIN, 0};
@@ -329,6 +332,7 @@ class Browser {
         const ssize_t got = ::recv(fd, buffer, sizeof buffer, 0);
         if (got < 0) break;
         ended = got == 0;
+        if (got > 0 && page.firstByte < 0) page.firstByte = since.elapsed();
         page.received.append(buffer, static_cast<qsizetype>(std::max<ssize_t>(got, 0)));
       }
     }
@@ -352,6 +356,64 @@ class Browser {
   Page m_page;
   std::atomic<bool> m_ended{false};
   std::thread m_asking;
+};
+
+// A PING to a server in a process of its own (QuietServer), again and again over new connections on
+// a thread of its own, from the probe's making to its end. With no crowd there, each exchange
+// costs about the same; one held up beyond the fastest shows a moment in which the machine held
+// up any server on it, whatever held it up: its threads waiting for a processor, or the system's
+// own work for the loopback connections or for the log files.
+class StallProbe {
+ public:
+  explicit StallProbe(quint16 port) {
+    m_clock.start();
+    m_thread = std::thread([this, port] { run(port); });
+  }
+  ~StallProbe() {
+    m_stop = true;
+    m_thread.join();
+  }
+  StallProbe(const StallProbe&) = delete;
+  StallProbe& operator=(const StallProbe&) = delete;
+
+  // The longest an exchange took beyond the fastest so far, counting the one under way; any thread.
+  qint64 stallMs() const {
+    const qint64 fastest = m_fastest.load();
+    qint64 longest = m_longest.load();
+    const qint64 began = m_began.load();
+    if (began >= 0) longest = std::max(longest, m_clock.elapsed() - began);
+    return std::max<qint64>(0, longest - (fastest == std::numeric_limits<qint64>::max() ? 0 : fastest));
+  }
+
+ private:
+  void run(quint16 port) {
+    const QByteArray head = "GET /?function=PING HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+    while (!m_stop) {
+      const qint64 began = m_clock.elapsed();
+      m_began = began;
+      const int fd = connectTo(port);
+      QByteArray received;
+      if (fd >= 0 && ::send(fd, head.constData(), static_cast<size_t>(head.size()), MSG_NOSIGNAL) == head.size()) {
+        readToEnd(fd, received, 60, 0, &m_stop);
+      }
+      if (fd >= 0) ::close(fd);
+      const qint64 took = m_clock.elapsed() - began;
+      if (!m_stop && received.endsWith("PONG")) {
+        m_fastest = std::min(m_fastest.load(), took);
+        m_longest = std::max(m_longest.load(), took);
+      }
+      m_began = -1;
+      // A probe that never rested would itself keep a processor busy.
+      QThread::msleep(10);
+    }
+  }
+
+  QElapsedTimer m_clock;
+  std::atomic<bool> m_stop{false};
+  std::atomic<qint64> m_began{-1};
+  std::atomic<qint64> m_fastest{std::numeric_limits<qint64>::max()};
+  std::atomic<qint64> m_longest{0};
+  std::thread m_thread;
 };
 
 // The tests' server in a process of its own (quiet_server.cpp), which no crowd reaches: a page
@@ -546,44 +608,53 @@ class HttpServerTest : public test::FoundationTest {
     // A busy machine makes the server's thread, and the browser's, wait for a processor while the
     // crowd's connects and the page are answered: those waits, measured while the page is under
     // way, are added to the page's limit and to what the browser waits for it (never the threads'
-    // own time: a server that spends longer on the crowd, working or sleeping, gets no more).
-    // Beside them the browser waits five times the limit that the measures before the page allow,
-    // so that a machine slower after the crowd than before it still has its pages judged by the
-    // longer measure, and at most a twentieth of what is left of the test's time; the waits
-    // included, at most a quarter of that, so that every wait of a case that fails ends within it.
+    // own time: a server that spends longer on the crowd, working or sleeping, gets no more); and
+    // so is the longest moment in which the machine held up the server in a process of its own
+    // meanwhile (StallProbe), which no crowd reaches. Beside them the browser waits five times the
+    // limit that the measures before the page allow, so that a machine slower after the crowd
+    // than before it still has its pages judged by the longer measure, and at most a twentieth of
+    // what is left of the test's time; with what was measured meanwhile, at most a quarter of
+    // that, so that every wait of a case that fails ends within it.
     Browser browser(small->port(), "127.0.8.2", request("?function=PING"));
     std::vector<Browser::Page> asked;
     std::vector<int> beside;
+    std::vector<qint64> stalls;
     QElapsedTimer sincePage;
     for (int i = 0; i < 10; ++i) {
       if (i > 0) test::pumpUntil([&sincePage] { return sincePage.elapsed() >= 500; }, 500);
       beside.push_back(fastestMilliseconds(quietPort, page));
       const int left = test::testTimeLeftMs();
       const int allowed = std::min(5 * c.slack * pageLimit(std::max(quietBefore, beside.back())), std::max(1000, left / 20));
-      asked.push_back(browser.page(allowed, std::max(allowed, left / 4)));
+      const StallProbe probe(quietPort);
+      asked.push_back(browser.page(allowed, std::max(allowed, left / 4), [&probe] { return probe.stallMs(); }));
+      stalls.push_back(probe.stallMs());
       sincePage.start();
     }
     const QJsonObject crowd = readers.stop(wait);
     small->stop();
     const int quietAfter = fastestMilliseconds(port, page);
     std::vector<qint64> took;
+    std::vector<qint64> firstBytes;
     std::vector<qint64> givenUp;
     std::vector<qint64> waited;
     std::vector<qint64> limits;
     qsizetype pages = 0;
     for (std::size_t i = 0; i < asked.size(); ++i) {
       took.push_back(asked[i].took);
+      firstBytes.push_back(asked[i].firstByte);
       givenUp.push_back(asked[i].givenUpAt);
       waited.push_back(asked[i].waited);
-      limits.push_back(c.slack * pageLimit(std::max({quietBefore, quietAfter, beside[i]})) + asked[i].waited);
+      limits.push_back(c.slack * pageLimit(std::max({quietBefore, quietAfter, beside[i]})) + asked[i].waited + stalls[i]);
       if (took.back() >= 0 && took.back() <= limits.back()) ++pages;
     }
     EXPECT_GE(pages, c.answeredAtLeast)
         << c.name << ": " << testing::PrintToString(took) << " ms (-1: given up after " << testing::PrintToString(givenUp)
-        << " ms), limits " << testing::PrintToString(limits) << " ms; the page cost " << quietBefore
+        << " ms; the first byte after " << testing::PrintToString(firstBytes) << " ms), limits "
+        << testing::PrintToString(limits) << " ms; the page cost " << quietBefore
         << " ms before the crowd, " << quietAfter << " ms after it, " << testing::PrintToString(beside)
         << " ms beside it before each page; the server's thread and the browser's waited " << testing::PrintToString(waited)
-        << " ms for a processor during each page; the crowd: " << QJsonDocument(crowd).toJson(QJsonDocument::Compact).constData();
+        << " ms for a processor during each page, and the server in a process of its own was held up " << testing::PrintToString(stalls)
+        << " ms at most; the crowd: " << QJsonDocument(crowd).toJson(QJsonDocument::Compact).constData();
     // Each page took the place of a connection of the crowd, whose client learned that its reply
     // was cut (the system does not go on offering it one that will never be read).
     EXPECT_GE(crowd.value(QStringLiteral("closed")).toInt(), pages) << c.name;
@@ -1128,11 +1199,12 @@ TEST_F(HttpServerTest, AReplyTheSystemStillHoldsIsNotCutForANewConnection) {
 // with the system before it (those of the clients beyond the places), each answered in turn, while
 // the places turn over once a moment: it comes within that moment for each time those fill the
 // places again, twice what answering the crowd's page costs a server with no crowd for each
-// client, and the times the server's thread and the browser's waited for a processor meanwhile.
-// What the server spends on the crowd beyond answering it (closing the connections that give way,
-// looking at their clients' sockets) must stay within that. With a page of 16 KB answering the
-// crowd fits within the moments in which the places turn over, and the browser's wait is mostly
-// those moments: a server that spends more on the crowd shows here first.
+// client, the times the server's thread and the browser's waited for a processor meanwhile, and
+// the longest moment in which the machine held up a server with no crowd. What the server spends
+// on the crowd beyond answering it (closing the connections that give way, looking at their
+// clients' sockets) must stay within that. With a page of 16 KB answering the crowd fits within
+// the moments in which the places turn over, and the browser's wait is mostly those moments: a
+// server that spends more on the crowd shows here first.
 TEST_F(HttpServerTest, ClientsThatNeverReadTheirRepliesKeepNoCallerOut) {
   QuietServer quietServer(dir.path());
   const quint16 quietPort = quietServer.port(patience());
