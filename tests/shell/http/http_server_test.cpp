@@ -243,56 +243,177 @@ class PacedReader {
   std::thread m_thread;
 };
 
+// How long the thread `thread` of this process has waited for a processor since it began (the
+// system's scheduler statistics): what a busy machine adds to the thread's work, which its own
+// sleeps, its waits for its timers and sockets, and its own work do not add to. 0 where the system
+// does not tell.
+qint64 threadWaitedMilliseconds(pid_t thread) {
+  QFile stats(QStringLiteral("/proc/self/task/%1/schedstat").arg(thread));
+  if (!stats.open(QIODevice::ReadOnly)) return 0;
+  const QList<QByteArray> fields = stats.readAll().simplified().split(' ');
+  return fields.size() >= 2 ? fields.at(1).toLongLong() / 1000000 : 0;
+}
+
 // A person's browser: asks for a page over a new connection from an address of its own, on a
-// thread of its own, and gives the page up that has not come whole within limitMs of its connect.
+// thread of its own, and gives the page up that has not come whole in time. The server it asks
+// lives on the thread that made the browser.
 class Browser {
  public:
   Browser(quint16 port, QByteArray source, QByteArray request)
-      : m_port(port), m_source(std::move(source)), m_request(std::move(request)) {}
+      : m_port(port), m_source(std::move(source)), m_request(std::move(request)), m_serverThread(::gettid()) {}
+  ~Browser() {
+    if (m_asking.joinable()) m_asking.join();
+  }
+  Browser(const Browser&) = delete;
+  Browser& operator=(const Browser&) = delete;
 
-  // Lets events run until the page has come or was given up; the milliseconds it took to come
-  // whole, -1 for one given up, cut or answered with another status.
-  qint64 page(int limitMs) {
-    std::atomic<bool> ended{false};
-    qint64 took = -1;
+  // What became of a page.
+  struct Page {
+    qint64 took = -1;        // milliseconds from the connect until it had come whole; -1: given up, cut or another status
+    qint64 givenUpAt = -1;   // ... or until it was given up
+    qint64 firstByte = -1;   // milliseconds from the connect until the first byte of the reply came
+    qint64 waited = 0;       // what the server's thread and the browser's waited for a processor meanwhile
+    QByteArray received;
+  };
+
+  // Asks for the page on its thread, without letting events run. The browser gives the page up
+  // once limitMs have passed beside what the server's thread and its own waited for a processor
+  // since it began to ask: a busy machine holds up both, and the page with them. The two waits are
+  // added, though they may overlap, so the allowance is looser only where the machine was busy.
+  // capMs: it gives up then in any case.
+  // moreMs, asked on the browser's thread as the page goes on: what else the page may take, as
+  // measured meanwhile.
+  void start(int limitMs, int capMs, std::function<qint64()> moreMs = {}) {
+    m_ended = false;
     // Its connect waits at most as long as a client's connect may wait for a local port, within
     // what is left of the test's time.
-    const int connectPatience = std::clamp(test::testTimeLeftMs() - limitMs, 0, test::kConnectPatienceMs);
-    std::thread asking([&] {
-      took = ask(m_port, m_source, m_request, limitMs, connectPatience);
-      ended = true;
+    m_connectPatience = std::clamp(test::testTimeLeftMs() - capMs, 0, test::kConnectPatienceMs);
+    m_capMs = capMs;
+    m_asking = std::thread([this, limitMs, capMs, moreMs = std::move(moreMs)] {
+      m_page = ask(limitMs, capMs, moreMs);
+      m_ended = true;
     });
-    test::pumpUntil([&ended] { return ended.load(); }, limitMs + connectPatience);
-    asking.join();
-    return took;
+  }
+  // Lets events run until the page has come or was given up.
+  Page wait() {
+    test::pumpUntil([this] { return m_ended.load(); }, m_capMs + m_connectPatience);
+    // A browser still under way when the test's time is up is stopped by its cap soon after.
+    m_asking.join();
+    return m_page;
+  }
+  Page page(int limitMs, int capMs, std::function<qint64()> moreMs = {}) {
+    start(limitMs, capMs, std::move(moreMs));
+    return wait();
   }
 
  private:
-  static qint64 ask(quint16 port, const QByteArray& source, const QByteArray& request, int limitMs, int connectPatience) {
+  Page ask(int limitMs, int capMs, const std::function<qint64()>& moreMs) const {
+    const pid_t own = ::gettid();
+    const qint64 serverBefore = threadWaitedMilliseconds(m_serverThread);
+    const qint64 ownBefore = threadWaitedMilliseconds(own);
+    Page page;
+    const auto waited = [&] {
+      return threadWaitedMilliseconds(m_serverThread) - serverBefore + threadWaitedMilliseconds(own) - ownBefore;
+    };
     QElapsedTimer since;
     since.start();
-    const int fd = connectFrom(source, port, 0, nullptr, connectPatience);
-    if (fd < 0) return -1;
-    QByteArray received;
+    const int fd = connectFrom(m_source, m_port, 0, nullptr, m_connectPatience);
     bool ended = false;
-    if (::send(fd, request.constData(), static_cast<size_t>(request.size()), MSG_NOSIGNAL) == request.size()) {
+    if (fd >= 0 &&
+        ::send(fd, m_request.constData(), static_cast<size_t>(m_request.size()), MSG_NOSIGNAL) == m_request.size()) {
       char buffer[4096];
-      while (!ended && since.elapsed() < limitMs) {
+      while (!ended) {
+        page.waited = waited();
+        const qint64 allowed = std::min<qint64>(capMs, limitMs + page.waited + (moreMs ? moreMs() : 0));
+        if (since.elapsed() >= allowed) break;
+        // Looks again now and then at what the waits allow.
         pollfd readable{fd, POLLIN, 0};
-        if (::poll(&readable, 1, static_cast<int>(std::max<qint64>(1, limitMs - since.elapsed()))) <= 0) continue;
+        if (::poll(&readable, 1, static_cast<int>(std::clamp<qint64>(allowed - since.elapsed(), 1, 50))) <= 0) continue;
         const ssize_t got = ::recv(fd, buffer, sizeof buffer, 0);
         if (got < 0) break;
         ended = got == 0;
-        received.append(buffer, static_cast<qsizetype>(std::max<ssize_t>(got, 0)));
+        if (got > 0 && page.firstByte < 0) page.firstByte = since.elapsed();
+        page.received.append(buffer, static_cast<qsizetype>(std::max<ssize_t>(got, 0)));
       }
     }
-    ::close(fd);
-    return ended && received.startsWith("HTTP/1.1 200 ") ? since.elapsed() : -1;
+    if (fd >= 0) ::close(fd);
+    page.waited = waited();
+    const qint64 elapsed = since.elapsed();
+    if (ended && page.received.startsWith("HTTP/1.1 200 ")) {
+      page.took = elapsed;
+    } else {
+      page.givenUpAt = elapsed;
+    }
+    return page;
   }
 
   quint16 m_port;
   QByteArray m_source;
   QByteArray m_request;
+  pid_t m_serverThread;
+  int m_connectPatience = 0;
+  int m_capMs = 0;
+  Page m_page;
+  std::atomic<bool> m_ended{false};
+  std::thread m_asking;
+};
+
+// A PING to a server in a process of its own (QuietServer), again and again over new connections on
+// a thread of its own, from the probe's making to its end. With no crowd there, each exchange
+// costs about the same; one held up beyond the fastest shows a moment in which the machine held
+// up any server on it, whatever held it up: its threads waiting for a processor, or the system's
+// own work for the loopback connections or for the log files.
+class StallProbe {
+ public:
+  explicit StallProbe(quint16 port) {
+    m_clock.start();
+    m_thread = std::thread([this, port] { run(port); });
+  }
+  ~StallProbe() {
+    m_stop = true;
+    m_thread.join();
+  }
+  StallProbe(const StallProbe&) = delete;
+  StallProbe& operator=(const StallProbe&) = delete;
+
+  // The longest an exchange took beyond the fastest so far, counting the one under way; any thread.
+  qint64 stallMs() const {
+    const qint64 fastest = m_fastest.load();
+    qint64 longest = m_longest.load();
+    const qint64 began = m_began.load();
+    if (began >= 0) longest = std::max(longest, m_clock.elapsed() - began);
+    return std::max<qint64>(0, longest - (fastest == std::numeric_limits<qint64>::max() ? 0 : fastest));
+  }
+
+ private:
+  void run(quint16 port) {
+    const QByteArray head = "GET /?function=PING HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+    while (!m_stop) {
+      const qint64 began = m_clock.elapsed();
+      m_began = began;
+      const int fd = connectTo(port);
+      QByteArray received;
+      if (fd >= 0 && ::send(fd, head.constData(), static_cast<size_t>(head.size()), MSG_NOSIGNAL) == head.size()) {
+        readToEnd(fd, received, 60, 0, &m_stop);
+      }
+      if (fd >= 0) ::close(fd);
+      const qint64 took = m_clock.elapsed() - began;
+      if (!m_stop && received.endsWith("PONG")) {
+        m_fastest = std::min(m_fastest.load(), took);
+        m_longest = std::max(m_longest.load(), took);
+      }
+      m_began = -1;
+      // A probe that never rested would itself keep a processor busy.
+      QThread::msleep(10);
+    }
+  }
+
+  QElapsedTimer m_clock;
+  std::atomic<bool> m_stop{false};
+  std::atomic<qint64> m_began{-1};
+  std::atomic<qint64> m_fastest{std::numeric_limits<qint64>::max()};
+  std::atomic<qint64> m_longest{0};
+  std::thread m_thread;
 };
 
 // The tests' server in a process of its own (quiet_server.cpp), which no crowd reaches: a page
@@ -413,16 +534,6 @@ class HttpServerTest : public test::FoundationTest {
     return test::quietMilliseconds(serverPort, head);
   }
 
-  // How long this thread has waited for a processor since it began (the system's scheduler
-  // statistics): what a busy machine adds to the thread's work, which its own sleeps, its waits for
-  // its timers and sockets, and its own work do not add to. 0 where the system does not tell.
-  static qint64 threadWaitedMilliseconds() {
-    QFile stats(QStringLiteral("/proc/thread-self/schedstat"));
-    if (!stats.open(QIODevice::ReadOnly)) return 0;
-    const QList<QByteArray> fields = stats.readAll().simplified().split(' ');
-    return fields.size() >= 2 ? fields.at(1).toLongLong() / 1000000 : 0;
-  }
-
   // What the request costs the quiet server on the port now, at the least: the shortest of five
   // exchanges. Whatever else holds up an exchange (its client's thread or the server waiting for
   // the processor) only adds to it, and a limit that multiplies the figure by many clients would
@@ -494,44 +605,56 @@ class HttpServerTest : public test::FoundationTest {
                                 test::patienceMs(c.clients * quietBefore)))
         << c.name << ": " << calls.count(answered) - before << " answered";
 
-    // A busy machine makes the server's thread wait for a processor while the crowd's connects and
-    // the page are answered: that wait is added to each page's limit, measured while the page was
-    // under way (never the thread's own time: a server that spends longer on the crowd, working
-    // or sleeping, gets no more). The browser waits five times the limit that the measures before
-    // the page allow, so that a machine slower after the crowd than before it still has its pages
-    // judged by the longer measure; a case that fails gives each page at most a twentieth of what
-    // is left of the test's time, so that every wait ends within it.
+    // A busy machine makes the server's thread, and the browser's, wait for a processor while the
+    // crowd's connects and the page are answered: those waits, measured while the page is under
+    // way, are added to the page's limit and to what the browser waits for it (never the threads'
+    // own time: a server that spends longer on the crowd, working or sleeping, gets no more); and
+    // so is the longest moment in which the machine held up the server in a process of its own
+    // meanwhile (StallProbe), which no crowd reaches. Beside them the browser waits five times the
+    // limit that the measures before the page allow, so that a machine slower after the crowd
+    // than before it still has its pages judged by the longer measure, and at most a twentieth of
+    // what is left of the test's time; with what was measured meanwhile, at most a quarter of
+    // that, so that every wait of a case that fails ends within it.
     Browser browser(small->port(), "127.0.8.2", request("?function=PING"));
-    std::vector<qint64> took;
+    std::vector<Browser::Page> asked;
     std::vector<int> beside;
-    std::vector<qint64> waited;
-    std::vector<int> givenUp;
+    std::vector<qint64> stalls;
     QElapsedTimer sincePage;
     for (int i = 0; i < 10; ++i) {
       if (i > 0) test::pumpUntil([&sincePage] { return sincePage.elapsed() >= 500; }, 500);
       beside.push_back(fastestMilliseconds(quietPort, page));
-      givenUp.push_back(std::min(5 * c.slack * pageLimit(std::max(quietBefore, beside.back())),
-                                 std::max(1000, test::testTimeLeftMs() / 20)));
-      const qint64 waitedBefore = threadWaitedMilliseconds();
-      took.push_back(browser.page(givenUp.back()));
-      waited.push_back(threadWaitedMilliseconds() - waitedBefore);
+      const int left = test::testTimeLeftMs();
+      const int allowed = std::min(5 * c.slack * pageLimit(std::max(quietBefore, beside.back())), std::max(1000, left / 20));
+      const StallProbe probe(quietPort);
+      asked.push_back(browser.page(allowed, std::max(allowed, left / 4), [&probe] { return probe.stallMs(); }));
+      stalls.push_back(probe.stallMs());
       sincePage.start();
     }
     const QJsonObject crowd = readers.stop(wait);
     small->stop();
     const int quietAfter = fastestMilliseconds(port, page);
+    std::vector<qint64> took;
+    std::vector<qint64> firstBytes;
+    std::vector<qint64> givenUp;
+    std::vector<qint64> waited;
     std::vector<qint64> limits;
     qsizetype pages = 0;
-    for (std::size_t i = 0; i < took.size(); ++i) {
-      limits.push_back(std::min<qint64>(givenUp[i], c.slack * pageLimit(std::max({quietBefore, quietAfter, beside[i]})) + waited[i]));
-      if (took[i] >= 0 && took[i] <= limits.back()) ++pages;
+    for (std::size_t i = 0; i < asked.size(); ++i) {
+      took.push_back(asked[i].took);
+      firstBytes.push_back(asked[i].firstByte);
+      givenUp.push_back(asked[i].givenUpAt);
+      waited.push_back(asked[i].waited);
+      limits.push_back(c.slack * pageLimit(std::max({quietBefore, quietAfter, beside[i]})) + asked[i].waited + stalls[i]);
+      if (took.back() >= 0 && took.back() <= limits.back()) ++pages;
     }
     EXPECT_GE(pages, c.answeredAtLeast)
         << c.name << ": " << testing::PrintToString(took) << " ms (-1: given up after " << testing::PrintToString(givenUp)
-        << " ms, at most a twentieth of the test's time left each), limits " << testing::PrintToString(limits) << " ms; the page cost " << quietBefore
+        << " ms; the first byte after " << testing::PrintToString(firstBytes) << " ms), limits "
+        << testing::PrintToString(limits) << " ms; the page cost " << quietBefore
         << " ms before the crowd, " << quietAfter << " ms after it, " << testing::PrintToString(beside)
-        << " ms beside it before each page; the server's thread waited " << testing::PrintToString(waited)
-        << " ms for a processor during each page; the crowd: " << QJsonDocument(crowd).toJson(QJsonDocument::Compact).constData();
+        << " ms beside it before each page; the server's thread and the browser's waited " << testing::PrintToString(waited)
+        << " ms for a processor during each page, and the server in a process of its own was held up " << testing::PrintToString(stalls)
+        << " ms at most; the crowd: " << QJsonDocument(crowd).toJson(QJsonDocument::Compact).constData();
     // Each page took the place of a connection of the crowd, whose client learned that its reply
     // was cut (the system does not go on offering it one that will never be read).
     EXPECT_GE(crowd.value(QStringLiteral("closed")).toInt(), pages) << c.name;
@@ -1076,11 +1199,12 @@ TEST_F(HttpServerTest, AReplyTheSystemStillHoldsIsNotCutForANewConnection) {
 // with the system before it (those of the clients beyond the places), each answered in turn, while
 // the places turn over once a moment: it comes within that moment for each time those fill the
 // places again, twice what answering the crowd's page costs a server with no crowd for each
-// client, and the time the server's thread waited for a processor meanwhile. What the server
-// spends on the crowd beyond answering it (closing the connections that give way, looking at
-// their clients' sockets) must stay within that. With a page of 16 KB answering the crowd fits
-// within the moments in which the places turn over, and the browser's wait is mostly those
-// moments: a server that spends more on the crowd shows here first.
+// client, the times the server's thread and the browser's waited for a processor meanwhile, and
+// the longest moment in which the machine held up a server with no crowd. What the server spends
+// on the crowd beyond answering it (closing the connections that give way, looking at their
+// clients' sockets) must stay within that. With a page of 16 KB answering the crowd fits within
+// the moments in which the places turn over, and the browser's wait is mostly those moments: a
+// server that spends more on the crowd shows here first.
 TEST_F(HttpServerTest, ClientsThatNeverReadTheirRepliesKeepNoCallerOut) {
   QuietServer quietServer(dir.path());
   const quint16 quietPort = quietServer.port(patience());
@@ -1300,48 +1424,73 @@ TEST_F(HttpServerTest, WrongPasswordsFromSeveralAddressesKeepOutNoCorrectCaller)
   // Long enough that no place comes free with time before the correct caller is answered: many
   // times what a curl takes on this machine now. The wrong callers go on as long.
   const int quiet = quietCurlMilliseconds();
-  const int delayMs = std::max(6000, 20 * quiet);
   const int wait = test::patienceMs(quiet);
-  int looks = 0;
-  const std::unique_ptr<HttpServer> small = startSmallServer(HttpLimits{});
-  small->setAuthenticator(
-      [&looks](const HttpRequest& request) {
-        ++looks;
-        return request.text.contains(QStringLiteral("password=right"));
-      },
-      delayMs);
   const QString wrong = test::escapedRequest(request("?function=PING&password=wrong"));
-  const auto flood = [&](const char* source) {
-    return QStringList{QStringLiteral("flood"), QString::number(small->port()), QLatin1String(source), QStringLiteral("8"),
-                       QString::number(delayMs / 1000), wrong};
-  };
-  Crowd first(flood("127.0.0.5"), delayMs + wait);
-  Crowd second(flood("127.0.0.6"), delayMs + wait);
-  ASSERT_TRUE(first.started(wait));
-  ASSERT_TRUE(second.started(wait));
-  // Every place of both addresses taken: the server holds 16 wrong answers.
-  ASSERT_TRUE(test::pumpUntil([&looks] { return looks >= 16; }, wait)) << looks;
-  QElapsedTimer since;
-  since.start();
-
-  // Its head is with the system when the server takes its connect: a head that came a moment after
-  // the connect would give way to the next connect of the wrong callers as a connection without one.
   const QByteArray rightHead = request("?function=PING&password=right");
-  RawHttpClient right(small->port(), {rightHead}, 0, delayMs);
-  QElapsedTimer arriving;
-  arriving.start();
-  while (!test::unreadOn(small->port(), rightHead.size()) && arriving.elapsed() < wait) QThread::msleep(1);
-  const RawExchange& answer = right.wait();
-  EXPECT_EQ(test::replyBody(answer.received), QByteArray("PONG")) << answer.error.toStdString() << logText().toStdString();
-  // Not a place that came free with time: the first wrong answers are not due yet.
-  EXPECT_LT(since.elapsed(), delayMs);
-  EXPECT_TRUE(logText().contains(QStringLiteral(" closed for a new one: answer to a failed login held back, 16 connections open")))
-      << logText().toStdString();
+  int delayMs = std::max(6000, 20 * quiet);
+  for (int attempt = 1;; ++attempt) {
+    int looks = 0;
+    // From the first look on: the first wrong answer is due a delay later.
+    QElapsedTimer sinceFirstLook;
+    const std::unique_ptr<HttpServer> small = startSmallServer(HttpLimits{});
+    small->setAuthenticator(
+        [&looks, &sinceFirstLook](const HttpRequest& request) {
+          if (looks++ == 0) sinceFirstLook.start();
+          return request.text.contains(QStringLiteral("password=right"));
+        },
+        delayMs);
+    const auto flood = [&](const char* source) {
+      return QStringList{QStringLiteral("flood"), QString::number(small->port()), QLatin1String(source), QStringLiteral("8"),
+                         QString::number(delayMs / 1000), wrong};
+    };
+    Crowd first(flood("127.0.0.5"), delayMs + wait);
+    Crowd second(flood("127.0.0.6"), delayMs + wait);
+    ASSERT_TRUE(first.started(wait));
+    ASSERT_TRUE(second.started(wait));
+    // Every place of both addresses taken: the server holds 16 wrong answers.
+    ASSERT_TRUE(test::pumpUntil([&looks] { return looks >= 16; }, wait)) << looks;
+    QElapsedTimer since;
+    since.start();
 
-  // The addresses keep their budgets while their clients call again at once: about one guess
-  // looked at per delay each.
-  test::pumpUntil([] { return false; }, 4000);
-  EXPECT_LE(looks, 16 + 2 * (static_cast<int>(since.elapsed()) / delayMs + 2)) << since.elapsed();
+    // Its head is with the system when the server takes its connect: a head that came a moment
+    // after the connect would give way to the next connect of the wrong callers as a connection
+    // without one. It waits until the first wrong answer is due: a place that came free with time
+    // would let it in all the same.
+    const int window = static_cast<int>(delayMs - sinceFirstLook.elapsed());
+    Browser right(small->port(), "127.0.0.1", rightHead);
+    right.start(window, window);
+    QElapsedTimer arriving;
+    arriving.start();
+    while (!test::unreadOn(small->port(), rightHead.size()) && arriving.elapsed() < wait) QThread::msleep(1);
+    const Browser::Page answer = right.wait();
+    const qint64 answeredAfter = sinceFirstLook.elapsed();
+    if (answer.took < 0 || answeredAfter >= delayMs) {
+      // Not answered before the first wrong answer fell due. Where the server's thread and the
+      // caller's waited for a processor for more than half the time it had meanwhile, the machine
+      // rather than the program may have taken that time: the case runs again with a delay longer
+      // by those waits, twice at most. A program that keeps the caller out fails where they waited
+      // less, and fails each run.
+      if (answer.waited > window / 2 && attempt < 3) {
+        delayMs = 2 * delayMs + static_cast<int>(answer.waited);
+        continue;
+      }
+      ADD_FAILURE() << "no PONG " << answeredAfter << " ms after the first wrong guess was looked at, against a delay of "
+                    << delayMs << " ms (run " << attempt << "), the server's thread and the caller's waiting "
+                    << answer.waited << " ms for a processor in the caller's " << window
+                    << " ms; received: " << answer.received.constData() << "\n"
+                    << logText().toStdString();
+      return;
+    }
+    EXPECT_EQ(test::replyBody(answer.received), QByteArray("PONG")) << answer.received.constData();
+    EXPECT_TRUE(logText().contains(QStringLiteral(" closed for a new one: answer to a failed login held back, 16 connections open")))
+        << logText().toStdString();
+
+    // The addresses keep their budgets while their clients call again at once: about one guess
+    // looked at per delay each.
+    test::pumpUntil([] { return false; }, 4000);
+    EXPECT_LE(looks, 16 + 2 * (static_cast<int>(since.elapsed()) / delayMs + 2)) << since.elapsed();
+    return;
+  }
 }
 
 // A moment without a free descriptor: the system cannot give the server a connection, and Qt
