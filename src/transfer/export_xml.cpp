@@ -43,9 +43,8 @@ bool transformAndSaveExport(const DocumentPtr& document, const QString& xslFile,
   }
   WriteLogExtended(gsLogFile, tracePrefix + document->xml());
   const QString file = text::normalizePath(writePath.isEmpty() ? path : writePath);
-  const QString encoding = target->declaredEncoding().isEmpty() ? QStringLiteral("UTF-8") : target->declaredEncoding();
   QString why;
-  if (!replaceFile(file, target->toBytes(encoding), &why)) throw Error(xml::kXmlFailure, why);
+  if (!replaceFile(file, target->toBytes(), &why)) throw Error(xml::kXmlFailure, why);
   return true;
 }
 

@@ -320,8 +320,7 @@ TEST_F(FolderFilesTest, AFolderTheRunDoesNotWriteIntoIsSweptWhenAsked) {
   for (QString& line : lines) line = line.section(QStringLiteral(" - "), 1);  // without the time
   EXPECT_EQ(lines, (QStringList{test::sweptLine(errors + QStringLiteral("/.XMLHTTP_171226184807.XML.262dec83.tmp")),
                                 test::sweptLine(errors + QStringLiteral("/.order-0073.xml.fe52a1c6.tmp")),
-                                QStringLiteral("Ordner '") + errors +
-                                    QStringLiteral("': 2 übrig gebliebene Datei(en) abgebrochener Läufe gelöscht")}));
+                                test::sweptCountLine(errors, 2)}));
 }
 
 TEST_F(FolderFilesTest, SameFolderTest) {

@@ -78,8 +78,6 @@ TEST_F(IniFileWriterTest, EditsInMemoryWrittenOnceEqualEditsWrittenOneByOne) {
   EXPECT_EQ(readBytes(fresh), QByteArray("[A]\r\nx=1\r\nz=3\r\n\r\n[B]\r\ny=2\r\n"));
 }
 
-// The file's own protection decides, as it does for the profile functions: a read-only file is
-// not replaced, although its folder would let a new file take its place.
 // A save killed midway leaves its working file beside the configuration (".ZAMO.INI.<hex>.tmp");
 // the first save of the next run removes it and names it in the log, and nothing else: not a
 // person's copy of the file under any name, not one that changed after the run began, which a save
@@ -106,10 +104,11 @@ TEST_F(IniFileWriterTest, AKilledSavesWorkingFileGoesAtTheNextRunsSaveAndNothing
   QStringList removed = test::readLines(gsLogFile).filter(QStringLiteral("gelöscht"));
   for (QString& line : removed) line = line.section(QStringLiteral(" - "), 1);  // without the time
   EXPECT_EQ(removed, (QStringList{test::sweptLine(path(left[0])), test::sweptLine(path(left[1])),
-                                  QStringLiteral("Ordner '") + dir.path() +
-                                      QStringLiteral("': 2 übrig gebliebene Datei(en) abgebrochener Läufe gelöscht")}));
+                                  test::sweptCountLine(dir.path(), 2)}));
 }
 
+// The file's own protection decides, as it does for the profile functions: a read-only file is
+// not replaced, although its folder would let a new file take its place.
 TEST_F(IniFileWriterTest, AReadOnlyFileIsNeverReplaced) {
   const QString file = copyOfFixture(QStringLiteral("locked.ini"));
   ASSERT_EQ(chmod(QFile::encodeName(file).constData(), 0444), 0);

@@ -109,10 +109,6 @@ TEST_F(LogTest, ExtendedLogAndRunLog) {
   EXPECT_TRUE(gbErrorSinceMail);
 }
 
-// Outside content that a line quotes (an order file, a shop's answer, a driver's message) keeps
-// the line one line of text that reads whole as Windows-1252: control characters, and the
-// characters of the five bytes the code page leaves undefined, become "?"; TAB stays. The extended
-// log, the list, the run log and the error file get the same text.
 // Between runs nothing empties the run log: a program that answers requests for weeks (each line
 // holding a whole reply) keeps its newest lines, whole, in a bounded text.
 TEST_F(LogTest, TheRunLogKeepsItsNewestLinesWithinEightMebiCharacters) {
@@ -137,6 +133,10 @@ TEST_F(LogTest, TheRunLogKeepsItsNewestLinesWithinEightMebiCharacters) {
   EXPECT_EQ(gsRunLog, QStringLiteral("\r\n03.02.26 09:05:07 - ") + QString(9 * kMebi, u'y'));
 }
 
+// Outside content that a line quotes (an order file, a shop's answer, a driver's message) keeps
+// the line one line of text that reads whole as Windows-1252: control characters, and the
+// characters of the five bytes the code page leaves undefined, become "?"; TAB stays. The extended
+// log, the list, the run log and the error file get the same text.
 TEST_F(LogTest, ControlCharactersInAMessageBecomeQuestionMarks) {
   cfg.ExtendedLogging = true;
   gbProgramRunning = true;

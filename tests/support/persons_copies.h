@@ -37,4 +37,10 @@ inline QString sweptLine(const QString& path) {
   return QStringLiteral("Übrig gebliebene Datei eines abgebrochenen Laufs gelöscht: '") + path + u'\'';
 }
 
+// The log's line that closes a sweep of `folder` that removed `count` such files.
+inline QString sweptCountLine(const QString& folder, int count) {
+  return QStringLiteral("Ordner '") + folder + QStringLiteral("': ") + QString::number(count) +
+         QStringLiteral(" übrig gebliebene Datei(en) abgebrochener Läufe gelöscht");
+}
+
 }  // namespace zamo::test

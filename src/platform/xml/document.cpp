@@ -223,16 +223,24 @@ QByteArray Document::toBytes(const QString& encoding) const {
   return detail::serialise(m_doc, nullptr, encoding.trimmed().toUtf8(), XML_SAVE_AS_XML);
 }
 
-void Document::save(const QString& path) const {
-  save(path, m_declaredEncoding.isEmpty() ? QStringLiteral("UTF-8") : m_declaredEncoding);
-}
+namespace {
 
-void Document::save(const QString& path, const QString& encoding) const {
-  const QByteArray bytes = toBytes(encoding);
+// Writes the bytes to `path`, replacing an existing file atomically.
+void saveBytes(const QString& path, const QByteArray& bytes) {
   QSaveFile file(path);
   if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
     fail(QStringLiteral("The XML document could not be saved to '%1': %2").arg(path, file.errorString()));
   }
 }
+
+}  // namespace
+
+QByteArray Document::toBytes() const {
+  return toBytes(m_declaredEncoding.isEmpty() ? QStringLiteral("UTF-8") : m_declaredEncoding);
+}
+
+void Document::save(const QString& path) const { saveBytes(path, toBytes()); }
+
+void Document::save(const QString& path, const QString& encoding) const { saveBytes(path, toBytes(encoding)); }
 
 }  // namespace zamo::xml

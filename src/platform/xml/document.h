@@ -101,6 +101,8 @@ class Document {
   // and opened again after it), so every text reads back as it was given. An empty document gives
   // no bytes. Raises zamo::Error for an encoding the library does not know.
   QByteArray toBytes(const QString& encoding) const;
+  // The same in the declared encoding, UTF-8 when there is none.
+  QByteArray toBytes() const;
   // Writes toBytes() to `path`, replacing an existing file atomically; the first form uses the
   // declared encoding, UTF-8 when there is none. Raises zamo::Error when the file cannot be
   // written or the encoding is unknown.
