@@ -45,6 +45,10 @@ QString folderPath(const QString& folder) { return text::withoutTrailingSeparato
 
 QString quoted(const QString& path) { return QStringLiteral("'") + path + QStringLiteral("'"); }
 
+QString linkLoop(const QString& path) {
+  return QStringLiteral("Datei ") + quoted(path) + QStringLiteral(" nicht geschrieben: ihre symbolischen Links bilden eine Schleife");
+}
+
 // The files written whole since the last forgetFilesWritten, by their canonical paths.
 QSet<QString>& filesWritten() {
   static QSet<QString> written;
@@ -285,14 +289,15 @@ void sweepLeftoversOnce(const QString& folder) {
 }
 
 bool replaceFile(const QString& path, const QByteArray& bytes, QString* error, const FileReplacement& how) {
-  const QString target = text::normalizePath(path);
-  const QString name = text::fileNameOf(target);
-  const QString folder = text::folderOf(target).isEmpty() ? QStringLiteral(".") : folderPath(text::folderOf(target));
-  const QFileInfo existing(target);
   const auto failed = [error](const QString& why) {
     if (error != nullptr) *error = why;
     return false;
   };
+  const QString target = text::writeTarget(path);
+  if (target.isEmpty()) return failed(linkLoop(path));
+  const QString name = text::fileNameOf(target);
+  const QString folder = text::folderOf(target).isEmpty() ? QStringLiteral(".") : folderPath(text::folderOf(target));
+  const QFileInfo existing(target);
   if (name.isEmpty()) return failed(QStringLiteral("Kein Dateiname angegeben"));
   HiddenFile hidden(folder, name);
   if (!hidden.isOpen()) {
@@ -372,16 +377,20 @@ FolderWrite copyToNewFile(const QString& source, const QString& folder, const QS
 bool copyFileComplete(const QString& source, const QString& target, QString* error) {
   QString why;
   const QString from = text::normalizePath(source);
-  const QString to = text::normalizePath(target);
+  const QString to = text::writeTarget(target);
   const QFileInfo fromInfo(from);
   const QFileInfo toInfo(to);
-  if (fromInfo.exists() && toInfo.exists() && fromInfo.canonicalFilePath() == toInfo.canonicalFilePath()) {
+  if (to.isEmpty()) {
+    why = linkLoop(target);
+  } else if (fromInfo.exists() && toInfo.exists() && fromInfo.canonicalFilePath() == toInfo.canonicalFilePath()) {
     why = QStringLiteral("Datei ") + quoted(source) + QStringLiteral(" kann nicht auf sich selbst kopiert werden");
   } else {
     HiddenFile hidden(text::folderOf(to).isEmpty() ? QStringLiteral(".") : text::folderOf(to), text::fileNameOf(to));
     if (!hidden.isOpen() || !copyInto(from, hidden)) {
       why = hidden.error();
     } else {
+      // The file a link points to was set up for its readers: it keeps its own permissions.
+      if (to != text::normalizePath(target) && toInfo.isFile()) QFile::setPermissions(hidden.path(), toInfo.permissions());
       std::error_code failure;
       std::filesystem::rename(QFile::encodeName(hidden.path()).toStdString(), QFile::encodeName(to).toStdString(),
                               failure);

@@ -113,8 +113,10 @@ struct FileReplacement {
 // into a hidden file beside it (as writeNewFile writes), onto the disk, then renamed over the path
 // in one step, so that a reader finds the old content or the new, never half of it, and a killed
 // write leaves only a hidden file, which a later run sweeps. The new file keeps the old one's
-// permissions. True when the path holds the new content; otherwise `error` (when given) says why
-// and the old file is as it was.
+// permissions. A path that is a symbolic link is written at the file the link points to
+// (text::writeTarget): the hidden file lies beside that file and is renamed over it, and the link
+// stays as it was. True when the path holds the new content; otherwise `error` (when given) says
+// why and the old file is as it was.
 bool replaceFile(const QString& path, const QByteArray& bytes, QString* error = nullptr,
                  const FileReplacement& how = {});
 
@@ -130,9 +132,11 @@ FileLook lookAtFile(const QString& path);
 
 // Copies the file `source` to the path `target`, replacing a file there: the copy is written in
 // the target's folder under a hidden name and renamed over the target only when complete (as
-// copyToNewFile judges it), so a failed copy leaves the old target as it was. True when the
-// target now holds the complete copy; `error` (when given) says why not. A source that is the
-// target itself is refused.
+// copyToNewFile judges it), so a failed copy leaves the old target as it was. The copy has the
+// source's permissions; a target that is a symbolic link is written at the file the link points to
+// (text::writeTarget), as replaceFile writes one, and that file keeps its own permissions, which
+// were set for its readers. True when the target now holds the complete copy; `error` (when given)
+// says why not. A source that is the target itself is refused.
 bool copyFileComplete(const QString& source, const QString& target, QString* error = nullptr);
 
 // Whether the two paths name the same folder: compared after "\" is read as "/", "." and ".."

@@ -78,7 +78,9 @@ void deleteEarlierExportFiles(const QString& exportFile, const ExportFileNames& 
 
 void discardExportOutput(const ExportFileNames& names) {
   QFile::remove(names.temporary);
-  if (QFile::remove(names.target)) {
+  // A target that is a symbolic link stays one: the file it points to goes.
+  const QString target = text::writeTarget(names.target);
+  if (!target.isEmpty() && QFile::remove(target)) {
     WriteLog(gsLogFile, QStringLiteral("Exportdatei eines früheren Laufs entfernt: '") + names.target + u'\'');
   }
   const QString own = text::fileNameOf(names.target);
@@ -94,14 +96,22 @@ void discardExportOutput(const ExportFileNames& names) {
 }
 
 bool renameExportFile(const ExportFileNames& names, const QString& exportName) {
-  std::error_code renameError;
-  std::filesystem::rename(std::filesystem::path(names.temporary.toStdString()),
-                          std::filesystem::path(names.target.toStdString()), renameError);
-  if (renameError) {
+  QString why;
+  if (text::writeTarget(names.target) == text::normalizePath(names.target)) {
+    std::error_code renameError;
+    std::filesystem::rename(std::filesystem::path(names.temporary.toStdString()),
+                            std::filesystem::path(names.target.toStdString()), renameError);
+    if (renameError) why = QString::fromStdString(renameError.message());
+  } else if (copyFileComplete(names.temporary, names.target, &why)) {
+    // A target that is a symbolic link gets the content at the file it points to, which may lie
+    // on another file system than the temporary file: the copy takes a working file beside it.
+    QFile::remove(names.temporary);
+  }
+  if (!why.isEmpty()) {
     QFile::remove(names.temporary);
     WriteLog(gsLogFile, QStringLiteral("FEHLER: ") + exportName + QStringLiteral(": Temp-Datei '") + names.temporary +
                             QStringLiteral("' konnte nicht nach '") + names.target +
-                            QStringLiteral("' umbenannt werden: ") + QString::fromStdString(renameError.message()));
+                            QStringLiteral("' umbenannt werden: ") + why);
     return false;
   }
   WriteLog(gsLogFile, exportName + QStringLiteral(" OK: Temp-Datei '") + names.temporary +

@@ -54,12 +54,14 @@ void deleteEarlierExportFiles(const QString& exportFile, const ExportFileNames& 
 
 // Removes the temporary file, the target and the target's own part files (as
 // deleteEarlierExportFiles names them) after a profile that wrote no file (a failed writer, no
-// rows, an unknown format), so that no earlier file is taken for this run's output. A target that
-// was there and is removed logs "Exportdatei eines früheren Laufs entfernt: '<target>'", each part
+// rows, an unknown format), so that no earlier file is taken for this run's output (a target that
+// is a symbolic link stays: the file it points to goes). A target that was there and is removed logs "Exportdatei eines früheren Laufs entfernt: '<target>'", each part
 // file "Alte Split-Datei entfernt: '<part>'".
 void discardExportOutput(const ExportFileNames& names);
 
-// Gives the finished temporary file its target name, replacing the old file there, and logs
+// Gives the finished temporary file its target name, replacing the old file there (a target that is
+// a symbolic link stays one: the file it points to is replaced by a complete copy, through a
+// working file beside it, and the temporary file goes), and logs
 // exportName + " OK: Temp-Datei '<temporary>' unbenannt nach '<target>'". A rename that fails logs
 // "FEHLER: <exportName>: Temp-Datei '<temporary>' konnte nicht nach '<target>' umbenannt werden:
 // <reason>", removes the temporary file, leaves the old target as it was and gives false.

@@ -65,7 +65,9 @@ PackItem exportItem(const QString& file, const QString& archive, const QString& 
 // run's for it, and names the removal in the log.
 void removeArchive(const QString& archive) {
   const QString path = text::normalizePath(archive);
-  if (QFileInfo(path).isFile() && QFile::remove(path)) {
+  // An archive whose name is a symbolic link keeps its link: the file it points to goes.
+  const QString target = text::writeTarget(path);
+  if (QFileInfo(target).isFile() && QFile::remove(target)) {
     logZip(QStringLiteral("ZIP-Archiv ohne neue Dateien entfernt: '") + path + u'\'');
   }
 }

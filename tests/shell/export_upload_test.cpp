@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QDateTime>
 #include <QFile>
 
 #include "export_run_fixture.h"
+#include "foundation/configuration.h"
 #include "foundation/ui_hooks.h"
 #include "shell/export_run.h"
 #include "shell/program_end.h"
@@ -378,6 +382,130 @@ TEST_F(ExportUploadTest, OnlyTheProgramsLeftoversGoAndAPersonsCopiesStay) {
   removed.sort();
   expected.sort();
   EXPECT_EQ(removed, expected);
+}
+
+// Where an administrator made the name of an output a symbolic link into a folder of their own,
+// every kind of write goes to the file the link points to, through a working file beside that
+// file, and the link stays the link it was: renamed over, it would become a file of its own and
+// the administrator's file would never change again. The file keeps the permissions it was given
+// for its readers.
+TEST_F(ExportUploadTest, ANameThatIsALinkStaysOneAndTheFileItPointsToGetsTheWrite) {
+  useFtp();
+  seedArticle();
+  statusExportWrites(QStringLiteral("status.csv"));
+  articleProfile(1, exportPath(QStringLiteral("artikel.xml")));
+  // A stylesheet that fails gives its diagnostic copies.
+  const QString xsl = path(QStringLiteral("kaputt.xsl"));
+  test::writeBytes(xsl, "<xsl:stylesheet");
+  articleProfile(2, exportPath(QStringLiteral("katalog.xml")));
+  cfg.ProductExport.XSLFile[2] = xsl;
+  cfg.XMLLogDir = exportPath(QStringLiteral("logs"));
+  cfg.ZIPFilename = exportPath(QStringLiteral("zip/export.zip"));
+  cfg.DataDir[1] = cfg.ZIPFilename;
+  cfg.RemoteDir[1] = QStringLiteral("file:") + exportPath(QStringLiteral("upload/"));
+  const QString configuration = exportPath(QStringLiteral("ZAMO.INI"));
+
+  // Not what a file the program makes gets: the group may read it, nobody else; the upload copy's
+  // differs from its source's too.
+  constexpr mode_t forReaders = 0640;
+  constexpr mode_t forTheWeb = 0604;
+  const auto modeOf = [](const QString& file) {
+    struct stat info {};
+    return ::stat(QFile::encodeName(file).constData(), &info) == 0 ? info.st_mode & 07777 : mode_t{0};
+  };
+  const struct {
+    const char* kind;
+    QString name;       // the link
+    QString pointsTo;   // what the link says, relative to the link's folder or absolute
+    QString target;     // the file it points to
+    mode_t mode = forReaders;
+  } links[] = {
+      {"CSV export", exportPath(QStringLiteral("status.csv")), QStringLiteral("../shop/status.csv"),
+       path(QStringLiteral("shop/status.csv"))},
+      {"XML export", exportPath(QStringLiteral("artikel.xml")), path(QStringLiteral("shop/artikel.xml")),
+       path(QStringLiteral("shop/artikel.xml"))},
+      {"diagnostic copy", exportPath(QStringLiteral("logs/katalog_BeforeXSL_Error.xml")),
+       path(QStringLiteral("diagnose/katalog.xml")), path(QStringLiteral("diagnose/katalog.xml"))},
+      {"ZIP archive", cfg.ZIPFilename, QStringLiteral("../../shop/export.zip"), path(QStringLiteral("shop/export.zip"))},
+      // A link to a link: the write goes to the end of the chain.
+      {"upload copy", exportPath(QStringLiteral("upload/export.zip")), path(QStringLiteral("web/latest.zip")),
+       path(QStringLiteral("web/export.zip")), forTheWeb},
+      {"configuration", configuration, path(QStringLiteral("etc/ZAMO.INI")), path(QStringLiteral("etc/ZAMO.INI"))},
+  };
+  ASSERT_TRUE(QDir().mkpath(path(QStringLiteral("web"))));
+  ASSERT_TRUE(QFile::link(path(QStringLiteral("web/export.zip")), path(QStringLiteral("web/latest.zip"))));
+  for (const auto& link : links) {
+    QDir().mkpath(QFileInfo(link.name).path());
+    QDir().mkpath(QFileInfo(link.target).path());
+    test::writeBytes(link.target, "[ZAMO]\r\nAlt=1\r\n");
+    ASSERT_EQ(::chmod(QFile::encodeName(link.target).constData(), link.mode), 0);
+    ASSERT_EQ(::symlink(QFile::encodeName(link.pointsTo).constData(), QFile::encodeName(link.name).constData()), 0)
+        << link.kind;
+  }
+
+  EXPECT_TRUE(gbExport(false));
+  EXPECT_TRUE(gbWriteINI(configuration, QStringLiteral("ZAMO"), QStringLiteral("LastOrderID"), QStringLiteral("9002"), false));
+
+  const QString zipTarget = path(QStringLiteral("shop/export.zip"));
+  for (const auto& link : links) {
+    SCOPED_TRACE(link.kind);
+    EXPECT_EQ(QFileInfo(link.name).symLinkTarget(), QFileInfo(link.pointsTo.startsWith(u'/') ? link.pointsTo
+                                                                                            : QFileInfo(link.name).path() + u'/' + link.pointsTo)
+                                                     .absoluteFilePath());
+    EXPECT_TRUE(QFileInfo(link.name).isSymLink());
+    EXPECT_NE(test::readBytes(link.target), QByteArray("[ZAMO]\r\nAlt=1\r\n"));
+    EXPECT_EQ(modeOf(link.target), link.mode);
+  }
+  EXPECT_EQ(test::readBytes(path(QStringLiteral("shop/status.csv"))), QByteArray("status\r\n"));
+  EXPECT_TRUE(test::readBytes(path(QStringLiteral("shop/artikel.xml"))).contains("A-1"));
+  EXPECT_TRUE(test::readBytes(path(QStringLiteral("diagnose/katalog.xml"))).contains("A-1"));
+  EXPECT_EQ(test::zipNames(zipTarget), (QStringList{"artikel.xml", "status.csv"}));
+  EXPECT_EQ(test::readBytes(path(QStringLiteral("web/export.zip"))), test::readBytes(zipTarget));
+  EXPECT_TRUE(QFileInfo(path(QStringLiteral("web/latest.zip"))).isSymLink());
+  EXPECT_EQ(gsReadINI(path(QStringLiteral("etc/ZAMO.INI")), QStringLiteral("ZAMO"), QStringLiteral("LastOrderID")),
+            QStringLiteral("9002"));
+  EXPECT_EQ(gsReadINI(path(QStringLiteral("etc/ZAMO.INI")), QStringLiteral("ZAMO"), QStringLiteral("Alt")),
+            QStringLiteral("1"));
+  // Nothing of the writes stays beside the links or the files.
+  for (const QString& folder : {exportPath(QString()), exportPath(QStringLiteral("zip")), exportPath(QStringLiteral("upload")),
+                                exportPath(QStringLiteral("logs")), path(QStringLiteral("shop")), path(QStringLiteral("web")),
+                                path(QStringLiteral("etc")), path(QStringLiteral("diagnose"))}) {
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral(".tmp")), QStringList())
+        << folder.toStdString();
+  }
+}
+
+// An output that a run gives up (a profile without rows, an archive without new files) goes so
+// that nobody takes the last run's file for this run's; where its name is a link, the file the
+// link points to goes and the link stays, and the next run that writes puts its file there again.
+TEST_F(ExportUploadTest, AnOutputGivenUpGoesAtTheFileItsLinkPointsToAndTheLinkStays) {
+  const QString noRows = path(QStringLiteral("keine_zeilen.cfg"));
+  test::writeBytes(noRows, "SELECT 'status' AS Wert WHERE 1 = 0\r\n");
+  cfg.OrderStatusExport.DataCfgFile[1] = noRows;
+  cfg.OrderStatusExport.ExportFile[1] = exportPath(QStringLiteral("status.csv"));
+  cfg.OrderStatusExport.ExportFormat[1] = QStringLiteral("CSV");
+  cfg.ZIPFilename = exportPath(QStringLiteral("export.zip"));
+  const QString shop = path(QStringLiteral("shop"));
+  QDir().mkpath(shop);
+  for (const char* name : {"status.csv", "export.zip"}) {
+    const QString target = shop + u'/' + QString::fromLatin1(name);
+    test::writeBytes(target, "vom letzten Lauf");
+    ASSERT_TRUE(QFile::link(target, exportPath(QString::fromLatin1(name))));
+  }
+
+  EXPECT_TRUE(gbExport(false));
+  for (const char* name : {"status.csv", "export.zip"}) {
+    SCOPED_TRACE(name);
+    EXPECT_TRUE(QFileInfo(exportPath(QString::fromLatin1(name))).isSymLink());
+    EXPECT_FALSE(QFileInfo::exists(shop + u'/' + QString::fromLatin1(name)));
+  }
+
+  statusExportWrites(QStringLiteral("status.csv"));
+  EXPECT_TRUE(gbExport(false));
+  EXPECT_TRUE(QFileInfo(exportPath(QStringLiteral("status.csv"))).isSymLink());
+  EXPECT_TRUE(QFileInfo(exportPath(QStringLiteral("export.zip"))).isSymLink());
+  EXPECT_EQ(test::readBytes(shop + QStringLiteral("/status.csv")), QByteArray("status\r\n"));
+  EXPECT_EQ(test::zipNames(shop + QStringLiteral("/export.zip")), QStringList{"status.csv"});
 }
 
 }  // namespace

@@ -1,9 +1,12 @@
 #include "platform/text/paths.h"
 
+#include <QFile>
 #include <QRandomGenerator>
 #include <QStringView>
 
 #include <algorithm>
+#include <filesystem>
+#include <system_error>
 
 namespace zamo::text {
 
@@ -28,6 +31,8 @@ QString fileNameOf(const QString& path) {
 namespace {
 
 constexpr QStringView kWorkFileEnd = u".tmp";
+// As many links as the system itself follows in one path before it calls it a loop.
+constexpr int kMostLinksFollowed = 40;
 constexpr qsizetype kLongestRandomPart = 8;
 // libzip names its temporary file "<archive>.XXXXXX", each X one of 0-9 and a-z.
 constexpr qsizetype kZipLibrarySuffix = 6;
@@ -36,6 +41,21 @@ bool isSmallHexDigit(QChar c) { return (c >= u'0' && c <= u'9') || (c >= u'a' &&
 bool isDigitOrSmallLetter(QChar c) { return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z'); }
 
 }  // namespace
+
+QString writeTarget(const QString& path) {
+  namespace fs = std::filesystem;
+  fs::path current = QFile::encodeName(normalizePath(path)).toStdString();
+  for (int followed = 0; followed <= kMostLinksFollowed; ++followed) {
+    std::error_code failure;
+    if (!fs::is_symlink(fs::symlink_status(current, failure)) || failure) {
+      return followed == 0 ? normalizePath(path) : QFile::decodeName(QByteArray::fromStdString(current.string()));
+    }
+    const fs::path pointsTo = fs::read_symlink(current, failure);
+    if (failure) return QString();
+    current = pointsTo.is_absolute() ? pointsTo : current.parent_path() / pointsTo;
+  }
+  return QString();
+}
 
 QString workFileName(const QString& name) {
   return u'.' + name + u'.' + QString::number(QRandomGenerator::global()->generate(), 16) + kWorkFileEnd.toString();

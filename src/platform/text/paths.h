@@ -28,6 +28,14 @@ QString workFileName(const QString& name);
 // and six digits or small letters (".export.zip.3fa94c1e.tmp.x7k2pq").
 bool isWorkFileName(const QString& name);
 
+// The file a write to `path` must replace so that a symbolic link there stays a link: where `path`
+// names a link, the file it points to (a chain of links followed to its end, a relative link read
+// from its own folder), else `path` itself. A link that points nowhere gives the missing file it
+// names, which the write then creates. Empty where the links run in a loop. A writer that renamed
+// its new file over the link's own name would turn the link into a file of its own, and every
+// later edit of the file the link pointed to would go unread.
+QString writeTarget(const QString& path);
+
 // Folder and name joined by exactly one "/"; an empty folder gives the name alone.
 QString joinPath(const QString& folder, const QString& name);
 

@@ -65,19 +65,20 @@ bool readable(const QString& path) {
 
 // The file a new archive is written into before it takes the archive's name: a working name
 // beside the archive (text::workFileName), so that what a killed write leaves, this file or the
-// library's temporary file of it, bears a name that only this program gives.
+// library's temporary file of it, bears a name that only this program gives. `archive` is the
+// file to replace, never a symbolic link (text::writeTarget): the rename would replace the link.
 class WorkArchive {
  public:
   // Makes the working file, empty or, with `fromArchive`, a copy of the archive there now.
   WorkArchive(const QString& archive, bool fromArchive) : m_archive(archive) {
-    const QFileInfo existing(archive);
+    const QFileInfo existing(m_archive);
     const QString folder = existing.absolutePath();
     for (int attempt = 0; attempt < kMaxNameAttempts && m_path.isEmpty(); ++attempt) {
       const QString path = text::joinPath(folder, text::workFileName(existing.fileName()));
       if (QFileInfo::exists(path)) continue;
       bool made = false;
       if (fromArchive && existing.isFile()) {
-        made = QFile::copy(archive, path);
+        made = QFile::copy(m_archive, path);
         m_holdsEarlier = made;
       } else {
         QFile file(path);
@@ -126,9 +127,11 @@ int write(const QString& archive, const QList<ZipEntry>& entries, int level, con
   for (const ZipEntry& entry : entries) {
     if (!readable(entry.sourceFile)) return codes::kOpenForRead;
   }
-  if (!QFileInfo(QFileInfo(archive).absolutePath()).isDir()) return codes::kOpenForWrite;
+  // An archive whose name is a symbolic link is written at the link's target, so the link stays.
+  const QString target = text::writeTarget(archive);
+  if (target.isEmpty() || !QFileInfo(QFileInfo(target).absolutePath()).isDir()) return codes::kOpenForWrite;
 
-  WorkArchive work(archive, addToEarlier);
+  WorkArchive work(target, addToEarlier);
   if (work.path().isEmpty()) return codes::kTempFile;
   int error = ZIP_ER_OK;
   zip_t* za = zip_open(QFile::encodeName(work.path()).constData(),

@@ -38,8 +38,10 @@ struct ZipEntry {
 // that name) and takes its name only when complete, so a failure leaves an earlier archive as it
 // was and never a half one, and a killed write leaves only names of this program's. Every file is
 // checked before anything is written: one that is not a readable file gives kOpenForRead and no
-// archive is touched. Without entries the result is kNothingToDo and nothing is created.
-// `progress`, when given, is called now and then while the archive is written. Returns kOk or the
+// archive is touched. Without entries the result is kNothingToDo and nothing is created. An
+// archive whose name is a symbolic link is written at the file the link points to
+// (text::writeTarget), whose folder then holds the working name, and the link stays; links in a
+// loop give kOpenForWrite. `progress`, when given, is called now and then while the archive is written. Returns kOk or the
 // code of the failure; never raises.
 int addToArchive(const QString& archive, const QList<ZipEntry>& entries, int level,
                  const std::function<void()>& progress = {});
