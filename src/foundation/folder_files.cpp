@@ -6,6 +6,7 @@
 #include <QSet>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -102,21 +103,46 @@ bool mayWrite(const QString& path) {
   return ::faccessat(AT_FDCWD, QFile::encodeName(path).constData(), W_OK, AT_EACCESS) == 0;
 }
 
-// Writes the bytes into the existing file itself, on the disk before it returns.
+// Writes the bytes into the existing file itself, for a folder that refuses every new file. No
+// step leaves less than the old content or the new: the new bytes go over the old ones from the
+// start, padded with blanks to the old length so that the old content's tail cannot be read as
+// lines of the new (a line of blanks is no entry), and reach the disk before the file's length is
+// cut to the new content's; then the cut reaches the disk too. One write carries every byte: a
+// kill between two writes could leave the first part of a line of the new content followed by the
+// rest of a line of the old.
 bool writeInPlace(const QString& path, const QByteArray& bytes, QString* error) {
-  QFile file(path);
-  QString why;
-  // Unbuffered, so that a short write shows in write()'s result.
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered) ||
-      file.write(bytes) != bytes.size()) {
-    why = file.errorString();
-  } else if (::fsync(file.handle()) != 0) {
-    why = QString::fromLocal8Bit(std::strerror(errno));
-  } else {
-    return true;
+  const auto failed = [&](const QString& why) {
+    if (error != nullptr) {
+      *error = QStringLiteral("Datei ") + quoted(path) + QStringLiteral(" nicht geschrieben: ") + why;
+    }
+    return false;
+  };
+  const auto systemError = [] { return QString::fromLocal8Bit(std::strerror(errno)); };
+  const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CLOEXEC);
+  if (fd < 0) return failed(systemError());
+  struct FileCloser {
+    int fd;
+    ~FileCloser() { ::close(fd); }
+  } closer{fd};
+  struct stat old {};
+  if (::fstat(fd, &old) != 0) return failed(systemError());
+  QByteArray padded = bytes;
+  if (old.st_size > bytes.size()) {
+    if (!bytes.isEmpty() && !bytes.endsWith('\n')) padded += "\r\n";
+    if (old.st_size > padded.size()) padded += QByteArray(old.st_size - padded.size(), ' ');
   }
-  if (error != nullptr) *error = QStringLiteral("Datei ") + quoted(path) + QStringLiteral(" nicht geschrieben: ") + why;
-  return false;
+  qint64 written = 0;
+  while (written < padded.size()) {
+    const ssize_t n = ::pwrite(fd, padded.constData() + written, static_cast<size_t>(padded.size() - written), written);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return failed(n < 0 ? systemError() : QStringLiteral("kein Byte geschrieben"));
+    written += n;
+  }
+  if (::fsync(fd) != 0) return failed(systemError());
+  if (std::max<qint64>(old.st_size, padded.size()) > bytes.size()) {
+    if (::ftruncate(fd, bytes.size()) != 0 || ::fsync(fd) != 0) return failed(systemError());
+  }
+  return true;
 }
 
 // A file being written: hidden in the target folder, created exclusively, removed unless kept.

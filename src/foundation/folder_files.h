@@ -105,7 +105,12 @@ struct FileReplacement {
   std::optional<QFileDevice::Permissions> newFilePermissions;
   // Where the folder refuses a new file but the file itself may be written (a service account
   // allowed to write its configuration file and nothing else beside it), the file is written in
-  // place instead: the one case where a reader or a crash may meet half of it.
+  // place instead, never cut before the new bytes are in: the new content goes over the old from
+  // its start in one write, padded with blanks to the old length, reaches the disk, and only then
+  // is the file cut to the new length and that cut synced too. A program killed at any moment
+  // leaves the old content, or the new followed by blanks, or the new; a reader that meets the
+  // file meanwhile may read a mix of the two, and a machine that loses power while the bytes are
+  // on their way to the disk may keep some blocks old and some new.
   bool inPlaceWhereFolderRefuses = false;
 };
 

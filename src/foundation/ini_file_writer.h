@@ -14,8 +14,10 @@ namespace zamo {
 // (replaceFile, folder_files.h), syncs it to disk and renames it over the old file, keeping the old
 // file's mode (a new file is readable by its owner only); a save that is killed leaves only the
 // working file, which the next run sweeps. Where the folder refuses the working file but the file
-// itself may be written, the file is written in place instead (a failure midway then leaves it cut
-// short). A file that may not be written (read-only) is never replaced.
+// itself may be written, the file is written in place instead, never cut before the new content is
+// in (FileReplacement::inPlaceWhereFolderRefuses): killed at any step, it reads every key with its
+// old or its new value. A file that may not be written (read-only) is never replaced. A path that
+// is a symbolic link is written at the file it points to, and the link stays.
 //
 // Setting a key follows the profile functions: in the first section of that name (ignoring letter
 // case) the first entry of that key is replaced in place, keeping its key name as written; a
