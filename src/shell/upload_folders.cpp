@@ -11,6 +11,7 @@
 #include "platform/values/error.h"
 #include "shell/export_run_support.h"
 #include "transfer/ftp_upload.h"
+#include "transfer/upload_cache.h"
 #include "transfer/upload_cache_file.h"
 
 namespace zamo {
@@ -38,6 +39,12 @@ void recordTransfer(const UploadFileStamp& stamp) {
     exportTrace(QStringLiteral("FEHLER: ") + quotedFile(stamp.path) +
                 QStringLiteral(" - Eintrag in Upload-Cache-Tabelle ist fehlgeschlagen"));
   }
+}
+
+// Takes a file's row out of the upload cache before its transfer begins (gbRemoveUploadCacheEntry);
+// false when the row could not go.
+bool takeOutOfCache(const QString& path) {
+  return exportValue(false, [&] { return gbRemoveUploadCacheEntry(path); });
 }
 
 // Copies a file to its destination; a failure gets the run's failure line.
@@ -80,6 +87,15 @@ void copyLocally(int n, const QString& folder) {
           exportLogUnlisted(quotedFile(path) + QStringLiteral(" ist aktuell, Datei wird nicht kopiert"));
           return;
         }
+        // A copy killed before its rename leaves the old copy under the name, whole but stale: the
+        // earlier version's row must not outlive the copy's start, or a new version of its size and
+        // time would count as current.
+        if (!takeOutOfCache(path)) {
+          exportLog(QStringLiteral("FEHLER: ") + quotedFile(path) +
+                    QStringLiteral(" wird nicht kopiert, ihr Eintrag in der Upload-Cache-Tabelle konnte nicht "
+                                   "entfernt werden"));
+          return;
+        }
         exportTrace(quotedFile(path) + QStringLiteral(" ist neuer, Datei wird kopiert nach ") + remoteDir);
         if (copyComplete(path, target)) {
           recordTransfer(stamp);
@@ -107,11 +123,22 @@ void uploadFolderArchive(int n, const QList<PackedDataFiles>& packed) {
                              "Initialisierungsfehler Zip32.dll)"));
     return;
   }
-  if (!putDataFile(cfg.RemoteDir[n], archive, false)) return;
-  for (const PackedDataFiles& files : packed) {
-    if (files.uploadFolder != n) continue;
-    for (const UploadFileStamp& stamp : files.files) recordTransfer(stamp);
+  // The archive goes straight to its name on the server: cut short, a part of it stays there. The
+  // rows of its files go first, so that the next run packs them again whatever their size and
+  // time; while one of them stays, the archive is not sent and the server keeps the earlier one.
+  QList<UploadFileStamp> files;
+  for (const PackedDataFiles& folder : packed) {
+    if (folder.uploadFolder == n) files << folder.files;
   }
+  for (const UploadFileStamp& stamp : files) {
+    if (takeOutOfCache(stamp.path)) continue;
+    exportLog(QStringLiteral("FEHLER: FTP (Daten-Upload), ZIP - Daten-Datei (") + archive +
+              QStringLiteral(") wird nicht übertragen, der Eintrag von '") + stamp.path +
+              QStringLiteral("' in der Upload-Cache-Tabelle konnte nicht entfernt werden"));
+    return;
+  }
+  if (!putDataFile(cfg.RemoteDir[n], archive, false)) return;
+  for (const UploadFileStamp& stamp : files) recordTransfer(stamp);
 }
 
 void transferByFtp(int n, const QList<PackedDataFiles>& packed) {

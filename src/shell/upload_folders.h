@@ -41,18 +41,25 @@ bool putDataFile(const QString& remoteDir, const QString& file, bool deleteMode)
 // are deleted first (failures ignored), then "Dateien kopieren: Remotedir" + n + " ist ein lokales
 // Laufwerk, Dateien werden kopiert von '" + DataDir + "' nach '" + RemoteDir + "'". By mode:
 //   0      only files that the upload cache finds new or changed ("Datei '" + p + "' ist neuer,
-//          Datei wird kopiert nach " + RemoteDir), each recorded in the cache once copied; a
-//          current one gives the unlisted line "Datei '" + p + "' ist aktuell, Datei wird nicht
-//          kopiert";
+//          Datei wird kopiert nach " + RemoteDir), each taken out of the cache before its copy
+//          begins and recorded once copied, so that a copy that did not complete is made again by
+//          the next run whatever the file's size and date; a row that cannot be taken out gives
+//          "FEHLER: Datei '" + p + "' wird nicht kopiert, ihr Eintrag in der Upload-Cache-Tabelle
+//          konnte nicht entfernt werden" and no copy; a current one gives the unlisted line "Datei
+//          '" + p + "' ist aktuell, Datei wird nicht kopiert";
 //   2      every file, each deleted once its copy is complete ("Datei '" + p + "' wird gelöscht");
 //   other  every file ("Datei '" + p + "' wird kopiert nach " + RemoteDir).
 // A failed copy gets the run's failure line ("FEHLER: gbExport-Function-Error:75-" + why), in mode
 // 0 also the trace "FEHLER: Datei '" + p + "' konnte nicht kopiert werden"; it is neither recorded
 // nor deleted, so the next run copies it again.
 //
-// An FTP destination: with ZIPFilenameData<n> set, that archive when the ZIP step built it, and
-// once it is on the server every file packed into it (`packed`, from ZipExportFiles) is recorded in
-// the upload cache; a failed archive upload records nothing, so the next run packs the files again.
+// An FTP destination: with ZIPFilenameData<n> set, that archive when the ZIP step built it. The
+// rows of the files packed into it (`packed`, from ZipExportFiles) are taken out of the upload
+// cache before its upload begins, and once it is on the server each file is recorded; a failed or
+// cut upload leaves them unrecorded, so the next run packs them again whatever their size and
+// date. A row that cannot be taken out gives "FEHLER: FTP (Daten-Upload), ZIP - Daten-Datei (" +
+// archive + ") wird nicht übertragen, der Eintrag von '" + p + "' in der Upload-Cache-Tabelle
+// konnte nicht entfernt werden", and the archive is not sent.
 // Without the archive: "FTP (Daten-Upload), ZIP - Daten-Datei (" + archive + ") wurde nicht
 // erstellt, da keine aktuellen Daten zur Übertragung anstehen (oder ZIP Initialisierungsfehler
 // Zip32.dll)". Without ZIPFilenameData<n>, by mode: 0 FTPPutMultiFiles with the upload cache, 1

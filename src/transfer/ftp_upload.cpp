@@ -10,6 +10,7 @@
 #include "platform/text/paths.h"
 #include "platform/values/error.h"
 #include "transfer/ftp_client.h"
+#include "transfer/upload_cache.h"
 #include "transfer/upload_cache_file.h"
 
 namespace zamo {
@@ -47,6 +48,15 @@ bool uploadFile(const QString& path, const QString& remoteDir, bool useCache, QS
     if (useCache && !gbCheckUploadCacheStamp(stamp, false)) {
       log(kUpload + QStringLiteral(", Datei") + quoted(path) + QStringLiteral(" wurde nicht übertragen, Datei ist aktuell"));
       return true;
+    }
+    // The put goes straight to the file's name on the server: cut short, it leaves a part there,
+    // which an earlier version's row would call current for a new version of that size and time.
+    // Without the row the next run sends the file whatever it is; a row that cannot go keeps the
+    // shop's earlier whole file rather than risk a part that no later run replaces.
+    if (useCache && !gbRemoveUploadCacheEntry(path)) {
+      log(QStringLiteral("FEHLER: ") + kUpload + QStringLiteral(", Datei") + quoted(path) +
+          QStringLiteral(" wurde nicht übertragen, ihr Eintrag in der Upload-Cache-Tabelle konnte nicht entfernt werden"));
+      return false;
     }
     const std::int16_t code = FTPPutFile(path, remoteDir);
     if (code == kFtpDone) {

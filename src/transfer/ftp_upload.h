@@ -63,6 +63,11 @@ bool FTPPutDiffFiles(const QString& server, const QString& user, const QString& 
 // fails; FTPPutFile tries three times itself):
 // - useCache and the cache finds the file unchanged: "FTP (Daten-Upload), Datei '" + p + "' wurde
 //   nicht übertragen, Datei ist aktuell"; done, nothing sent;
+// - with useCache, before the put, the file's row is taken out of the upload cache
+//   (gbRemoveUploadCacheEntry), so that a put cut short leaves no record and the next run sends the
+//   file again whatever its size and date; when the row cannot go: "FEHLER: FTP (Daten-Upload),
+//   Datei '" + p + "' wurde nicht übertragen, ihr Eintrag in der Upload-Cache-Tabelle konnte nicht
+//   entfernt werden", nothing sent, failed;
 // - sent: the file's date and size (taken before the put) are recorded in the upload cache:
 //   "FTP (Daten-Upload), Datei '" + p + "' wurde übertragen und in Upload-Cache-Tabelle eingetragen"
 //   (done), or when no row was written "WARNUNG: Datei '" + p + "' kein Eintrag in

@@ -31,6 +31,19 @@ QString trace(const char* start, const QString& key, const char* end) {
   return QString::fromUtf8(start) + key + QString::fromUtf8(end);
 }
 
+// The condition of the one row of the key that the current shop sees, with its parameters: the
+// check and the removal before a transfer must mean the same row.
+QString visibleRow(QList<Variant>& parameters, const QString& key) {
+  parameters = {Variant::fromInt16(loggedInMandant().number()), Variant(key)};
+  QString condition = QStringLiteral(" WHERE Mandant = ? AND Filename = ?");
+  if (!oConvertHelper.isEmpty(Variant(cfg.ShopID))) {
+    // Rows from before the ShopID column, or recorded without a shop, belong to every shop.
+    condition += QStringLiteral(" AND (ShopID = ? OR ShopID IS NULL OR ShopID = '')");
+    parameters.append(Variant(cfg.ShopID));
+  }
+  return condition;
+}
+
 void writeRow(db::Recordset& rs, const QDateTime& fileDate, std::int64_t fileSize) {
   rs.setValue(QStringLiteral("ShopID"), Variant(cfg.ShopID));
   rs.setValue(QStringLiteral("Filedate"), Variant(fileDate));
@@ -53,13 +66,8 @@ bool gbCheckUploadCache(const QString& fileName, const QDateTime& fileDate, std:
   const QString details = QStringLiteral(", Datum:") + dateText + QStringLiteral(", Größe:") + sizeText;
   try {
     const std::int16_t mandant = loggedInMandant().number();
-    QString sql = QStringLiteral("SELECT * FROM BrmZAMOFTPFiles WHERE Mandant = ? AND Filename = ?");
-    QList<Variant> parameters{Variant::fromInt16(mandant), Variant(key)};
-    if (!oConvertHelper.isEmpty(Variant(cfg.ShopID))) {
-      // Rows from before the ShopID column, or recorded without a shop, belong to every shop.
-      sql += QStringLiteral(" AND (ShopID = ? OR ShopID IS NULL OR ShopID = '')");
-      parameters.append(Variant(cfg.ShopID));
-    }
+    QList<Variant> parameters;
+    const QString sql = QStringLiteral("SELECT * FROM BrmZAMOFTPFiles") + visibleRow(parameters, key);
     db::Recordset rs = mandantDatabase().openRecordset(sql, parameters, ol::kOpenDynamic, ol::kLockOptimistic);
 
     if (rs.isEOF()) {
@@ -105,6 +113,29 @@ bool gbCheckUploadCache(const QString& fileName, const QDateTime& fileDate, std:
     WriteLog(gsLogFile,
              QStringLiteral("FEHLER: FTP-Dateiprüfung in Tabelle 'BrmZAMOFTPFiles' bei Datei '") + key +
                  QStringLiteral("' ") + details + QStringLiteral(", Fehler:") + QString::number(e.number()) + u'-' +
+                 e.description(),
+             false);
+    return false;
+  }
+}
+
+bool gbRemoveUploadCacheEntry(const QString& fileName) {
+  if (oConvertHelper.isEmpty(Variant(fileName))) return true;
+  const QString key = uploadCacheKey(fileName);
+  try {
+    // One statement of its own, committed at once: no transaction stays open across the transfer
+    // that follows, while the ERP's users work in the same database.
+    QList<Variant> parameters;
+    const QString sql = QStringLiteral("DELETE FROM BrmZAMOFTPFiles") + visibleRow(parameters, key);
+    if (mandantDatabase().execute(sql, parameters) > 0) {
+      WriteLogExtended(gsLogFile, trace("FTP (Daten-Upload), Dateieintrag '", key,
+                                        "' wurde vor der Übertragung aus Upload-Cache-Tabelle entfernt"));
+    }
+    return true;
+  } catch (const Error& e) {
+    WriteLog(gsLogFile,
+             QStringLiteral("FEHLER: FTP-Dateieintrag in Tabelle 'BrmZAMOFTPFiles' bei Datei '") + key +
+                 QStringLiteral("' konnte nicht entfernt werden, Fehler:") + QString::number(e.number()) + u'-' +
                  e.description(),
              false);
     return false;

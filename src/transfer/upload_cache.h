@@ -35,10 +35,26 @@ QString uploadCacheKey(const QString& path);
 // longer than the column's 250 characters, a key violation by a row of another shop) logs
 // "FEHLER: FTP-Dateiprüfung in Tabelle 'BrmZAMOFTPFiles' bei Datei '<key>' , Datum:<date>,
 // Größe:<size>, Fehler:<number>-<description>" (not shown in the list) and gives false: the file
-// is then neither transferred (check) nor recorded (record). Callers check first, transfer on
-// true, and record after a successful transfer; false from a recording call means nothing was
-// recorded. Never raises.
+// is then neither transferred (check) nor recorded (record). Callers check first, on true take
+// the row out (gbRemoveUploadCacheEntry) and transfer, and record after a successful transfer;
+// false from a recording call means nothing was recorded. Never raises.
 bool gbCheckUploadCache(const QString& fileName, const QDateTime& fileDate, std::int64_t fileSize, bool record);
+
+// Takes the file's row out of the cache before its transfer begins, so that a transfer that does
+// not complete (a put cut short, a copy killed before its rename) leaves no record: the next run
+// finds the file new, whatever its size and date, and transfers it again. The caller records the
+// file (gbCheckUploadCache with `record`) once the transfer completed. The row is the one
+// gbCheckUploadCache sees: the current Mandant's with the file's key, and with a ShopID setting
+// only one of that shop or of none; a row of another shop stays. The statement commits on its own.
+//
+// True when no such row is left, also when there was none (an empty name: without a query); a
+// removed row gets the trace line "FTP (Daten-Upload), Dateieintrag '<key>' wurde vor der
+// Übertragung aus Upload-Cache-Tabelle entfernt". A database failure logs "FEHLER:
+// FTP-Dateieintrag in Tabelle 'BrmZAMOFTPFiles' bei Datei '<key>' konnte nicht entfernt werden,
+// Fehler:<number>-<description>" (not shown in the list) and gives false: a caller that judges by
+// the cache then does not transfer the file, since the row left behind would call a cut transfer
+// current. Never raises.
+bool gbRemoveUploadCacheEntry(const QString& fileName);
 
 // Deletes the rows of the current Mandant: all of them for an empty `shopId`, else those whose
 // ShopID is `shopId`. Every failure is ignored, without a line.

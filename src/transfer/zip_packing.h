@@ -23,9 +23,10 @@ namespace zamo {
 // list, trace lines to the extended log. Never raises.
 
 // The data files packed into the archive of one upload folder, each with the date and size it
-// had when packed. Nothing is recorded in the upload cache while packing: the caller records these
-// (gbCheckUploadCacheStamp with record) once the archive has been uploaded, so that a failed
-// upload sends them again next time.
+// had when packed. Nothing is recorded in the upload cache while packing: the caller takes their
+// rows out before the archive's upload begins (gbRemoveUploadCacheEntry) and records these
+// (gbCheckUploadCacheStamp with record) once the archive has been uploaded, so that a failed or
+// cut upload sends them again next time, whatever their size and date by then.
 struct PackedDataFiles {
   int uploadFolder = 0;  // n of DataDir<n>
   QString archive;       // ZIPFilenameData<n>

@@ -7,6 +7,7 @@
 
 #include <QDateTime>
 #include <QFile>
+#include <QRandomGenerator>
 
 #include "export_run_fixture.h"
 #include "foundation/configuration.h"
@@ -214,6 +215,109 @@ TEST_F(ExportUploadTest, FileThatFailedIsKeptAndSentByTheNextRun) {
     EXPECT_EQ(cacheRows().size(), 3);
     erp.execute(QStringLiteral("DELETE FROM BrmZAMOFTPFiles"));
   }
+}
+
+// What stands under the name of an upload after a transfer that did not complete is not the
+// source: a copy into a local folder keeps the earlier copy there, whole but stale (here the share
+// was unreachable while the run copied; a kill before the copy's rename leaves the same), and an
+// archive cut short leaves its part on the server. The next version has the size and hour of the
+// one recorded before, which the cache alone would call current: the next run sends it all the
+// same, and the destination holds it whole.
+TEST_F(ExportUploadTest, ATransferThatDidNotCompleteIsMadeAgainWhateverTheFilesSizeAndTime) {
+  constexpr qint64 kCut = 1000;
+  FtpFaults faults;
+  faults.cutUploads = {{QStringLiteral("bilder.zip"), kCut}};
+  useFtp(faults);
+  peer.makeFolder(QStringLiteral("/shop/bilder"));
+  QDir().mkpath(exportPath(QStringLiteral("ziel")));
+  cfg.DataDir[1] = exportPath(QStringLiteral("kopie/*.jpg"));
+  cfg.RemoteDir[1] = QStringLiteral("file:") + exportPath(QStringLiteral("ziel/"));
+  cfg.DataDir[2] = exportPath(QStringLiteral("bilder/*.jpg"));
+  cfg.ZIPFilenameData[2] = exportPath(QStringLiteral("bilder.zip"));
+  cfg.RemoteDir[2] = QStringLiteral("/shop/bilder");
+  const QString copied = exportFile(QStringLiteral("kopie/a.jpg"), QByteArray());
+  const QString packed = exportFile(QStringLiteral("bilder/b.jpg"), QByteArray());
+  const QString target = exportPath(QStringLiteral("ziel/a.jpg"));
+  const QString archive = peer.local(QStringLiteral("/shop/bilder/bilder.zip"));
+  const auto archived = [&] {
+    const QList<test::ZipContent> entries = test::zipContents(archive);
+    return entries.size() == 1 && entries[0].name == QLatin1String("b.jpg") ? entries[0].bytes : QByteArray();
+  };
+  const QDateTime now = QDateTime::currentDateTime();
+
+  test::writeChangedAt(copied, "first", now.addSecs(-40 * 60));
+  test::writeChangedAt(packed, "first", now.addSecs(-40 * 60));
+  EXPECT_TRUE(gbExport(false));
+  EXPECT_EQ(test::readBytes(target), QByteArray("first"));
+  EXPECT_EQ(archived(), QByteArray("first"));
+
+  // A picture that hardly packs makes an archive larger than the cut.
+  QByteArray picture(8 * kCut, '\0');
+  QRandomGenerator bytes(110);
+  for (char& byte : picture) byte = static_cast<char>(bytes.bounded(256));
+  test::writeChangedAt(copied, picture, now);
+  test::writeChangedAt(packed, picture, now);
+  const QString share = exportPath(QStringLiteral("ziel"));
+  ASSERT_TRUE(QDir().rename(share, share + QStringLiteral(".weg")));
+  EXPECT_TRUE(gbExport(false));
+  ASSERT_TRUE(QDir().rename(share + QStringLiteral(".weg"), share));
+  EXPECT_EQ(test::readBytes(target), QByteArray("first"));
+  EXPECT_EQ(test::readBytes(archive).size(), kCut);
+  EXPECT_EQ(errorLines().filter(QStringLiteral("FEHLER: gbExport-Function-Error:75-")).size(), 1);
+
+  test::writeChangedAt(copied, "third", now.addSecs(-20 * 60));
+  test::writeChangedAt(packed, "third", now.addSecs(-20 * 60));
+  EXPECT_TRUE(gbExport(false));
+  EXPECT_EQ(test::readBytes(target), QByteArray("third"));
+  EXPECT_EQ(archived(), QByteArray("third"));
+  EXPECT_EQ(cacheRows(), (QStringList{"b.jpg|5", "a.jpg|5"}));  // by path: bilder/ before kopie/
+}
+
+// A row that cannot be taken out before a transfer would outlive one that does not complete: the
+// copy is not made and the archive not sent, each with a line that says why, and the destinations
+// keep their earlier files whole; once the rows can go, both go.
+TEST_F(ExportUploadTest, ARowThatCannotBeTakenOutHoldsBackTheCopyAndTheArchive) {
+  useFtp();
+  peer.makeFolder(QStringLiteral("/shop/bilder"));
+  QDir().mkpath(exportPath(QStringLiteral("ziel")));
+  cfg.DataDir[1] = exportPath(QStringLiteral("kopie/*.jpg"));
+  cfg.RemoteDir[1] = QStringLiteral("file:") + exportPath(QStringLiteral("ziel/"));
+  cfg.DataDir[2] = exportPath(QStringLiteral("bilder/*.jpg"));
+  cfg.ZIPFilenameData[2] = exportPath(QStringLiteral("bilder.zip"));
+  cfg.RemoteDir[2] = QStringLiteral("/shop/bilder");
+  const QString copied = exportFile(QStringLiteral("kopie/a.jpg"), "first");
+  const QString packed = exportFile(QStringLiteral("bilder/b.jpg"), "first");
+  const QString target = exportPath(QStringLiteral("ziel/a.jpg"));
+  const QString archive = peer.local(QStringLiteral("/shop/bilder/bilder.zip"));
+  ASSERT_TRUE(gbExport(false));
+  const QByteArray firstArchive = test::readBytes(archive);
+  ASSERT_FALSE(firstArchive.isEmpty());
+
+  erp.execute(QStringLiteral(
+      "CREATE TRIGGER keep_rows BEFORE DELETE ON BrmZAMOFTPFiles BEGIN SELECT RAISE(ABORT, 'gesperrt'); END"));
+  exportFile(QStringLiteral("kopie/a.jpg"), "second, larger");
+  exportFile(QStringLiteral("bilder/b.jpg"), "second, larger");
+  const qsizetype before = errorLines().size();
+  EXPECT_TRUE(gbExport(false));
+  EXPECT_EQ(test::readBytes(target), QByteArray("first"));
+  EXPECT_EQ(test::readBytes(archive), firstArchive);
+  EXPECT_EQ(cacheRows(), (QStringList{"b.jpg|5", "a.jpg|5"}));
+  const QStringList errors = errorLines().mid(before);
+  EXPECT_TRUE(errors.contains(QStringLiteral("FEHLER: Datei '") + copied +
+                              QStringLiteral("' wird nicht kopiert, ihr Eintrag in der Upload-Cache-Tabelle konnte "
+                                             "nicht entfernt werden")))
+      << errors.join(u'\n').toStdString();
+  EXPECT_TRUE(errors.contains(QStringLiteral("FEHLER: FTP (Daten-Upload), ZIP - Daten-Datei (") + cfg.ZIPFilenameData[2] +
+                              QStringLiteral(") wird nicht übertragen, der Eintrag von '") + packed +
+                              QStringLiteral("' in der Upload-Cache-Tabelle konnte nicht entfernt werden")))
+      << errors.join(u'\n').toStdString();
+
+  erp.execute(QStringLiteral("DROP TRIGGER keep_rows"));
+  EXPECT_TRUE(gbExport(false));
+  EXPECT_EQ(test::readBytes(target), QByteArray("second, larger"));
+  EXPECT_EQ(test::zipContents(archive),
+            (QList<test::ZipContent>{{QStringLiteral("b.jpg"), QByteArray("second, larger"), true}}));
+  EXPECT_EQ(cacheRows(), (QStringList{"b.jpg|14", "a.jpg|14"}));
 }
 
 TEST_F(ExportUploadTest, LocalCopyByMode) {

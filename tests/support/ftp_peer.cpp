@@ -30,6 +30,9 @@ bool FtpPeer::start(const FtpFaults& faults) {
   }
   for (const QString& name : faults.failDeletes) arguments << QStringLiteral("--fail-delete") << name;
   for (const QString& name : faults.breakDownloads) arguments << QStringLiteral("--break-download") << name;
+  for (const auto& [name, bytes] : faults.cutUploads) {
+    arguments << QStringLiteral("--cut-upload") << name << QString::number(bytes);
+  }
   if (faults.noMlsd) arguments << QStringLiteral("--no-mlsd");
   if (faults.noMdtmSize) arguments << QStringLiteral("--no-mdtm-size");
   for (const QString& name : faults.growAfterDownload) {

@@ -29,6 +29,8 @@ struct FtpFaults {
                                            // at once by kGrowth at the file's end, as a writer's next piece
   double timeOffsetSeconds = 0;            // every time the server reports is the file's time plus this
                                            // (negative: behind), as a server whose clock is wrong reports it
+  QList<QPair<QString, qint64>> cutUploads = {};  // file name, bytes: an upload of more is cut there,
+                                                  // its part left under the name, as a connection lost
 };
 
 // A kill of the program under test that the FTP peer makes at a moment only it sees

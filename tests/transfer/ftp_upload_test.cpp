@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
+#include "support/persons_copies.h"
 #include "support/qt_printers.h"
 #include "transfer/upload_fixture.h"
 
@@ -134,6 +137,80 @@ TEST_F(FtpUploadTest, TheCacheSendsOnlyNewAndChangedFiles) {
   EXPECT_EQ(sent, (QStringList{a, b}));
   EXPECT_TRUE(logs().contains(QStringLiteral("WARNUNG: Datei '") + a +
                               QStringLiteral("' kein Eintrag in Upload-Cache-Tabelle, gleiche Datei bereits eingetragen")));
+}
+
+// A put cut short leaves its part on the server under the file's name. The next version has the
+// size and the hour of the one recorded before the cut, which the cache alone would call current:
+// the next run must send it all the same, through either directory upload that judges by the cache.
+TEST_F(FtpUploadTest, APutCutShortIsSentAgainByTheNextRunWhateverTheFilesSizeAndTime) {
+  constexpr qint64 kCut = 1000;
+  FtpFaults faults;
+  faults.cutUploads = {{QStringLiteral("multi.csv"), kCut}, {QStringLiteral("listed.csv"), kCut}};
+  startPeer(faults);
+  peer.makeFolder(QStringLiteral("/shop"));
+  gaUploadFiles.add(1, QStringLiteral("listed.csv"));
+  const struct {
+    const char* name;
+    std::function<bool()> upload;
+  } cases[] = {
+      {"multi.csv", [&] { return putMultiFiles(exportPath(QStringLiteral("multi.csv")), true); }},
+      {"listed.csv", [&] { return putDiffFiles(exportPath(QStringLiteral("*.csv")), 1, true); }},
+  };
+  const QDateTime now = QDateTime::currentDateTime();
+  const QByteArray first(100, 'a');
+  const QByteArray next(100, 'c');
+  const QByteArray cutShort(5 * kCut, 'b');
+  for (const auto& c : cases) {
+    const QString name = QString::fromLatin1(c.name);
+    SCOPED_TRACE(c.name);
+    const QString file = exportPath(name);
+    const QString remote = QStringLiteral("/shop/") + name;
+    test::writeChangedAt(file, first, now.addSecs(-40 * 60));
+    EXPECT_TRUE(c.upload());
+    EXPECT_EQ(peer.bytes(remote), first);
+
+    test::writeChangedAt(file, cutShort, now);
+    EXPECT_FALSE(c.upload());
+    EXPECT_EQ(peer.bytes(remote), cutShort.left(kCut));  // every try was cut, and its part stayed
+
+    test::writeChangedAt(file, next, now.addSecs(-20 * 60));
+    EXPECT_TRUE(c.upload());
+    EXPECT_EQ(peer.bytes(remote), next);
+    EXPECT_TRUE(cacheRows().contains(file + QStringLiteral("|100"))) << cacheRows().join(u' ').toStdString();
+  }
+}
+
+// A row that cannot be taken out would outlive a put cut short: the file is not sent, with a line
+// that says why, and the server keeps the earlier file whole; once the row can go, the file goes.
+TEST_F(FtpUploadTest, AFileWhoseRowCannotBeTakenOutIsNotSent) {
+  startPeer();
+  peer.makeFolder(QStringLiteral("/shop"));
+  const QString file = exportFile(QStringLiteral("a.csv"), "first");
+  const QString mask = exportPath(QStringLiteral("*.csv"));
+  ASSERT_TRUE(putMultiFiles(mask, true));
+  erp.execute(QStringLiteral(
+      "CREATE TRIGGER keep_rows BEFORE DELETE ON BrmZAMOFTPFiles BEGIN SELECT RAISE(ABORT, 'gesperrt'); END"));
+  exportFile(QStringLiteral("a.csv"), "second, larger");
+  const qsizetype before = logs().size();
+
+  QStringList sent;
+  EXPECT_FALSE(putMultiFiles(mask, true, &sent));
+  EXPECT_TRUE(sent.isEmpty());
+  EXPECT_EQ(peer.bytes(QStringLiteral("/shop/a.csv")), QByteArray("first"));
+  EXPECT_EQ(cacheRows(), QStringList{file + QStringLiteral("|5")});
+  const QStringList lines = logs().mid(before);
+  ASSERT_EQ(lines.size(), 3) << lines.join(u'\n').toStdString();
+  EXPECT_TRUE(lines[0].startsWith(QStringLiteral("FEHLER: FTP-Dateieintrag in Tabelle 'BrmZAMOFTPFiles' bei Datei '") +
+                                  file + QStringLiteral("' konnte nicht entfernt werden, Fehler:")))
+      << lines[0].toStdString();
+  EXPECT_EQ(lines[1], QStringLiteral("FEHLER: ") + kUp + file +
+                          QStringLiteral("' wurde nicht übertragen, ihr Eintrag in der Upload-Cache-Tabelle konnte "
+                                         "nicht entfernt werden"));
+
+  erp.execute(QStringLiteral("DROP TRIGGER keep_rows"));
+  EXPECT_TRUE(putMultiFiles(mask, true));
+  EXPECT_EQ(peer.bytes(QStringLiteral("/shop/a.csv")), QByteArray("second, larger"));
+  EXPECT_EQ(cacheRows(), QStringList{file + QStringLiteral("|14")});
 }
 
 TEST_F(FtpUploadTest, AMaskWithoutFilesNeedsNoLogin) {

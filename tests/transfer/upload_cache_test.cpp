@@ -187,6 +187,38 @@ TEST_P(UploadCacheTest, EverySpellingOfAPathReachesTheSameRow) {
             (QStringList{"/export/bilder/A.jpg", "/export/bilder/a.jpg"}));
 }
 
+// Before a transfer the file's row goes, and only the row the check sees: then the check finds the
+// file new whatever its size and date. A row of another shop or Mandant stays with its owner.
+TEST_P(UploadCacheTest, TheRowTakenOutBeforeATransferIsTheOneTheCheckSees) {
+  const struct {
+    const char* row;      // Mandant and ShopID of the file's row, as SQL values
+    const char* setting;  // cfg.ShopID
+    bool taken;
+  } cases[] = {
+      {"1, 'A'", "A", true},  {"1, NULL", "A", true}, {"1, ''", "A", true},
+      {"1, 'B'", "A", false}, {"1, 'B'", "", true},   {"2, 'A'", "A", false},
+  };
+  const QString file = QStringLiteral("/export/bilder/a.jpg");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.row) + " / " + c.setting);
+    erp.execute(QStringLiteral("DELETE FROM BrmZAMOFTPFiles"));
+    seed(QStringLiteral("(") + QLatin1String(c.row) + QStringLiteral(", '") + file +
+         QStringLiteral("', '2026-01-05 10:00:00', 7, '2026-01-05 10:00:00')"));
+    cfg.ShopID = QString::fromLatin1(c.setting);
+    EXPECT_EQ(gbCheckUploadCache(file, at(5, 10, 0), 7, false), !c.taken);  // the row is seen: current
+    // Another spelling of the path reaches the same row.
+    EXPECT_TRUE(gbRemoveUploadCacheEntry(QStringLiteral("/export/./bilder//a.jpg")));
+    EXPECT_EQ(cacheRows().isEmpty(), c.taken) << cacheRows().join(u' ').toStdString();
+  }
+  const QString line = QStringLiteral("trace: FTP (Daten-Upload), Dateieintrag '") + file +
+                       QStringLiteral("' wurde vor der Übertragung aus Upload-Cache-Tabelle entfernt");
+  EXPECT_EQ(journal().filter(QStringLiteral("entfernt")), QStringList(4, line));
+
+  // Without a row, and without a name, there is nothing to take out.
+  EXPECT_TRUE(gbRemoveUploadCacheEntry(QStringLiteral("/export/neu.csv")));
+  EXPECT_TRUE(gbRemoveUploadCacheEntry(QString()));
+}
+
 TEST_P(UploadCacheTest, DeleteUploadCacheEmptiesTheMandantOrOneShop) {
   const struct {
     const char* shopId;
@@ -216,11 +248,16 @@ TEST_P(UploadCacheTest, WithoutTheTableTheCheckFailsLoudlyAndTheDeletionQuietly)
   DeleteUploadCache(QString());
   EXPECT_TRUE(journal().isEmpty());
   EXPECT_FALSE(gbCheckUploadCache(QStringLiteral("/export/a.csv"), at(5, 10, 0), 5, false));
+  // A row that cannot be taken out before a transfer is a failure the caller must hear of.
+  EXPECT_FALSE(gbRemoveUploadCacheEntry(QStringLiteral("/export/a.csv")));
   const QStringList lines = journal();
-  ASSERT_EQ(lines.size(), 1);
+  ASSERT_EQ(lines.size(), 2);
   EXPECT_TRUE(lines.front().startsWith(kFehler +
                                        QStringLiteral("/export/a.csv' , Datum:05.01.2026 10:00:00, Größe:5, Fehler:")))
       << lines.front().toStdString();
+  EXPECT_TRUE(lines.back().startsWith(QStringLiteral("log: FEHLER: FTP-Dateieintrag in Tabelle 'BrmZAMOFTPFiles' bei "
+                                                     "Datei '/export/a.csv' konnte nicht entfernt werden, Fehler:")))
+      << lines.back().toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Roads, UploadCacheTest, ::testing::Values(ErpRoad::Sqlite, ErpRoad::Odbc), test::erpRoadName);

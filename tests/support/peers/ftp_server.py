@@ -10,6 +10,11 @@ Switches (repeatable where a name is given):
   --fail-delete NAME          every deletion (DELE) of a file named NAME is refused (550)
   --break-download NAME       a download (RETR) of a file named NAME sends its first half, then
                               aborts the transfer (426)
+  --cut-upload NAME BYTES     an upload (STOR) of a file named NAME that brings more than BYTES
+                              bytes is cut there: its first BYTES bytes stay in the file under its
+                              name, the server closes the data connection and answers 426, as a
+                              connection lost in the middle of a transfer; a file of no more than
+                              BYTES bytes arrives whole
   --no-mlsd                   the machine listing MLSD is not known (500), so clients fall back
                               to LIST
   --no-mdtm-size              the commands MDTM (a file's time) and SIZE are not known (500)
@@ -35,10 +40,13 @@ Every command read becomes one record line {"user", "command", "argument"} (a pa
 
 import logging
 import os
+import socket
 
 from pyftpdlib.authorizers import DummyAuthorizer
 from pyftpdlib.filesystems import AbstractedFS
-from pyftpdlib.handlers import FTPHandler, proto_cmds
+from pyftpdlib.handlers import DTPHandler, FTPHandler, proto_cmds
+from pyftpdlib.ioloop import RetryError
+from pyftpdlib.log import logger
 from pyftpdlib.servers import FTPServer
 
 import peer_common
@@ -58,6 +66,37 @@ class HalfThenFail:
             self._sent = True
             return self._data[: len(self._data) // 2]
         raise OSError(5, "simulated read failure")
+
+
+class CuttingDTPHandler(DTPHandler):
+    """The data channel. While the command channel's cut_after is set (an upload of a name of
+    --cut-upload), it keeps that many bytes of the upload as they arrive (the program sends in
+    binary mode) and then closes the connection with 426, however much more the client sends."""
+
+    def handle_read(self):
+        limit = self.cmd_channel.cut_after
+        if limit is None:
+            return super().handle_read()
+        try:
+            chunk = self.recv(self.ac_in_buffer_size)
+        except RetryError:
+            return None
+        except socket.error:
+            self.handle_error()
+            return None
+        if not chunk:
+            self.transfer_finished = True
+            return None
+        room = limit - self.tot_bytes_received
+        self.tot_bytes_received += len(chunk)
+        self.file_obj.write(chunk[: max(room, 0)])
+        if len(chunk) > room:
+            self._resp = ("426 Connection cut by the test; transfer aborted.", logger.debug)
+            self.close()
+        return None
+
+    # The server library's loop calls this name, bound in its class to its own handle_read.
+    handle_read_event = handle_read
 
 
 class ShiftedStat:
@@ -94,6 +133,7 @@ KILLABLE = {"STOR": "226", "RETR": "226", "DELE": "250", "RNTO": "250"}
 
 def make_handler(options, recorder, kills):
     upload_failures = {name: int(count) for name, count in options.fail_upload}
+    upload_cuts = {name: int(size) for name, size in options.cut_upload}
     growth = {name: text.encode("utf-8") for name, text in options.grow_after_download}
     commands = proto_cmds.copy()
     if options.no_mlsd:
@@ -105,6 +145,10 @@ def make_handler(options, recorder, kills):
     class Handler(FTPHandler):
         proto_cmds = commands
         abstracted_fs = make_filesystem(options.time_offset)
+        dtp_handler = CuttingDTPHandler
+
+        # The bytes after which the running upload is cut; None: it is not.
+        cut_after = None
 
         # The kill asked for once the running command is carried out: (command, plan, event).
         _answer_kill = None
@@ -151,6 +195,7 @@ def make_handler(options, recorder, kills):
                 upload_failures[name] -= 1
                 self.respond("550 Upload refused by the test.")
                 return None
+            self.cut_after = upload_cuts.get(name)
             return super().ftp_STOR(file, mode)
 
         def ftp_DELE(self, path):
@@ -188,6 +233,7 @@ def main():
     parser.add_argument("--fail-upload", nargs=2, action="append", default=[], metavar=("NAME", "COUNT"))
     parser.add_argument("--fail-delete", action="append", default=[])
     parser.add_argument("--break-download", action="append", default=[])
+    parser.add_argument("--cut-upload", nargs=2, action="append", default=[], metavar=("NAME", "BYTES"))
     parser.add_argument("--no-mlsd", action="store_true")
     parser.add_argument("--no-mdtm-size", action="store_true")
     parser.add_argument("--grow-after-download", nargs=2, action="append", default=[], metavar=("NAME", "TEXT"))
