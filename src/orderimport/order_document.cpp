@@ -1,5 +1,6 @@
 #include "orderimport/order_document.h"
 
+#include "orderimport/last_order_id.h"
 #include "orderimport/orderimport_hooks.h"
 #include "platform/officeline/document.h"
 #include "transfer/order_document_view.h"
@@ -33,6 +34,7 @@ void resetOrderImportState() {
   oBeleg.reset();
   releaseOrderDocumentView();
   resetOrderImportHooks();
+  setOrderFileFromShopFetch(false);
 }
 
 }  // namespace zamo

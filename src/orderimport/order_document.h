@@ -34,7 +34,8 @@ class OrderDocumentViewScope {
   OrderDocumentViewScope& operator=(const OrderDocumentViewScope&) = delete;
 };
 
-// oBeleg null, the view released and the order import's hooks back to their defaults. For tests.
+// oBeleg null, the view released, the order import's hooks back to their defaults and no order
+// file named as the shop fetch's answer (last_order_id.h). For tests.
 void resetOrderImportState();
 
 }  // namespace zamo

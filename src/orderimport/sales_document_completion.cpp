@@ -10,6 +10,7 @@
 #include "orderimport/document_discounts.h"
 #include "orderimport/document_import_steps.h"
 #include "orderimport/document_surcharges.h"
+#include "orderimport/last_order_id.h"
 #include "orderimport/order_document.h"
 #include "orderimport/process_link.h"
 #include "orderimport/sales_document_state.h"
@@ -120,7 +121,11 @@ void SalesDocumentImport::afterStore() {
 
   if (!m_statusFeedback) return;
   const QString id = transactionId();
-  if (!gbWriteINI(gsINIFile, QStringLiteral("SellOrderImport"), QStringLiteral("LastOrderID"), id, false)) {
+  if (!storedOrderMovesLastOrderID()) {
+    // Another intake's order: the shop's fetch asks for the orders after its own last one.
+    traceStep(QStringLiteral("LastOrderID unverändert, Bestellung stammt nicht aus dem Bestellabruf des Shops, Bestell-Nr: ") +
+              maskPaymentData(id));
+  } else if (!gbWriteINI(gsINIFile, QStringLiteral("SellOrderImport"), QStringLiteral("LastOrderID"), id, false)) {
     WriteLog(gsLogFile,
              QStringLiteral("FEHLER: LastOrderID '%1' konnte nicht in die Konfigurationsdatei '%2' geschrieben werden")
                  .arg(maskPaymentData(id), gsINIFile),

@@ -12,9 +12,12 @@ namespace zamo {
 //
 // `account`: the customer account, or "Interessent;" followed by an address number for a
 // pre-sales document of a prospect (then rewritten to "Interessent"). `newCustomer` and
-// `addressChanged` mark the matchcode. With `statusFeedback` the order's TransactionID is written
-// as LastOrderID of [SellOrderImport] in gsINIFile and the order is confirmed to the shop after
-// the document was stored.
+// `addressChanged` mark the matchcode. With `statusFeedback` the order is confirmed to the shop
+// after the document was stored, and before that its TransactionID is written as LastOrderID of
+// [SellOrderImport] in gsINIFile where the order moves the key (storedOrderMovesLastOrderID,
+// last_order_id.h: where the shop's orders are fetched, only an order of the fetch's answer does;
+// another one gets the trace line "LastOrderID unverändert, Bestellung stammt nicht aus dem
+// Bestellabruf des Shops, Bestell-Nr: " + its TransactionID).
 //
 // True when the document was saved or parked (or a DUMMY order was handled); from then on a
 // failure of a later step is logged and the result stays true. False when the document was not

@@ -13,6 +13,7 @@
 #include "foundation/process_utils.h"
 #include "foundation/run_state.h"
 #include "foundation/settings.h"
+#include "orderimport/last_order_id.h"
 #include "partners/template_accounts.h"
 #include "platform/text/paths.h"
 #include "shell/function_error.h"
@@ -248,6 +249,8 @@ ImportRun::FileLoopEnd ImportRun::orderFileLoop() {
     if (!QFileInfo::exists(fullPath)) continue;
     importLog(QStringLiteral("XML-Datei Start ------------------------------------------"));
     importLog(QStringLiteral("XML-Datei laden: ") + fullPath);
+    // Only the shop's own orders say how far its fetch has come.
+    setOrderFileFromShopFetch(isShopFetchAnswer(name));
     if (!importValue(false, [&] { return XMLInit(fullPath, name); })) {
       importLog(QStringLiteral("FEHLER: XML-Initialisierung, evtl. XML-Datei fehlerhaft"));
       ArchiveImportFile(fullPath, ArchivedFile::UnloadedOrderFile, true);

@@ -35,7 +35,9 @@ namespace zamo {
 // found imported before is skipped and confirmed again; a failing check of that is an error and
 // the order is neither imported nor confirmed; a purchase order (DocType, else OLDocType, begins
 // with "E" in any case) gets its supplier and a purchase document; any other order its customer
-// and a sales document (DocType "DUMMY" with NoDocImport only the answer to the shop). Each file is
+// and a sales document (DocType "DUMMY" with NoDocImport only the answer to the shop); a stored
+// sales order moves LastOrderID only where the file is an answer of the shop's fetch, or no fetch
+// is configured (isShopFetchAnswer, order_fetch.h; orderimport/last_order_id.h). Each file is
 // then archived by ArchiveImportFile (import_archive.h), as a file with errors when an error line
 // (errorLinesLogged, log.h) was written while the run was at it; the folder is listed once per
 // loop, so a file kept in the folder is not taken again in the same run.

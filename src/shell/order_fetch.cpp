@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSet>
 
 #include <filesystem>
 #include <optional>
@@ -15,6 +16,7 @@
 #include "foundation/process_utils.h"
 #include "foundation/run_state.h"
 #include "foundation/settings.h"
+#include "orderimport/last_order_id.h"
 #include "platform/text/paths.h"
 #include "platform/text/wildcard.h"
 #include "platform/text/win1252.h"
@@ -80,6 +82,28 @@ void logFailedFetch(const HTTPAnswerStatus& status) {
                           ? QStringLiteral(", Status: ") + QString::number(status.code) + QStringLiteral(" - ") + status.reason
                           : QStringLiteral(", keine Antwort vom Server");
   log(kind + QStringLiteral("HTTP-XML Bestellungen abholen fehlgeschlagen") + why);
+}
+
+bool fetchesThroughConnector() {
+  return cfg.SellOrderImport.XMLHTTPAddress.compare(QLatin1String("{PLENTY}"), Qt::CaseInsensitive) == 0;
+}
+
+// How the name of the fetch's answer file begins: its time stamp and ".XML" follow.
+QString answerPrefix() { return fetchesThroughConnector() ? QStringLiteral("PLENTY_") : QStringLiteral("XMLHTTP_"); }
+
+// Whether `name` is one FetchShopOrders gives the configured fetch's answer: the prefix, the
+// twelve digits of its time stamp, maybe "_" and the number of freeFileName, ".XML".
+bool hasAnswerName(const QString& name) {
+  static const QRegularExpression rest(QStringLiteral("^[0-9]{12}(_[1-9][0-9]{0,3})?\\.XML$"));
+  const QString prefix = answerPrefix();
+  return name.startsWith(prefix) && rest.match(name.mid(prefix.size())).hasMatch();
+}
+
+// The names FetchShopOrders gave its answer files since the fetch stage began. A record kept in
+// memory, not a guess from the name: this run's pickup copy may bring a file of the same name.
+QSet<QString>& answersFetched() {
+  static QSet<QString> names;
+  return names;
 }
 
 OrderFileCopier& orderFileCopier() {
@@ -215,6 +239,7 @@ void logStopped(qsizetype left) {
 }  // namespace
 
 void fetchOrders() {
+  answersFetched().clear();
   if (runStopRequested()) return;
   if (!cfg.SellOrderImport.XMLHTTPAddress.isEmpty()) FetchShopOrders();
   const QString& ftpAddress = cfg.SellOrderImport.FTPAddress;
@@ -230,20 +255,18 @@ void fetchOrders() {
 void FetchShopOrders() {
   const QString& address = cfg.SellOrderImport.XMLHTTPAddress;
   if (address.isEmpty()) return;
-  const QString stamp = clock().now().toString(QStringLiteral("ddMMyyHHmmss"));
+  const QString fileName =
+      answerPrefix() + clock().now().toString(QStringLiteral("ddMMyyHHmmss")) + QStringLiteral(".XML");
   QString answer;
-  QString fileName;
   QString noOrdersLine;
-  if (address.compare(QLatin1String("{PLENTY}"), Qt::CaseInsensitive) == 0) {
+  if (fetchesThroughConnector()) {
     log(QStringLiteral("PLENTY-Connector: Bestellungen abholen"));
     gbPlentyInit(true);
-    fileName = QStringLiteral("PLENTY_") + stamp + QStringLiteral(".XML");
     noOrdersLine = QStringLiteral("PLENTY-Connector: keine neuen Bestellungen vorhanden");
     answer = GetOrders();
   } else {
     log(QStringLiteral("HTTP-XML-Dateien abholen"));
     const QString url = fillImportPlaceholders(address);
-    fileName = QStringLiteral("XMLHTTP_") + stamp + QStringLiteral(".XML");
     noOrdersLine = QStringLiteral("HTTP-XML keine neuen Bestellungen vorhanden");
     HTTPAnswerStatus status;
     const bool fetched = XMLHTTPGet(url, cfg.XMLHTTPUser, cfg.XMLHTTPPassword, answer, true, &status);
@@ -257,7 +280,22 @@ void FetchShopOrders() {
     return;
   }
   const FolderWrite written = writeNewFile(cfg.XMLDir, fileName, orderFileBytes(answer));
-  if (!written.ok) log(QStringLiteral("FEHLER: Abgeholte Bestellungen konnten nicht gespeichert werden: ") + written.error);
+  if (!written.ok) {
+    log(QStringLiteral("FEHLER: Abgeholte Bestellungen konnten nicht gespeichert werden: ") + written.error);
+    return;
+  }
+  answersFetched().insert(text::fileNameOf(written.path));
+}
+
+bool isShopFetchAnswer(const QString& name) {
+  if (!shopOrdersFetched()) return false;
+  if (answersFetched().contains(name)) return true;
+  // The name the fetch gives, and nothing else: a person's copy or a marketplace's file under any
+  // other name must never move the fetch past the shop's orders. Not moving the key costs only a
+  // fetch of orders already imported, which the run passes over.
+  if (!hasAnswerName(name)) return false;
+  // Written by this run, but not by its fetch: a pickup copy or a conversion under that name.
+  return !wasWrittenWhole(text::joinPath(cfg.XMLDir, name));
 }
 
 void CopyLocalOrderFiles() {

@@ -18,8 +18,19 @@ namespace zamo {
 
 // The whole fetch stage: FetchShopOrders when XMLHTTPAddress is set, then, when FTPAddress is
 // set, CopyLocalOrderFiles when it reads "COPY" in any letter case, else downloadFtpOrders. Each
-// begins only while no stop has come.
+// begins only while no stop has come. It first forgets the answer files that earlier fetches wrote
+// (isShopFetchAnswer).
 void fetchOrders();
+
+// Whether the order folder's file `name` is an answer of the shop's fetch, whose orders move
+// LastOrderID (orderimport/last_order_id.h). False while XMLHTTPAddress is empty. Otherwise true
+// for a file that FetchShopOrders wrote since fetchOrders began, and for a file that bears the
+// name FetchShopOrders gives the configured fetch's answers ("XMLHTTP_" for a URL, "PLENTY_" for
+// the connector, twelve digits, maybe "_" and a number from 1 to 9999, ".XML", letter case as
+// written) and that no other writer of this run gave its name (foundation/folder_files.h,
+// wasWrittenWhole): the answer a killed run's fetch left is the shop's own too, while a pickup copy
+// keeps its source's name, whatever it is.
+bool isShopFetchAnswer(const QString& name);
 
 // Fetches the shop's new orders as one order file. Does nothing while XMLHTTPAddress is empty.
 //
