@@ -6,6 +6,7 @@
 #include <QSet>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -56,40 +57,136 @@ QSet<QString>& filesWritten() {
   return written;
 }
 
+// A working file a sweep could not remove, and why.
+struct KeptLeftover {
+  QString path;
+  QString why;
+};
+
+QString systemError(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
+
+// What became of a leftover that a sweep tried to take.
+enum class Take { Removed, PassedOver, Kept };
+
+// Removes the working file `name` of the folder `canonical` (a canonical path), which changed
+// before `before`, unless a running process of the program holds it (text::WorkFileHold): it is
+// then still being written, whatever its age. The ZIP library's temporary file is never held
+// itself, so it goes with its working file's hold. The file is removed while this sweep holds its
+// lock, and only when its name still names the file locked and that file is still old: a writer
+// that made a new file of the name meanwhile keeps it. Kept, with `why` set, where the file cannot
+// be opened or removed.
+Take takeLeftover(const QString& canonical, const QString& name, std::filesystem::file_time_type before,
+                  QString* why) {
+  namespace fs = std::filesystem;
+  const QString base = text::zipLibraryFileBase(name);
+  if (!base.isEmpty() && text::isWorkFileHeld(text::joinPath(canonical, base))) return Take::PassedOver;
+  const QString path = text::joinPath(canonical, name);
+  const QByteArray encoded = QFile::encodeName(path);
+  const int fd = ::open(encoded.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    // Gone meanwhile, or a link now: nothing of a killed run.
+    if (errno == ENOENT || errno == ELOOP) return Take::PassedOver;
+    *why = systemError(errno);
+    return Take::Kept;
+  }
+  int locked = 0;
+  do {
+    locked = ::flock(fd, LOCK_EX | LOCK_NB);
+  } while (locked != 0 && errno == EINTR);
+  // Held by its writer. Another failure means a file system without such locks: the age decides.
+  Take taken = Take::PassedOver;
+  if (locked == 0 || errno != EWOULDBLOCK) {
+    struct stat opened {};
+    struct stat named {};
+    std::error_code failure;
+    const fs::file_time_type changed = fs::last_write_time(encoded.toStdString(), failure);
+    if (::fstat(fd, &opened) == 0 && ::lstat(encoded.constData(), &named) == 0 && opened.st_dev == named.st_dev &&
+        opened.st_ino == named.st_ino && S_ISREG(named.st_mode) && !failure && changed < before) {
+      if (::unlink(encoded.constData()) == 0) {
+        taken = Take::Removed;
+      } else if (errno != ENOENT) {
+        *why = systemError(errno);
+        taken = Take::Kept;
+      }
+    }
+  }
+  ::close(fd);
+  return taken;
+}
+
+// Names in the log, as a warning, what a sweep of `folder` had to leave there.
+void logLeftoversKept(const QString& folder, const QList<KeptLeftover>& kept) {
+  QStringList files;
+  for (const KeptLeftover& file : kept) files << quoted(file.path) + QStringLiteral(": ") + file.why;
+  WriteLog(gsLogFile, QStringLiteral("WARNUNG: Ordner ") + quoted(folder) +
+                          QStringLiteral(": übrig gebliebene Datei(en) abgebrochener Läufe nicht gelöscht: ") +
+                          files.join(QStringLiteral("; ")));
+}
+
+// Names in the log, as a warning, a folder that a sweep could not look into: `failure` of its
+// listing. A missing folder is none the run needs yet (an ERRORS folder appears with its first
+// file), and is passed over in silence.
+void logFolderUnlisted(const QString& folder, const std::error_code& failure) {
+  if (failure == std::errc::no_such_file_or_directory || failure == std::errc::not_a_directory) return;
+  WriteLog(gsLogFile, QStringLiteral("WARNUNG: Ordner ") + quoted(folder) +
+                          QStringLiteral(" kann nicht nach übrig gebliebenen Dateien abgebrochener Läufe durchsucht "
+                                         "werden: ") +
+                          QString::fromStdString(failure.message()));
+}
+
 // Removes from `folder` the files killed runs of this program left there, once per run (nothing
 // else ever would): plain files under the program's own working names (text::isWorkFileName) that
-// changed before the run began. `created` is a file just made there; its time is the folder's own
-// clock now, since on a share whose clock is behind the program's, a file another program is
-// writing there this moment could look older than the run's start. A file counts as left behind
-// only when it is older by both reckonings (the wall clock may have been set back since the start,
-// the machine may have slept) and by more than the step of coarse file times. A run that ended
-// before this one began leaves nothing there later, and the run itself writes only after its
-// start, so once per run is enough; listing a folder such as the archive on every write would cost
-// too much.
+// changed before the run began and that no running process of the program holds. `created` is a
+// file just made there; its time is the folder's own clock now, since on a share whose clock is
+// behind the program's, a file another program is writing there this moment could look older than
+// the run's start. Without one (a folder that refuses a new file) the program's clock stands in. A
+// file counts as left behind only when it is older by both reckonings (the wall clock may have been
+// set back since the start, the machine may have slept) and by more than the step of coarse file
+// times. A run that ended before this one began leaves nothing there later, and the run itself
+// writes only after its start, so once per run is enough; listing a folder such as the archive on
+// every write would cost too much. A folder that cannot be listed, and files that cannot be
+// removed, are named in a warning, once per run like the sweep itself.
 void sweepOnce(const QString& folder, const QString& created) {
   namespace fs = std::filesystem;
   const QString canonical = QFileInfo(folder).canonicalFilePath();
   if (canonical.isEmpty() || g_sweepRun.swept.contains(canonical)) return;
   std::error_code failure;
-  const fs::file_time_type now = fs::last_write_time(QFile::encodeName(created).toStdString(), failure);
-  if (failure) return;
+  fs::file_time_type now = fs::file_time_type::clock::now();
+  if (!created.isEmpty()) {
+    now = fs::last_write_time(QFile::encodeName(created).toStdString(), failure);
+    if (failure) return;
+  }
   g_sweepRun.swept.insert(canonical);
   const auto sinceStart = std::chrono::duration_cast<fs::file_time_type::duration>(std::chrono::steady_clock::now() -
                                                                                    g_sweepRun.startSteady);
   const fs::file_time_type before = std::min(now - sinceStart, g_sweepRun.startFileTime) - kCoarseFileTime;
   QStringList removed;
-  for (fs::directory_iterator it(QFile::encodeName(canonical).toStdString(), failure), end; !failure && it != end;
-       it.increment(failure)) {
+  QList<KeptLeftover> kept;
+  fs::directory_iterator it(QFile::encodeName(canonical).toStdString(), failure);
+  for (const fs::directory_iterator end; !failure && it != end; it.increment(failure)) {
     const QString name = QFile::decodeName(QByteArray::fromStdString(it->path().filename().string()));
     if (!text::isWorkFileName(name)) continue;
-    // A file that cannot be looked at or removed stays: it is only a leftover.
     std::error_code ignored;
     if (!fs::is_regular_file(it->symlink_status(ignored)) || ignored) continue;
     const fs::file_time_type changed = it->last_write_time(ignored);
-    if (!ignored && changed < before && fs::remove(it->path(), ignored)) removed << text::joinPath(folder, name);
+    if (ignored || changed >= before) continue;
+    QString why;
+    switch (takeLeftover(canonical, name, before, &why)) {
+      case Take::Removed:
+        removed << text::joinPath(folder, name);
+        break;
+      case Take::Kept:
+        kept << KeptLeftover{text::joinPath(folder, name), why};
+        break;
+      case Take::PassedOver:
+        break;
+    }
   }
   removed.sort();
   if (!removed.isEmpty()) logLeftoversRemoved(folder, removed);
+  std::sort(kept.begin(), kept.end(), [](const KeptLeftover& a, const KeptLeftover& b) { return a.path < b.path; });
+  if (!kept.isEmpty()) logLeftoversKept(folder, kept);
+  if (failure) logFolderUnlisted(folder, failure);
 }
 
 // How far finish() takes a file's bytes before the file counts as written: into the system's
@@ -152,6 +249,7 @@ class HiddenFile {
     for (int attempt = 0; attempt < kMaxHiddenNameAttempts; ++attempt) {
       m_file.setFileName(text::joinPath(folder, text::workFileName(name)));
       if (m_file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+        m_hold.hold(m_file.handle());
         sweepOnce(folder, m_file.fileName());
         return;
       }
@@ -160,6 +258,7 @@ class HiddenFile {
     m_error = QStringLiteral("Datei kann in Ordner ") + quoted(folder) + QStringLiteral(" nicht angelegt werden: ") +
               m_file.errorString();
   }
+  // Removes the file unless kept, while it is still held.
   ~HiddenFile() {
     if (m_file.isOpen()) m_file.close();
     if (!m_kept) QFile::remove(m_file.fileName());
@@ -171,8 +270,12 @@ class HiddenFile {
   QIODevice& device() { return m_file; }
   const QString& error() const { return m_error; }
   QString path() const { return m_file.fileName(); }
-  // The file has been moved away under another name: nothing to remove.
-  void release() { m_kept = true; }
+  // The file has been moved away under another name: nothing to remove, and no working file to
+  // hold.
+  void release() {
+    m_kept = true;
+    m_hold.release();
+  }
   // Records why the file cannot be completed; always false.
   bool fail(const QString& why) {
     m_error = why;
@@ -226,6 +329,9 @@ class HiddenFile {
   QFile m_file;
   QString m_error;
   bool m_kept = false;
+  // From the file's making until its rename or removal: a sweep of another run of the program
+  // passes over it, however long the write takes.
+  text::WorkFileHold m_hold;
 };
 
 // Copies the source into the open hidden file; false with the hidden file's error set when the
@@ -296,6 +402,7 @@ void sweepLeftoversOnce(const QString& folder) {
   namespace fs = std::filesystem;
   const QString dir = folderPath(folder);
   if (dir.trimmed().isEmpty()) return;
+  // Empty for a missing folder (a folder that cannot be reached gives its path all the same).
   const QString canonical = QFileInfo(dir).canonicalFilePath();
   if (canonical.isEmpty() || g_sweepRun.swept.contains(canonical)) return;
   // Most folders hold nothing of a killed run: those are left without a write.
@@ -305,13 +412,16 @@ void sweepLeftoversOnce(const QString& folder) {
        !failure && it != end && !leftover; it.increment(failure)) {
     leftover = text::isWorkFileName(QFile::decodeName(QByteArray::fromStdString(it->path().filename().string())));
   }
-  if (failure) return;
-  if (!leftover) {
+  if (failure || !leftover) {
     g_sweepRun.swept.insert(canonical);
+    if (failure) logFolderUnlisted(dir, failure);
     return;
   }
-  // A file of our own gives the folder's clock, and its making sweeps the folder.
+  // A file of our own gives the folder's clock, and its making sweeps the folder. Where the folder
+  // refuses it, its leftovers can hardly be removed either: the sweep tries all the same, on the
+  // program's clock, and names what stays (a full disk refuses a new file but lets old ones go).
   HiddenFile probe(dir, QStringLiteral("sweep"));
+  if (!probe.isOpen()) sweepOnce(dir, QString());
 }
 
 bool replaceFile(const QString& path, const QByteArray& bytes, QString* error, const FileReplacement& how) {

@@ -24,11 +24,14 @@ namespace zamo {
 // was. A program that is killed while it writes leaves its hidden file behind: the first write of
 // a later run into that folder (by any function below), or sweepLeftoversOnce, removes the plain
 // files under working names there that changed more than two seconds before that run began, and
-// nothing else, naming each in the log; a hidden file that another run of the program writes there
-// at the moment stays. Each folder is swept so once per run (beginLeftoverSweeps), never on every
-// write, so a program that runs for weeks removes what a run killed beside it left at its next
-// run. Apart from the sweep's lines nothing here logs or raises: failures come back in the result
-// with a description that names the file, for the caller's own log line.
+// nothing else, naming each in the log; a hidden file that a running process of the program writes
+// there at the moment stays, however old it looks: its writer holds it (text::WorkFileHold) from
+// its making until its rename or removal. Each folder is swept so once per run
+// (beginLeftoverSweeps), never on every write, so a program that runs for weeks removes what a run
+// killed beside it left at its next run. A folder the sweep cannot list, and leftovers it cannot
+// remove, are named in a warning line, once per run and folder. Apart from the sweep's lines
+// nothing here logs or raises: failures come back in the result with a description that names the
+// file, for the caller's own log line.
 
 // The bare names of the plain files in `folder` that `mask` matches, as file masks match on
 // Windows ("*" and "?", letter case ignored, "*.*" matches every name; text/wildcard.h), sorted by
@@ -91,8 +94,12 @@ void beginLeftoverSweeps();
 // may not write into: what a killed run left there would otherwise stay for good. Each file
 // removed is logged "Übrig gebliebene Datei eines abgebrochenen Laufs gelöscht: '<path>'", and then
 // "Ordner '<folder>': <n> übrig gebliebene Datei(en) abgebrochener Läufe gelöscht". A folder that
-// holds no working name is only listed; one that is missing or cannot take a file (its clock is
-// read from a file made and removed there) is left alone.
+// holds no working name is only listed, and a missing one is left alone. The folder's clock is read
+// from a file made and removed there; where the folder refuses it, the program's clock stands in.
+// A folder that cannot be listed gives "WARNUNG: Ordner '<folder>' kann nicht nach übrig
+// gebliebenen Dateien abgebrochener Läufe durchsucht werden: <reason>", leftovers that cannot be
+// removed "WARNUNG: Ordner '<folder>': übrig gebliebene Datei(en) abgebrochener Läufe nicht
+// gelöscht: '<path>': <reason>" (each such file, separated by "; ").
 void sweepLeftoversOnce(const QString& folder);
 
 // Names in the log the files a killed run left in `folder` that a sweep removed (`paths`, full),

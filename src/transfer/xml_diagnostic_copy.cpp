@@ -11,8 +11,10 @@
 
 namespace zamo {
 
+QString diagnosticCopyFolder() { return cfg.XMLLogDir.isEmpty() ? programFolder() : cfg.XMLLogDir; }
+
 void writeDiagnosticCopy(const QString& fileName, const QString& suffix, const DocumentPtr& document) {
-  const QString folder = cfg.XMLLogDir.isEmpty() ? programFolder() : cfg.XMLLogDir;
+  const QString folder = diagnosticCopyFolder();
   const QString stem = fileName.left(std::max<qsizetype>(0, fileName.size() - 4));
   const xml::Document none;
   const QString copy = text::joinPath(folder, stem + suffix);

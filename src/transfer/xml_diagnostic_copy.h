@@ -14,4 +14,7 @@ namespace zamo {
 // cannot be written is left out: a diagnostic copy never fails the step it documents.
 void writeDiagnosticCopy(const QString& fileName, const QString& suffix, const DocumentPtr& document);
 
+// The folder the diagnostic copies go to: XMLLogDir, or the program's folder where it is empty.
+QString diagnosticCopyFolder();
+
 }  // namespace zamo

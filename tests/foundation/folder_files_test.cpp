@@ -10,9 +10,13 @@
 #include <sys/stat.h>
 #include <time.h>
 
+#include <cerrno>
+#include <cstring>
 #include <functional>
 
 #include "support/foundation_fixture.h"
+#include "support/held_files.h"
+#include "support/obeying_permissions.h"
 #include "support/persons_copies.h"
 #include "support/qt_printers.h"
 
@@ -321,6 +325,137 @@ TEST_F(FolderFilesTest, AFolderTheRunDoesNotWriteIntoIsSweptWhenAsked) {
   EXPECT_EQ(lines, (QStringList{test::sweptLine(errors + QStringLiteral("/.XMLHTTP_171226184807.XML.262dec83.tmp")),
                                 test::sweptLine(errors + QStringLiteral("/.order-0073.xml.fe52a1c6.tmp")),
                                 test::sweptCountLine(errors, 2)}));
+}
+
+// Another instance of the program (a second configuration, the service) writes into the same
+// folders; its working files look as old as a killed run's where its write takes long (a big
+// archive) or began before this run. Held by their writer, they stay through this run's sweeps,
+// asked for or at the first write, with no line, and so does the ZIP library's file of a held
+// working file; once that writer is killed, the next run's sweep takes them, each with its line.
+TEST_F(FolderFilesTest, WorkingFilesARunningWriterHoldsStayThroughSweepsAndGoOnceItIsKilled) {
+  gsLogFile = path(QStringLiteral("ZAMO_2602030905.LOG"));
+  const QString held = QStringLiteral(".orders.xml.1f.tmp");
+  const QString heldArchive = QStringLiteral(".export.zip.5c.tmp");
+  const QString librarysFile = QStringLiteral(".export.zip.5c.tmp.x7k2pq");
+  const QString killedRuns = QStringLiteral(".kunden.csv.2e.tmp");
+  using Sweep = std::function<void(const QString& folder)>;
+  const struct {
+    const char* how;
+    Sweep sweep;
+  } cases[] = {
+      {"asked", [](const QString& folder) { sweepLeftoversOnce(folder); }},
+      {"first write",
+       [](const QString& folder) { EXPECT_TRUE(writeNewFile(folder, QStringLiteral("a.xml"), "a").ok); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.how);
+    const QString folder = path(QString::fromLatin1(c.how));
+    QDir().mkpath(folder);
+    const auto at = [&folder](const QString& name) { return folder + u'/' + name; };
+    for (const QString& name : {held, heldArchive, librarysFile, killedRuns}) {
+      writeBytes(at(name), "written");
+      changedSecondsAgo(at(name), 3 * 3600);
+    }
+    test::HoldingProcess writer({at(held), at(heldArchive)});
+    const qsizetype linesBefore = test::readLines(gsLogFile).size();
+
+    holdRunCourse();
+    c.sweep(folder);
+    releaseRunCourse();
+    for (const QString& name : {held, heldArchive, librarysFile}) {
+      EXPECT_EQ(readBytes(at(name)), QByteArray("written")) << name.toStdString();
+    }
+    EXPECT_FALSE(QFileInfo::exists(at(killedRuns)));
+
+    writer.kill();
+    holdRunCourse();
+    sweepLeftoversOnce(folder);
+    releaseRunCourse();
+    for (const QString& name : {held, heldArchive, librarysFile}) {
+      EXPECT_FALSE(QFileInfo::exists(at(name))) << name.toStdString();
+    }
+    QStringList lines = test::readLines(gsLogFile).mid(linesBefore);
+    for (QString& line : lines) line = line.section(QStringLiteral(" - "), 1);
+    EXPECT_EQ(lines, (QStringList{test::sweptLine(at(killedRuns)), test::sweptCountLine(folder, 1),
+                                  test::sweptLine(at(heldArchive)), test::sweptLine(at(librarysFile)),
+                                  test::sweptLine(at(held)), test::sweptCountLine(folder, 3)}));
+  }
+}
+
+// A sweep of another run that comes while a write is under way, when the write's working file
+// already looks old to it, passes over that file: the write gets its name, and no line calls its
+// file a leftover. (Here the other run's sweep is made in this process: a flock lock conflicts
+// between two opens of the file in one process as between two processes.)
+TEST_F(FolderFilesTest, AWriterHoldsItsWorkingFileUntilTheFileHasItsName) {
+  gsLogFile = path(QStringLiteral("ZAMO_2602030905.LOG"));
+  const QString folder = path(QStringLiteral("orders"));
+  QDir().mkpath(folder);
+  const FolderWrite written = writeNewFileFrom(folder, QStringLiteral("orders.xml"), [&](QIODevice& device) {
+    auto& file = dynamic_cast<QFileDevice&>(device);
+    file.write("<OLOrders/>");
+    file.flush();
+    makeOld(file.fileName());
+    beginLeftoverSweeps();
+    sweepLeftoversOnce(folder);
+    return QString();
+  });
+  EXPECT_TRUE(written.ok) << written.error.toStdString();
+  EXPECT_EQ(readBytes(folder + QStringLiteral("/orders.xml")), QByteArray("<OLOrders/>"));
+  EXPECT_EQ(allEntries(folder), QStringList{QStringLiteral("orders.xml")});
+  EXPECT_EQ(test::readLines(gsLogFile), QStringList());
+}
+
+// A folder that a sweep cannot look into, or a leftover there that it cannot remove, is named in a
+// warning, once per run and folder however often the folder comes up; a missing folder is no
+// warning (an ERRORS folder appears with its first file).
+TEST_F(FolderFilesTest, AFolderThatCannotBeListedAndALeftoverThatCannotGoAreWarnedOfOncePerRun) {
+  gsLogFile = path(QStringLiteral("ZAMO_2602030905.LOG"));
+  const QString leftover = QStringLiteral(".order-0073.xml.fe52a1c6.tmp");
+  const QString denied = QString::fromLocal8Bit(std::strerror(EACCES));
+  const QString unlisted = QStringLiteral("' kann nicht nach übrig gebliebenen Dateien abgebrochener Läufe durchsucht "
+                                          "werden: ") +
+                           denied;
+  using Sweep = std::function<void(const QString& folder)>;
+  const Sweep asked = [](const QString& folder) { sweepLeftoversOnce(folder); };
+  const struct {
+    const char* folder;
+    const char* closed;  // the folder whose permissions are `mode`
+    mode_t mode;
+    Sweep sweep;
+    QString warning;  // after "WARNUNG: Ordner '<folder>"
+  } cases[] = {
+      {"orders/ERRORS", "orders/ERRORS", 0555, asked,
+       QStringLiteral("': übrig gebliebene Datei(en) abgebrochener Läufe nicht gelöscht: '") + path("orders/ERRORS/") +
+           leftover + QStringLiteral("': ") + denied},
+      {"archive/ERRORS", "archive/ERRORS", 0333, asked, unlisted},
+      {"export", "export", 0333,
+       [](const QString& folder) { EXPECT_TRUE(writeNewFile(folder, QStringLiteral("a.csv"), "a").ok); }, unlisted},
+      {"closed/ERRORS", "closed", 0666, asked, unlisted},
+  };
+  for (const auto& c : cases) {
+    plantLeftoversAndLookalikes(path(QString::fromLatin1(c.folder)), {leftover});
+    ASSERT_EQ(::chmod(QFile::encodeName(path(QString::fromLatin1(c.closed))).constData(), c.mode), 0);
+  }
+  QStringList expected;
+  for (int run = 1; run <= 2; ++run) {
+    const test::ObeyingPermissions obeying;
+    holdRunCourse();
+    for (int time = 1; time <= 2; ++time) {
+      for (const auto& c : cases) c.sweep(path(QString::fromLatin1(c.folder)));
+      sweepLeftoversOnce(path(QStringLiteral("missing/ERRORS")));
+    }
+    releaseRunCourse();
+    for (const auto& c : cases) {
+      expected << QStringLiteral("WARNUNG: Ordner '") + path(QString::fromLatin1(c.folder)) + c.warning;
+    }
+  }
+  for (const auto& c : cases) {
+    ASSERT_EQ(::chmod(QFile::encodeName(path(QString::fromLatin1(c.closed))).constData(), 0755), 0);
+    EXPECT_TRUE(QFileInfo::exists(path(QString::fromLatin1(c.folder)) + u'/' + leftover)) << c.folder;
+  }
+  QStringList lines = test::readLines(gsLogFile);
+  for (QString& line : lines) line = line.section(QStringLiteral(" - "), 1);
+  EXPECT_EQ(lines, expected);
 }
 
 TEST_F(FolderFilesTest, SameFolderTest) {

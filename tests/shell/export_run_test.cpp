@@ -7,6 +7,7 @@
 #include "shell/connector_handover.h"
 #include "shell/own_ports.h"
 #include "support/outside_modules.h"
+#include "support/persons_copies.h"
 #include "support/qt_printers.h"
 #include "support/scripted_shop.h"
 #include "transfer/plenty_connector.h"
@@ -96,6 +97,35 @@ TEST_F(ExportRunnerTest, DataExportRunsItsStagesInOrder) {
   EXPECT_EQ(requests[1].method + u' ' + requests[1].path, QStringLiteral("POST /fertig"));
   EXPECT_EQ(requests[1].body, QByteArray("x=1"));
   EXPECT_TRUE(errorLines().isEmpty()) << errorLines().join(u'\n').toStdString();
+}
+
+// A run killed while it renamed a diagnostic copy of a failed transformation into the log folder,
+// or saved the configuration, leaves its working file there; each export run, of data or of stock,
+// removes it at its start though it writes neither, named in the log, and a person's copies stay.
+TEST_F(ExportRunnerTest, EachExportSweepsTheLogAndTheConfigurationFoldersThoughItWritesNeither) {
+  gsINIFile = iniFile;
+  cfg.XMLLogDir = path(QStringLiteral("logs"));
+  for (const bool stock : {false, true}) {
+    SCOPED_TRACE(stock ? "stock" : "data");
+    const QStringList left{"logs/.artikel_BeforeXSL_Error.xml.262dec83.tmp", ".ZAMO.INI.1f.tmp"};
+    const QStringList persons = test::personsCopiesOf(QStringLiteral("logs/artikel_BeforeXSL_Error.xml")) +
+                                test::personsCopiesOf(QStringLiteral("ZAMO.INI"));
+    const QDateTime twoHoursAgo = QDateTime::currentDateTime().addSecs(-7200);
+    for (const QString& name : left + persons) test::writeChangedAt(path(name), name.toUtf8(), twoHoursAgo);
+    const qsizetype before = journal().size();
+
+    holdRunCourse();
+    gbExport(stock);
+    releaseRunCourse();
+    for (const QString& name : left) EXPECT_FALSE(QFileInfo::exists(path(name))) << name.toStdString();
+    for (const QString& name : persons) EXPECT_EQ(test::readBytes(path(name)), name.toUtf8()) << name.toStdString();
+    QStringList removed = journal().mid(before).filter(QStringLiteral("abgebrochenen Laufs gelöscht: '"));
+    QStringList expected;
+    for (const QString& name : left) expected << QStringLiteral("log: ") + test::sweptLine(path(name));
+    removed.sort();
+    expected.sort();
+    EXPECT_EQ(removed, expected);
+  }
 }
 
 TEST_F(ExportRunnerTest, FailingHttpPreCommandEndsTheRunBeforeTheExports) {

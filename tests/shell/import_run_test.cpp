@@ -428,6 +428,38 @@ TEST_F(ImportRunTest, EveryOrderFolderIsSweptOfWhatAKilledRunLeftEvenWhereTheRun
   EXPECT_EQ(removed, expected);
 }
 
+// A run killed while it renamed a diagnostic copy into the log folder, or saved the configuration
+// (beside its name, or beside its target where the name is a link), or downloaded an order file
+// leaves its working file there; the next run removes each at its start though it writes no
+// diagnostic copy, saves nothing and downloads nothing (here: no order file, and an FTP server that
+// cannot be reached), each named in the log, and a person's copies stay.
+TEST_F(ImportRunTest, TheLogTheConfigurationAndTheDownloadFoldersAreSweptEvenWhereTheRunWritesNothing) {
+  QDir(dir.path()).mkpath(QStringLiteral("download"));
+  QDir(dir.path()).mkpath(QStringLiteral("etc"));
+  ASSERT_TRUE(QFile::rename(iniFile, path(QStringLiteral("etc/ZAMO.INI"))));
+  ASSERT_TRUE(QFile::link(path(QStringLiteral("etc/ZAMO.INI")), iniFile));
+  configure({QStringLiteral("SellOrderImport|FTPAddress=127.0.0.1:1"),
+             QStringLiteral("SellOrderImport|FTPDir=") + path(QStringLiteral("download"))});
+  const QStringList left{"logs/.order-0073_Error.xml.262dec83.tmp", ".ZAMO.INI.1f.tmp", "etc/.ZAMO.INI.4b.tmp",
+                         "download/.XML_0001.xml.3d.tmp"};
+  QStringList persons;
+  for (const char* file : {"logs/order-0073_Error.xml", "ZAMO.INI", "etc/ZAMO.INI", "download/XML_0001.xml"}) {
+    persons << test::personsCopiesOf(QString::fromLatin1(file));
+  }
+  const QDateTime twoHoursAgo = QDateTime::currentDateTime().addSecs(-7200);
+  for (const QString& name : left + persons) test::writeChangedAt(path(name), name.toUtf8(), twoHoursAgo);
+
+  EXPECT_FALSE(gbImport());
+  for (const QString& name : left) EXPECT_FALSE(QFileInfo::exists(path(name))) << name.toStdString();
+  for (const QString& name : persons) EXPECT_EQ(test::readBytes(path(name)), name.toUtf8()) << name.toStdString();
+  QStringList removed = journalWith({QStringLiteral("abgebrochenen Laufs gelöscht: '")});
+  QStringList expected;
+  for (const QString& name : left) expected << QStringLiteral("log: ") + test::sweptLine(path(name));
+  removed.sort();
+  expected.sort();
+  EXPECT_EQ(removed, expected);
+}
+
 // STOP: seen before an order it ends the run at once and leaves the file in the order folder; seen
 // after the last order of the last file the file is archived first. Neither runs the post-command
 // or writes the summary. The next run imports what is left, and nothing twice.

@@ -4,7 +4,13 @@
 #include <QRandomGenerator>
 #include <QStringView>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <system_error>
 
@@ -75,6 +81,68 @@ bool isWorkFileName(const QString& name) {
   const QStringView random = rest.sliced(dot + 1);
   return !random.isEmpty() && random.size() <= kLongestRandomPart &&
          std::all_of(random.begin(), random.end(), isSmallHexDigit);
+}
+
+QString zipLibraryFileBase(const QString& name) {
+  // Only the library's suffix can follow ".tmp" in a working name.
+  if (!isWorkFileName(name) || name.endsWith(kWorkFileEnd)) return QString();
+  return name.chopped(kZipLibrarySuffix + 1);
+}
+
+namespace {
+
+// flock, tried again when a signal interrupts it.
+int lockFile(int fd, int operation) {
+  int rc = 0;
+  do {
+    rc = ::flock(fd, operation);
+  } while (rc != 0 && errno == EINTR);
+  return rc;
+}
+
+// Opens the file at `path` to try its lock: never a link's target, and never blocking on a file
+// that is none (a FIFO of that name).
+int openForLock(const QString& path) {
+  return ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+}
+
+}  // namespace
+
+void WorkFileHold::hold(int fd) {
+  release();
+  // The lock first, on the descriptor that made the file; the copy of the descriptor shares it.
+  if (fd < 0 || lockFile(fd, LOCK_EX) != 0) return;
+  m_fd = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+}
+
+void WorkFileHold::holdAt(const QString& path) {
+  struct stat named {};
+  struct stat held {};
+  if (m_fd >= 0 && ::lstat(QFile::encodeName(path).constData(), &named) == 0 && ::fstat(m_fd, &held) == 0 &&
+      named.st_dev == held.st_dev && named.st_ino == held.st_ino) {
+    return;
+  }
+  release();
+  const int fd = openForLock(path);
+  if (fd < 0) return;
+  if (lockFile(fd, LOCK_EX) != 0) {
+    ::close(fd);
+    return;
+  }
+  m_fd = fd;
+}
+
+void WorkFileHold::release() {
+  if (m_fd >= 0) ::close(m_fd);
+  m_fd = -1;
+}
+
+bool isWorkFileHeld(const QString& path) {
+  const int fd = openForLock(path);
+  if (fd < 0) return false;
+  const bool held = lockFile(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+  ::close(fd);
+  return held;
 }
 
 QString joinPath(const QString& folder, const QString& name) {

@@ -36,6 +36,43 @@ bool isWorkFileName(const QString& name);
 // later edit of the file the link pointed to would go unread.
 QString writeTarget(const QString& path);
 
+// The working name whose ZIP library's temporary file `name` is (`name` without the library's dot
+// and six characters), or the empty text where `name` is no such file.
+QString zipLibraryFileBase(const QString& name);
+
+// A writer's hold on its working file, from its making until the file has its name or is removed:
+// an exclusive advisory lock (flock) on the file, which a sweep of what killed runs left tries
+// before it removes a working file (isWorkFileHeld). The file's age cannot tell a killed run's file
+// from one still being written: a second instance of the program (another configuration, the
+// service) begins after the first made its file, a slow disk lets seconds pass between the last
+// write and the rename. A flock lock belongs to the open file, not to the process, so it conflicts
+// with another open of the file in this process too, and it ends with the hold or with the process,
+// however that ends. Where the file system keeps no such locks nothing is held, and the sweeps go by
+// the file's age alone.
+class WorkFileHold {
+ public:
+  WorkFileHold() = default;
+  ~WorkFileHold() { release(); }
+  WorkFileHold(const WorkFileHold&) = delete;
+  WorkFileHold& operator=(const WorkFileHold&) = delete;
+
+  // Holds the file just made, open at `fd` (which stays the caller's to close: the hold keeps a
+  // descriptor of its own, so the file may be closed before its rename).
+  void hold(int fd);
+  // Holds the file that `path` names now, where that is another file than the one held, and lets
+  // go of the one held before: a library that writes a file of its own and renames it over the
+  // working file's name leaves the hold on a file that no longer has a name.
+  void holdAt(const QString& path);
+  void release();
+
+ private:
+  int m_fd = -1;
+};
+
+// Whether a running process of the program holds the working file at `path` (WorkFileHold). False
+// for a path that names no file that can be opened.
+bool isWorkFileHeld(const QString& path);
+
 // Folder and name joined by exactly one "/"; an empty folder gives the name alone.
 QString joinPath(const QString& folder, const QString& name);
 

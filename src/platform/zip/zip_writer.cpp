@@ -56,8 +56,6 @@ int infoZipCode(int libzipError, Stage stage) {
 
 int lastError(zip_t* archive, Stage stage) { return infoZipCode(zip_error_code_zip(zip_get_error(archive)), stage); }
 
-void reportProgress(zip_t*, double, void* state) { (*static_cast<std::function<void()>*>(state))(); }
-
 bool readable(const QString& path) {
   QFile file(path);
   return QFileInfo(path).isFile() && file.open(QIODevice::ReadOnly);
@@ -101,6 +99,16 @@ class WorkArchive {
   // library takes for no archive only when told to ignore what it holds.
   bool holdsEarlier() const { return m_holdsEarlier; }
 
+  // Holds the file at the working name as the writer's own (text::WorkFileHold) until it has the
+  // archive's name or is removed, so that a sweep of another run of the program passes over it and
+  // over the library's temporary file of it. Called at once after the file is made, and again
+  // whenever the library may have renamed its own file over the working name (its last report of
+  // progress comes after that rename, its close returns after it): the hold is on the file, and
+  // the file the name then gives is another one, which nothing holds until this is called.
+  void hold() {
+    if (!m_path.isEmpty()) m_hold.holdAt(m_path);
+  }
+
   // Gives the finished file the archive's name in one rename over whatever stands there.
   bool publish() {
     std::error_code failure;
@@ -116,7 +124,23 @@ class WorkArchive {
   QString m_archive;
   QString m_path;
   bool m_holdsEarlier = false;
+  // Let go only after the destructor removed the file.
+  text::WorkFileHold m_hold;
 };
+
+// What the library's reports of progress reach: the working file to hold again, and the caller's
+// function.
+struct Progress {
+  WorkArchive& work;
+  const std::function<void()>& callback;
+};
+
+void reportProgress(zip_t*, double, void* state) {
+  auto& progress = *static_cast<Progress*>(state);
+  // Before anything else runs: the library's last report follows its rename over the working file.
+  progress.work.hold();
+  if (progress.callback) progress.callback();
+}
 
 // Writes the entries into a working file beside the archive and renames it over the archive:
 // addToArchive (`addToEarlier`, the working file begins as a copy of the archive) and writeArchive
@@ -133,12 +157,13 @@ int write(const QString& archive, const QList<ZipEntry>& entries, int level, con
 
   WorkArchive work(target, addToEarlier);
   if (work.path().isEmpty()) return codes::kTempFile;
+  work.hold();
   int error = ZIP_ER_OK;
   zip_t* za = zip_open(QFile::encodeName(work.path()).constData(),
                        work.holdsEarlier() ? ZIP_CREATE : ZIP_CREATE | ZIP_TRUNCATE, &error);
   if (za == nullptr) return infoZipCode(error, Stage::Opening);
-  std::function<void()> callback = progress;
-  if (callback) zip_register_progress_callback_with_state(za, kProgressStep, &reportProgress, nullptr, &callback);
+  Progress reports{work, progress};
+  zip_register_progress_callback_with_state(za, kProgressStep, &reportProgress, nullptr, &reports);
   for (const ZipEntry& entry : entries) {
     zip_source_t* source = zip_source_file(za, QFile::encodeName(entry.sourceFile).constData(), 0, -1);
     const zip_int64_t index = source == nullptr ? -1
@@ -159,6 +184,10 @@ int write(const QString& archive, const QList<ZipEntry>& entries, int level, con
     zip_discard(za);
     return code;
   }
+  // The name now gives the library's file, which the hold of the working file does not reach: held
+  // before its rename to the archive's name, whether or not a last report came after the library's
+  // rename.
+  work.hold();
   return work.publish() ? codes::kOk : codes::kTempFile;
 }
 

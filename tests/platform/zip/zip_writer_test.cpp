@@ -11,6 +11,7 @@
 #include <algorithm>
 
 #include "platform/text/paths.h"
+#include "support/held_files.h"
 #include "support/qt_printers.h"
 #include "support/zip_contents.h"
 
@@ -156,6 +157,49 @@ TEST_F(ZipWriterTest, AnArchiveMadeAnewReplacesTheEarlierOneInOneRename) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(writeArchive(archive, c.entries, 9), c.code);
     EXPECT_EQ(bytesOf(archive), now);
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("export.zip")});
+  }
+}
+
+// While an archive is written, its working file is held by the writer at every moment the writer
+// lets other work run (its reports of progress), also at the ZIP library's last report, after the
+// library renamed its own file over the working file: a sweep of another run of the program passes
+// over it then and over the library's file of it, however long the packing takes. Written, the
+// archive is held no more.
+TEST_F(ZipWriterTest, TheWorkingFileIsHeldAtEveryReportWhileTheArchiveIsWritten) {
+  const QString folder = dir.filePath(QStringLiteral("out"));
+  QDir().mkpath(folder);
+  const QString archive = folder + QStringLiteral("/export.zip");
+  const QList<ZipEntry> entries{
+      {file(QStringLiteral("neu.csv"), "neu"), QStringLiteral("neu.csv")},
+      {file(QStringLiteral("gross.csv"), QByteArray(200000, 'n')), QStringLiteral("gross.csv")}};
+  using Write = int (*)(const QString&, const QList<ZipEntry>&, int, const std::function<void()>&);
+  const struct {
+    const char* how;
+    Write write;
+  } cases[] = {{"made anew", &writeArchive}, {"added to", &addToArchive}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.how);
+    QStringList looks;
+    const auto look = [&] {
+      QStringList working;
+      bool librarys = false;
+      for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden)) {
+        if (!text::isWorkFileName(name)) continue;
+        if (!name.endsWith(QStringLiteral(".tmp"))) {
+          librarys = true;
+        } else {
+          working << (test::isHeld(folder + u'/' + name) ? QStringLiteral("held") : QStringLiteral("not held"));
+        }
+      }
+      looks << QStringLiteral("working file: ") + working.join(QStringLiteral(", ")) +
+                   (librarys ? QStringLiteral(", the library's file beside it") : QString());
+    };
+    ASSERT_EQ(c.write(archive, entries, 9, look), codes::kOk);
+    looks.removeDuplicates();
+    EXPECT_EQ(looks, (QStringList{QStringLiteral("working file: held, the library's file beside it"),
+                                  QStringLiteral("working file: held")}));
+    EXPECT_FALSE(test::isHeld(archive));
     EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("export.zip")});
   }
 }
