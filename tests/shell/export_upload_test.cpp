@@ -40,6 +40,18 @@ class ExportUploadTest : public test::ExportRunTest {
     return QDir(exportPath(relative)).entryList(QDir::Files, QDir::Name);
   }
   int stores() const { return static_cast<int>(peer.commands(QStringLiteral("STOR")).size()); }
+  // Upload folder 1 copies the pictures of kopie/ into the local folder ziel/ through the upload
+  // cache; upload folder 2 packs those of bilder/ that the cache finds new into bilder.zip, which
+  // goes to the FTP folder /shop/bilder.
+  void copyAndPackPictures() {
+    peer.makeFolder(QStringLiteral("/shop/bilder"));
+    QDir().mkpath(exportPath(QStringLiteral("ziel")));
+    cfg.DataDir[1] = exportPath(QStringLiteral("kopie/*.jpg"));
+    cfg.RemoteDir[1] = QStringLiteral("file:") + exportPath(QStringLiteral("ziel/"));
+    cfg.DataDir[2] = exportPath(QStringLiteral("bilder/*.jpg"));
+    cfg.ZIPFilenameData[2] = exportPath(QStringLiteral("bilder.zip"));
+    cfg.RemoteDir[2] = QStringLiteral("/shop/bilder");
+  }
 };
 
 // The listed files go, the part files of a split profile each; a file beside them that the lists
@@ -228,13 +240,7 @@ TEST_F(ExportUploadTest, ATransferThatDidNotCompleteIsMadeAgainWhateverTheFilesS
   FtpFaults faults;
   faults.cutUploads = {{QStringLiteral("bilder.zip"), kCut}};
   useFtp(faults);
-  peer.makeFolder(QStringLiteral("/shop/bilder"));
-  QDir().mkpath(exportPath(QStringLiteral("ziel")));
-  cfg.DataDir[1] = exportPath(QStringLiteral("kopie/*.jpg"));
-  cfg.RemoteDir[1] = QStringLiteral("file:") + exportPath(QStringLiteral("ziel/"));
-  cfg.DataDir[2] = exportPath(QStringLiteral("bilder/*.jpg"));
-  cfg.ZIPFilenameData[2] = exportPath(QStringLiteral("bilder.zip"));
-  cfg.RemoteDir[2] = QStringLiteral("/shop/bilder");
+  copyAndPackPictures();
   const QString copied = exportFile(QStringLiteral("kopie/a.jpg"), QByteArray());
   const QString packed = exportFile(QStringLiteral("bilder/b.jpg"), QByteArray());
   const QString target = exportPath(QStringLiteral("ziel/a.jpg"));
@@ -278,13 +284,7 @@ TEST_F(ExportUploadTest, ATransferThatDidNotCompleteIsMadeAgainWhateverTheFilesS
 // keep their earlier files whole; once the rows can go, both go.
 TEST_F(ExportUploadTest, ARowThatCannotBeTakenOutHoldsBackTheCopyAndTheArchive) {
   useFtp();
-  peer.makeFolder(QStringLiteral("/shop/bilder"));
-  QDir().mkpath(exportPath(QStringLiteral("ziel")));
-  cfg.DataDir[1] = exportPath(QStringLiteral("kopie/*.jpg"));
-  cfg.RemoteDir[1] = QStringLiteral("file:") + exportPath(QStringLiteral("ziel/"));
-  cfg.DataDir[2] = exportPath(QStringLiteral("bilder/*.jpg"));
-  cfg.ZIPFilenameData[2] = exportPath(QStringLiteral("bilder.zip"));
-  cfg.RemoteDir[2] = QStringLiteral("/shop/bilder");
+  copyAndPackPictures();
   const QString copied = exportFile(QStringLiteral("kopie/a.jpg"), "first");
   const QString packed = exportFile(QStringLiteral("bilder/b.jpg"), "first");
   const QString target = exportPath(QStringLiteral("ziel/a.jpg"));

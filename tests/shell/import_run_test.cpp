@@ -54,6 +54,23 @@ class ImportRunTest : public test::ImportRunTest {
     resetPlentyConnector();
   }
 
+  // Dates the killed runs' working files `left` and a person's copies `persons` (relative to the
+  // temp folder) two hours back, runs an import that finds no order file, and expects the working
+  // files gone, each named in the log, and the person's copies as they were.
+  void expectOnlyLeftoversGo(const QStringList& left, const QStringList& persons) {
+    const QDateTime twoHoursAgo = QDateTime::currentDateTime().addSecs(-7200);
+    for (const QString& name : left + persons) test::writeChangedAt(path(name), name.toUtf8(), twoHoursAgo);
+    EXPECT_FALSE(gbImport());
+    for (const QString& name : left) EXPECT_FALSE(QFileInfo::exists(path(name))) << name.toStdString();
+    for (const QString& name : persons) EXPECT_EQ(test::readBytes(path(name)), name.toUtf8()) << name.toStdString();
+    QStringList removed = journalWith({QStringLiteral("abgebrochenen Laufs gelöscht: '")});
+    QStringList expected;
+    for (const QString& name : left) expected << QStringLiteral("log: ") + test::sweptLine(path(name));
+    removed.sort();
+    expected.sort();
+    EXPECT_EQ(removed, expected);
+  }
+
   void confirmThroughConnector() {
     connector = std::make_unique<test::FakeConnector>();
     cfg.XMLHTTPStatusChange = QStringLiteral("{PLENTY}");
@@ -414,18 +431,7 @@ TEST_F(ImportRunTest, EveryOrderFolderIsSweptOfWhatAKilledRunLeftEvenWhereTheRun
   for (const char* file : {"orders/ERRORS/order-0073.xml", "archive/order-0072.xml", "archive/ERRORS/order-0071.xml"}) {
     persons << test::personsCopiesOf(QString::fromLatin1(file));
   }
-  const QDateTime twoHoursAgo = QDateTime::currentDateTime().addSecs(-7200);
-  for (const QString& name : left + persons) test::writeChangedAt(path(name), name.toUtf8(), twoHoursAgo);
-
-  EXPECT_FALSE(gbImport());  // no order file: nothing is written anywhere
-  for (const QString& name : left) EXPECT_FALSE(QFileInfo::exists(path(name))) << name.toStdString();
-  for (const QString& name : persons) EXPECT_EQ(test::readBytes(path(name)), name.toUtf8()) << name.toStdString();
-  QStringList removed = journalWith({QStringLiteral("abgebrochenen Laufs gelöscht: '")});
-  QStringList expected;
-  for (const QString& name : left) expected << QStringLiteral("log: ") + test::sweptLine(path(name));
-  removed.sort();
-  expected.sort();
-  EXPECT_EQ(removed, expected);
+  expectOnlyLeftoversGo(left, persons);  // no order file: nothing is written anywhere
 }
 
 // A run killed while it renamed a diagnostic copy into the log folder, or saved the configuration
@@ -446,18 +452,7 @@ TEST_F(ImportRunTest, TheLogTheConfigurationAndTheDownloadFoldersAreSweptEvenWhe
   for (const char* file : {"logs/order-0073_Error.xml", "ZAMO.INI", "etc/ZAMO.INI", "download/XML_0001.xml"}) {
     persons << test::personsCopiesOf(QString::fromLatin1(file));
   }
-  const QDateTime twoHoursAgo = QDateTime::currentDateTime().addSecs(-7200);
-  for (const QString& name : left + persons) test::writeChangedAt(path(name), name.toUtf8(), twoHoursAgo);
-
-  EXPECT_FALSE(gbImport());
-  for (const QString& name : left) EXPECT_FALSE(QFileInfo::exists(path(name))) << name.toStdString();
-  for (const QString& name : persons) EXPECT_EQ(test::readBytes(path(name)), name.toUtf8()) << name.toStdString();
-  QStringList removed = journalWith({QStringLiteral("abgebrochenen Laufs gelöscht: '")});
-  QStringList expected;
-  for (const QString& name : left) expected << QStringLiteral("log: ") + test::sweptLine(path(name));
-  removed.sort();
-  expected.sort();
-  EXPECT_EQ(removed, expected);
+  expectOnlyLeftoversGo(left, persons);
 }
 
 // STOP: seen before an order it ends the run at once and leaves the file in the order folder; seen
