@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <string>
 
 #include "platform/net/ftp_session.h"
 #include "platform/net/http.h"
@@ -40,6 +42,59 @@ class Victim {
   QProcess m_process;
   qint64 m_pid = 0;
 };
+
+// A peer script of the case's own, in a folder of the test's.
+class PeerStart : public ::testing::Test {
+ protected:
+  QString script(const char* name, const QByteArray& text) {
+    const QString path = m_scripts.filePath(QLatin1String(name));
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly)) file.write(text);
+    return path;
+  }
+  void TearDown() override { setPeerStartDeadline(QDeadlineTimer(QDeadlineTimer::Forever)); }
+
+  QTemporaryDir m_scripts;
+};
+
+TEST_F(PeerStart, WaitsForAPeerAsLongAsItLivesWithoutABoundOfItsOwn) {
+  // A machine many times busier than its cores gives a peer its start's second of the processor
+  // only after long: a peer that takes longer than the ten seconds once allowed still comes up.
+  Peer late;
+  ASSERT_TRUE(late.start(script("late.py", "import time\ntime.sleep(12)\nprint(4711, flush=True)\ntime.sleep(600)\n"),
+                         {}))
+      << late.error().toStdString();
+  EXPECT_EQ(late.port(), 4711);
+}
+
+TEST_F(PeerStart, SaysWhyAPeerThatEndedOrOutlivedTheTestsTimeGaveNoPort) {
+  struct Case {
+    const char* what;
+    QByteArray text;
+    qint64 deadlineMs;  // -1: none
+    const char* error;
+  };
+  const Case cases[] = {
+      {"ended", "import sys\nsys.stderr.write('kein Port heute\\n')\nsys.exit(3)\n", -1,
+       "ended.py ended after "},
+      {"outlived", "import sys, time\nsys.stderr.write('noch nicht\\n')\nsys.stderr.flush()\ntime.sleep(600)\n", 1500,
+       "outlived.py printed no port before the test's time was up: it was waited for "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    setPeerStartDeadline(c.deadlineMs < 0 ? QDeadlineTimer(QDeadlineTimer::Forever) : QDeadlineTimer(c.deadlineMs));
+    Peer peer;
+    EXPECT_FALSE(peer.start(script((std::string(c.what) + ".py").c_str(), c.text), {}));
+    const std::string error = peer.error().toStdString();
+    EXPECT_NE(error.find(c.error), std::string::npos) << error;
+    // The peer's own words come with it, and for one that outlived the time, how much of the
+    // processor it had and the machine's load.
+    EXPECT_NE(error.find(c.deadlineMs < 0 ? "kein Port heute" : "noch nicht"), std::string::npos) << error;
+    if (c.deadlineMs >= 0) {
+      EXPECT_NE(error.find("ms of the processor, the machine's load being "), std::string::npos) << error;
+    }
+  }
+}
 
 class FtpPeerKills : public ::testing::Test {
  protected:

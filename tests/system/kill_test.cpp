@@ -28,7 +28,7 @@
 // whole, every export file whole, and no status recorded as sent that the shop did not accept.
 //
 //   zamo_kill_test --program PATH [--kills N] [--orders N] [--seed N]
-//                  [--max-delay MS] [--delay MS] [--keep DIR]
+//                  [--max-delay MS] [--delay MS] [--keep DIR] [--time-limit S]
 //
 // Most kills come at an exact file step: a library of the test's own, preloaded into the program
 // (kill_steps.h), sees every call that changes a file in the places the test watches (pickup and
@@ -55,15 +55,21 @@
 // counted in the phase of the run it hit and in the window it hit, read from the program's log;
 // each at a file step in the place and at the kind of that step; each by a peer in its window at
 // its moment; a test in which no kill landed tested nothing and fails. Exit code 0 when every check
-// holds, 1 when one fails, 2 on wrong usage.
+// holds, 1 when one fails, 2 on wrong usage, 3 when the test could not start its own peers (the
+// shop, the FTP server), which is no fault of the program: then "NO RESULT: " and why, not
+// "FAILED: ". A peer's start is waited for as long as the machine needs (test::Peer::start), up to
+// the test's time left when --time-limit gives the time the test has (the suite's own limit; ten
+// seconds before it, so that the test can still end and say why).
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <functional>
 #include <numeric>
 #include <optional>
@@ -90,10 +96,10 @@ int positive(const QCommandLineParser& parser, const QString& name, int fallback
   return ok && value >= 0 ? value : -1;
 }
 
-// The shop's FTP server, with the folder the job uploads into. Raises zamo::Error when it does not
-// come up.
+// The shop's FTP server, with the folder the job uploads into. Raises PeerStartError when it does
+// not come up.
 FtpDrop startFtp(zamo::test::FtpPeer& peer) {
-  if (!peer.start()) throw zamo::Error(1, QStringLiteral("the FTP peer did not start: ") + peer.error());
+  if (!peer.start()) throw PeerStartError(1, QStringLiteral("the FTP peer did not start: ") + peer.error());
   peer.makeFolder(QString::fromLatin1(kFtpFolder));
   return {peer.server(), QString::fromLatin1(zamo::test::FtpPeer::kFull),
           QString::fromLatin1(zamo::test::FtpPeer::kPassword), peer.root()};
@@ -428,15 +434,24 @@ int main(int argc, char** argv) {
        QStringLiteral("Kill every run this long after its start instead of phase by phase, ms."),
        QStringLiteral("ms")},
       {QStringLiteral("keep"), QStringLiteral("Work in this folder and keep it."), QStringLiteral("dir")},
+      {QStringLiteral("time-limit"),
+       QStringLiteral("The time the test has, s: its peers' starts are waited for until then at the latest."),
+       QStringLiteral("s")},
   });
   parser.process(app);
   const int kills = positive(parser, QStringLiteral("kills"), 20);
   const int orders = positive(parser, QStringLiteral("orders"), 300);
   const int maxDelay = positive(parser, QStringLiteral("max-delay"), 1);
   const int fixedDelay = positive(parser, QStringLiteral("delay"), 0);
-  if (!parser.isSet(QStringLiteral("program")) || kills < 1 || orders < 1 || maxDelay < 1 || fixedDelay < 0) {
+  const int timeLimit = positive(parser, QStringLiteral("time-limit"), 0);
+  if (!parser.isSet(QStringLiteral("program")) || kills < 1 || orders < 1 || maxDelay < 1 || fixedDelay < 0 ||
+      timeLimit < 0) {
     out() << parser.helpText();
     return 2;
+  }
+  // Ten seconds before the time is up the test still has time to stop its peers and say why.
+  if (timeLimit > 0) {
+    zamo::test::setPeerStartDeadline(QDeadlineTimer(std::chrono::seconds(std::max(1, timeLimit - 10))));
   }
   std::uint64_t seed = std::random_device{}();
   if (parser.isSet(QStringLiteral("seed"))) seed = parser.value(QStringLiteral("seed")).toULongLong();
@@ -677,6 +692,11 @@ int main(int argc, char** argv) {
     if (!ok && !parser.isSet(QStringLiteral("keep"))) temporary.setAutoRemove(false);
     if (!ok) out() << "the folder stays: " << folder << '\n';
     return ok ? 0 : 1;
+  } catch (const PeerStartError& e) {
+    out() << "NO RESULT: the test's own peers could not be started, so the program was not tested: "
+          << e.description() << " (seed " << seed << ")\n";
+    temporary.setAutoRemove(false);
+    return 3;
   } catch (const zamo::Error& e) {
     out() << "FAILED: " << e.description() << " (seed " << seed << ")\n";
     temporary.setAutoRemove(false);
