@@ -342,9 +342,11 @@ int Job::lastOrderId() const {
 }
 
 QStringList Job::places() {
-  return {QStringLiteral("pickup"), QStringLiteral("orders"),   QStringLiteral("archive"), QStringLiteral("errors"),
-          QStringLiteral("export"), QStringLiteral("marks"),    QStringLiteral("articles"), QStringLiteral("zip"),
-          QStringLiteral("upload"), QStringLiteral("recorded"), QStringLiteral("ftp"),      QStringLiteral("cache"),
+  return {QStringLiteral("pickup"),         QStringLiteral("orders"),          QStringLiteral("archive"),
+          QStringLiteral("errors"),         QLatin1String(kAnswerPlace),        QLatin1String(kAnswerArchivePlace),
+          QLatin1String(kAnswerErrorsPlace), QStringLiteral("export"),          QStringLiteral("marks"),
+          QStringLiteral("articles"),       QStringLiteral("zip"),             QStringLiteral("upload"),
+          QStringLiteral("recorded"),       QStringLiteral("ftp"),             QStringLiteral("cache"),
           QStringLiteral("settings")};
 }
 
@@ -373,11 +375,18 @@ StepWatch Job::stepWatch(const QString& trace) const {
   const QString copies = QStringLiteral("Dateien kopieren: Remotedir");
   const QString stock = QString::fromLatin1(kPhases[phaseIndex("stock export")].marker);
   StepWatch watch;
+  // The shop's answers ("XMLHTTP_*.XML", and the hidden copies of them, ".XMLHTTP_*.tmp") apart from
+  // the other order files, in each folder.
+  const auto answers = [&](const char* folder) { return root + u'/' + QLatin1String(folder) + QStringLiteral("/*XMLHTTP_*"); };
   watch.places = {
       {QStringLiteral("pickup"), in("pickup"), QString()},
+      {QLatin1String(kAnswerPlace), answers("orders"), QString()},
       {QStringLiteral("orders"), in("orders"), QString()},
+      {QLatin1String(kAnswerErrorsPlace), answers("archive/ERRORS"), QString()},
+      {QLatin1String(kAnswerErrorsPlace), answers("orders/ERRORS"), QString()},
       {QStringLiteral("errors"), in("archive/ERRORS"), QString()},
       {QStringLiteral("errors"), in("orders/ERRORS"), QString()},
+      {QLatin1String(kAnswerArchivePlace), answers("archive"), QString()},
       {QStringLiteral("archive"), in("archive"), QString()},
   };
   for (const ExportProfile& profile : exportProfiles()) {
@@ -493,9 +502,14 @@ RunOutlook Job::outlook(const QStringList& imported) const {
   }
   if (shopOffers) ordersOfFiles << answer;
   outlook.waitingFiles = static_cast<int>(ordersOfFiles.size());
-  outlook.badFiles = static_cast<int>(
-      std::count_if(ordersOfFiles.begin(), ordersOfFiles.end(),
-                    [](const QList<int>& orders) { return std::any_of(orders.begin(), orders.end(), badOrder); }));
+  const auto bad = [](const QList<int>& orders) { return std::any_of(orders.begin(), orders.end(), badOrder); };
+  outlook.badFiles = static_cast<int>(std::count_if(ordersOfFiles.begin(), ordersOfFiles.end(), bad));
+  // The shop's answers: those waiting in the order folder, and the one the run fetches.
+  for (qsizetype i = 0; i < ordersOfFiles.size(); ++i) {
+    if (i < files.size() && !files[i].startsWith(QLatin1String("XMLHTTP_"), Qt::CaseInsensitive)) continue;
+    ++outlook.waitingAnswers;
+    if (bad(ordersOfFiles[i])) ++outlook.badAnswers;
+  }
   for (const QList<int>& orders : ordersOfFiles) {
     for (qsizetype i = 0; i < orders.size(); ++i) {
       // A bad order's document is never stored; its turn in the loop still takes its time.

@@ -141,7 +141,9 @@ class Job {
   int run(std::optional<KillMoment> kill);
 
   // What the file-step library watches: the pickup folder ("pickup"), the order folder ("orders"),
-  // the archive ("archive") and its ERRORS folder, or the order folder's ("errors"), the export folder ("export", but for
+  // the archive ("archive") and its ERRORS folder, or the order folder's ("errors"), the files of
+  // the shop's answers and their hidden copies apart in each of those ("answers",
+  // "answer-archive", "answer-errors"), the export folder ("export", but for
   // the files of the exports that mark: "marks" for the documents', "articles" for the articles'),
   // the ZIP and upload folders ("zip", "upload", but for the copy of the ZIP archive that the
   // upload cache records: "recorded"), the upload cache ("ftp" while the uploads to the FTP server record what they sent,

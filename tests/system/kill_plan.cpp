@@ -150,14 +150,20 @@ int StepCounts::filesFor(const StepKey& key, const RunOutlook& outlook) {
     if (key.kind == StepKind::Rename && !outlook.turn.rename) return 0;
     return outlook.pickupFiles;
   }
-  if (key.place == QLatin1String(kOrderFolderPlace)) {
-    return key.kind == StepKind::Remove ? outlook.waitingFiles : outlook.fetchedFiles();
+  // The shop's answers apart from the other order files.
+  const bool answers = key.place == QLatin1String(kAnswerPlace) || key.place == QLatin1String(kAnswerArchivePlace) ||
+                       key.place == QLatin1String(kAnswerErrorsPlace);
+  const int waiting = answers ? outlook.waitingAnswers : outlook.waitingFiles - outlook.waitingAnswers;
+  if (key.place == QLatin1String(kOrderFolderPlace) || key.place == QLatin1String(kAnswerPlace)) {
+    if (key.kind == StepKind::Remove) return waiting;
+    return answers ? outlook.shopFiles : outlook.fetchedFiles() - outlook.shopFiles;
   }
-  if (key.place == QLatin1String(kArchivePlace)) {
-    return outlook.turn.archive == ArchiveLayout::NoArchive ? 0 : outlook.waitingFiles;
+  if (key.place == QLatin1String(kArchivePlace) || key.place == QLatin1String(kAnswerArchivePlace)) {
+    return outlook.turn.archive == ArchiveLayout::NoArchive ? 0 : waiting;
   }
-  if (key.place == QLatin1String(kErrorsPlace)) {
-    return outlook.turn.archive == ArchiveLayout::NoErrorsFolder ? 0 : outlook.badFiles;
+  if (key.place == QLatin1String(kErrorsPlace) || key.place == QLatin1String(kAnswerErrorsPlace)) {
+    if (outlook.turn.archive == ArchiveLayout::NoErrorsFolder) return 0;
+    return answers ? outlook.badAnswers : outlook.badFiles - outlook.badAnswers;
   }
   return -1;
 }

@@ -37,11 +37,19 @@ constexpr Window transferWindow(Transfer kind) {
 // window after a stored document.
 inline constexpr qint64 kShortestSpanMs = 3;
 
-// The places whose steps grow with the order files a run finds (kill_job.h names the places).
+// The places whose steps grow with the order files a run finds (kill_job.h names the places): the
+// pickup folder's, and those of the order folder, the archive and the ERRORS folders, each once
+// for the shop's order files and those of the pickup folder and the FTP server, and once for the
+// files the program writes of the shop's answers ("XMLHTTP_*.XML"): a kind of step that both
+// made would reach an answer's step only when it happened to be the kind's next, as the answer
+// comes last in a run.
 inline constexpr const char* kPickupPlace = "pickup";
 inline constexpr const char* kOrderFolderPlace = "orders";
 inline constexpr const char* kArchivePlace = "archive";
 inline constexpr const char* kErrorsPlace = "errors";
+inline constexpr const char* kAnswerPlace = "answers";
+inline constexpr const char* kAnswerArchivePlace = "answer-archive";
+inline constexpr const char* kAnswerErrorsPlace = "answer-errors";
 
 // What decides the fetch's waits, read from the folders before a run starts: files the fetch takes
 // from the pickup folder or the FTP server are looked at twice, some seconds apart, before they are
@@ -89,12 +97,15 @@ struct RunOutlook {
   // The order files in the pickup folder and on the FTP server (not renamed as taken), the file
   // the shop's order export gives (1 when it offers orders the ERP does not hold, else 0), the
   // files the import will take (those of the order folder and those the fetch brings) and of
-  // those the ones that hold a bad order (the import puts them into ERRORS).
+  // those the ones that hold a bad order (the import puts them into ERRORS); of each of the last
+  // two, those that are the shop's answers.
   int pickupFiles = 0;
   int remoteFiles = 0;
   int shopFiles = 0;
   int waitingFiles = 0;
   int badFiles = 0;
+  int waitingAnswers = 0;
+  int badAnswers = 0;
   // The status reports the run owes at least, of delivery, invoice and payment (a payment or a
   // write-off): one for each order the ERP's users took into that state since the run before.
   std::array<int, 3> reportsOwed{};

@@ -435,6 +435,53 @@ TEST(StepCounts, ExpectsTheOrderFilesStepsInProportionToTheFilesWaiting) {
   EXPECT_EQ(counts.keys().size(), std::size(kMeasuredSteps));
 }
 
+TEST(StepCounts, ExpectsTheShopsAnswersStepsApartFromTheOtherOrderFiles) {
+  // A measured run fetched four pickup files and the shop's answer, which held a bad order: each
+  // had its hidden copy in the order folder named, was archived or put into ERRORS and removed.
+  const auto with = [](int pickup, int shop, int waitingAnswers, int badAnswers) {
+    RunOutlook outlook;
+    outlook.start = {pickup > 0, waitingAnswers > shop};
+    outlook.pickupFiles = pickup;
+    outlook.shopFiles = shop;
+    outlook.waitingFiles = pickup + waitingAnswers;
+    outlook.waitingAnswers = waitingAnswers;
+    outlook.badFiles = 1 + badAnswers;
+    outlook.badAnswers = badAnswers;
+    return outlook;
+  };
+  StepCounts counts;
+  counts.observe(stepsOf({{key("orders", StepKind::Write, false), 4, "fetch"},
+                          {key("answers", StepKind::Write, false), 1, "fetch"},
+                          {key("answers", StepKind::Rename, true), 1, "fetch"},
+                          {key("archive", StepKind::Rename, true), 3, "orders"},
+                          {key("errors", StepKind::Rename, true), 1, "orders"},
+                          {key("orders", StepKind::Remove, true), 4, "orders"},
+                          {key("answer-errors", StepKind::Rename, true), 1, "orders"},
+                          {key("answers", StepKind::Remove, true), 1, "orders"}}),
+                 std::nullopt, with(4, 1, 1, 1));
+  struct Case {
+    const char* what;
+    StepKey key;
+    RunOutlook outlook;
+    int expected;
+  };
+  const Case cases[] = {
+      {"the pickup files' copies without the answer's", key("orders", StepKind::Write, false), with(8, 1, 1, 0), 8},
+      {"the answer's copy", key("answers", StepKind::Write, false), with(8, 1, 1, 0), 1},
+      {"no answer's copy where the shop offers nothing new", key("answers", StepKind::Write, false), with(8, 0, 0, 0), 0},
+      {"no answer's copy for one a killed run left", key("answers", StepKind::Rename, true), with(0, 0, 1, 0), 0},
+      {"the removal of the answer a killed run left and the new one's", key("answers", StepKind::Remove, true),
+       with(0, 1, 2, 0), 2},
+      {"the pickup files' removals", key("orders", StepKind::Remove, true), with(2, 1, 2, 0), 2},
+      {"the archive's of the pickup files only", key("archive", StepKind::Rename, true), with(4, 1, 1, 0), 3},
+      {"ERRORS' of the bad answer", key("answer-errors", StepKind::Rename, true), with(4, 1, 1, 1), 1},
+      {"no ERRORS' of a good answer", key("answer-errors", StepKind::Rename, true), with(4, 1, 1, 0), 0},
+      {"no ERRORS' of the answer where the archive lacks it", key("answer-errors", StepKind::Rename, true),
+       withArchive(with(4, 1, 1, 1), ArchiveLayout::NoErrorsFolder), 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(counts.expected(c.key, c.outlook), c.expected) << c.what;
+}
+
 TEST(StepCounts, TakesAKilledRunsStepsOnlyWhereItWasKilledAfterThem) {
   StepCounts counts = measuredSteps();
   // Killed in the export: the fetch and the archive made all their steps, the export not yet.
