@@ -172,7 +172,7 @@ QString orderFileFault(const QString& name, const QByteArray& bytes, const QSet<
 bool checkOrders(const Job& job) {
   QMap<QString, int> documents;
   for (const SalesDocument& document : salesDocuments(job.companyDatabase())) {
-    if (document.type == QLatin1String(kOrderType)) ++documents[document.orderId];
+    if (isOrderDocument(document)) ++documents[document.orderId];
   }
   bool ok = true;
   int missing = 0;
@@ -481,7 +481,7 @@ void OrderCheck::check(const Job& job, const QString& when, const QList<SalesDoc
   // Each order in the ERP at most once; one it lacks still offered or waiting.
   QMap<QString, int> documents;
   for (const SalesDocument& document : documentsInErp) {
-    if (document.type == QLatin1String(kOrderType)) ++documents[document.orderId];
+    if (isOrderDocument(document)) ++documents[document.orderId];
   }
   const auto imported = [&](int order) { return documents.value(QString::fromLatin1(kShopId) + QString::number(order)) > 0; };
   QMap<int, QString> fileOf;

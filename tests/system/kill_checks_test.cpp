@@ -299,12 +299,13 @@ class OrderCheckTest : public ::testing::Test {
                                                                    QByteArray::number(order) + "\r\n"));
   }
 
-  // The ERP's document of each order, as imported.
+  // The ERP's document of each order, as imported (of the delivering type for an order delivered
+  // at once).
   static QList<SalesDocument> imported(const QList<int>& orders) {
     QList<SalesDocument> documents;
     for (const int order : orders) {
       SalesDocument document;
-      document.type = QString::fromLatin1(kOrderType);
+      document.type = QString::fromLatin1(deliveredAtOnce(order) ? kDeliveredAtOnceType : kOrderType);
       document.orderId = QString::fromLatin1(kShopId) + QString::number(order);
       documents << document;
     }
@@ -864,6 +865,29 @@ TEST(FlagCheck, FindsAFlagARunAddedWithoutAReportTheShopAcceptedBeforeIt) {
   EXPECT_EQ(early[0], QStringLiteral("document 2026-10001 of KT-1 was recorded with flag 4 (\"Berechnet\") before the shop "
                                      "received its report \"invoiced\": the log's line was read 11 ms before the report "
                                      "arrived"));
+}
+
+TEST(StatusCheck, TakesAnOrderTheImportStoredDeliveredAtOnceAsDelivered) {
+  // KT-3's and KT-8's one document each is of the delivering type they named; KT-1 was imported
+  // as an order, which the ERP's users delivered.
+  const auto typed = [](const char* orderId, const char* type, std::int16_t flags) {
+    SalesDocument made = document(orderId, flags);
+    made.type = QString::fromLatin1(type);
+    return made;
+  };
+  ErpUsers users(QString(), QString(), 1);
+  users.noteImported({typed("KT-3", kDeliveredAtOnceType, 2), typed("KT-8", kDeliveredAtOnceType, 0),
+                      typed("KT-1", kOrderType, 0), typed("KT-1", "VLL", 0)});
+  EXPECT_EQ(users.states(), (QMap<QString, OrderState>{{QStringLiteral("KT-3"), OrderState::Delivered},
+                                                       {QStringLiteral("KT-8"), OrderState::Delivered}}));
+  users.noteImported({typed("KT-3", kDeliveredAtOnceType, 2)});
+  EXPECT_EQ(users.deliveredAtOnce(), 2) << "each noted once";
+  // A delivery recorded and reported is no fault; once the shop has had everything, one that is
+  // not recorded is.
+  const QList<StatusReport> reported = {report("delivered", "KT-3", true)};
+  EXPECT_EQ(statusFaults({typed("KT-3", kDeliveredAtOnceType, 2), typed("KT-8", kDeliveredAtOnceType, 0)}, reported,
+                         users.states(), true),
+            QStringList{QStringLiteral("KT-8 reached the state of flag 2 in the ERP, but no document records it")});
 }
 
 TEST(StatusCheck, ReadsTheReportsFromTheShopsRequests) {

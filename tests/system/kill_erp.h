@@ -21,8 +21,11 @@ struct SalesDocument {
   std::int16_t flags = 0;
 };
 
-// The document type of an imported order.
+// The document type the import gives an order (OLDocType), and whether a document is the one the
+// import stored of an order: of that type, or of the delivering type an order delivered at once
+// names (kill_orders.h).
 inline constexpr const char* kOrderType = "VPW";
+bool isOrderDocument(const SalesDocument& document);
 
 // The sales documents of the company database file that carry a shop order id. Raises zamo::Error
 // when the database cannot be read.
@@ -31,7 +34,8 @@ QList<SalesDocument> salesDocuments(const QString& companyDatabase);
 // How far the ERP's users have taken an imported order: delivered, invoiced and then paid or its
 // open item written off; or, without a delivery note or an invoice, closed by hand as settled (its
 // process fulfilled), so that the order's own document is the only one the invoice pass reports it
-// by.
+// by. An order delivered at once (kill_orders.h) is Delivered as the import stored it, its
+// document the only one the delivery pass reports it by.
 enum class OrderState { Imported, Delivered, Invoiced, Paid, WrittenOff, Closed };
 
 // Whether an order in `state` has reached the state `least` stands for: Delivered once delivered,
@@ -49,12 +53,17 @@ class ErpUsers {
   ErpUsers(QString catalogue, QString database, std::uint64_t seed);
 
   // Takes up to `count` orders, drawn among those imported and neither paid nor closed, one state
-  // further.
+  // further (noteImported first).
   // Raises zamo::Error when the ERP refuses a step.
   void workOn(const QString& companyDatabase, int count);
+  // Takes the orders the import stored delivered at once as Delivered.
+  void noteImported(const QList<SalesDocument>& documents);
 
-  // The state of every order that was taken further; orders not named are Imported.
+  // The state of every order that was taken further or imported delivered; orders not named are
+  // Imported.
   const QMap<QString, OrderState>& states() const { return m_states; }
+  // How many orders the import stored delivered at once, as noted so far.
+  int deliveredAtOnce() const { return m_deliveredAtOnce; }
   // How many steps of each kind were made (indexed by OrderState; Imported stays 0).
   const QMap<OrderState, int>& steps() const { return m_steps; }
 
@@ -64,6 +73,7 @@ class ErpUsers {
   std::mt19937_64 m_random;
   QMap<QString, OrderState> m_states;
   QMap<OrderState, int> m_steps;
+  int m_deliveredAtOnce = 0;
 };
 
 }  // namespace zamo::killtest

@@ -286,7 +286,11 @@ void Job::writeConfiguration(const QString& password, const QString& shopRoot) {
           "XMLArchiveDir={ZAMOROOT}/archive\r\nXMLLogDir={ZAMOROOT}/logs\r\n"
           "XMLHTTPStatusChangeDelivered={SHOPROOT}/status?pass=delivered&order=$ORDERNR$\r\n"
           "XMLHTTPStatusChangeInvoiced={SHOPROOT}/status?pass=invoiced&order=$ORDERNR$\r\n"
-          "XMLHTTPStatusChangeOPBalanced={SHOPROOT}/status?pass=paid&order=$ORDERNR$&state=$OPBALANCED$\r\n";
+          "XMLHTTPStatusChangeOPBalanced={SHOPROOT}/status?pass=paid&order=$ORDERNR$&state=$OPBALANCED$\r\n"
+          // Each report names the type of the document it goes through (as "&Belegart=VSS"), which
+          // tells the shop, and the peer's window, a delivery reported through an order's only
+          // document.
+          "XMLHTTPVKBelegUserFields=KHKVKBelege.Belegkennzeichen AS Belegart\r\n";
   QStringList sections;
   for (const ExportProfile& profile : exportProfiles()) {
     if (!sections.contains(profile.section)) sections.append(profile.section);
@@ -501,6 +505,14 @@ RunOutlook Job::outlook(const QStringList& imported) const {
                           : ordersOfFile(readFile(path(QStringLiteral("orders/")) + name)));
   }
   if (shopOffers) ordersOfFiles << answer;
+  for (const QList<int>& orders : ordersOfFiles) {
+    for (const int order : orders) {
+      if (deliveredAtOnce(order) && !badOrder(order) &&
+          !imported.contains(QString::fromLatin1(kShopId) + QString::number(order))) {
+        ++outlook.deliveredAtOnce;
+      }
+    }
+  }
   outlook.waitingFiles = static_cast<int>(ordersOfFiles.size());
   const auto bad = [](const QList<int>& orders) { return std::any_of(orders.begin(), orders.end(), badOrder); };
   outlook.badFiles = static_cast<int>(std::count_if(ordersOfFiles.begin(), ordersOfFiles.end(), bad));
@@ -641,20 +653,19 @@ int Job::run(std::optional<KillMoment> kill) {
   m_removedByRule = log.removedFiles();
   m_peerEvents.fill(0);
   m_killedByPeer.reset();
+  // An event counts in every window it is one of.
   if (m_ftpPeer != nullptr) {
     const QList<test::FtpCommand> commands = m_ftpPeer->commands();
     for (qsizetype i = ftpSeen; i < commands.size(); ++i) {
-      if (const std::optional<PeerWindow> window = ftpWindowOf(commands[i].command, commands[i].argument)) {
-        ++m_peerEvents[static_cast<std::size_t>(*window)];
+      for (const PeerWindow window : ftpWindowsOf(commands[i].command, commands[i].argument)) {
+        ++m_peerEvents[static_cast<std::size_t>(window)];
       }
     }
   }
   if (m_shop != nullptr) {
     const QList<test::ShopRequest> requests = m_shop->peer().requests();
     for (qsizetype i = shopSeen; i < requests.size(); ++i) {
-      if (const std::optional<PeerWindow> window = shopWindowOf(requests[i].path)) {
-        ++m_peerEvents[static_cast<std::size_t>(*window)];
-      }
+      for (const PeerWindow window : shopWindowsOf(requests[i].path)) ++m_peerEvents[static_cast<std::size_t>(window)];
     }
   }
   // A peer's kill counts where the run ended by a signal and the peer recorded it.

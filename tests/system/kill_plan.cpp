@@ -64,22 +64,24 @@ const char* peerMomentText(PeerMoment moment) {
   return moment == PeerMoment::Arrival ? "at its arrival" : "once answered";
 }
 
-std::optional<PeerWindow> ftpWindowOf(const QString& command, const QString& argument) {
+QList<PeerWindow> ftpWindowsOf(const QString& command, const QString& argument) {
   const QString name = QFileInfo(argument).fileName();
+  QList<PeerWindow> windows;
   for (std::size_t window = 0; window < kPeerWindowCount; ++window) {
     const PeerWindowKind& kind = kPeerWindows[window];
     if (!kind.shop && command == QLatin1String(kind.command) && matches(kind.pattern, name)) {
-      return static_cast<PeerWindow>(window);
+      windows << static_cast<PeerWindow>(window);
     }
   }
-  return std::nullopt;
+  return windows;
 }
 
-std::optional<PeerWindow> shopWindowOf(const QString& path) {
+QList<PeerWindow> shopWindowsOf(const QString& path) {
+  QList<PeerWindow> windows;
   for (std::size_t window = 0; window < kPeerWindowCount; ++window) {
-    if (kPeerWindows[window].shop && matches(kPeerWindows[window].pattern, path)) return static_cast<PeerWindow>(window);
+    if (kPeerWindows[window].shop && matches(kPeerWindows[window].pattern, path)) windows << static_cast<PeerWindow>(window);
   }
-  return std::nullopt;
+  return windows;
 }
 
 PhaseTimes::PhaseTimes(const PhaseMoments& moments, qint64 runMs, const RunStart& start) {
@@ -228,12 +230,13 @@ void PeerCounts::observe(const PeerEvents& events, std::optional<std::size_t> ki
 int PeerCounts::expected(PeerWindow window, const RunOutlook& outlook) const {
   const auto index = static_cast<std::size_t>(window);
   const auto firstReport = static_cast<std::size_t>(PeerWindow::DeliveredReport);
+  // Known only once a run showed one.
+  const QList<Figure>& figures = m_figures[index];
+  const bool known = std::any_of(figures.begin(), figures.end(), [](const Figure& figure) { return figure.count > 0; });
   if (index >= firstReport && index < firstReport + outlook.reportsOwed.size()) {
-    // Known only once a run showed one.
-    const QList<Figure>& figures = m_figures[index];
-    const bool known = std::any_of(figures.begin(), figures.end(), [](const Figure& figure) { return figure.count > 0; });
     return known ? outlook.reportsOwed[index - firstReport] : 0;
   }
+  if (window == PeerWindow::OnlyDocumentDeliveredReport) return known ? outlook.deliveredAtOnce : 0;
   const int files = filesFor(window, outlook);
   if (files == 0) return 0;
   return fewestExpected(m_figures[static_cast<std::size_t>(window)], files);

@@ -109,6 +109,9 @@ struct RunOutlook {
   // The status reports the run owes at least, of delivery, invoice and payment (a payment or a
   // write-off): one for each order the ERP's users took into that state since the run before.
   std::array<int, 3> reportsOwed{};
+  // Of the good orders the ERP does not hold yet, those delivered at once (kill_orders.h), whose
+  // delivery the run reports through their only document once it stored them.
+  int deliveredAtOnce = 0;
 
   int pendingOrders() const { return static_cast<int>(orders.size()); }
   // The files the fetch brings into the order folder: the shop's, and those of the pickup folder
@@ -120,7 +123,9 @@ struct RunOutlook {
 // FTP server's uploads of an upload folder's archive and of its files one by one (the upload cache
 // records each after the server's answer), its downloads of order files and their deletion or
 // rename after the local copy has its name, and the shop's status reports (the flag is recorded
-// after its answer) and order requests. The peer kills the program at the n-th event of the window
+// after its answer) and order requests; among the delivery reports apart, those through an
+// order's only document (an order delivered at once), whose flag no report through another
+// document of the order can cover. The peer kills the program at the n-th event of the window
 // in a run (counted as the run goes), at its arrival or once answered (the FTP server: carried out,
 // killed just before its reply goes out, so that the program cannot have acted on it).
 enum class PeerWindow {
@@ -133,8 +138,9 @@ enum class PeerWindow {
   InvoicedReport,
   PaidReport,
   OrderRequest,
+  OnlyDocumentDeliveredReport,
 };
-inline constexpr std::size_t kPeerWindowCount = 9;
+inline constexpr std::size_t kPeerWindowCount = 10;
 enum class PeerMoment { Arrival, Answered };
 
 struct PeerWindowKind {
@@ -159,15 +165,18 @@ inline constexpr PeerWindowKind kPeerWindows[kPeerWindowCount] = {
     {"shop's invoice report", true, nullptr, "/status?pass=invoiced*", phaseIndex("status sweep"), PeerMoment::Arrival},
     {"shop's payment report", true, nullptr, "/status?pass=paid*", phaseIndex("status sweep"), PeerMoment::Arrival},
     {"shop's order request", true, nullptr, "/orders?*", phaseIndex("fetch"), PeerMoment::Answered},
+    {"shop's delivery report through an order's only document", true, nullptr, "/status?pass=delivered*&Belegart=VSS*",
+     phaseIndex("status sweep"), PeerMoment::Arrival},
 };
 constexpr const PeerWindowKind& peerWindow(PeerWindow window) { return kPeerWindows[static_cast<std::size_t>(window)]; }
 // "at its arrival", "once answered".
 const char* peerMomentText(PeerMoment moment);
 
-// The window of an FTP command with its argument (a path), or of a request's path with its query;
-// none for another.
-std::optional<PeerWindow> ftpWindowOf(const QString& command, const QString& argument);
-std::optional<PeerWindow> shopWindowOf(const QString& path);
+// The windows an FTP command with its argument (a path), or a request's path with its query, is an
+// event of (a delivery report through an order's only document is a delivery report too); none
+// for another.
+QList<PeerWindow> ftpWindowsOf(const QString& command, const QString& argument);
+QList<PeerWindow> shopWindowsOf(const QString& path);
 
 // How many events a run has in each peer window.
 using PeerEvents = std::array<int, kPeerWindowCount>;
@@ -316,7 +325,9 @@ class StepCounts {
 // its deletions in one that deletes and its renames in one that renames (none in another turn).
 // A window is planned only once a run showed one of its events. A kind of status report is
 // expected as often as the run owes it at least (RunOutlook::reportsOwed): how many a run makes
-// swings with the ERP's users' work, and a kill planned beyond its last report never lands.
+// swings with the ERP's users' work, and a kill planned beyond its last report never lands; a
+// delivery report through an order's only document as often as the run stores orders delivered at
+// once (RunOutlook::deliveredAtOnce).
 class PeerCounts {
  public:
   void observe(const PeerEvents& events, std::optional<std::size_t> killedIn, const RunOutlook& outlook);

@@ -73,8 +73,8 @@ RunOutlook withArchive(RunOutlook outlook, ArchiveLayout layout) {
 
 // The peer events of two measured runs, one in each turn of the FTP intake, each fetching three
 // order files: an archive and two files uploaded, a report of each kind and the order request.
-constexpr PeerEvents kDeletingRun = {1, 2, 3, 3, 0, 1, 1, 1, 1};
-constexpr PeerEvents kRenamingRun = {1, 2, 3, 0, 3, 1, 1, 1, 1};
+constexpr PeerEvents kDeletingRun = {1, 2, 3, 3, 0, 1, 1, 1, 1, 0};
+constexpr PeerEvents kRenamingRun = {1, 2, 3, 0, 3, 1, 1, 1, 1, 1};
 
 PeerCounts measuredPeers() {
   PeerCounts peers;
@@ -567,14 +567,35 @@ TEST(PeerCounts, ExpectsTheFtpIntakesEventsInTheirTurnOnlyAndInProportionToTheFi
   EXPECT_EQ(later.expected(PeerWindow::FileUpload, outlookOf(5)), 4);
 
   // The windows by what the peers read: the base name of an FTP command's path, a request's path.
-  EXPECT_EQ(ftpWindowOf(QStringLiteral("STOR"), QStringLiteral("/shop/daten.zip")), PeerWindow::ArchiveUpload);
-  EXPECT_EQ(ftpWindowOf(QStringLiteral("STOR"), QStringLiteral("kunden.csv")), PeerWindow::FileUpload);
-  EXPECT_EQ(ftpWindowOf(QStringLiteral("RNTO"), QStringLiteral("/orders/done_order-0004.xml")), PeerWindow::OrderRename);
-  EXPECT_EQ(ftpWindowOf(QStringLiteral("STOR"), QStringLiteral("/shop/export.zip")), std::nullopt);
-  EXPECT_EQ(ftpWindowOf(QStringLiteral("RNFR"), QStringLiteral("order-0004.xml")), std::nullopt);
-  EXPECT_EQ(shopWindowOf(QStringLiteral("/status?pass=invoiced&order=12")), PeerWindow::InvoicedReport);
-  EXPECT_EQ(shopWindowOf(QStringLiteral("/orders?from=17")), PeerWindow::OrderRequest);
-  EXPECT_EQ(shopWindowOf(QStringLiteral("/favicon.ico")), std::nullopt);
+  using Windows = QList<PeerWindow>;
+  EXPECT_EQ(ftpWindowsOf(QStringLiteral("STOR"), QStringLiteral("/shop/daten.zip")), Windows{PeerWindow::ArchiveUpload});
+  EXPECT_EQ(ftpWindowsOf(QStringLiteral("STOR"), QStringLiteral("kunden.csv")), Windows{PeerWindow::FileUpload});
+  EXPECT_EQ(ftpWindowsOf(QStringLiteral("RNTO"), QStringLiteral("/orders/done_order-0004.xml")),
+            Windows{PeerWindow::OrderRename});
+  EXPECT_EQ(ftpWindowsOf(QStringLiteral("STOR"), QStringLiteral("/shop/export.zip")), Windows{});
+  EXPECT_EQ(ftpWindowsOf(QStringLiteral("RNFR"), QStringLiteral("order-0004.xml")), Windows{});
+  EXPECT_EQ(shopWindowsOf(QStringLiteral("/status?pass=invoiced&order=12&Versand=&Belegart=VSS")),
+            Windows{PeerWindow::InvoicedReport});
+  EXPECT_EQ(shopWindowsOf(QStringLiteral("/orders?from=17")), Windows{PeerWindow::OrderRequest});
+  EXPECT_EQ(shopWindowsOf(QStringLiteral("/favicon.ico")), Windows{});
+  // A delivery reported through an order's only document is a delivery report as well.
+  EXPECT_EQ(shopWindowsOf(QStringLiteral("/status?pass=delivered&order=13&deliverycomplete=1&Versand=&Belegart=VLL")),
+            Windows{PeerWindow::DeliveredReport});
+  EXPECT_EQ(shopWindowsOf(QStringLiteral("/status?pass=delivered&order=13&deliverycomplete=1&Versand=&Belegart=VSS")),
+            (Windows{PeerWindow::DeliveredReport, PeerWindow::OnlyDocumentDeliveredReport}));
+}
+
+TEST(PeerCounts, ExpectsADeliveryThroughAnOrdersOnlyDocumentForEachOrderDeliveredAtOnceTheRunStores) {
+  RunOutlook outlook = outlookOf(5);
+  outlook.reportsOwed = {0, 0, 0};
+  outlook.deliveredAtOnce = 2;
+  EXPECT_EQ(measuredPeers().expected(PeerWindow::OnlyDocumentDeliveredReport, outlook), 2);
+  EXPECT_EQ(measuredPeers().expected(PeerWindow::DeliveredReport, outlook), 0) << "no more than the users' are owed";
+  PeerCounts none;
+  none.observe(kDeletingRun, std::nullopt, ftpOutlookOf(3, false));
+  EXPECT_EQ(none.expected(PeerWindow::OnlyDocumentDeliveredReport, outlook), 0) << "before a run showed one";
+  outlook.deliveredAtOnce = 0;
+  EXPECT_EQ(measuredPeers().expected(PeerWindow::OnlyDocumentDeliveredReport, outlook), 0);
 }
 
 // Plans `kills` kills of runs like `outlook` and counts them by phase and by kind of file step,
@@ -655,7 +676,7 @@ TEST(KillPlanner, ReachesEachKindOfFileStepAndEachPeerWindowOnceBeforeAnyTwiceIn
   for (const std::uint64_t seed : {1U, 20260203U, 77U}) {
     const PhaseTimes times(measuredRun(), kRunMs, kPickup);
     const KillPlanner planner(times, measuredSteps(), seed, measuredPeers());
-    EXPECT_EQ(planner.fullRound(), 8 + 9 + 5) << "eight kinds, nine windows, a log turn after each three";
+    EXPECT_EQ(planner.fullRound(), 8 + 10 + 5) << "eight kinds, ten windows, a log turn after each three";
     // The six windows a turn of the pickup copy reaches and the eight kinds of step: fourteen
     // turns, a log turn after each three of them.
     std::vector<KillMoment> moments;

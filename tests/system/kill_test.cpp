@@ -144,7 +144,7 @@ OrderSource sourceOf(int batch, const ImportTurn& next) {
 QStringList importedOrders(const Job& job) {
   QStringList imported;
   for (const SalesDocument& document : salesDocuments(job.companyDatabase())) {
-    if (document.type == QLatin1String(kOrderType) && !imported.contains(document.orderId)) imported << document.orderId;
+    if (isOrderDocument(document) && !imported.contains(document.orderId)) imported << document.orderId;
   }
   return imported;
 }
@@ -518,6 +518,7 @@ int main(int argc, char** argv) {
     // `code`: what the run returned (Job::run).
     const auto checkAfter = [&](const QString& when, int code) {
       const QList<SalesDocument> documents = salesDocuments(job.companyDatabase());
+      users.noteImported(documents);
       halfFiles.check(job, when, recordCounts(job, unchanging));
       orderChecks.check(job, when, documents);
       outputs.check(job, when, job.removedByRule());
@@ -682,7 +683,8 @@ int main(int argc, char** argv) {
     out() << "ERP: delivered " << users.steps().value(OrderState::Delivered) << ", invoiced "
           << users.steps().value(OrderState::Invoiced) << ", paid " << users.steps().value(OrderState::Paid)
           << ", written off " << users.steps().value(OrderState::WrittenOff) << ", closed by hand "
-          << users.steps().value(OrderState::Closed) << "; the shop received "
+          << users.steps().value(OrderState::Closed) << ", delivered at once by the import " << users.deliveredAtOnce()
+          << "; the shop received "
           << shop.received() + lastShop.received() << " status reports and accepted " << reports.size() << '\n';
 
     const bool ok = ordersOk && halfFilesOk && orderChecksOk && outputsOk && leftoversOk && personsOk && exportsOk &&
