@@ -216,11 +216,17 @@ bool replaceKillPlan(const QString& path, const QJsonObject& plan) {
 
 bool writeKillPlan(const QString& path, const QString& token, qint64 pid, const QJsonObject& match, int count,
                    bool answered) {
+  return writeKillPlan(path, token, pid, match, count,
+                       answered ? QStringLiteral("answered") : QStringLiteral("arrival"));
+}
+
+bool writeKillPlan(const QString& path, const QString& token, qint64 pid, const QJsonObject& match, int count,
+                   const QString& moment) {
   return replaceKillPlan(path, {{QStringLiteral("token"), token},
                                 {QStringLiteral("pid"), pid},
                                 {QStringLiteral("match"), match},
                                 {QStringLiteral("count"), count},
-                                {QStringLiteral("moment"), answered ? QStringLiteral("answered") : QStringLiteral("arrival")}});
+                                {QStringLiteral("moment"), moment}});
 }
 
 bool clearKillPlan(const QString& path) { return replaceKillPlan(path, {}); }

@@ -63,6 +63,9 @@ QList<QJsonObject> readJsonLines(const QString& path);
 // never reads half a plan. False when it could not be written.
 bool writeKillPlan(const QString& path, const QString& token, qint64 pid, const QJsonObject& match, int count,
                    bool answered);
+// The same at a moment the peer names itself (the FTP server's "cut" of an upload).
+bool writeKillPlan(const QString& path, const QString& token, qint64 pid, const QJsonObject& match, int count,
+                   const QString& moment);
 // Asks the peer of that plan file for no kill.
 bool clearKillPlan(const QString& path);
 

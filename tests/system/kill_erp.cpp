@@ -1,6 +1,7 @@
 #include "kill_erp.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "foundation/shop_order_flags.h"
 #include "kill_orders.h"
@@ -148,6 +149,14 @@ void ErpUsers::workOn(const QString& companyDatabase, int count) {
     }
     ++m_steps[state];
   }
+  // Each round they correct a customer's e-mail address, by turns to one of another length and
+  // back to one of the length before (kAddresses).
+  db::Connection company = db::Connection::open(QStringLiteral("sqlite:") + companyDatabase);
+  company.execute(QStringLiteral("UPDATE KHKAdressen SET EMail = ? WHERE Mandant = 1 AND Adresse = (SELECT Adresse FROM "
+                                 "KHKKontokorrent WHERE Mandant = 1 AND Kto = ?)"),
+                  {Variant(QString::fromLatin1(kAddresses[m_rounds % std::size(kAddresses)])),
+                   Variant(QString::fromLatin1(kCorrectedCustomer))});
+  ++m_rounds;
 }
 
 }  // namespace zamo::killtest

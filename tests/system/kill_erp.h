@@ -42,11 +42,20 @@ enum class OrderState { Imported, Delivered, Invoiced, Paid, WrittenOff, Closed 
 // Invoiced once invoiced or closed by hand, Paid and WrittenOff only as themselves.
 bool reached(OrderState state, OrderState least);
 
+// The customer whose e-mail address the ERP's users correct every round, and the addresses by turns:
+// each of another length than the one before, and the same length as the one before that, with
+// other letters. So the customers' export files change their size with every run, and each
+// version has the size of the one before the last (a file the upload cache counts as unchanged
+// when its size is the recorded one and its time within two hours of it).
+inline constexpr const char* kCorrectedCustomer = "10001";
+inline constexpr const char* kAddresses[] = {"vertrieb@mueller-co.example", "verkauf@mueller-co.example",
+                                             "vertrieb@mueller-co.example", "einkauf@mueller-co.example"};
+
 // The ERP's users: each round takes a few imported orders one state further, as people do between
 // two runs of the job with the ERP (the stand-in's delivery note, invoice and open item payment or
 // write-off of the invoice, which the administration tool offers too; one imported order in five
-// they close by hand instead). Remembers what it did, so that the checks know which states the shop
-// is owed.
+// they close by hand instead), and corrects a customer's e-mail address (kAddresses). Remembers
+// what it did, so that the checks know which states the shop is owed.
 class ErpUsers {
  public:
   // `catalogue` is the stand-in's catalogue file, `database` the company database's name in it.
@@ -74,6 +83,7 @@ class ErpUsers {
   QMap<QString, OrderState> m_states;
   QMap<OrderState, int> m_steps;
   int m_deliveredAtOnce = 0;
+  int m_rounds = 0;
 };
 
 }  // namespace zamo::killtest

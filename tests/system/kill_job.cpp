@@ -20,7 +20,7 @@
 #include "platform/db/connection.h"
 #include "platform/officeline/administration.h"
 #include "platform/values/error.h"
-#include "support/ftp_peer.h"
+#include "kill_ftp.h"
 
 namespace zamo::killtest {
 namespace {
@@ -192,7 +192,8 @@ QString Job::ftpPath(const QString& name) const {
 QString Job::ftpOrderFolder() const { return m_ftp.root + QLatin1String(kFtpOrderFolder); }
 
 void Job::setUp(const QString& password, const QString& shopRoot, const FtpDrop& ftp) {
-  for (const char* sub : {"pickup", "orders", "archive/ERRORS", "logs", "export", "zip", "upload", "tmp", "shop-orders"}) {
+  for (const char* sub :
+       {"pickup", "orders", "archive/ERRORS", "logs", "export", "zip", "upload", "tmp", "shop-orders", "konfig"}) {
     m_dir.mkpath(QString::fromLatin1(sub));
   }
   m_ftp = ftp;
@@ -213,9 +214,10 @@ void Job::setUp(const QString& password, const QString& shopRoot, const FtpDrop&
 }
 
 void Job::makePersonFiles() {
-  // Beside the configuration, a CSV and an XML export, a part of the split export, the two ZIP
-  // archives and two files of the upload folder: copies, one archive's and one copy's.
-  const char* const besides[] = {"ZAMO.INI",         "export/kunden.csv", "export/kunden.xml",
+  // Beside the configuration and its link's target, a CSV and an XML export, a part of the split
+  // export, the two ZIP archives and two files of the upload folder: copies, one archive's and one
+  // copy's.
+  const char* const besides[] = {"ZAMO.INI",         "konfig/ZAMO.INI", "export/kunden.csv", "export/kunden.xml",
                                  "export/artikel-teile_Split001.xml", "zip/export.zip", "zip/daten.zip",
                                  "upload/belegstatus.csv", "upload/export.zip"};
   // The same draws each time, so that a seed replays the same names.
@@ -317,6 +319,26 @@ void Job::writeConfiguration(const QString& password, const QString& shopRoot) {
 
 void Job::setShopRoot(const QString& shopRoot) { setKey("Interface", "ShopRoot", shopRoot); }
 
+void Job::setConfigurationLinked(bool linked) {
+  const QString name = path(QStringLiteral("ZAMO.INI"));
+  const QString target = configurationTarget();
+  const QFileInfo now(name);
+  m_linked = linked;
+  if (now.isSymLink() == linked && (!linked || now.symLinkTarget() == target)) return;
+  // What the program uses now, through a link or not.
+  const QByteArray text = readFile(name);
+  const QFileDevice::Permissions mode = QFile::ReadOwner | QFile::WriteOwner;
+  if (!QFile::remove(name)) throw Error(1, QStringLiteral("cannot remove ") + name);
+  if (linked) {
+    writeFile(target, text);
+    QFile::setPermissions(target, mode);
+    if (!QFile::link(target, name)) throw Error(1, QStringLiteral("cannot link ") + name);
+  } else {
+    writeFile(name, text);
+    QFile::setPermissions(name, mode);
+  }
+}
+
 void Job::setKey(const QByteArray& section, const QByteArray& key, const QString& value) {
   const QString file = path(QStringLiteral("ZAMO.INI"));
   bool found = false;
@@ -336,9 +358,23 @@ void Job::setTurn(const ImportTurn& turn) {
          turn.archive == ArchiveLayout::NoArchive ? QString() : QStringLiteral("{ZAMOROOT}/archive"));
 }
 
-void Job::setPeers(test::FtpPeer* ftp, KillShop* shop) {
+void Job::setPeers(KillFtp* ftp, KillShop* shop) {
   m_ftpPeer = ftp;
   m_shop = shop;
+}
+
+bool Job::uploadRecorded(const QString& file) const {
+  if (!QFileInfo::exists(companyDatabase())) return false;
+  db::Connection company = db::Connection::open(QStringLiteral("sqlite:") + companyDatabase());
+  // Before the first run that got through its update scripts there is no cache yet.
+  if (company.openRecordset(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name = 'BrmZAMOFTPFiles'"))
+          .isEOF()) {
+    return false;
+  }
+  return !company
+              .openRecordset(QStringLiteral("SELECT Filename FROM BrmZAMOFTPFiles WHERE Mandant = 1 AND Filename = ?"),
+                             {Variant(QDir::cleanPath(file))})
+              .isEOF();
 }
 
 int Job::lastOrderId() const {
@@ -414,6 +450,10 @@ StepWatch Job::stepWatch(const QString& trace) const {
       {QStringLiteral("settings"), root + QStringLiteral("/ZAMO.INI*"), QString()},
       {QStringLiteral("settings"), root + QStringLiteral("/.ZAMO.INI*"), QString()},
       {QStringLiteral("settings"), root + QStringLiteral("/#*"), QString()},
+      // Where the configuration's name is a link: its target's folder.
+      {QStringLiteral("settings"), root + QStringLiteral("/konfig/ZAMO.INI*"), QString()},
+      {QStringLiteral("settings"), root + QStringLiteral("/konfig/.ZAMO.INI*"), QString()},
+      {QStringLiteral("settings"), root + QStringLiteral("/konfig/#*"), QString()},
   };
   watch.finalNames << QStringLiteral("export.zip") << QLatin1String(kDataArchive) << QStringLiteral("order-*.xml")
                    << QStringLiteral("XMLHTTP_*.XML") << QStringLiteral("ZAMO.INI")
@@ -442,7 +482,15 @@ void Job::addOrders(int first, int last, OrderSource source) {
       break;
   }
   for (int order = first; order <= last; ++order) m_sources.insert(order, source);
-  m_orders = std::max(m_orders, last);
+}
+
+void Job::addOrders(int count, OrderSource source) {
+  const bool shop = source == OrderSource::Shop;
+  int first = shop ? 1 : kFileOrdersFrom;
+  for (auto it = m_sources.begin(); it != m_sources.end(); ++it) {
+    if ((it.value() == OrderSource::Shop) == shop) first = std::max(first, it.key() + 1);
+  }
+  addOrders(first, first + count - 1, source);
 }
 
 namespace {
@@ -490,6 +538,7 @@ RunOutlook Job::outlook(const QStringList& imported) const {
   const QStringList fetched = m_turn.ftp ? remote : pickup;
   RunOutlook outlook;
   outlook.turn = m_turn;
+  outlook.customersRecorded = uploadRecorded(path(QStringLiteral("export/kunden.csv")));
   outlook.start = {!fetched.isEmpty(), !waiting.isEmpty()};
   outlook.pickupFiles = static_cast<int>(pickup.size());
   outlook.remoteFiles = static_cast<int>(remote.size());
@@ -562,9 +611,11 @@ bool Job::arm(qint64 pid, const QString& token, const PeerKill& kill) {
     return m_shop != nullptr &&
            m_shop->peer().armKill(pid, token, {QLatin1String(window.pattern), kill.count, answered});
   }
-  return m_ftpPeer != nullptr &&
-         m_ftpPeer->armKill(pid, token,
-                            {QLatin1String(window.command), QLatin1String(window.pattern), kill.count, answered});
+  const QString moment = kill.moment == PeerMoment::Midway ? QStringLiteral("cut")
+                         : answered                        ? QStringLiteral("answered")
+                                                           : QStringLiteral("arrival");
+  return m_ftpPeer != nullptr && m_ftpPeer->armKill(pid, token, QLatin1String(window.command),
+                                                    QLatin1String(window.pattern), kill.count, moment);
 }
 
 void Job::disarm() {
@@ -675,7 +726,7 @@ int Job::run(std::optional<KillMoment> kill) {
     if (byShop && m_shop != nullptr) {
       for (const test::ShopKillMade& each : m_shop->peer().kills()) made = made || each.token == token;
     } else if (!byShop && m_ftpPeer != nullptr) {
-      for (const test::FtpKillMade& each : m_ftpPeer->kills()) made = made || each.token == token;
+      for (const FtpKillMade& each : m_ftpPeer->kills()) made = made || each.token == token;
     }
     if (made) m_killedByPeer = kill->peer;
   }
@@ -688,6 +739,7 @@ int Job::run(std::optional<KillMoment> kill) {
   }
   m_accepted = m_shop != nullptr ? m_shop->accepted(shopSeen) : QList<test::ShopRequest>();
   m_flagLines = log.flagLines();
+  m_runningCount = log.runningCount();
   readAnswersWritten();
   if (killedByTest || killedAtStep() || m_killedByPeer) {
     m_killedIn = log.phase();

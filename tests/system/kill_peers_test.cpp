@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <string>
 
+#include "kill_ftp.h"
 #include "platform/net/ftp_session.h"
 #include "platform/net/http.h"
 #include "support/ftp_peer.h"
@@ -198,6 +199,57 @@ TEST_F(FtpPeerKills, AtADeletionOrARenameAndNoMoreOnceDisarmed) {
   EXPECT_NO_THROW(again.rename(QStringLiteral("/shop"), QStringLiteral("order-2.xml"), QStringLiteral("done_order-2.xml")));
   EXPECT_TRUE(spared.alive());
   EXPECT_EQ(m_peer.kills().size(), 2);
+}
+
+TEST(KillFtpCut, KeepsHalfOfTheUploadsFirstPieceUnderItsNameAndKillsTheProgram) {
+  killtest::KillFtp server;
+  ASSERT_NO_THROW(server.start());
+  server.makeFolder(QStringLiteral("/shop"));
+  QTemporaryDir local;
+  // Puts a file into /shop; false when the server did not take it whole.
+  const auto put = [&](const QString& name, const QByteArray& bytes) {
+    const QString path = local.filePath(name);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) return false;
+    file.write(bytes);
+    file.close();
+    try {
+      net::FtpSession session;
+      net::FtpAccount account;
+      account.server = server.server();
+      account.user = QString::fromLatin1(killtest::KillFtp::kUser);
+      account.password = QString::fromLatin1(killtest::KillFtp::kPassword);
+      session.open(account);
+      session.put(path, QStringLiteral("/shop"), name);
+      return true;
+    } catch (const Error&) {
+      return false;
+    }
+  };
+  QByteArray bytes;
+  for (int line = 0; bytes.size() < 200000; ++line) bytes += "10001;Kunde " + QByteArray::number(line) + "\r\n";
+  Victim victim;
+  ASSERT_TRUE(server.armKill(victim.pid(), QStringLiteral("run-1"), QStringLiteral("STOR"), QStringLiteral("kunden.csv"),
+                             2, QStringLiteral("cut")));
+  EXPECT_TRUE(put(QStringLiteral("artikel.csv"), bytes)) << "another name does not count";
+  EXPECT_TRUE(put(QStringLiteral("kunden.csv"), bytes)) << "the first of its name is whole";
+  EXPECT_TRUE(victim.alive());
+  EXPECT_FALSE(put(QStringLiteral("kunden.csv"), bytes + "10002;Kunde\r\n")) << "the second is cut";
+  EXPECT_TRUE(victim.killed());
+  // A part of the file stays under its name: the beginning of what was sent, short of its end.
+  QFile part(server.root() + QStringLiteral("/shop/kunden.csv"));
+  ASSERT_TRUE(part.open(QIODevice::ReadOnly));
+  const QByteArray kept = part.readAll();
+  EXPECT_GT(kept.size(), 0);
+  EXPECT_LT(kept.size(), bytes.size());
+  EXPECT_TRUE(bytes.startsWith(kept));
+  const QList<killtest::FtpKillMade> kills = server.kills();
+  ASSERT_EQ(kills.size(), 1);
+  EXPECT_EQ(kills[0].token, QStringLiteral("run-1"));
+  EXPECT_EQ(kills[0].pid, victim.pid());
+  EXPECT_EQ(kills[0].name, QStringLiteral("kunden.csv"));
+  EXPECT_EQ(kills[0].count, 2);
+  EXPECT_EQ(kills[0].moment, QStringLiteral("cut"));
 }
 
 class ShopKills : public ::testing::Test {

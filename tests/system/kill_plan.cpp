@@ -4,6 +4,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <numeric>
 #include <string_view>
 #include <tuple>
 
@@ -61,7 +62,21 @@ int fewestExpected(const QList<Figure>& figures, int files) {
 }  // namespace
 
 const char* peerMomentText(PeerMoment moment) {
-  return moment == PeerMoment::Arrival ? "at its arrival" : "once answered";
+  switch (moment) {
+    case PeerMoment::Arrival:
+      return "at its arrival";
+    case PeerMoment::Answered:
+      return "once answered";
+    case PeerMoment::Midway:
+      break;
+  }
+  return "midway";
+}
+
+QList<PeerMoment> peerMoments(PeerWindow window) {
+  const PeerMoment first = peerWindow(window).first;
+  if (first == PeerMoment::Midway) return {first};
+  return {first, first == PeerMoment::Arrival ? PeerMoment::Answered : PeerMoment::Arrival};
 }
 
 QList<PeerWindow> ftpWindowsOf(const QString& command, const QString& argument) {
@@ -237,6 +252,8 @@ int PeerCounts::expected(PeerWindow window, const RunOutlook& outlook) const {
     return known ? outlook.reportsOwed[index - firstReport] : 0;
   }
   if (window == PeerWindow::OnlyDocumentDeliveredReport) return known ? outlook.deliveredAtOnce : 0;
+  // A cut upload shows a record kept through it only where there was one.
+  if (window == PeerWindow::CutUpload && !outlook.customersRecorded) return 0;
   const int files = filesFor(window, outlook);
   if (files == 0) return 0;
   return fewestExpected(m_figures[static_cast<std::size_t>(window)], files);
@@ -310,8 +327,8 @@ int KillPlanner::expected(const Target& target, const RunOutlook& outlook) const
 
 int KillPlanner::landedAt(const Target& target) const {
   if (const StepKey* key = std::get_if<StepKey>(&target)) return m_landed.value(*key) + (m_measured.contains(*key) ? 0 : 1);
-  const std::array<int, 2>& moments = m_peerLanded[static_cast<std::size_t>(std::get<PeerWindow>(target))];
-  return moments[0] + moments[1];
+  const auto& moments = m_peerLanded[static_cast<std::size_t>(std::get<PeerWindow>(target))];
+  return std::accumulate(moments.begin(), moments.end(), 0);
 }
 
 int KillPlanner::turnsOf(const Target& target) const {
@@ -355,8 +372,11 @@ std::optional<KillMoment> KillPlanner::nextTarget(const RunOutlook& outlook) {
   ++m_peerTurns[static_cast<std::size_t>(window)];
   // The moment with fewer kills landed, the first on a tie: a kill that did not land is tried
   // again at its moment.
-  const PeerMoment other = kind.first == PeerMoment::Arrival ? PeerMoment::Answered : PeerMoment::Arrival;
-  const PeerMoment at = peerKills(window, other) < peerKills(window, kind.first) ? other : kind.first;
+  const QList<PeerMoment> moments = peerMoments(window);
+  PeerMoment at = kind.first;
+  for (const PeerMoment other : moments) {
+    if (peerKills(window, other) < peerKills(window, at)) at = other;
+  }
   moment.peer = PeerKill{window, at, count, expectedCount};
   moment.phase = kind.phase;
   return moment;

@@ -112,6 +112,9 @@ struct RunOutlook {
   // Of the good orders the ERP does not hold yet, those delivered at once (kill_orders.h), whose
   // delivery the run reports through their only document once it stored them.
   int deliveredAtOnce = 0;
+  // Whether the upload cache holds a record of the customers' file on the FTP server: an upload of
+  // it, and a cut one, goes over the record of an earlier version.
+  bool customersRecorded = false;
 
   int pendingOrders() const { return static_cast<int>(orders.size()); }
   // The files the fetch brings into the order folder: the shop's, and those of the pickup folder
@@ -125,9 +128,14 @@ struct RunOutlook {
 // rename after the local copy has its name, and the shop's status reports (the flag is recorded
 // after its answer) and order requests; among the delivery reports apart, those through an
 // order's only document (an order delivered at once), whose flag no report through another
-// document of the order can cover. The peer kills the program at the n-th event of the window
-// in a run (counted as the run goes), at its arrival or once answered (the FTP server: carried out,
-// killed just before its reply goes out, so that the program cannot have acted on it).
+// document of the order can cover; and the upload of the customers' file (whose size the ERP's
+// users change back and forth, so that it goes to the server every run and a version of the size
+// recorded before follows soon) cut midway, a part of it left on the server under its name: the
+// upload cache must not go on standing for the version before. The peer kills the program at the
+// n-th event of the window in a run (counted as the run goes), at its arrival or once answered
+// (the FTP server: carried out, killed just before its reply goes out, so that the program cannot
+// have acted on it), or for the cut, as it closes the data connection once the file's first piece
+// arrived, keeping half of it.
 enum class PeerWindow {
   ArchiveUpload,
   FileUpload,
@@ -139,9 +147,11 @@ enum class PeerWindow {
   PaidReport,
   OrderRequest,
   OnlyDocumentDeliveredReport,
+  CutUpload,
 };
-inline constexpr std::size_t kPeerWindowCount = 10;
-enum class PeerMoment { Arrival, Answered };
+inline constexpr std::size_t kPeerWindowCount = 11;
+enum class PeerMoment { Arrival, Answered, Midway };
+inline constexpr std::size_t kPeerMomentCount = 3;
 
 struct PeerWindowKind {
   const char* name;     // "FTP upload of an archive"
@@ -152,7 +162,7 @@ struct PeerWindowKind {
   // The moment whose kill shows a fault first: where the program acts on the peer's answer (an
   // upload or report recorded, a remote file given up for its local copy), the moment before it
   // (the arrival) shows a record made too early; a remote file deleted or renamed before its local
-  // copy has its name shows once the peer answered.
+  // copy has its name shows once the peer answered. A cut upload has its one moment, midway.
   PeerMoment first;
 };
 inline constexpr PeerWindowKind kPeerWindows[kPeerWindowCount] = {
@@ -167,10 +177,15 @@ inline constexpr PeerWindowKind kPeerWindows[kPeerWindowCount] = {
     {"shop's order request", true, nullptr, "/orders?*", phaseIndex("fetch"), PeerMoment::Answered},
     {"shop's delivery report through an order's only document", true, nullptr, "/status?pass=delivered*&Belegart=VSS*",
      phaseIndex("status sweep"), PeerMoment::Arrival},
+    {"FTP upload of the customers' file cut", false, "STOR", "kunden.csv", phaseIndex("upload"),
+     PeerMoment::Midway},
 };
 constexpr const PeerWindowKind& peerWindow(PeerWindow window) { return kPeerWindows[static_cast<std::size_t>(window)]; }
-// "at its arrival", "once answered".
+// "at its arrival", "once answered", "midway".
 const char* peerMomentText(PeerMoment moment);
+// The moments of the window: its first, and the other of arrival and answered for a window that
+// has both.
+QList<PeerMoment> peerMoments(PeerWindow window);
 
 // The windows an FTP command with its argument (a path), or a request's path with its query, is an
 // event of (a delivery report through an order's only document is a delivery report too); none
@@ -327,7 +342,8 @@ class StepCounts {
 // expected as often as the run owes it at least (RunOutlook::reportsOwed): how many a run makes
 // swings with the ERP's users' work, and a kill planned beyond its last report never lands; a
 // delivery report through an order's only document as often as the run stores orders delivered at
-// once (RunOutlook::deliveredAtOnce).
+// once (RunOutlook::deliveredAtOnce); a cut upload of the customers' file only where the upload
+// cache records an earlier version of it (RunOutlook::customersRecorded).
 class PeerCounts {
  public:
   void observe(const PeerEvents& events, std::optional<std::size_t> killedIn, const RunOutlook& outlook);
@@ -423,7 +439,7 @@ class KillPlanner {
   QMap<Target, int> m_expectedIn;  // how many turns found a run expected to reach it
   QMap<StepKey, int> m_landed;
   QMap<StepKey, int> m_stepTurns;
-  std::array<std::array<int, 2>, kPeerWindowCount> m_peerLanded{};  // by window and moment
+  std::array<std::array<int, kPeerMomentCount>, kPeerWindowCount> m_peerLanded{};  // by window and moment
   std::array<int, kPeerWindowCount> m_peerTurns{};
   int m_missed = 0;
   int m_peerMissed = 0;

@@ -569,7 +569,10 @@ TEST(PeerCounts, ExpectsTheFtpIntakesEventsInTheirTurnOnlyAndInProportionToTheFi
   // The windows by what the peers read: the base name of an FTP command's path, a request's path.
   using Windows = QList<PeerWindow>;
   EXPECT_EQ(ftpWindowsOf(QStringLiteral("STOR"), QStringLiteral("/shop/daten.zip")), Windows{PeerWindow::ArchiveUpload});
-  EXPECT_EQ(ftpWindowsOf(QStringLiteral("STOR"), QStringLiteral("kunden.csv")), Windows{PeerWindow::FileUpload});
+  EXPECT_EQ(ftpWindowsOf(QStringLiteral("STOR"), QStringLiteral("artikel.csv")), Windows{PeerWindow::FileUpload});
+  // The customers' file's upload is one of a file, and one of the file the cut is drawn in.
+  EXPECT_EQ(ftpWindowsOf(QStringLiteral("STOR"), QStringLiteral("/shop/kunden.csv")),
+            (Windows{PeerWindow::FileUpload, PeerWindow::CutUpload}));
   EXPECT_EQ(ftpWindowsOf(QStringLiteral("RNTO"), QStringLiteral("/orders/done_order-0004.xml")),
             Windows{PeerWindow::OrderRename});
   EXPECT_EQ(ftpWindowsOf(QStringLiteral("STOR"), QStringLiteral("/shop/export.zip")), Windows{});
@@ -676,7 +679,7 @@ TEST(KillPlanner, ReachesEachKindOfFileStepAndEachPeerWindowOnceBeforeAnyTwiceIn
   for (const std::uint64_t seed : {1U, 20260203U, 77U}) {
     const PhaseTimes times(measuredRun(), kRunMs, kPickup);
     const KillPlanner planner(times, measuredSteps(), seed, measuredPeers());
-    EXPECT_EQ(planner.fullRound(), 8 + 10 + 5) << "eight kinds, ten windows, a log turn after each three";
+    EXPECT_EQ(planner.fullRound(), 8 + 11 + 6) << "eight kinds, eleven windows, a log turn after each three";
     // The six windows a turn of the pickup copy reaches and the eight kinds of step: fourteen
     // turns, a log turn after each three of them.
     std::vector<KillMoment> moments;
@@ -832,6 +835,35 @@ TEST(KillPlanner, GivesAPeerWindowItsFirstMomentThenTheOtherAndTheFirstAgainWher
   EXPECT_EQ(moments.count(PeerWindow::OrderDownload), 0U) << "no order file waits on the FTP server";
   EXPECT_EQ(planner.peerKills(PeerWindow::PaidReport, PeerMoment::Arrival), 2);
   EXPECT_EQ(planner.peerEventsMissed(), 1);
+}
+
+TEST(KillPlanner, GivesACutUploadItsOneMomentMidwayEveryTurn) {
+  // Runs that put the customers' file once each, and nothing else a peer sees.
+  PeerEvents cut{};
+  cut[static_cast<std::size_t>(PeerWindow::CutUpload)] = 1;
+  PeerCounts peers;
+  peers.observe(cut, std::nullopt, outlookOf(5));
+  peers.observe(cut, std::nullopt, outlookOf(5));
+  // Only over the record of an earlier version.
+  EXPECT_EQ(peers.expected(PeerWindow::CutUpload, outlookOf(5)), 0);
+  RunOutlook recorded = outlookOf(5);
+  recorded.customersRecorded = true;
+  EXPECT_EQ(peers.expected(PeerWindow::CutUpload, recorded), 1);
+  const PhaseTimes times(measuredRun(), kRunMs, kPickup);
+  KillPlanner planner(times, StepCounts(), 20260203, peers);
+  std::vector<PeerMoment> moments;
+  for (int turn = 0; turn < 8; ++turn) {
+    const KillMoment moment = planner.next(recorded);
+    planner.landed(moment, true);
+    if (!moment.peer) continue;
+    EXPECT_EQ(moment.peer->window, PeerWindow::CutUpload);
+    EXPECT_EQ(moment.peer->count, 1);
+    moments.push_back(moment.peer->moment);
+  }
+  EXPECT_EQ(moments, std::vector<PeerMoment>(6, PeerMoment::Midway));
+  EXPECT_EQ(planner.peerKills(PeerWindow::CutUpload, PeerMoment::Midway), 6);
+  EXPECT_EQ(peerMoments(PeerWindow::CutUpload), QList<PeerMoment>{PeerMoment::Midway});
+  EXPECT_EQ(peerMoments(PeerWindow::FileUpload), (QList<PeerMoment>{PeerMoment::Arrival, PeerMoment::Answered}));
 }
 
 TEST(KillPlanner, GivesTheFtpIntakesWindowsTheirTurnsInTheRunsThatReachThem) {

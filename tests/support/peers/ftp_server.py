@@ -26,7 +26,11 @@ Switches (repeatable where a name is given):
                               is carried out, as its success reply goes out (226 after a transfer,
                               250 after DELE and RNTO): the kill goes before the reply, so that the
                               program is gone with the command done and its reply unread, however
-                              soon it would act on it; another client still gets the reply
+                              soon it would act on it; another client still gets the reply.
+                              A STOR also has the moment "cut": once the first piece of the file
+                              arrived, its first half is written, the program is killed and the
+                              data connection is closed without reading more (426), so that a part
+                              of the file stays under its name, as a transfer cut short leaves it
 Names compare with the base name of the path the command names, letter case counting.
 
 Every command read becomes one record line {"user", "command", "argument"} (a password as
@@ -35,10 +39,12 @@ Every command read becomes one record line {"user", "command", "argument"} (a pa
 
 import logging
 import os
+import socket
 
 from pyftpdlib.authorizers import DummyAuthorizer
 from pyftpdlib.filesystems import AbstractedFS
-from pyftpdlib.handlers import FTPHandler, proto_cmds
+from pyftpdlib.handlers import DTPHandler, FTPHandler, proto_cmds
+from pyftpdlib.ioloop import RetryError
 from pyftpdlib.servers import FTPServer
 
 import peer_common
@@ -92,6 +98,43 @@ def make_filesystem(offset):
 KILLABLE = {"STOR": "226", "RETR": "226", "DELE": "250", "RNTO": "250"}
 
 
+def make_cutting_dtp(kills):
+    """The data channel that cuts an upload its command channel was asked to cut (a kill plan's
+    moment "cut"): of the first piece that arrives it writes the first half, kills the program and
+    closes, reading nothing more."""
+
+    class CuttingDTP(DTPHandler):
+        def handle_read(self):
+            cut = getattr(self.cmd_channel, "cut", None)
+            if cut is None or not self.receive:
+                return super().handle_read()
+            try:
+                chunk = self.recv(self.ac_in_buffer_size)
+            except RetryError:
+                return None
+            except socket.error:
+                return self.handle_error()
+            if not chunk:
+                # An empty file has nothing to cut: it arrived whole.
+                self.transfer_finished = True
+                return None
+            self.cmd_channel.cut = None
+            if self._data_wrapper is not None:
+                chunk = self._data_wrapper(chunk)
+            part = chunk[: len(chunk) // 2]
+            self.file_obj.write(part)
+            self.tot_bytes_received += len(part)
+            kills.kill(cut[0], cut[1], "cut")
+            self._resp = ("426 Connection cut by the test; transfer aborted.", logging.debug)
+            self.close()
+            return None
+
+        # The library calls this name, bound to its own reader.
+        handle_read_event = handle_read
+
+    return CuttingDTP
+
+
 def make_handler(options, recorder, kills):
     upload_failures = {name: int(count) for name, count in options.fail_upload}
     growth = {name: text.encode("utf-8") for name, text in options.grow_after_download}
@@ -105,9 +148,12 @@ def make_handler(options, recorder, kills):
     class Handler(FTPHandler):
         proto_cmds = commands
         abstracted_fs = make_filesystem(options.time_offset)
+        dtp_handler = make_cutting_dtp(kills)
 
         # The kill asked for once the running command is carried out: (command, plan, event).
         _answer_kill = None
+        # The upload to cut once its first piece arrived: (plan, event).
+        cut = None
 
         def pre_process_command(self, line, cmd, arg):
             recorder.write({
@@ -116,6 +162,7 @@ def make_handler(options, recorder, kills):
                 "argument": "******" if cmd == "PASS" else arg,
             })
             self._answer_kill = None
+            self.cut = None
             if cmd in KILLABLE:
                 event = {"command": cmd, "name": os.path.basename(arg)}
                 plan = kills.arrived(event)
@@ -124,7 +171,9 @@ def make_handler(options, recorder, kills):
                     # learns so from the closed connection.
                     self.close()
                     return None
-                if plan is not None:
+                if plan is not None and cmd == "STOR" and plan.get("moment") == "cut":
+                    self.cut = (plan, event)
+                elif plan is not None:
                     self._answer_kill = (cmd, plan, event)
             return super().pre_process_command(line, cmd, arg)
 
