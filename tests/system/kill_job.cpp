@@ -14,13 +14,13 @@
 #include <random>
 #include <string_view>
 
+#include "kill_ftp.h"
 #include "kill_log.h"
 #include "kill_shop.h"
 #include "kill_support.h"
 #include "platform/db/connection.h"
 #include "platform/officeline/administration.h"
 #include "platform/values/error.h"
-#include "kill_ftp.h"
 
 namespace zamo::killtest {
 namespace {

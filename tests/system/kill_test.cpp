@@ -86,13 +86,13 @@
 
 #include "kill_checks.h"
 #include "kill_erp.h"
+#include "kill_ftp.h"
 #include "kill_job.h"
 #include "kill_log.h"
 #include "kill_plan.h"
 #include "kill_shop.h"
 #include "kill_support.h"
 #include "platform/values/error.h"
-#include "kill_ftp.h"
 
 using namespace zamo::killtest;
 
