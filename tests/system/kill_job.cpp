@@ -371,8 +371,9 @@ bool Job::uploadRecorded(const QString& file) const {
           .isEOF()) {
     return false;
   }
+  // GLOB: "*" for any name, as the pattern `file` gives it.
   return !company
-              .openRecordset(QStringLiteral("SELECT Filename FROM BrmZAMOFTPFiles WHERE Mandant = 1 AND Filename = ?"),
+              .openRecordset(QStringLiteral("SELECT Filename FROM BrmZAMOFTPFiles WHERE Mandant = 1 AND Filename GLOB ?"),
                              {Variant(QDir::cleanPath(file))})
               .isEOF();
 }
@@ -538,7 +539,7 @@ RunOutlook Job::outlook(const QStringList& imported) const {
   const QStringList fetched = m_turn.ftp ? remote : pickup;
   RunOutlook outlook;
   outlook.turn = m_turn;
-  outlook.customersRecorded = uploadRecorded(path(QStringLiteral("export/kunden.csv")));
+  outlook.filesRecorded = uploadRecorded(path(QStringLiteral("export/*.csv")));
   outlook.start = {!fetched.isEmpty(), !waiting.isEmpty()};
   outlook.pickupFiles = static_cast<int>(pickup.size());
   outlook.remoteFiles = static_cast<int>(remote.size());

@@ -237,8 +237,8 @@ class Job {
   // The order whose transaction id the configuration holds as the last one imported (the shop
   // offers those above it); 0 before the first.
   int lastOrderId() const;
-  // Whether the upload cache holds a record of the file (a path in the job's folder). Raises
-  // zamo::Error when the database cannot be read.
+  // Whether the upload cache holds a record of a file the path matches (in the job's folder, "*" for
+  // any characters). Raises zamo::Error when the database cannot be read.
   bool uploadRecorded(const QString& file) const;
   // The orders still offered (in a file in the pickup folder or on the FTP server, by the shop's
   // order export) or waiting in a file in the order folder: those a run may still import.

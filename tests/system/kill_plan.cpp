@@ -253,7 +253,7 @@ int PeerCounts::expected(PeerWindow window, const RunOutlook& outlook) const {
   }
   if (window == PeerWindow::OnlyDocumentDeliveredReport) return known ? outlook.deliveredAtOnce : 0;
   // A cut upload shows a record kept through it only where there was one.
-  if (window == PeerWindow::CutUpload && !outlook.customersRecorded) return 0;
+  if (window == PeerWindow::CutUpload && !outlook.filesRecorded) return 0;
   const int files = filesFor(window, outlook);
   if (files == 0) return 0;
   return fewestExpected(m_figures[static_cast<std::size_t>(window)], files);

@@ -112,9 +112,9 @@ struct RunOutlook {
   // Of the good orders the ERP does not hold yet, those delivered at once (kill_orders.h), whose
   // delivery the run reports through their only document once it stored them.
   int deliveredAtOnce = 0;
-  // Whether the upload cache holds a record of the customers' file on the FTP server: an upload of
-  // it, and a cut one, goes over the record of an earlier version.
-  bool customersRecorded = false;
+  // Whether the upload cache holds records of the CSV files on the FTP server: an upload of one, and
+  // a cut one, goes over the record of an earlier version.
+  bool filesRecorded = false;
 
   int pendingOrders() const { return static_cast<int>(orders.size()); }
   // The files the fetch brings into the order folder: the shop's, and those of the pickup folder
@@ -128,10 +128,10 @@ struct RunOutlook {
 // rename after the local copy has its name, and the shop's status reports (the flag is recorded
 // after its answer) and order requests; among the delivery reports apart, those through an
 // order's only document (an order delivered at once), whose flag no report through another
-// document of the order can cover; and the upload of the customers' file (whose size the ERP's
-// users change back and forth, so that it goes to the server every run and a version of the size
-// recorded before follows soon) cut midway, a part of it left on the server under its name: the
-// upload cache must not go on standing for the version before. The peer kills the program at the
+// document of the order can cover; and the upload of a CSV file cut midway, a part of it left on
+// the server under its name (the customers' file, whose size the ERP's users change back and forth,
+// then goes on having versions of the size recorded before): the upload cache must not go on
+// standing for the version before. The peer kills the program at the
 // n-th event of the window in a run (counted as the run goes), at its arrival or once answered
 // (the FTP server: carried out, killed just before its reply goes out, so that the program cannot
 // have acted on it), or for the cut, as it closes the data connection once the file's first piece
@@ -177,8 +177,7 @@ inline constexpr PeerWindowKind kPeerWindows[kPeerWindowCount] = {
     {"shop's order request", true, nullptr, "/orders?*", phaseIndex("fetch"), PeerMoment::Answered},
     {"shop's delivery report through an order's only document", true, nullptr, "/status?pass=delivered*&Belegart=VSS*",
      phaseIndex("status sweep"), PeerMoment::Arrival},
-    {"FTP upload of the customers' file cut", false, "STOR", "kunden.csv", phaseIndex("upload"),
-     PeerMoment::Midway},
+    {"FTP upload of a file cut", false, "STOR", "*.csv", phaseIndex("upload"), PeerMoment::Midway},
 };
 constexpr const PeerWindowKind& peerWindow(PeerWindow window) { return kPeerWindows[static_cast<std::size_t>(window)]; }
 // "at its arrival", "once answered", "midway".
@@ -342,8 +341,8 @@ class StepCounts {
 // expected as often as the run owes it at least (RunOutlook::reportsOwed): how many a run makes
 // swings with the ERP's users' work, and a kill planned beyond its last report never lands; a
 // delivery report through an order's only document as often as the run stores orders delivered at
-// once (RunOutlook::deliveredAtOnce); a cut upload of the customers' file only where the upload
-// cache records an earlier version of it (RunOutlook::customersRecorded).
+// once (RunOutlook::deliveredAtOnce); a cut upload of a file only where the upload cache records
+// earlier versions (RunOutlook::filesRecorded).
 class PeerCounts {
  public:
   void observe(const PeerEvents& events, std::optional<std::size_t> killedIn, const RunOutlook& outlook);

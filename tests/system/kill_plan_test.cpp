@@ -569,8 +569,7 @@ TEST(PeerCounts, ExpectsTheFtpIntakesEventsInTheirTurnOnlyAndInProportionToTheFi
   // The windows by what the peers read: the base name of an FTP command's path, a request's path.
   using Windows = QList<PeerWindow>;
   EXPECT_EQ(ftpWindowsOf(QStringLiteral("STOR"), QStringLiteral("/shop/daten.zip")), Windows{PeerWindow::ArchiveUpload});
-  EXPECT_EQ(ftpWindowsOf(QStringLiteral("STOR"), QStringLiteral("artikel.csv")), Windows{PeerWindow::FileUpload});
-  // The customers' file's upload is one of a file, and one of the file the cut is drawn in.
+  // A file's upload is one the cut is drawn among as well.
   EXPECT_EQ(ftpWindowsOf(QStringLiteral("STOR"), QStringLiteral("/shop/kunden.csv")),
             (Windows{PeerWindow::FileUpload, PeerWindow::CutUpload}));
   EXPECT_EQ(ftpWindowsOf(QStringLiteral("RNTO"), QStringLiteral("/orders/done_order-0004.xml")),
@@ -838,7 +837,7 @@ TEST(KillPlanner, GivesAPeerWindowItsFirstMomentThenTheOtherAndTheFirstAgainWher
 }
 
 TEST(KillPlanner, GivesACutUploadItsOneMomentMidwayEveryTurn) {
-  // Runs that put the customers' file once each, and nothing else a peer sees.
+  // Runs that put a file once each, and nothing else a peer sees.
   PeerEvents cut{};
   cut[static_cast<std::size_t>(PeerWindow::CutUpload)] = 1;
   PeerCounts peers;
@@ -847,7 +846,7 @@ TEST(KillPlanner, GivesACutUploadItsOneMomentMidwayEveryTurn) {
   // Only over the record of an earlier version.
   EXPECT_EQ(peers.expected(PeerWindow::CutUpload, outlookOf(5)), 0);
   RunOutlook recorded = outlookOf(5);
-  recorded.customersRecorded = true;
+  recorded.filesRecorded = true;
   EXPECT_EQ(peers.expected(PeerWindow::CutUpload, recorded), 1);
   const PhaseTimes times(measuredRun(), kRunMs, kPickup);
   KillPlanner planner(times, StepCounts(), 20260203, peers);

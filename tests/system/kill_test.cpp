@@ -46,10 +46,10 @@
 // PeerWindow): the FTP server kills the program at the n-th upload, download, deletion or rename of
 // a kind, the shop at the n-th report of a kind (a delivery through an order's only document
 // apart) or order request, at its arrival or once it has answered it, by turns; and the FTP server
-// cuts the upload of the customers' file midway, keeping a part of it, as it kills. Four unkilled runs on a setup
-// of their own, one of each intake turn, show the kinds of step and how many of each a run makes,
-// by the calls that changed a file (the test fails when a place shows none), the peers' events and
-// the phases' lengths. Three of four kills then go to the kind of step or the peer's window with
+// cuts the upload of a file midway, keeping a part of it, as it kills. Four unkilled runs on a
+// setup of their own, one of each intake turn, show the kinds of step and how many of each a run
+// makes, by the calls that changed a file (the test fails when a place shows none), the peers'
+// events and the phases' lengths. Three of four kills then go to the kind of step or the peer's window with
 // the fewest kills so far, at a drawn one of the steps or events the run is expected to make, so
 // that a plan of enough kills (printed) reaches each kind in each place and each window (the test
 // fails when one got none); the fourth goes to the moments no file step and no peer marks, by the
