@@ -660,6 +660,9 @@ void ConfigurationCheck::check(const Job& job, const QString& when, const QList<
   const QString file = job.configurationFile();
   const QByteArray text = QFileInfo::exists(file) ? readFile(file) : QByteArray();
   const QString lastOrderId = QString::fromUtf8(iniValue(text, "SellOrderImport", "LastOrderID"));
+  // What the next run reads through the name: the target's where the link stayed one.
+  const QString nextLastOrderId =
+      QFileInfo::exists(name) ? QString::fromUtf8(iniValue(readFile(name), "SellOrderImport", "LastOrderID")) : QString();
   if (runningCount >= 0 && QFileInfo::exists(file)) {
     ++m_compared;
     const QString expected = stored.isEmpty() ? m_lastOrderId : stored;
@@ -678,7 +681,7 @@ void ConfigurationCheck::check(const Job& job, const QString& when, const QList<
                 .arg(runningCount));
     }
   }
-  m_lastOrderId = lastOrderId;
+  m_lastOrderId = nextLastOrderId;
 }
 
 bool ConfigurationCheck::report() const {

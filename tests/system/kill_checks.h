@@ -212,7 +212,7 @@ class ConfigurationCheck {
   QStringList m_faults;
   QSet<QString> m_named;              // the faults named so far, without their run
   QSet<std::int32_t> m_documents;     // the order documents of the checks so far
-  QString m_lastOrderId;              // as the check before found it
+  QString m_lastOrderId;              // as the check before found it, read through the name
   int m_links = 0;                    // looks at the link
   int m_compared = 0;                 // whole runs whose records were compared
 };
