@@ -1,5 +1,7 @@
 #include "support/peers.h"
 
+#include <unistd.h>
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -8,13 +10,48 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <algorithm>
 
 #include "support/fixtures.h"
 
 namespace zamo::test {
 namespace {
 
-constexpr int kStartTimeoutMs = 10000;
+// A peer's start takes well under a second of the processor's time, however long the machine
+// makes it wait for that second: one that had a minute of it without printing its port is stuck in
+// work of its own, not waiting for the machine.
+constexpr qint64 kStartProcessorMs = 60000;
+// How often the wait looks at the peer when it has printed nothing.
+constexpr int kLookMs = 200;
+
+QDeadlineTimer& startDeadline() {
+  static QDeadlineTimer deadline(QDeadlineTimer::Forever);
+  return deadline;
+}
+
+// The processor time a process has had so far, in ms (user and system, from /proc); -1 when it
+// cannot be read, as for a process that is gone.
+qint64 processorMs(qint64 pid) {
+  QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+  if (!stat.open(QIODevice::ReadOnly)) return -1;
+  const QByteArray text = stat.readAll();
+  // The fields after the command's name in parentheses, which may hold blanks: the state is the
+  // first of them, utime and stime the 12th and 13th.
+  const qsizetype close = text.lastIndexOf(')');
+  if (close < 0) return -1;
+  const QList<QByteArray> fields = text.mid(close + 2).split(' ');
+  if (fields.size() < 13) return -1;
+  const long ticks = ::sysconf(_SC_CLK_TCK);
+  if (ticks <= 0) return -1;
+  return (fields[11].toLongLong() + fields[12].toLongLong()) * 1000 / ticks;
+}
+
+// The machine's load over the last minute, as /proc gives it ("?" when it cannot be read).
+QString machineLoad() {
+  QFile load(QStringLiteral("/proc/loadavg"));
+  if (!load.open(QIODevice::ReadOnly)) return QStringLiteral("?");
+  return QString::fromLatin1(load.readAll().split(' ').value(0));
+}
 
 // Runs the openssl tool; the empty text on success, else what it said.
 QString runOpenssl(const QString& folder, const QStringList& arguments) {
@@ -79,6 +116,8 @@ TestCertificates makeCertificates() {
 
 QString peersDir() { return sourceDir() + QStringLiteral("/tests/support/peers"); }
 
+void setPeerStartDeadline(QDeadlineTimer deadline) { startDeadline() = deadline; }
+
 Peer::~Peer() { stop(); }
 
 bool Peer::start(const QString& script, const QStringList& arguments) {
@@ -96,20 +135,41 @@ bool Peer::start(const QString& script, const QStringList& arguments) {
     QFile file(errorFile);
     return file.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(file.readAll()) : QString();
   };
+  const QDeadlineTimer deadline = startDeadline();
+  QElapsedTimer waited;
+  waited.start();
   m_process.start();
-  if (!m_process.waitForStarted(kStartTimeoutMs)) {
+  const int startMs = deadline.isForever() ? -1 : static_cast<int>(std::max<qint64>(1, deadline.remainingTime()));
+  if (!m_process.waitForStarted(startMs)) {
     m_error = QStringLiteral("/usr/bin/python3 did not start: ") + m_process.errorString();
     return false;
   }
-  QElapsedTimer timer;
-  timer.start();
+  const qint64 pid = m_process.processId();
+  qint64 processor = 0;
   while (!m_process.canReadLine()) {
-    const qint64 left = kStartTimeoutMs - timer.elapsed();
-    if (left <= 0 || !m_process.waitForReadyRead(static_cast<int>(left))) {
-      stop();
-      m_error = QStringLiteral("%1 printed no port: %2").arg(script, standardError());
+    if (m_process.state() == QProcess::NotRunning) {
+      m_error = QStringLiteral("%1 ended after %2 ms without printing its port: %3")
+                    .arg(script)
+                    .arg(waited.elapsed())
+                    .arg(standardError());
       return false;
     }
+    processor = std::max(processor, processorMs(pid));
+    const bool late = deadline.hasExpired();
+    if (late || processor > kStartProcessorMs) {
+      stop();
+      m_error = QStringLiteral("%1 printed no port %2: it was waited for %3 ms, in which it had %4 ms of the "
+                               "processor, the machine's load being %5: %6")
+                    .arg(script,
+                         late ? QStringLiteral("before the test's time was up")
+                              : QStringLiteral("in more of the processor's time than a start takes"))
+                    .arg(waited.elapsed())
+                    .arg(processor)
+                    .arg(machineLoad(), standardError());
+      return false;
+    }
+    const qint64 left = deadline.isForever() ? kLookMs : std::min<qint64>(kLookMs, deadline.remainingTime());
+    m_process.waitForReadyRead(static_cast<int>(std::max<qint64>(1, left)));
   }
   bool ok = false;
   m_port = QString::fromLatin1(m_process.readLine()).trimmed().toUShort(&ok);
@@ -156,11 +216,17 @@ bool replaceKillPlan(const QString& path, const QJsonObject& plan) {
 
 bool writeKillPlan(const QString& path, const QString& token, qint64 pid, const QJsonObject& match, int count,
                    bool answered) {
+  return writeKillPlan(path, token, pid, match, count,
+                       answered ? QStringLiteral("answered") : QStringLiteral("arrival"));
+}
+
+bool writeKillPlan(const QString& path, const QString& token, qint64 pid, const QJsonObject& match, int count,
+                   const QString& moment) {
   return replaceKillPlan(path, {{QStringLiteral("token"), token},
                                 {QStringLiteral("pid"), pid},
                                 {QStringLiteral("match"), match},
                                 {QStringLiteral("count"), count},
-                                {QStringLiteral("moment"), answered ? QStringLiteral("answered") : QStringLiteral("arrival")}});
+                                {QStringLiteral("moment"), moment}});
 }
 
 bool clearKillPlan(const QString& path) { return replaceKillPlan(path, {}); }

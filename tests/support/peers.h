@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDeadlineTimer>
 #include <QJsonObject>
 #include <QList>
 #include <QProcess>
@@ -17,6 +18,11 @@ namespace zamo::test {
 // The folder of the peer scripts.
 QString peersDir();
 
+// The moment by which a test must have its peers running, its time left: a peer's start is waited
+// for until then at the latest. Without one, a start is waited for as long as the peer lives and
+// the machine works on it (Peer::start), and the test runner's own limit bounds the wait.
+void setPeerStartDeadline(QDeadlineTimer deadline);
+
 // One running peer. Stopped by its process id (SIGTERM, then SIGKILL) when stop() is called or
 // the object dies.
 class Peer {
@@ -26,9 +32,15 @@ class Peer {
   Peer(const Peer&) = delete;
   Peer& operator=(const Peer&) = delete;
 
-  // Starts the script with the arguments and waits up to ten seconds for its port line. False,
-  // with error() saying why (the peer's standard error included), when it did not come. The
-  // peer's standard error goes to a file, so a chatty peer never blocks on a full pipe.
+  // Starts the script with the arguments (a path relative to peersDir(), or an absolute one) and
+  // waits for its port line as long as a busy machine needs: a Python peer's start takes well
+  // under a second of the processor, but on a machine with many times more work than cores it
+  // gets that second only over minutes. So the wait follows the peer itself, not the clock: it
+  // ends when the peer ends before its port line, when it has had far more of the processor than
+  // a start takes, or at the deadline (setPeerStartDeadline). False, with error() saying why (how
+  // long it was waited for, how much of the processor the peer had meanwhile, the machine's load
+  // and the peer's standard error), when the line did not come. The peer's standard error goes to
+  // a file, so a chatty peer never blocks on a full pipe.
   bool start(const QString& script, const QStringList& arguments);
   void stop();
 
@@ -51,6 +63,9 @@ QList<QJsonObject> readJsonLines(const QString& path);
 // never reads half a plan. False when it could not be written.
 bool writeKillPlan(const QString& path, const QString& token, qint64 pid, const QJsonObject& match, int count,
                    bool answered);
+// The same at a moment the peer names itself (the FTP server's "cut" of an upload).
+bool writeKillPlan(const QString& path, const QString& token, qint64 pid, const QJsonObject& match, int count,
+                   const QString& moment);
 // Asks the peer of that plan file for no kill.
 bool clearKillPlan(const QString& path);
 

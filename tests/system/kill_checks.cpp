@@ -172,12 +172,12 @@ QString orderFileFault(const QString& name, const QByteArray& bytes, const QSet<
 bool checkOrders(const Job& job) {
   QMap<QString, int> documents;
   for (const SalesDocument& document : salesDocuments(job.companyDatabase())) {
-    if (document.type == QLatin1String(kOrderType)) ++documents[document.orderId];
+    if (isOrderDocument(document)) ++documents[document.orderId];
   }
   bool ok = true;
   int missing = 0;
   int good = 0;
-  for (int number = 1; number <= job.orders(); ++number) {
+  for (const int number : job.orderNumbers()) {
     const int count = documents.value(QString::fromLatin1(kShopId) + QString::number(number));
     if (badOrder(number)) {
       if (count > 0) ok = fail(QStringLiteral("bad order %1 is in the ERP %2 times").arg(number).arg(count));
@@ -451,9 +451,11 @@ void OrderCheck::check(const Job& job, const QString& when, const QList<SalesDoc
   const QDir archive(job.path(QStringLiteral("archive")));
   const QDir errors(archive.filePath(QStringLiteral("ERRORS")));
   // Each fault named once, after the first run that showed it.
-  const auto fault = [&](const QString& text) {
-    if (m_named.contains(text)) return;
-    m_named.insert(text);
+  // `named`: what makes the fault the same as one named before, the text itself where nothing else.
+  const auto fault = [&](const QString& text, const QString& named = QString()) {
+    const QString key = named.isEmpty() ? text : named;
+    if (m_named.contains(key)) return;
+    m_named.insert(key);
     m_faults << when + QStringLiteral(": ") + text;
   };
   // Gives `take` each order file of the folder that is whole, with its bytes, and counts the shop's
@@ -481,7 +483,7 @@ void OrderCheck::check(const Job& job, const QString& when, const QList<SalesDoc
   // Each order in the ERP at most once; one it lacks still offered or waiting.
   QMap<QString, int> documents;
   for (const SalesDocument& document : documentsInErp) {
-    if (document.type == QLatin1String(kOrderType)) ++documents[document.orderId];
+    if (isOrderDocument(document)) ++documents[document.orderId];
   }
   const auto imported = [&](int order) { return documents.value(QString::fromLatin1(kShopId) + QString::number(order)) > 0; };
   QMap<int, QString> fileOf;
@@ -489,7 +491,7 @@ void OrderCheck::check(const Job& job, const QString& when, const QList<SalesDoc
     for (const int order : writer.ordersIn(name)) fileOf.insert(order, name);
   }
   const int last = job.lastOrderId();
-  for (int number = 1; number <= job.orders(); ++number) {
+  for (const int number : job.orderNumbers()) {
     const int count = documents.value(QString::fromLatin1(kShopId) + QString::number(number));
     if (badOrder(number)) {
       if (count > 0) fault(QStringLiteral("bad order %1 is in the ERP %2 times").arg(number).arg(count));
@@ -517,9 +519,11 @@ void OrderCheck::check(const Job& job, const QString& when, const QList<SalesDoc
       ++m_stillOffered;
       continue;
     }
+    // Named once for the order, whatever its last order imported by then.
     fault(QStringLiteral("order %1 is neither in the ERP nor offered %2 nor waiting whole in the order folder")
               .arg(number)
-              .arg(where));
+              .arg(where),
+          QStringLiteral("order %1 lost").arg(number));
   }
 
   // Each order file where it was offered, in the order folder, or archived: a good one in the
@@ -584,9 +588,10 @@ bool OrderCheck::report() const {
 }
 
 void LeftoverCheck::check(const Job& job, const QString& when, bool wholeRun) {
-  // The configuration's folder too: a save of the configuration goes through a file of its own.
+  // The configuration's folder too, and its link's target's: a save of the configuration goes
+  // through a file of its own.
   QStringList folders = Job::copyFolders();
-  folders << QString();
+  folders << QString() << QFileInfo(job.configurationTarget()).dir().dirName();
   const QStringList swept = wholeRun ? job.sweptFolders() : QStringList();
   if (wholeRun) ++m_whole;
   const QStringList copies = staleHiddenCopies(job.path(QString()), folders, job.steps(), job.lastRunStart(), swept);
@@ -615,6 +620,76 @@ bool LeftoverCheck::report() const {
         << " temporary files of the program's older than their run where it wrote one or swept (every copy folder after "
         << m_whole << " whole runs), " << m_folders << " runtime folders beside the reused one\n";
   return m_faults.isEmpty();
+}
+
+void ConfigurationCheck::check(const Job& job, const QString& when, const QList<SalesDocument>& documents,
+                               int runningCount) {
+  // Each fault named once, after the first run that showed it.
+  const auto fault = [&](const QString& text) {
+    if (m_named.contains(text)) return;
+    m_named.insert(text);
+    m_faults << when + QStringLiteral(": ") + text;
+  };
+  const QString name = job.path(QStringLiteral("ZAMO.INI"));
+  if (job.configurationLinked()) {
+    ++m_links;
+    const QFileInfo link(name);
+    const QFileInfo target(job.configurationTarget());
+    if (!link.isSymLink()) {
+      fault(QStringLiteral("%1 is no symbolic link to %2 any more, but %3")
+                .arg(name, target.filePath(), link.exists() ? QStringLiteral("a file of its own") : QStringLiteral("gone")));
+    } else if (link.symLinkTarget() != target.filePath()) {
+      fault(QStringLiteral("%1 is a symbolic link to %2, not to %3").arg(name, link.symLinkTarget(), target.filePath()));
+    }
+    if (!target.isFile() || target.isSymLink()) {
+      fault(QStringLiteral("%1, the target of the configuration's link, is no file any more").arg(target.filePath()));
+    }
+  }
+  // The last of the shop's orders the run stored: the new order document of the greatest id.
+  std::int32_t newest = -1;
+  QString stored;
+  for (const SalesDocument& document : documents) {
+    if (!isOrderDocument(document) || m_documents.contains(document.id)) continue;
+    m_documents.insert(document.id);
+    const int order = document.orderId.mid(qstrlen(kShopId)).toInt();
+    if (job.sourceOf(order) == OrderSource::Shop && document.id > newest) {
+      newest = document.id;
+      stored = QString::number(order);
+    }
+  }
+  const QString file = job.configurationFile();
+  const QByteArray text = QFileInfo::exists(file) ? readFile(file) : QByteArray();
+  const QString lastOrderId = QString::fromUtf8(iniValue(text, "SellOrderImport", "LastOrderID"));
+  // What the next run reads through the name: the target's where the link stayed one.
+  const QString nextLastOrderId =
+      QFileInfo::exists(name) ? QString::fromUtf8(iniValue(readFile(name), "SellOrderImport", "LastOrderID")) : QString();
+  if (runningCount >= 0 && QFileInfo::exists(file)) {
+    ++m_compared;
+    const QString expected = stored.isEmpty() ? m_lastOrderId : stored;
+    if (lastOrderId != expected) {
+      fault(stored.isEmpty()
+                ? QStringLiteral("%1 holds LastOrderID=%2, but the run stored none of the shop's orders, and it held %3 "
+                                 "before")
+                      .arg(file, lastOrderId, m_lastOrderId.isEmpty() ? QStringLiteral("none") : m_lastOrderId)
+                : QStringLiteral("%1 holds LastOrderID=%2, but the last of the shop's orders the run stored is %3")
+                      .arg(file, lastOrderId, stored));
+    }
+    const QString running = QString::fromUtf8(iniValue(text, "Interface", "IsRunning"));
+    if (running != QString::number(runningCount)) {
+      fault(QStringLiteral("%1 holds IsRunning=%2, but the run's log last set it to %3")
+                .arg(file, running.isEmpty() ? QStringLiteral("(none)") : running)
+                .arg(runningCount));
+    }
+  }
+  m_lastOrderId = nextLastOrderId;
+}
+
+bool ConfigurationCheck::report() const {
+  for (const QString& fault : m_faults) fail(fault);
+  const bool compared = m_compared > 0 || fail(QStringLiteral("no whole run's records in the configuration were compared"));
+  out() << "configuration after each run: " << m_links << " looks at its link, " << m_compared
+        << " whole runs' LastOrderID and count of running instances compared, " << m_faults.size() << " faults\n";
+  return m_faults.isEmpty() && compared;
 }
 
 void PersonFileCheck::check(const Job& job, const QString& when) {
@@ -704,7 +779,20 @@ bool OutputCheck::report() const {
   return m_faults.isEmpty();
 }
 
+namespace {
+
+// A version of a file by its date to the second and its size, and its content's hash.
+QString versionKey(const QDateTime& date, qint64 size) { return seconds(date) + u'/' + QString::number(size); }
+QByteArray contentHash(const QByteArray& bytes) { return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256); }
+
+}  // namespace
+
 void UploadCacheCheck::check(const Job& job, const QString& when) {
+  const QString exportFolder = QDir::cleanPath(job.path(QStringLiteral("export")));
+  for (const QFileInfo& file : QDir(exportFolder).entryInfoList({QStringLiteral("*.csv")}, QDir::Files)) {
+    m_versions[QDir::cleanPath(file.filePath())][versionKey(toNaive(file.lastModified()), file.size())].insert(
+        contentHash(readFile(file.filePath())));
+  }
   db::Connection company = db::Connection::open(QStringLiteral("sqlite:") + job.companyDatabase());
   // Before the first run that got through its update scripts there is no cache yet.
   if (company.openRecordset(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND "
@@ -714,7 +802,6 @@ void UploadCacheCheck::check(const Job& job, const QString& when) {
   }
   db::Recordset rows = company.openRecordset(QStringLiteral(
       "SELECT Filename, Filedate, Filesize, LastUpload FROM BrmZAMOFTPFiles WHERE Mandant = 1 ORDER BY Filename"));
-  const QString exportFolder = QDir::cleanPath(job.path(QStringLiteral("export")));
   const QString archive = QDir::cleanPath(job.path(QStringLiteral("zip/") + QString::fromLatin1(kArchive)));
   QString dataError;
   QList<test::ZipContent> data;
@@ -770,8 +857,28 @@ void UploadCacheCheck::check(const Job& job, const QString& when) {
       continue;
     }
     // A record older than the last check may stand for an earlier version than the source's now,
-    // which the cache's rule counts as unchanged: only the run that recorded it shows its copy.
-    if (!recordedSince || !comparable) continue;
+    // which the cache's rule counts as unchanged: only the run that recorded it shows its copy as
+    // the source's now. A file on the FTP server is compared with the version it was recorded in,
+    // where the test saw that one.
+    if (!recordedSince || !comparable) {
+      const auto file = m_versions.constFind(QDir::cleanPath(source));
+      if (upload != QLatin1String("FTP file") || file == m_versions.constEnd()) continue;
+      const auto version = file->constFind(versionKey(record.date, record.size));
+      if (version == file->constEnd()) continue;
+      ++m_versionsCompared;
+      // Named once for each record, after the first run that showed it.
+      const QString named = source + u' ' + versionKey(record.date, record.size);
+      if (!version->contains(contentHash(*copy)) && !m_named.contains(named)) {
+        m_named.insert(named);
+        m_faults << when + QStringLiteral(": %1 is recorded as uploaded in its version of %2 (%3 bytes), but %4 holds %5 "
+                                          "bytes of other content")
+                               .arg(source, seconds(record.date))
+                               .arg(record.size)
+                               .arg(where)
+                               .arg(copy->size());
+      }
+      continue;
+    }
     ++m_compared[upload];
     if (readFile(source) != *copy) {
       m_faults << when + QStringLiteral(": ") + source + QStringLiteral(" is recorded as uploaded as it is, but ") +
@@ -790,7 +897,12 @@ bool UploadCacheCheck::report() const {
     if (count == 0) compared = fail(QStringLiteral("no upload by %1 the cache records could be compared with its source")
                                         .arg(QLatin1String(upload)));
   }
-  out() << "upload cache: recorded uploads compared with their sources: " << figures.join(QStringLiteral(", ")) << '\n';
+  if (m_versionsCompared == 0) {
+    compared = fail(QStringLiteral("no file on the FTP server could be compared with the version its record names"));
+  }
+  out() << "upload cache: recorded uploads compared with their sources: " << figures.join(QStringLiteral(", "))
+        << "; files on the FTP server compared with the version their record names, after later runs: "
+        << m_versionsCompared << '\n';
   return m_faults.isEmpty() && compared;
 }
 

@@ -146,8 +146,8 @@ class OrderCheck {
 };
 
 // What a killed run leaves behind, after each run: no temporary file of the program's
-// (programTemporary) older than the run in a folder the run wrote one into (among the copy folders
-// and the configuration's), and after a run that went through its import and export none in any of
+// (programTemporary) older than the run in a folder the run wrote one into (among the copy folders,
+// the configuration's and its link's target's), and after a run that went through its import and export none in any of
 // the folders its configuration has it write copies into (Job::sweptFolders), whatever it wrote
 // (staleHiddenCopies); no runtime folder in the job's temporary folder or its own folder but the
 // one the program reuses (strayRuntimeFolders).
@@ -187,6 +187,36 @@ class PersonFileCheck {
   int m_copies = 0;  // copies of them in the upload folder compared
 };
 
+// The configuration as the program keeps it, after each run, killed or not. Where its name is a
+// symbolic link (Job::configurationLinked): still a link to the same target, and that a regular
+// file (the keys the test gave it are HalfFileCheck's, read through the name). After a whole run,
+// the file the configuration lives in (Job::configurationFile) holds what the run recorded last:
+// the count of running instances the log last showed set, and as
+// "LastOrderID" the transaction id of the last of the shop's orders the run stored (by the order
+// documents new since the check before; the shop's orders come only in its answers), or the one it
+// held at the check before where the run stored none: an order of another intake never moves it,
+// since the fetch by URL asks the shop for the orders above it. Each fault is named once, after the
+// first run that showed it.
+class ConfigurationCheck {
+ public:
+  // `documents`: the ERP's sales documents now (salesDocuments); `runningCount`: for a run that
+  // ended by itself, the count of running instances its log last showed set (Job::runningCount),
+  // else -1 (its records are not compared). Raises zamo::Error when a file that is there cannot be
+  // read.
+  void check(const Job& job, const QString& when, const QList<SalesDocument>& documents, int runningCount);
+  // Prints the faults found and a summary; false when there was one, or when no whole run's
+  // records could be compared.
+  bool report() const;
+
+ private:
+  QStringList m_faults;
+  QSet<QString> m_named;              // the faults named so far, without their run
+  QSet<std::int32_t> m_documents;     // the order documents of the checks so far
+  QString m_lastOrderId;              // as the check before found it, read through the name
+  int m_links = 0;                    // looks at the link
+  int m_compared = 0;                 // whole runs whose records were compared
+};
+
 // The outputs under their final names, after each run, killed or not: a file once seen under its
 // final name in the export folder, the ZIP folder or the upload folder (not a temporary one) is
 // never missing after a later run, unless that run's log names it as removed by the program's own
@@ -218,14 +248,20 @@ class OutputCheck {
 // So the copy is compared with its source when the run just checked recorded it anew and the source
 // still has the recorded date (to the second) and size: it must have the source's content. A file
 // recorded before (or without) its upload arriving is caught as soon as the run that recorded it
-// ends.
+// ends. And a CSV file on the FTP server must be, after every run, the version its record stands
+// for: one the test saw in the export folder with the recorded date (to the second) and size. A
+// transfer cut short leaves a part of the file on the server under its name; a program that kept
+// the record of the version before through the transfer goes on calling that part the recorded
+// version, and by the cache's rule never sends the file again while its versions keep the recorded
+// size.
 class UploadCacheCheck {
  public:
   // Checks the cache rows of Mandant 1 now; `when` begins each fault found ("after run 3"). Raises
   // zamo::Error when the database cannot be read.
   void check(const Job& job, const QString& when);
   // Prints the faults found in all checks; false when there was one, or when for one of the three
-  // uploads no copy could be compared with its source in any of them.
+  // uploads no copy could be compared with its source in any of them, or no file on the FTP server
+  // with the version its record stands for.
   bool report() const;
 
  private:
@@ -238,6 +274,11 @@ class UploadCacheCheck {
   QStringList m_faults;
   QMap<QString, int> m_compared;  // by upload
   QMap<QString, Record> m_seen;   // the rows of the last check, by file
+  // The versions of the export folder's CSV files seen, by file and by their date (to the second)
+  // and size: the hashes of their contents.
+  QMap<QString, QMap<QString, QSet<QByteArray>>> m_versions;
+  int m_versionsCompared = 0;  // files on the FTP server compared with the version their record names
+  QSet<QString> m_named;       // the records a fault named: file and version
 };
 
 // The exports that mark, checked after every run, killed or not, since a mark is to be committed

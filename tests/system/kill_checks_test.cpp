@@ -255,6 +255,76 @@ TEST(UploadCacheCheck, ComparesACopyWithItsSourceAsTheRunThatRecordedItLeftThem)
   EXPECT_NE(printed.find("2 by upload folder"), std::string::npos) << printed;
 }
 
+TEST(UploadCacheCheck, FindsAFileOnTheFtpServerThatIsNotTheVersionItsRecordNames) {
+  // Run 1 exported the customers' file and put it whole to the FTP server, recording it; run 2
+  // exported a version of another size and its put was cut after part of it, or put it whole,
+  // recording the new version or not, or taking the record out before it began; run 3 exported a
+  // version of the first one's size, which by the cache's rule went nowhere where the first one's
+  // record stood.
+  struct Case {
+    const char* what;
+    bool cut;
+    const char* recordAfter;  // "first", "second" or "none"
+    bool fault;
+  };
+  const Case cases[] = {
+      {"cut, the record of the version before kept", true, "first", true},
+      {"cut, the record taken out before the transfer", true, "none", false},
+      {"whole, recorded", false, "second", false},
+      {"whole, the record of the version before kept", false, "first", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    QTemporaryDir folder;
+    for (const char* sub : {"export", "ftp/shop"}) ASSERT_TRUE(QDir(folder.path()).mkpath(QLatin1String(sub)));
+    Job job(QString(), folder.path());
+    job.setFtpDrop({QStringLiteral("127.0.0.1:1"), QStringLiteral("full"), QStringLiteral("secret"),
+                    folder.filePath(QStringLiteral("ftp"))});
+    const QString source = QDir::cleanPath(job.path(QStringLiteral("export/kunden.csv")));
+    const QString copy = job.ftpPath(QStringLiteral("kunden.csv"));
+    db::Connection company = db::Connection::open(QStringLiteral("sqlite:") + job.companyDatabase());
+    company.execute(QStringLiteral("CREATE TABLE BrmZAMOFTPFiles (Mandant smallint NOT NULL, ShopID varchar(250), Filename "
+                                   "varchar(250) NOT NULL, Filedate datetime, Filesize int, LastUpload datetime)"));
+    const QDateTime start = QDateTime::currentDateTime().addSecs(-600);
+    const auto exported = [&](const QByteArray& bytes, const QDateTime& changed) {
+      writeFile(source, bytes);
+      QFile file(source);
+      ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+      ASSERT_TRUE(file.setFileTime(changed, QFileDevice::FileModificationTime));
+    };
+    const auto record = [&](const QByteArray& bytes, const QDateTime& changed) {
+      company.execute(QStringLiteral("DELETE FROM BrmZAMOFTPFiles"));
+      company.execute(QStringLiteral("INSERT INTO BrmZAMOFTPFiles (Mandant, ShopID, Filename, Filedate, Filesize, "
+                                     "LastUpload) VALUES (1, 'KT-', ?, ?, ?, ?)"),
+                      {Variant(source), Variant(toNaive(changed)), Variant(static_cast<long long>(bytes.size())),
+                       Variant(start.addSecs(3600))});
+    };
+    const QByteArray first = "Kundennummer;EMail\r\n10001;einkauf@mueller-co.example\r\n";
+    const QByteArray second = "Kundennummer;EMail\r\n10001;vertrieb@mueller-co.example\r\n";
+    const QByteArray third = "Kundennummer;EMail\r\n10001;verkauf@mueller-co.example\r\n";
+    UploadCacheCheck check;
+    exported(first, start);
+    writeFile(copy, first);
+    record(first, start);
+    check.check(job, QStringLiteral("after run 1"));
+    exported(second, start.addSecs(60));
+    writeFile(copy, c.cut ? second.left(second.size() / 2) : second);
+    if (QByteArray(c.recordAfter) == "second") record(second, start.addSecs(60));
+    if (QByteArray(c.recordAfter) == "none") company.execute(QStringLiteral("DELETE FROM BrmZAMOFTPFiles"));
+    check.check(job, QStringLiteral("after run 2"));
+    exported(third, start.addSecs(120));
+    check.check(job, QStringLiteral("after run 3"));
+    bool ok = true;
+    const std::string printed = reportOf(check, &ok);
+    const std::string fault = "FAILED: after run 2: " + source.toStdString() + " is recorded as uploaded in its version of " +
+                              toNaive(start).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toStdString() + " (" +
+                              std::to_string(first.size()) + " bytes), but " +
+                              copy.toStdString() + " holds ";
+    EXPECT_EQ(printed.find(fault) != std::string::npos, c.fault) << printed;
+    EXPECT_EQ(printed.find("after run 3"), std::string::npos) << "named once: " << printed;
+  }
+}
+
 // A job's order folders with orders offered by every intake: order files in the pickup folder
 // (orders 1 to 3, the second one bad) and on the FTP server (4 to 8), orders of the shop's order
 // export (9 to 12, the ninth bad). Nothing is fetched or imported yet.
@@ -299,12 +369,13 @@ class OrderCheckTest : public ::testing::Test {
                                                                    QByteArray::number(order) + "\r\n"));
   }
 
-  // The ERP's document of each order, as imported.
+  // The ERP's document of each order, as imported (of the delivering type for an order delivered
+  // at once).
   static QList<SalesDocument> imported(const QList<int>& orders) {
     QList<SalesDocument> documents;
     for (const int order : orders) {
       SalesDocument document;
-      document.type = QString::fromLatin1(kOrderType);
+      document.type = QString::fromLatin1(deliveredAtOnce(order) ? kDeliveredAtOnceType : kOrderType);
       document.orderId = QString::fromLatin1(kShopId) + QString::number(order);
       documents << document;
     }
@@ -563,6 +634,77 @@ TEST(OutputCheck, FindsAnOutputGoneThatTheLogDoesNotNameRemoved) {
       << printed;
 }
 
+TEST(ConfigurationCheck, FindsALinkReplacedAndALastOrderOrCountThatIsNotTheRunsLast) {
+  // The shop offers orders 1 to 3, the pickup folder 100001 to 100003; the configuration's name is
+  // a link to a file in a folder of its own, as a run found it.
+  QTemporaryDir folder;
+  for (const char* sub : {"pickup", "shop-orders", "konfig", "ftp/orders"}) ASSERT_TRUE(QDir(folder.path()).mkpath(QLatin1String(sub)));
+  Job job(QString(), folder.path());
+  job.setFtpDrop({QStringLiteral("127.0.0.1:1"), QStringLiteral("full"), QStringLiteral("secret"),
+                  folder.filePath(QStringLiteral("ftp"))});
+  job.writeConfiguration(QStringLiteral("secret"), QStringLiteral("http://127.0.0.1:1"));
+  job.addOrders(3, OrderSource::Shop);
+  job.addOrders(3, OrderSource::Pickup);
+  ASSERT_EQ(job.orderNumbers(), (QList<int>{1, 2, 3, 100001, 100002, 100003}));
+  job.setConfigurationLinked(true);
+  const QString name = job.path(QStringLiteral("ZAMO.INI"));
+  const QString target = job.configurationTarget();
+  ASSERT_TRUE(QFileInfo(name).isSymLink());
+  // What a run recorded: the two keys in the target's [Interface] and [SellOrderImport].
+  const auto record = [&](const QString& file, const char* lastOrderId, const char* running) {
+    QByteArray text = readFile(job.configurationTarget());
+    text.replace("[Interface]\r\n", QByteArray("[Interface]\r\nIsRunning=") + running + "\r\n");
+    text.replace("[SellOrderImport]\r\n", QByteArray("[SellOrderImport]\r\nLastOrderID=") + lastOrderId + "\r\n");
+    writeFile(file, text);
+  };
+  // The ERP's order documents, by their ids, as runs stored them.
+  const auto stored = [](std::initializer_list<std::pair<std::int32_t, int>> orders) {
+    QList<SalesDocument> documents;
+    for (const auto& [id, order] : orders) {
+      SalesDocument made;
+      made.id = id;
+      made.type = QString::fromLatin1(kOrderType);
+      made.orderId = QString::fromLatin1(kShopId) + QString::number(order);
+      documents << made;
+    }
+    return documents;
+  };
+  ConfigurationCheck check;
+  // Run 1 stored the shop's 1 and 3 and then the pickup's 100001, and took the last one stored of
+  // any intake; run 2 stored the pickup's 100002 only, took it too, and left its count at 1, where
+  // its log shows it set to 0; run 3, killed, left its count and replaced the link by a file of its
+  // own; run 4 stored the shop's 2 and took it.
+  record(target, "100001", "0");
+  check.check(job, QStringLiteral("after run 1"), stored({{10, 1}, {11, 3}, {12, 100001}}), 0);
+  record(target, "100002", "1");
+  check.check(job, QStringLiteral("after run 2"), stored({{10, 1}, {11, 3}, {12, 100001}, {13, 100002}}), 0);
+  ASSERT_TRUE(QFile::remove(name));
+  record(name, "100002", "1");
+  check.check(job, QStringLiteral("after run 3"), stored({{10, 1}, {11, 3}, {12, 100001}, {13, 100002}}), -1);
+  ASSERT_TRUE(QFile::remove(name));
+  ASSERT_TRUE(QFile::link(target, name));
+  record(target, "2", "0");
+  check.check(job, QStringLiteral("after run 4"), stored({{10, 1}, {11, 3}, {12, 100001}, {13, 100002}, {14, 2}}), 0);
+  bool ok = true;
+  const std::string printed = reportOf(check, &ok);
+  EXPECT_FALSE(ok);
+  const std::string held = target.toStdString() + " holds ";
+  for (const std::string& fault : std::initializer_list<std::string>{
+           "after run 1: " + held + "LastOrderID=100001, but the last of the shop's orders the run stored is 3",
+           "after run 2: " + held + "LastOrderID=100002, but the run stored none of the shop's orders, and it held "
+               "100001 before",
+           "after run 2: " + held + "IsRunning=1, but the run's log last set it to 0",
+           "after run 3: " + name.toStdString() + " is no symbolic link to " + target.toStdString() +
+               " any more, but a file of its own",
+       }) {
+    EXPECT_NE(printed.find("FAILED: " + fault), std::string::npos) << fault << "\n" << printed;
+  }
+  EXPECT_EQ(printed.find("after run 4"), std::string::npos) << printed;
+  EXPECT_NE(printed.find("4 looks at its link, 3 whole runs' LastOrderID and count of running instances compared, 4 faults"),
+            std::string::npos)
+      << printed;
+}
+
 TEST(ProgramTemporary, IsANameOnlyTheProgramGivesNeverAPersonsFile) {
   struct Case {
     const char* name;
@@ -674,7 +816,7 @@ TEST(StrayRuntimeFolders, AreAllButTheOneOfTheUserRunningTheTest) {
 
 TEST(PersonFileCheck, NamesEachPersonsFileGoneOrChangedAndACopyThatDiffers) {
   QTemporaryDir folder;
-  for (const char* sub : {"export", "zip", "upload"}) ASSERT_TRUE(QDir(folder.path()).mkpath(QLatin1String(sub)));
+  for (const char* sub : {"export", "zip", "upload", "konfig"}) ASSERT_TRUE(QDir(folder.path()).mkpath(QLatin1String(sub)));
   Job job(QString(), folder.path());
   job.makePersonFiles();
   const QList<PersonFile>& persons = job.personFiles();
@@ -864,6 +1006,29 @@ TEST(FlagCheck, FindsAFlagARunAddedWithoutAReportTheShopAcceptedBeforeIt) {
   EXPECT_EQ(early[0], QStringLiteral("document 2026-10001 of KT-1 was recorded with flag 4 (\"Berechnet\") before the shop "
                                      "received its report \"invoiced\": the log's line was read 11 ms before the report "
                                      "arrived"));
+}
+
+TEST(StatusCheck, TakesAnOrderTheImportStoredDeliveredAtOnceAsDelivered) {
+  // KT-3's and KT-8's one document each is of the delivering type they named; KT-1 was imported
+  // as an order, which the ERP's users delivered.
+  const auto typed = [](const char* orderId, const char* type, std::int16_t flags) {
+    SalesDocument made = document(orderId, flags);
+    made.type = QString::fromLatin1(type);
+    return made;
+  };
+  ErpUsers users(QString(), QString(), 1);
+  users.noteImported({typed("KT-3", kDeliveredAtOnceType, 2), typed("KT-8", kDeliveredAtOnceType, 0),
+                      typed("KT-1", kOrderType, 0), typed("KT-1", "VLL", 0)});
+  EXPECT_EQ(users.states(), (QMap<QString, OrderState>{{QStringLiteral("KT-3"), OrderState::Delivered},
+                                                       {QStringLiteral("KT-8"), OrderState::Delivered}}));
+  users.noteImported({typed("KT-3", kDeliveredAtOnceType, 2)});
+  EXPECT_EQ(users.deliveredAtOnce(), 2) << "each noted once";
+  // A delivery recorded and reported is no fault; once the shop has had everything, one that is
+  // not recorded is.
+  const QList<StatusReport> reported = {report("delivered", "KT-3", true)};
+  EXPECT_EQ(statusFaults({typed("KT-3", kDeliveredAtOnceType, 2), typed("KT-8", kDeliveredAtOnceType, 0)}, reported,
+                         users.states(), true),
+            QStringList{QStringLiteral("KT-8 reached the state of flag 2 in the ERP, but no document records it")});
 }
 
 TEST(StatusCheck, ReadsTheReportsFromTheShopsRequests) {

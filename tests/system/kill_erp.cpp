@@ -1,8 +1,10 @@
 #include "kill_erp.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "foundation/shop_order_flags.h"
+#include "kill_orders.h"
 #include "platform/db/connection.h"
 #include "platform/officeline/administration.h"
 #include "platform/officeline/delivery_note.h"
@@ -36,6 +38,10 @@ std::int32_t processOf(ol::Mandant& mandant, std::int32_t document) {
 }
 
 }  // namespace
+
+bool isOrderDocument(const SalesDocument& document) {
+  return document.type == QLatin1String(kOrderType) || document.type == QLatin1String(kDeliveredAtOnceType);
+}
 
 bool reached(OrderState state, OrderState least) {
   switch (least) {
@@ -75,12 +81,21 @@ QList<SalesDocument> salesDocuments(const QString& companyDatabase) {
 ErpUsers::ErpUsers(QString catalogue, QString database, std::uint64_t seed)
     : m_catalogue(std::move(catalogue)), m_database(std::move(database)), m_random(seed) {}
 
+void ErpUsers::noteImported(const QList<SalesDocument>& documents) {
+  for (const SalesDocument& document : documents) {
+    if (document.type != QLatin1String(kDeliveredAtOnceType) || m_states.contains(document.orderId)) continue;
+    m_states.insert(document.orderId, OrderState::Delivered);
+    ++m_deliveredAtOnce;
+  }
+}
+
 void ErpUsers::workOn(const QString& companyDatabase, int count) {
   const QList<SalesDocument> documents = salesDocuments(companyDatabase);
+  noteImported(documents);
   QStringList candidates;
   for (const SalesDocument& document : documents) {
     const OrderState state = m_states.value(document.orderId, OrderState::Imported);
-    if (document.type == QLatin1String(kOrderType) && state != OrderState::Paid && state != OrderState::WrittenOff &&
+    if (isOrderDocument(document) && state != OrderState::Paid && state != OrderState::WrittenOff &&
         state != OrderState::Closed && !candidates.contains(document.orderId)) {
       candidates.append(document.orderId);
     }
@@ -99,19 +114,27 @@ void ErpUsers::workOn(const QString& companyDatabase, int count) {
       if (found == documents.end()) throw Error(1, QStringLiteral("no document %1 of order %2").arg(type, orderId));
       return found->id;
     };
+    // The document the import stored of the order, of either type.
+    const auto order = [&] {
+      const auto found = std::find_if(documents.begin(), documents.end(), [&](const SalesDocument& document) {
+        return document.orderId == orderId && isOrderDocument(document);
+      });
+      if (found == documents.end()) throw Error(1, QStringLiteral("no document of order %1").arg(orderId));
+      return found->id;
+    };
     OrderState& state = m_states[orderId];
     switch (state) {
       case OrderState::Imported:
         if (close(m_random) == 0) {
-          ol::ProcessObject().setFulfilled(*mandant, processOf(*mandant, of(kOrderType)), kSales);
+          ol::ProcessObject().setFulfilled(*mandant, processOf(*mandant, order()), kSales);
           state = OrderState::Closed;
         } else {
-          ol::saveDeliveryNote(mandant, of(kOrderType), ol::DeliveryNote{});
+          ol::saveDeliveryNote(mandant, order(), ol::DeliveryNote{});
           state = OrderState::Delivered;
         }
         break;
       case OrderState::Delivered:
-        ol::saveInvoice(mandant, kSales, of(kOrderType));
+        ol::saveInvoice(mandant, kSales, order());
         state = OrderState::Invoiced;
         break;
       default:
@@ -126,6 +149,14 @@ void ErpUsers::workOn(const QString& companyDatabase, int count) {
     }
     ++m_steps[state];
   }
+  // Each round they correct a customer's e-mail address, by turns to one of another length and
+  // back to one of the length before (kAddresses).
+  db::Connection company = db::Connection::open(QStringLiteral("sqlite:") + companyDatabase);
+  company.execute(QStringLiteral("UPDATE KHKAdressen SET EMail = ? WHERE Mandant = 1 AND Adresse = (SELECT Adresse FROM "
+                                 "KHKKontokorrent WHERE Mandant = 1 AND Kto = ?)"),
+                  {Variant(QString::fromLatin1(kAddresses[m_rounds % std::size(kAddresses)])),
+                   Variant(QString::fromLatin1(kCorrectedCustomer))});
+  ++m_rounds;
 }
 
 }  // namespace zamo::killtest

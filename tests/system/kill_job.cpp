@@ -14,13 +14,13 @@
 #include <random>
 #include <string_view>
 
+#include "kill_ftp.h"
 #include "kill_log.h"
 #include "kill_shop.h"
 #include "kill_support.h"
 #include "platform/db/connection.h"
 #include "platform/officeline/administration.h"
 #include "platform/values/error.h"
-#include "support/ftp_peer.h"
 
 namespace zamo::killtest {
 namespace {
@@ -192,7 +192,8 @@ QString Job::ftpPath(const QString& name) const {
 QString Job::ftpOrderFolder() const { return m_ftp.root + QLatin1String(kFtpOrderFolder); }
 
 void Job::setUp(const QString& password, const QString& shopRoot, const FtpDrop& ftp) {
-  for (const char* sub : {"pickup", "orders", "archive/ERRORS", "logs", "export", "zip", "upload", "tmp", "shop-orders"}) {
+  for (const char* sub :
+       {"pickup", "orders", "archive/ERRORS", "logs", "export", "zip", "upload", "tmp", "shop-orders", "konfig"}) {
     m_dir.mkpath(QString::fromLatin1(sub));
   }
   m_ftp = ftp;
@@ -213,9 +214,10 @@ void Job::setUp(const QString& password, const QString& shopRoot, const FtpDrop&
 }
 
 void Job::makePersonFiles() {
-  // Beside the configuration, a CSV and an XML export, a part of the split export, the two ZIP
-  // archives and two files of the upload folder: copies, one archive's and one copy's.
-  const char* const besides[] = {"ZAMO.INI",         "export/kunden.csv", "export/kunden.xml",
+  // Beside the configuration and its link's target, a CSV and an XML export, a part of the split
+  // export, the two ZIP archives and two files of the upload folder: copies, one archive's and one
+  // copy's.
+  const char* const besides[] = {"ZAMO.INI",         "konfig/ZAMO.INI", "export/kunden.csv", "export/kunden.xml",
                                  "export/artikel-teile_Split001.xml", "zip/export.zip", "zip/daten.zip",
                                  "upload/belegstatus.csv", "upload/export.zip"};
   // The same draws each time, so that a seed replays the same names.
@@ -286,7 +288,11 @@ void Job::writeConfiguration(const QString& password, const QString& shopRoot) {
           "XMLArchiveDir={ZAMOROOT}/archive\r\nXMLLogDir={ZAMOROOT}/logs\r\n"
           "XMLHTTPStatusChangeDelivered={SHOPROOT}/status?pass=delivered&order=$ORDERNR$\r\n"
           "XMLHTTPStatusChangeInvoiced={SHOPROOT}/status?pass=invoiced&order=$ORDERNR$\r\n"
-          "XMLHTTPStatusChangeOPBalanced={SHOPROOT}/status?pass=paid&order=$ORDERNR$&state=$OPBALANCED$\r\n";
+          "XMLHTTPStatusChangeOPBalanced={SHOPROOT}/status?pass=paid&order=$ORDERNR$&state=$OPBALANCED$\r\n"
+          // Each report names the type of the document it goes through (as "&Belegart=VSS"), which
+          // tells the shop, and the peer's window, a delivery reported through an order's only
+          // document.
+          "XMLHTTPVKBelegUserFields=KHKVKBelege.Belegkennzeichen AS Belegart\r\n";
   QStringList sections;
   for (const ExportProfile& profile : exportProfiles()) {
     if (!sections.contains(profile.section)) sections.append(profile.section);
@@ -313,6 +319,26 @@ void Job::writeConfiguration(const QString& password, const QString& shopRoot) {
 
 void Job::setShopRoot(const QString& shopRoot) { setKey("Interface", "ShopRoot", shopRoot); }
 
+void Job::setConfigurationLinked(bool linked) {
+  const QString name = path(QStringLiteral("ZAMO.INI"));
+  const QString target = configurationTarget();
+  const QFileInfo now(name);
+  m_linked = linked;
+  if (now.isSymLink() == linked && (!linked || now.symLinkTarget() == target)) return;
+  // What the program uses now, through a link or not.
+  const QByteArray text = readFile(name);
+  const QFileDevice::Permissions mode = QFile::ReadOwner | QFile::WriteOwner;
+  if (!QFile::remove(name)) throw Error(1, QStringLiteral("cannot remove ") + name);
+  if (linked) {
+    writeFile(target, text);
+    QFile::setPermissions(target, mode);
+    if (!QFile::link(target, name)) throw Error(1, QStringLiteral("cannot link ") + name);
+  } else {
+    writeFile(name, text);
+    QFile::setPermissions(name, mode);
+  }
+}
+
 void Job::setKey(const QByteArray& section, const QByteArray& key, const QString& value) {
   const QString file = path(QStringLiteral("ZAMO.INI"));
   bool found = false;
@@ -332,9 +358,24 @@ void Job::setTurn(const ImportTurn& turn) {
          turn.archive == ArchiveLayout::NoArchive ? QString() : QStringLiteral("{ZAMOROOT}/archive"));
 }
 
-void Job::setPeers(test::FtpPeer* ftp, KillShop* shop) {
+void Job::setPeers(KillFtp* ftp, KillShop* shop) {
   m_ftpPeer = ftp;
   m_shop = shop;
+}
+
+bool Job::uploadRecorded(const QString& file) const {
+  if (!QFileInfo::exists(companyDatabase())) return false;
+  db::Connection company = db::Connection::open(QStringLiteral("sqlite:") + companyDatabase());
+  // Before the first run that got through its update scripts there is no cache yet.
+  if (company.openRecordset(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name = 'BrmZAMOFTPFiles'"))
+          .isEOF()) {
+    return false;
+  }
+  // GLOB: "*" for any name, as the pattern `file` gives it.
+  return !company
+              .openRecordset(QStringLiteral("SELECT Filename FROM BrmZAMOFTPFiles WHERE Mandant = 1 AND Filename GLOB ?"),
+                             {Variant(QDir::cleanPath(file))})
+              .isEOF();
 }
 
 int Job::lastOrderId() const {
@@ -342,9 +383,11 @@ int Job::lastOrderId() const {
 }
 
 QStringList Job::places() {
-  return {QStringLiteral("pickup"), QStringLiteral("orders"),   QStringLiteral("archive"), QStringLiteral("errors"),
-          QStringLiteral("export"), QStringLiteral("marks"),    QStringLiteral("articles"), QStringLiteral("zip"),
-          QStringLiteral("upload"), QStringLiteral("recorded"), QStringLiteral("ftp"),      QStringLiteral("cache"),
+  return {QStringLiteral("pickup"),         QStringLiteral("orders"),          QStringLiteral("archive"),
+          QStringLiteral("errors"),         QLatin1String(kAnswerPlace),        QLatin1String(kAnswerArchivePlace),
+          QLatin1String(kAnswerErrorsPlace), QStringLiteral("export"),          QStringLiteral("marks"),
+          QStringLiteral("articles"),       QStringLiteral("zip"),             QStringLiteral("upload"),
+          QStringLiteral("recorded"),       QStringLiteral("ftp"),             QStringLiteral("cache"),
           QStringLiteral("settings")};
 }
 
@@ -373,11 +416,18 @@ StepWatch Job::stepWatch(const QString& trace) const {
   const QString copies = QStringLiteral("Dateien kopieren: Remotedir");
   const QString stock = QString::fromLatin1(kPhases[phaseIndex("stock export")].marker);
   StepWatch watch;
+  // The shop's answers ("XMLHTTP_*.XML", and the hidden copies of them, ".XMLHTTP_*.tmp") apart from
+  // the other order files, in each folder.
+  const auto answers = [&](const char* folder) { return root + u'/' + QLatin1String(folder) + QStringLiteral("/*XMLHTTP_*"); };
   watch.places = {
       {QStringLiteral("pickup"), in("pickup"), QString()},
+      {QLatin1String(kAnswerPlace), answers("orders"), QString()},
       {QStringLiteral("orders"), in("orders"), QString()},
+      {QLatin1String(kAnswerErrorsPlace), answers("archive/ERRORS"), QString()},
+      {QLatin1String(kAnswerErrorsPlace), answers("orders/ERRORS"), QString()},
       {QStringLiteral("errors"), in("archive/ERRORS"), QString()},
       {QStringLiteral("errors"), in("orders/ERRORS"), QString()},
+      {QLatin1String(kAnswerArchivePlace), answers("archive"), QString()},
       {QStringLiteral("archive"), in("archive"), QString()},
   };
   for (const ExportProfile& profile : exportProfiles()) {
@@ -401,6 +451,10 @@ StepWatch Job::stepWatch(const QString& trace) const {
       {QStringLiteral("settings"), root + QStringLiteral("/ZAMO.INI*"), QString()},
       {QStringLiteral("settings"), root + QStringLiteral("/.ZAMO.INI*"), QString()},
       {QStringLiteral("settings"), root + QStringLiteral("/#*"), QString()},
+      // Where the configuration's name is a link: its target's folder.
+      {QStringLiteral("settings"), root + QStringLiteral("/konfig/ZAMO.INI*"), QString()},
+      {QStringLiteral("settings"), root + QStringLiteral("/konfig/.ZAMO.INI*"), QString()},
+      {QStringLiteral("settings"), root + QStringLiteral("/konfig/#*"), QString()},
   };
   watch.finalNames << QStringLiteral("export.zip") << QLatin1String(kDataArchive) << QStringLiteral("order-*.xml")
                    << QStringLiteral("XMLHTTP_*.XML") << QStringLiteral("ZAMO.INI")
@@ -429,7 +483,15 @@ void Job::addOrders(int first, int last, OrderSource source) {
       break;
   }
   for (int order = first; order <= last; ++order) m_sources.insert(order, source);
-  m_orders = std::max(m_orders, last);
+}
+
+void Job::addOrders(int count, OrderSource source) {
+  const bool shop = source == OrderSource::Shop;
+  int first = shop ? 1 : kFileOrdersFrom;
+  for (auto it = m_sources.begin(); it != m_sources.end(); ++it) {
+    if ((it.value() == OrderSource::Shop) == shop) first = std::max(first, it.key() + 1);
+  }
+  addOrders(first, first + count - 1, source);
 }
 
 namespace {
@@ -477,6 +539,7 @@ RunOutlook Job::outlook(const QStringList& imported) const {
   const QStringList fetched = m_turn.ftp ? remote : pickup;
   RunOutlook outlook;
   outlook.turn = m_turn;
+  outlook.filesRecorded = uploadRecorded(path(QStringLiteral("export/*.csv")));
   outlook.start = {!fetched.isEmpty(), !waiting.isEmpty()};
   outlook.pickupFiles = static_cast<int>(pickup.size());
   outlook.remoteFiles = static_cast<int>(remote.size());
@@ -492,10 +555,23 @@ RunOutlook Job::outlook(const QStringList& imported) const {
                           : ordersOfFile(readFile(path(QStringLiteral("orders/")) + name)));
   }
   if (shopOffers) ordersOfFiles << answer;
+  for (const QList<int>& orders : ordersOfFiles) {
+    for (const int order : orders) {
+      if (deliveredAtOnce(order) && !badOrder(order) &&
+          !imported.contains(QString::fromLatin1(kShopId) + QString::number(order))) {
+        ++outlook.deliveredAtOnce;
+      }
+    }
+  }
   outlook.waitingFiles = static_cast<int>(ordersOfFiles.size());
-  outlook.badFiles = static_cast<int>(
-      std::count_if(ordersOfFiles.begin(), ordersOfFiles.end(),
-                    [](const QList<int>& orders) { return std::any_of(orders.begin(), orders.end(), badOrder); }));
+  const auto bad = [](const QList<int>& orders) { return std::any_of(orders.begin(), orders.end(), badOrder); };
+  outlook.badFiles = static_cast<int>(std::count_if(ordersOfFiles.begin(), ordersOfFiles.end(), bad));
+  // The shop's answers: those waiting in the order folder, and the one the run fetches.
+  for (qsizetype i = 0; i < ordersOfFiles.size(); ++i) {
+    if (i < files.size() && !files[i].startsWith(QLatin1String("XMLHTTP_"), Qt::CaseInsensitive)) continue;
+    ++outlook.waitingAnswers;
+    if (bad(ordersOfFiles[i])) ++outlook.badAnswers;
+  }
   for (const QList<int>& orders : ordersOfFiles) {
     for (qsizetype i = 0; i < orders.size(); ++i) {
       // A bad order's document is never stored; its turn in the loop still takes its time.
@@ -536,9 +612,11 @@ bool Job::arm(qint64 pid, const QString& token, const PeerKill& kill) {
     return m_shop != nullptr &&
            m_shop->peer().armKill(pid, token, {QLatin1String(window.pattern), kill.count, answered});
   }
-  return m_ftpPeer != nullptr &&
-         m_ftpPeer->armKill(pid, token,
-                            {QLatin1String(window.command), QLatin1String(window.pattern), kill.count, answered});
+  const QString moment = kill.moment == PeerMoment::Midway ? QStringLiteral("cut")
+                         : answered                        ? QStringLiteral("answered")
+                                                           : QStringLiteral("arrival");
+  return m_ftpPeer != nullptr && m_ftpPeer->armKill(pid, token, QLatin1String(window.command),
+                                                    QLatin1String(window.pattern), kill.count, moment);
 }
 
 void Job::disarm() {
@@ -627,20 +705,19 @@ int Job::run(std::optional<KillMoment> kill) {
   m_removedByRule = log.removedFiles();
   m_peerEvents.fill(0);
   m_killedByPeer.reset();
+  // An event counts in every window it is one of.
   if (m_ftpPeer != nullptr) {
     const QList<test::FtpCommand> commands = m_ftpPeer->commands();
     for (qsizetype i = ftpSeen; i < commands.size(); ++i) {
-      if (const std::optional<PeerWindow> window = ftpWindowOf(commands[i].command, commands[i].argument)) {
-        ++m_peerEvents[static_cast<std::size_t>(*window)];
+      for (const PeerWindow window : ftpWindowsOf(commands[i].command, commands[i].argument)) {
+        ++m_peerEvents[static_cast<std::size_t>(window)];
       }
     }
   }
   if (m_shop != nullptr) {
     const QList<test::ShopRequest> requests = m_shop->peer().requests();
     for (qsizetype i = shopSeen; i < requests.size(); ++i) {
-      if (const std::optional<PeerWindow> window = shopWindowOf(requests[i].path)) {
-        ++m_peerEvents[static_cast<std::size_t>(*window)];
-      }
+      for (const PeerWindow window : shopWindowsOf(requests[i].path)) ++m_peerEvents[static_cast<std::size_t>(window)];
     }
   }
   // A peer's kill counts where the run ended by a signal and the peer recorded it.
@@ -650,7 +727,7 @@ int Job::run(std::optional<KillMoment> kill) {
     if (byShop && m_shop != nullptr) {
       for (const test::ShopKillMade& each : m_shop->peer().kills()) made = made || each.token == token;
     } else if (!byShop && m_ftpPeer != nullptr) {
-      for (const test::FtpKillMade& each : m_ftpPeer->kills()) made = made || each.token == token;
+      for (const FtpKillMade& each : m_ftpPeer->kills()) made = made || each.token == token;
     }
     if (made) m_killedByPeer = kill->peer;
   }
@@ -663,6 +740,7 @@ int Job::run(std::optional<KillMoment> kill) {
   }
   m_accepted = m_shop != nullptr ? m_shop->accepted(shopSeen) : QList<test::ShopRequest>();
   m_flagLines = log.flagLines();
+  m_runningCount = log.runningCount();
   readAnswersWritten();
   if (killedByTest || killedAtStep() || m_killedByPeer) {
     m_killedIn = log.phase();

@@ -16,12 +16,9 @@
 #include "kill_steps.h"
 #include "support/scripted_shop.h"
 
-namespace zamo::test {
-class FtpPeer;
-}
-
 namespace zamo::killtest {
 
+class KillFtp;
 class KillShop;
 
 // One export profile of the job's configuration. Another export is one more entry of
@@ -89,6 +86,8 @@ inline constexpr const char* kFtpOrderFolder = "/orders";
 inline constexpr const char* kRenamePrefix = "erledigt_";
 // The archive of the XML export files that goes to the FTP server, in the ZIP folder.
 inline constexpr const char* kDataArchive = "daten.zip";
+// The first number of the orders in order files (Job::addOrders).
+inline constexpr int kFileOrdersFrom = 100001;
 
 // The job under test: a folder with the stand-in ERP's catalogue and company database, the
 // configuration file of a whole run (the orders fetched from the shop's order export by HTTP, and
@@ -115,6 +114,15 @@ class Job {
   void setFtpDrop(const FtpDrop& ftp) { m_ftp = ftp; }
   // Points the shop's templates to another shop.
   void setShopRoot(const QString& shopRoot);
+  // Makes the configuration's name (ZAMO.INI) a symbolic link to configurationTarget(), a file in
+  // a folder of its own, as an administrator keeps the configuration elsewhere, or a file of its
+  // own again; either way with what the program kept in it last (it may have replaced the link by
+  // a file).
+  void setConfigurationLinked(bool linked);
+  bool configurationLinked() const { return m_linked; }
+  QString configurationTarget() const { return path(QStringLiteral("konfig/ZAMO.INI")); }
+  // The file the configuration lives in: the link's target, or ZAMO.INI itself.
+  QString configurationFile() const { return m_linked ? configurationTarget() : path(QStringLiteral("ZAMO.INI")); }
   // Takes the orders by that turn from the next run on: from the pickup folder by copy or from the
   // FTP server by download, deleting each file taken or renaming it with kRenamePrefix; and puts
   // them where its archive layout says (the archive's ERRORS folder set aside while a run of a
@@ -123,10 +131,17 @@ class Job {
   const ImportTurn& turn() const { return m_turn; }
   // The peers a run may be killed by and whose events it counts: the FTP server and the shop (the
   // last one set; either may be null). setUp does not set them.
-  void setPeers(test::FtpPeer* ftp, KillShop* shop);
+  void setPeers(KillFtp* ftp, KillShop* shop);
   // Offers the orders first to last: in order files in the pickup folder or in the FTP server's
   // kFtpOrderFolder, or by the shop's order export (shopOrderFolder()).
   void addOrders(int first, int last, OrderSource source = OrderSource::Pickup);
+  // Offers `count` orders more by that intake, numbered after the last one it offered: the shop's
+  // from 1, the order files' of the pickup folder and the FTP server from kFileOrdersFrom, as a
+  // marketplace's orders come with numbers far above the shop's own. So the order files a run
+  // imports always hold higher transaction ids than the shop's orders still to come, which a
+  // program that takes its "LastOrderID" from any stored order, not only from the shop's answers,
+  // then never fetches.
+  void addOrders(int count, OrderSource source);
 
   // What run() returns instead of an exit code: the test killed the program, or it died on its own.
   static constexpr int kKilled = -1;
@@ -141,14 +156,16 @@ class Job {
   int run(std::optional<KillMoment> kill);
 
   // What the file-step library watches: the pickup folder ("pickup"), the order folder ("orders"),
-  // the archive ("archive") and its ERRORS folder, or the order folder's ("errors"), the export folder ("export", but for
+  // the archive ("archive") and its ERRORS folder, or the order folder's ("errors"), the files of
+  // the shop's answers and their hidden copies apart in each of those ("answers",
+  // "answer-archive", "answer-errors"), the export folder ("export", but for
   // the files of the exports that mark: "marks" for the documents', "articles" for the articles'),
   // the ZIP and upload folders ("zip", "upload", but for the copy of the ZIP archive that the
   // upload cache records: "recorded"), the upload cache ("ftp" while the uploads to the FTP server record what they sent,
   // "cache" while the copies into the upload folder do: the company database from the upload
   // stage's first trace line to its first local copy, and from there to the stock export) and the
   // configuration file ("settings", with the files the program writes beside it and its unnamed
-  // temporary ones in the job's folder). Final names are the export files', the archives', the
+  // temporary ones in the job's folder, and the same beside the target of its link). Final names are the export files', the archives', the
   // order files', the configuration's and the database's. Its trace goes to `trace`.
   StepWatch stepWatch(const QString& trace) const;
   // The places a run must be seen changing files in: all of them.
@@ -163,11 +180,11 @@ class Job {
   // sweeps whether or not it writes there: a turn without archive folder names neither the archive
   // nor its ERRORS folder, and in a turn whose archive lacks ERRORS that folder is set aside.
   QStringList sweptFolders() const;
-  // A person's files beside the configuration, the export files, the ZIP archives and the copies
-  // in the upload folder, each in several shapes of name (PersonFile).
+  // A person's files beside the configuration and its link's target, the export files, the ZIP
+  // archives and the copies in the upload folder, each in several shapes of name (PersonFile).
   const QList<PersonFile>& personFiles() const { return m_personFiles; }
-  // Makes them, into the job's folder and its export, ZIP and upload folders, which must be there
-  // (setUp does). Raises zamo::Error when one cannot be written.
+  // Makes them, into the job's folder and its konfig, export, ZIP and upload folders, which must be
+  // there (setUp does). Raises zamo::Error when one cannot be written.
   void makePersonFiles();
 
   // How long the last run lived, in ms (until its kill or its end), and when it was started.
@@ -191,6 +208,8 @@ class Job {
   const QList<test::ShopRequest>& acceptedRequests() const { return m_accepted; }
   // The status flags the last run's log showed recorded, each with the moment it was read.
   const QList<FlagLine>& flagLines() const { return m_flagLines; }
+  // The count of running instances the last run's log last showed set (LogWatch::runningCount).
+  int runningCount() const { return m_runningCount; }
   // The files the last run wrote into the order folder from the shop's answer ("XMLHTTP_*.XML",
   // by its file steps), each with the orders of that answer: those the shop's order export offered
   // above the "from" of the run's request it answered.
@@ -203,11 +222,12 @@ class Job {
   // The step the last run was killed at; none when it was not killed at a file step.
   std::optional<TracedStep> killedAtStep() const;
 
-  // The order files written so far (in the pickup folder or on the FTP server), and the number of
-  // orders offered in all.
+  // The order files written so far (in the pickup folder or on the FTP server), the number of
+  // orders offered in all and their numbers, in their order.
   const QStringList& orderFiles() const { return m_files; }
   const OrderFiles& orderFileWriter() const { return m_writer; }
-  int orders() const { return m_orders; }
+  int orders() const { return static_cast<int>(m_sources.size()); }
+  QList<int> orderNumbers() const { return m_sources.keys(); }
   // Where the order of that number is offered.
   OrderSource sourceOf(int order) const { return m_sources.value(order, OrderSource::Pickup); }
   // What the next run finds: the order files it takes (those waiting in the order folder, those
@@ -217,6 +237,9 @@ class Job {
   // The order whose transaction id the configuration holds as the last one imported (the shop
   // offers those above it); 0 before the first.
   int lastOrderId() const;
+  // Whether the upload cache holds a record of a file the path matches (in the job's folder, "*" for
+  // any characters). Raises zamo::Error when the database cannot be read.
+  bool uploadRecorded(const QString& file) const;
   // The orders still offered (in a file in the pickup folder or on the FTP server, by the shop's
   // order export) or waiting in a file in the order folder: those a run may still import.
   QSet<int> ordersOnOffer() const;
@@ -248,14 +271,14 @@ class Job {
   QString m_program;
   QDir m_dir;
   FtpDrop m_ftp;
-  test::FtpPeer* m_ftpPeer = nullptr;
+  KillFtp* m_ftpPeer = nullptr;
   KillShop* m_shop = nullptr;
   ImportTurn m_turn;
+  bool m_linked = false;
   int m_runs = 0;
   OrderFiles m_writer;
   QStringList m_files;
   QMap<int, OrderSource> m_sources;
-  int m_orders = 0;
   std::optional<PeerKill> m_killedByPeer;
   PeerEvents m_peerEvents{};
   QStringList m_removedByRule;
@@ -268,6 +291,7 @@ class Job {
   QList<RunStep> m_steps;
   QList<test::ShopRequest> m_accepted;
   QList<FlagLine> m_flagLines;
+  int m_runningCount = -1;
   QMap<QString, QList<int>> m_answersWritten;
   QList<PersonFile> m_personFiles;
   QByteArray m_configuration;

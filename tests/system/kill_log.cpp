@@ -141,6 +141,11 @@ void LogWatch::readPhase(const QByteArray& line, bool trace, qint64 elapsedMs) {
 
 void LogWatch::readTrace(const QByteArray& line, qint64 elapsedMs) {
   readPhase(line, true, elapsedMs);
+  if (line.contains("IsRunning=")) {
+    static const QRegularExpression running(QStringLiteral(R"(IsRunning=(\d+) setzen)"));
+    const QRegularExpressionMatch match = running.match(QString::fromLatin1(line));
+    if (match.hasMatch()) m_runningCount = match.captured(1).toInt();
+  }
   if (m_phase != kUpload) return;
   QList<TransferMoments>& transfers = m_moments.transfers;
   for (std::size_t kind = 0; kind < kTransferCount; ++kind) {

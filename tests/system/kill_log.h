@@ -143,6 +143,9 @@ class LogWatch {
   const QStringList& removedFiles() const { return m_removed; }
   // The status flags the log showed recorded so far, in the order read.
   const QList<FlagLine>& flagLines() const { return m_flags; }
+  // The count of running instances the last trace "IsRunning=<n> setzen" read so far names, which
+  // the program then records in the configuration; -1 before one.
+  int runningCount() const { return m_runningCount; }
 
   // The order file whose document the log shows stored and which it does not show archived yet:
   // the run is in the window after a stored document. nullptr outside it.
@@ -164,6 +167,7 @@ class LogWatch {
   QStringList m_errors;
   QStringList m_removed;
   QList<FlagLine> m_flags;
+  int m_runningCount = -1;
   QList<std::size_t> m_phaseAfterLine;  // the phase after each line read, in order
 };
 

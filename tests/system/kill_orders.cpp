@@ -28,11 +28,13 @@ QString orderXml(int number) {
                      .arg(QString::fromLatin1(articles[i]))
                      .arg(1 + (number + i) % 4);
   }
+  const QString type =
+      deliveredAtOnce(number) ? QStringLiteral("<DocType>%1</DocType>").arg(QLatin1String(kDeliveredAtOnceType)) : QString();
   return QStringLiteral("<OLWebOrder><TransactionHeader><TransactionID>%1</TransactionID></TransactionHeader>"
-                        "<OrderHeader><OrderDate>03.02.2026</OrderDate>%2</OrderHeader>"
-                        "<OrderPositions>%3</OrderPositions></OLWebOrder>")
+                        "<OrderHeader><OrderDate>03.02.2026</OrderDate>%2%3</OrderHeader>"
+                        "<OrderPositions>%4</OrderPositions></OLWebOrder>")
       .arg(number)
-      .arg(customer, positions);
+      .arg(type, customer, positions);
 }
 
 }  // namespace

@@ -14,11 +14,19 @@ namespace zamo::killtest {
 // kShopId and the number. Every seventh order from the second on is bad: its second position names
 // an article the ERP does not know (kUnknownArticle), so the import stores no document for it and
 // its file goes into the archive's ERRORS folder, with the good orders beside it in a list stored.
+// Some name a delivering document type (deliveredAtOnce).
 inline constexpr const char* kShopId = "KT-";
 inline constexpr const char* kUnknownArticle = "999001";
 
 // Whether the order of that number is bad.
 constexpr bool badOrder(int number) { return number % 7 == 2; }
+
+// The document type an order delivered at once names (its DocType): a delivering type, whose
+// document, stored by the import, delivers the order's whole quantities in the ERP, so that the
+// delivery is reported to the shop through the order's only document. Every fifth order, from the
+// third on, is one (as a shop's orders collected in its store are).
+inline constexpr const char* kDeliveredAtOnceType = "VSS";
+constexpr bool deliveredAtOnce(int number) { return number % 5 == 3; }
 
 // Where the shop offers an order: in an order file in the pickup folder (which the job copies) or
 // on the FTP server (which the job downloads), or in the answer of its order export, which the job

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <string>
 
+#include "kill_ftp.h"
 #include "platform/net/ftp_session.h"
 #include "platform/net/http.h"
 #include "support/ftp_peer.h"
@@ -40,6 +43,59 @@ class Victim {
   QProcess m_process;
   qint64 m_pid = 0;
 };
+
+// A peer script of the case's own, in a folder of the test's.
+class PeerStart : public ::testing::Test {
+ protected:
+  QString script(const char* name, const QByteArray& text) {
+    const QString path = m_scripts.filePath(QLatin1String(name));
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly)) file.write(text);
+    return path;
+  }
+  void TearDown() override { setPeerStartDeadline(QDeadlineTimer(QDeadlineTimer::Forever)); }
+
+  QTemporaryDir m_scripts;
+};
+
+TEST_F(PeerStart, WaitsForAPeerAsLongAsItLivesWithoutABoundOfItsOwn) {
+  // A machine many times busier than its cores gives a peer its start's second of the processor
+  // only after long: a peer that takes longer than the ten seconds once allowed still comes up.
+  Peer late;
+  ASSERT_TRUE(late.start(script("late.py", "import time\ntime.sleep(12)\nprint(4711, flush=True)\ntime.sleep(600)\n"),
+                         {}))
+      << late.error().toStdString();
+  EXPECT_EQ(late.port(), 4711);
+}
+
+TEST_F(PeerStart, SaysWhyAPeerThatEndedOrOutlivedTheTestsTimeGaveNoPort) {
+  struct Case {
+    const char* what;
+    QByteArray text;
+    qint64 deadlineMs;  // -1: none
+    const char* error;
+  };
+  const Case cases[] = {
+      {"ended", "import sys\nsys.stderr.write('kein Port heute\\n')\nsys.exit(3)\n", -1,
+       "ended.py ended after "},
+      {"outlived", "import sys, time\nsys.stderr.write('noch nicht\\n')\nsys.stderr.flush()\ntime.sleep(600)\n", 1500,
+       "outlived.py printed no port before the test's time was up: it was waited for "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    setPeerStartDeadline(c.deadlineMs < 0 ? QDeadlineTimer(QDeadlineTimer::Forever) : QDeadlineTimer(c.deadlineMs));
+    Peer peer;
+    EXPECT_FALSE(peer.start(script((std::string(c.what) + ".py").c_str(), c.text), {}));
+    const std::string error = peer.error().toStdString();
+    EXPECT_NE(error.find(c.error), std::string::npos) << error;
+    // The peer's own words come with it, and for one that outlived the time, how much of the
+    // processor it had and the machine's load.
+    EXPECT_NE(error.find(c.deadlineMs < 0 ? "kein Port heute" : "noch nicht"), std::string::npos) << error;
+    if (c.deadlineMs >= 0) {
+      EXPECT_NE(error.find("ms of the processor, the machine's load being "), std::string::npos) << error;
+    }
+  }
+}
 
 class FtpPeerKills : public ::testing::Test {
  protected:
@@ -143,6 +199,57 @@ TEST_F(FtpPeerKills, AtADeletionOrARenameAndNoMoreOnceDisarmed) {
   EXPECT_NO_THROW(again.rename(QStringLiteral("/shop"), QStringLiteral("order-2.xml"), QStringLiteral("done_order-2.xml")));
   EXPECT_TRUE(spared.alive());
   EXPECT_EQ(m_peer.kills().size(), 2);
+}
+
+TEST(KillFtpCut, KeepsHalfOfTheUploadsFirstPieceUnderItsNameAndKillsTheProgram) {
+  killtest::KillFtp server;
+  ASSERT_NO_THROW(server.start());
+  server.makeFolder(QStringLiteral("/shop"));
+  QTemporaryDir local;
+  // Puts a file into /shop; false when the server did not take it whole.
+  const auto put = [&](const QString& name, const QByteArray& bytes) {
+    const QString path = local.filePath(name);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) return false;
+    file.write(bytes);
+    file.close();
+    try {
+      net::FtpSession session;
+      net::FtpAccount account;
+      account.server = server.server();
+      account.user = QString::fromLatin1(killtest::KillFtp::kUser);
+      account.password = QString::fromLatin1(killtest::KillFtp::kPassword);
+      session.open(account);
+      session.put(path, QStringLiteral("/shop"), name);
+      return true;
+    } catch (const Error&) {
+      return false;
+    }
+  };
+  QByteArray bytes;
+  for (int line = 0; bytes.size() < 200000; ++line) bytes += "10001;Kunde " + QByteArray::number(line) + "\r\n";
+  Victim victim;
+  ASSERT_TRUE(server.armKill(victim.pid(), QStringLiteral("run-1"), QStringLiteral("STOR"), QStringLiteral("kunden.csv"),
+                             2, QStringLiteral("cut")));
+  EXPECT_TRUE(put(QStringLiteral("artikel.csv"), bytes)) << "another name does not count";
+  EXPECT_TRUE(put(QStringLiteral("kunden.csv"), bytes)) << "the first of its name is whole";
+  EXPECT_TRUE(victim.alive());
+  EXPECT_FALSE(put(QStringLiteral("kunden.csv"), bytes + "10002;Kunde\r\n")) << "the second is cut";
+  EXPECT_TRUE(victim.killed());
+  // A part of the file stays under its name: the beginning of what was sent, short of its end.
+  QFile part(server.root() + QStringLiteral("/shop/kunden.csv"));
+  ASSERT_TRUE(part.open(QIODevice::ReadOnly));
+  const QByteArray kept = part.readAll();
+  EXPECT_GT(kept.size(), 0);
+  EXPECT_LT(kept.size(), bytes.size());
+  EXPECT_TRUE(bytes.startsWith(kept));
+  const QList<killtest::FtpKillMade> kills = server.kills();
+  ASSERT_EQ(kills.size(), 1);
+  EXPECT_EQ(kills[0].token, QStringLiteral("run-1"));
+  EXPECT_EQ(kills[0].pid, victim.pid());
+  EXPECT_EQ(kills[0].name, QStringLiteral("kunden.csv"));
+  EXPECT_EQ(kills[0].count, 2);
+  EXPECT_EQ(kills[0].moment, QStringLiteral("cut"));
 }
 
 class ShopKills : public ::testing::Test {

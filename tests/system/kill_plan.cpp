@@ -4,6 +4,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <numeric>
 #include <string_view>
 #include <tuple>
 
@@ -61,25 +62,41 @@ int fewestExpected(const QList<Figure>& figures, int files) {
 }  // namespace
 
 const char* peerMomentText(PeerMoment moment) {
-  return moment == PeerMoment::Arrival ? "at its arrival" : "once answered";
+  switch (moment) {
+    case PeerMoment::Arrival:
+      return "at its arrival";
+    case PeerMoment::Answered:
+      return "once answered";
+    case PeerMoment::Midway:
+      break;
+  }
+  return "midway";
 }
 
-std::optional<PeerWindow> ftpWindowOf(const QString& command, const QString& argument) {
+QList<PeerMoment> peerMoments(PeerWindow window) {
+  const PeerMoment first = peerWindow(window).first;
+  if (first == PeerMoment::Midway) return {first};
+  return {first, first == PeerMoment::Arrival ? PeerMoment::Answered : PeerMoment::Arrival};
+}
+
+QList<PeerWindow> ftpWindowsOf(const QString& command, const QString& argument) {
   const QString name = QFileInfo(argument).fileName();
+  QList<PeerWindow> windows;
   for (std::size_t window = 0; window < kPeerWindowCount; ++window) {
     const PeerWindowKind& kind = kPeerWindows[window];
     if (!kind.shop && command == QLatin1String(kind.command) && matches(kind.pattern, name)) {
-      return static_cast<PeerWindow>(window);
+      windows << static_cast<PeerWindow>(window);
     }
   }
-  return std::nullopt;
+  return windows;
 }
 
-std::optional<PeerWindow> shopWindowOf(const QString& path) {
+QList<PeerWindow> shopWindowsOf(const QString& path) {
+  QList<PeerWindow> windows;
   for (std::size_t window = 0; window < kPeerWindowCount; ++window) {
-    if (kPeerWindows[window].shop && matches(kPeerWindows[window].pattern, path)) return static_cast<PeerWindow>(window);
+    if (kPeerWindows[window].shop && matches(kPeerWindows[window].pattern, path)) windows << static_cast<PeerWindow>(window);
   }
-  return std::nullopt;
+  return windows;
 }
 
 PhaseTimes::PhaseTimes(const PhaseMoments& moments, qint64 runMs, const RunStart& start) {
@@ -150,14 +167,20 @@ int StepCounts::filesFor(const StepKey& key, const RunOutlook& outlook) {
     if (key.kind == StepKind::Rename && !outlook.turn.rename) return 0;
     return outlook.pickupFiles;
   }
-  if (key.place == QLatin1String(kOrderFolderPlace)) {
-    return key.kind == StepKind::Remove ? outlook.waitingFiles : outlook.fetchedFiles();
+  // The shop's answers apart from the other order files.
+  const bool answers = key.place == QLatin1String(kAnswerPlace) || key.place == QLatin1String(kAnswerArchivePlace) ||
+                       key.place == QLatin1String(kAnswerErrorsPlace);
+  const int waiting = answers ? outlook.waitingAnswers : outlook.waitingFiles - outlook.waitingAnswers;
+  if (key.place == QLatin1String(kOrderFolderPlace) || key.place == QLatin1String(kAnswerPlace)) {
+    if (key.kind == StepKind::Remove) return waiting;
+    return answers ? outlook.shopFiles : outlook.fetchedFiles() - outlook.shopFiles;
   }
-  if (key.place == QLatin1String(kArchivePlace)) {
-    return outlook.turn.archive == ArchiveLayout::NoArchive ? 0 : outlook.waitingFiles;
+  if (key.place == QLatin1String(kArchivePlace) || key.place == QLatin1String(kAnswerArchivePlace)) {
+    return outlook.turn.archive == ArchiveLayout::NoArchive ? 0 : waiting;
   }
-  if (key.place == QLatin1String(kErrorsPlace)) {
-    return outlook.turn.archive == ArchiveLayout::NoErrorsFolder ? 0 : outlook.badFiles;
+  if (key.place == QLatin1String(kErrorsPlace) || key.place == QLatin1String(kAnswerErrorsPlace)) {
+    if (outlook.turn.archive == ArchiveLayout::NoErrorsFolder) return 0;
+    return answers ? outlook.badAnswers : outlook.badFiles - outlook.badAnswers;
   }
   return -1;
 }
@@ -222,12 +245,15 @@ void PeerCounts::observe(const PeerEvents& events, std::optional<std::size_t> ki
 int PeerCounts::expected(PeerWindow window, const RunOutlook& outlook) const {
   const auto index = static_cast<std::size_t>(window);
   const auto firstReport = static_cast<std::size_t>(PeerWindow::DeliveredReport);
+  // Known only once a run showed one.
+  const QList<Figure>& figures = m_figures[index];
+  const bool known = std::any_of(figures.begin(), figures.end(), [](const Figure& figure) { return figure.count > 0; });
   if (index >= firstReport && index < firstReport + outlook.reportsOwed.size()) {
-    // Known only once a run showed one.
-    const QList<Figure>& figures = m_figures[index];
-    const bool known = std::any_of(figures.begin(), figures.end(), [](const Figure& figure) { return figure.count > 0; });
     return known ? outlook.reportsOwed[index - firstReport] : 0;
   }
+  if (window == PeerWindow::OnlyDocumentDeliveredReport) return known ? outlook.deliveredAtOnce : 0;
+  // A cut upload shows a record kept through it only where there was one.
+  if (window == PeerWindow::CutUpload && !outlook.filesRecorded) return 0;
   const int files = filesFor(window, outlook);
   if (files == 0) return 0;
   return fewestExpected(m_figures[static_cast<std::size_t>(window)], files);
@@ -301,8 +327,8 @@ int KillPlanner::expected(const Target& target, const RunOutlook& outlook) const
 
 int KillPlanner::landedAt(const Target& target) const {
   if (const StepKey* key = std::get_if<StepKey>(&target)) return m_landed.value(*key) + (m_measured.contains(*key) ? 0 : 1);
-  const std::array<int, 2>& moments = m_peerLanded[static_cast<std::size_t>(std::get<PeerWindow>(target))];
-  return moments[0] + moments[1];
+  const auto& moments = m_peerLanded[static_cast<std::size_t>(std::get<PeerWindow>(target))];
+  return std::accumulate(moments.begin(), moments.end(), 0);
 }
 
 int KillPlanner::turnsOf(const Target& target) const {
@@ -346,8 +372,11 @@ std::optional<KillMoment> KillPlanner::nextTarget(const RunOutlook& outlook) {
   ++m_peerTurns[static_cast<std::size_t>(window)];
   // The moment with fewer kills landed, the first on a tie: a kill that did not land is tried
   // again at its moment.
-  const PeerMoment other = kind.first == PeerMoment::Arrival ? PeerMoment::Answered : PeerMoment::Arrival;
-  const PeerMoment at = peerKills(window, other) < peerKills(window, kind.first) ? other : kind.first;
+  const QList<PeerMoment> moments = peerMoments(window);
+  PeerMoment at = kind.first;
+  for (const PeerMoment other : moments) {
+    if (peerKills(window, other) < peerKills(window, at)) at = other;
+  }
   moment.peer = PeerKill{window, at, count, expectedCount};
   moment.phase = kind.phase;
   return moment;

@@ -37,11 +37,19 @@ constexpr Window transferWindow(Transfer kind) {
 // window after a stored document.
 inline constexpr qint64 kShortestSpanMs = 3;
 
-// The places whose steps grow with the order files a run finds (kill_job.h names the places).
+// The places whose steps grow with the order files a run finds (kill_job.h names the places): the
+// pickup folder's, and those of the order folder, the archive and the ERRORS folders, each once
+// for the shop's order files and those of the pickup folder and the FTP server, and once for the
+// files the program writes of the shop's answers ("XMLHTTP_*.XML"): a kind of step that both
+// made would reach an answer's step only when it happened to be the kind's next, as the answer
+// comes last in a run.
 inline constexpr const char* kPickupPlace = "pickup";
 inline constexpr const char* kOrderFolderPlace = "orders";
 inline constexpr const char* kArchivePlace = "archive";
 inline constexpr const char* kErrorsPlace = "errors";
+inline constexpr const char* kAnswerPlace = "answers";
+inline constexpr const char* kAnswerArchivePlace = "answer-archive";
+inline constexpr const char* kAnswerErrorsPlace = "answer-errors";
 
 // What decides the fetch's waits, read from the folders before a run starts: files the fetch takes
 // from the pickup folder or the FTP server are looked at twice, some seconds apart, before they are
@@ -89,15 +97,24 @@ struct RunOutlook {
   // The order files in the pickup folder and on the FTP server (not renamed as taken), the file
   // the shop's order export gives (1 when it offers orders the ERP does not hold, else 0), the
   // files the import will take (those of the order folder and those the fetch brings) and of
-  // those the ones that hold a bad order (the import puts them into ERRORS).
+  // those the ones that hold a bad order (the import puts them into ERRORS); of each of the last
+  // two, those that are the shop's answers.
   int pickupFiles = 0;
   int remoteFiles = 0;
   int shopFiles = 0;
   int waitingFiles = 0;
   int badFiles = 0;
+  int waitingAnswers = 0;
+  int badAnswers = 0;
   // The status reports the run owes at least, of delivery, invoice and payment (a payment or a
   // write-off): one for each order the ERP's users took into that state since the run before.
   std::array<int, 3> reportsOwed{};
+  // Of the good orders the ERP does not hold yet, those delivered at once (kill_orders.h), whose
+  // delivery the run reports through their only document once it stored them.
+  int deliveredAtOnce = 0;
+  // Whether the upload cache holds records of the CSV files on the FTP server: an upload of one, and
+  // a cut one, goes over the record of an earlier version.
+  bool filesRecorded = false;
 
   int pendingOrders() const { return static_cast<int>(orders.size()); }
   // The files the fetch brings into the order folder: the shop's, and those of the pickup folder
@@ -109,9 +126,16 @@ struct RunOutlook {
 // FTP server's uploads of an upload folder's archive and of its files one by one (the upload cache
 // records each after the server's answer), its downloads of order files and their deletion or
 // rename after the local copy has its name, and the shop's status reports (the flag is recorded
-// after its answer) and order requests. The peer kills the program at the n-th event of the window
-// in a run (counted as the run goes), at its arrival or once answered (the FTP server: carried out,
-// killed just before its reply goes out, so that the program cannot have acted on it).
+// after its answer) and order requests; among the delivery reports apart, those through an
+// order's only document (an order delivered at once), whose flag no report through another
+// document of the order can cover; and the upload of a CSV file cut midway, a part of it left on
+// the server under its name (the customers' file, whose size the ERP's users change back and forth,
+// then goes on having versions of the size recorded before): the upload cache must not go on
+// standing for the version before. The peer kills the program at the
+// n-th event of the window in a run (counted as the run goes), at its arrival or once answered
+// (the FTP server: carried out, killed just before its reply goes out, so that the program cannot
+// have acted on it), or for the cut, as it closes the data connection once the file's first piece
+// arrived, keeping half of it.
 enum class PeerWindow {
   ArchiveUpload,
   FileUpload,
@@ -122,9 +146,12 @@ enum class PeerWindow {
   InvoicedReport,
   PaidReport,
   OrderRequest,
+  OnlyDocumentDeliveredReport,
+  CutUpload,
 };
-inline constexpr std::size_t kPeerWindowCount = 9;
-enum class PeerMoment { Arrival, Answered };
+inline constexpr std::size_t kPeerWindowCount = 11;
+enum class PeerMoment { Arrival, Answered, Midway };
+inline constexpr std::size_t kPeerMomentCount = 3;
 
 struct PeerWindowKind {
   const char* name;     // "FTP upload of an archive"
@@ -135,7 +162,7 @@ struct PeerWindowKind {
   // The moment whose kill shows a fault first: where the program acts on the peer's answer (an
   // upload or report recorded, a remote file given up for its local copy), the moment before it
   // (the arrival) shows a record made too early; a remote file deleted or renamed before its local
-  // copy has its name shows once the peer answered.
+  // copy has its name shows once the peer answered. A cut upload has its one moment, midway.
   PeerMoment first;
 };
 inline constexpr PeerWindowKind kPeerWindows[kPeerWindowCount] = {
@@ -148,15 +175,22 @@ inline constexpr PeerWindowKind kPeerWindows[kPeerWindowCount] = {
     {"shop's invoice report", true, nullptr, "/status?pass=invoiced*", phaseIndex("status sweep"), PeerMoment::Arrival},
     {"shop's payment report", true, nullptr, "/status?pass=paid*", phaseIndex("status sweep"), PeerMoment::Arrival},
     {"shop's order request", true, nullptr, "/orders?*", phaseIndex("fetch"), PeerMoment::Answered},
+    {"shop's delivery report through an order's only document", true, nullptr, "/status?pass=delivered*&Belegart=VSS*",
+     phaseIndex("status sweep"), PeerMoment::Arrival},
+    {"FTP upload of a file cut", false, "STOR", "*.csv", phaseIndex("upload"), PeerMoment::Midway},
 };
 constexpr const PeerWindowKind& peerWindow(PeerWindow window) { return kPeerWindows[static_cast<std::size_t>(window)]; }
-// "at its arrival", "once answered".
+// "at its arrival", "once answered", "midway".
 const char* peerMomentText(PeerMoment moment);
+// The moments of the window: its first, and the other of arrival and answered for a window that
+// has both.
+QList<PeerMoment> peerMoments(PeerWindow window);
 
-// The window of an FTP command with its argument (a path), or of a request's path with its query;
-// none for another.
-std::optional<PeerWindow> ftpWindowOf(const QString& command, const QString& argument);
-std::optional<PeerWindow> shopWindowOf(const QString& path);
+// The windows an FTP command with its argument (a path), or a request's path with its query, is an
+// event of (a delivery report through an order's only document is a delivery report too); none
+// for another.
+QList<PeerWindow> ftpWindowsOf(const QString& command, const QString& argument);
+QList<PeerWindow> shopWindowsOf(const QString& path);
 
 // How many events a run has in each peer window.
 using PeerEvents = std::array<int, kPeerWindowCount>;
@@ -305,7 +339,10 @@ class StepCounts {
 // its deletions in one that deletes and its renames in one that renames (none in another turn).
 // A window is planned only once a run showed one of its events. A kind of status report is
 // expected as often as the run owes it at least (RunOutlook::reportsOwed): how many a run makes
-// swings with the ERP's users' work, and a kill planned beyond its last report never lands.
+// swings with the ERP's users' work, and a kill planned beyond its last report never lands; a
+// delivery report through an order's only document as often as the run stores orders delivered at
+// once (RunOutlook::deliveredAtOnce); a cut upload of a file only where the upload cache records
+// earlier versions (RunOutlook::filesRecorded).
 class PeerCounts {
  public:
   void observe(const PeerEvents& events, std::optional<std::size_t> killedIn, const RunOutlook& outlook);
@@ -401,7 +438,7 @@ class KillPlanner {
   QMap<Target, int> m_expectedIn;  // how many turns found a run expected to reach it
   QMap<StepKey, int> m_landed;
   QMap<StepKey, int> m_stepTurns;
-  std::array<std::array<int, 2>, kPeerWindowCount> m_peerLanded{};  // by window and moment
+  std::array<std::array<int, kPeerMomentCount>, kPeerWindowCount> m_peerLanded{};  // by window and moment
   std::array<int, kPeerWindowCount> m_peerTurns{};
   int m_missed = 0;
   int m_peerMissed = 0;

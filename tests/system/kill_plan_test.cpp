@@ -73,8 +73,8 @@ RunOutlook withArchive(RunOutlook outlook, ArchiveLayout layout) {
 
 // The peer events of two measured runs, one in each turn of the FTP intake, each fetching three
 // order files: an archive and two files uploaded, a report of each kind and the order request.
-constexpr PeerEvents kDeletingRun = {1, 2, 3, 3, 0, 1, 1, 1, 1};
-constexpr PeerEvents kRenamingRun = {1, 2, 3, 0, 3, 1, 1, 1, 1};
+constexpr PeerEvents kDeletingRun = {1, 2, 3, 3, 0, 1, 1, 1, 1, 0};
+constexpr PeerEvents kRenamingRun = {1, 2, 3, 0, 3, 1, 1, 1, 1, 1};
 
 PeerCounts measuredPeers() {
   PeerCounts peers;
@@ -435,6 +435,53 @@ TEST(StepCounts, ExpectsTheOrderFilesStepsInProportionToTheFilesWaiting) {
   EXPECT_EQ(counts.keys().size(), std::size(kMeasuredSteps));
 }
 
+TEST(StepCounts, ExpectsTheShopsAnswersStepsApartFromTheOtherOrderFiles) {
+  // A measured run fetched four pickup files and the shop's answer, which held a bad order: each
+  // had its hidden copy in the order folder named, was archived or put into ERRORS and removed.
+  const auto with = [](int pickup, int shop, int waitingAnswers, int badAnswers) {
+    RunOutlook outlook;
+    outlook.start = {pickup > 0, waitingAnswers > shop};
+    outlook.pickupFiles = pickup;
+    outlook.shopFiles = shop;
+    outlook.waitingFiles = pickup + waitingAnswers;
+    outlook.waitingAnswers = waitingAnswers;
+    outlook.badFiles = 1 + badAnswers;
+    outlook.badAnswers = badAnswers;
+    return outlook;
+  };
+  StepCounts counts;
+  counts.observe(stepsOf({{key("orders", StepKind::Write, false), 4, "fetch"},
+                          {key("answers", StepKind::Write, false), 1, "fetch"},
+                          {key("answers", StepKind::Rename, true), 1, "fetch"},
+                          {key("archive", StepKind::Rename, true), 3, "orders"},
+                          {key("errors", StepKind::Rename, true), 1, "orders"},
+                          {key("orders", StepKind::Remove, true), 4, "orders"},
+                          {key("answer-errors", StepKind::Rename, true), 1, "orders"},
+                          {key("answers", StepKind::Remove, true), 1, "orders"}}),
+                 std::nullopt, with(4, 1, 1, 1));
+  struct Case {
+    const char* what;
+    StepKey key;
+    RunOutlook outlook;
+    int expected;
+  };
+  const Case cases[] = {
+      {"the pickup files' copies without the answer's", key("orders", StepKind::Write, false), with(8, 1, 1, 0), 8},
+      {"the answer's copy", key("answers", StepKind::Write, false), with(8, 1, 1, 0), 1},
+      {"no answer's copy where the shop offers nothing new", key("answers", StepKind::Write, false), with(8, 0, 0, 0), 0},
+      {"no answer's copy for one a killed run left", key("answers", StepKind::Rename, true), with(0, 0, 1, 0), 0},
+      {"the removal of the answer a killed run left and the new one's", key("answers", StepKind::Remove, true),
+       with(0, 1, 2, 0), 2},
+      {"the pickup files' removals", key("orders", StepKind::Remove, true), with(2, 1, 2, 0), 2},
+      {"the archive's of the pickup files only", key("archive", StepKind::Rename, true), with(4, 1, 1, 0), 3},
+      {"ERRORS' of the bad answer", key("answer-errors", StepKind::Rename, true), with(4, 1, 1, 1), 1},
+      {"no ERRORS' of a good answer", key("answer-errors", StepKind::Rename, true), with(4, 1, 1, 0), 0},
+      {"no ERRORS' of the answer where the archive lacks it", key("answer-errors", StepKind::Rename, true),
+       withArchive(with(4, 1, 1, 1), ArchiveLayout::NoErrorsFolder), 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(counts.expected(c.key, c.outlook), c.expected) << c.what;
+}
+
 TEST(StepCounts, TakesAKilledRunsStepsOnlyWhereItWasKilledAfterThem) {
   StepCounts counts = measuredSteps();
   // Killed in the export: the fetch and the archive made all their steps, the export not yet.
@@ -520,14 +567,37 @@ TEST(PeerCounts, ExpectsTheFtpIntakesEventsInTheirTurnOnlyAndInProportionToTheFi
   EXPECT_EQ(later.expected(PeerWindow::FileUpload, outlookOf(5)), 4);
 
   // The windows by what the peers read: the base name of an FTP command's path, a request's path.
-  EXPECT_EQ(ftpWindowOf(QStringLiteral("STOR"), QStringLiteral("/shop/daten.zip")), PeerWindow::ArchiveUpload);
-  EXPECT_EQ(ftpWindowOf(QStringLiteral("STOR"), QStringLiteral("kunden.csv")), PeerWindow::FileUpload);
-  EXPECT_EQ(ftpWindowOf(QStringLiteral("RNTO"), QStringLiteral("/orders/done_order-0004.xml")), PeerWindow::OrderRename);
-  EXPECT_EQ(ftpWindowOf(QStringLiteral("STOR"), QStringLiteral("/shop/export.zip")), std::nullopt);
-  EXPECT_EQ(ftpWindowOf(QStringLiteral("RNFR"), QStringLiteral("order-0004.xml")), std::nullopt);
-  EXPECT_EQ(shopWindowOf(QStringLiteral("/status?pass=invoiced&order=12")), PeerWindow::InvoicedReport);
-  EXPECT_EQ(shopWindowOf(QStringLiteral("/orders?from=17")), PeerWindow::OrderRequest);
-  EXPECT_EQ(shopWindowOf(QStringLiteral("/favicon.ico")), std::nullopt);
+  using Windows = QList<PeerWindow>;
+  EXPECT_EQ(ftpWindowsOf(QStringLiteral("STOR"), QStringLiteral("/shop/daten.zip")), Windows{PeerWindow::ArchiveUpload});
+  // A file's upload is one the cut is drawn among as well.
+  EXPECT_EQ(ftpWindowsOf(QStringLiteral("STOR"), QStringLiteral("/shop/kunden.csv")),
+            (Windows{PeerWindow::FileUpload, PeerWindow::CutUpload}));
+  EXPECT_EQ(ftpWindowsOf(QStringLiteral("RNTO"), QStringLiteral("/orders/done_order-0004.xml")),
+            Windows{PeerWindow::OrderRename});
+  EXPECT_EQ(ftpWindowsOf(QStringLiteral("STOR"), QStringLiteral("/shop/export.zip")), Windows{});
+  EXPECT_EQ(ftpWindowsOf(QStringLiteral("RNFR"), QStringLiteral("order-0004.xml")), Windows{});
+  EXPECT_EQ(shopWindowsOf(QStringLiteral("/status?pass=invoiced&order=12&Versand=&Belegart=VSS")),
+            Windows{PeerWindow::InvoicedReport});
+  EXPECT_EQ(shopWindowsOf(QStringLiteral("/orders?from=17")), Windows{PeerWindow::OrderRequest});
+  EXPECT_EQ(shopWindowsOf(QStringLiteral("/favicon.ico")), Windows{});
+  // A delivery reported through an order's only document is a delivery report as well.
+  EXPECT_EQ(shopWindowsOf(QStringLiteral("/status?pass=delivered&order=13&deliverycomplete=1&Versand=&Belegart=VLL")),
+            Windows{PeerWindow::DeliveredReport});
+  EXPECT_EQ(shopWindowsOf(QStringLiteral("/status?pass=delivered&order=13&deliverycomplete=1&Versand=&Belegart=VSS")),
+            (Windows{PeerWindow::DeliveredReport, PeerWindow::OnlyDocumentDeliveredReport}));
+}
+
+TEST(PeerCounts, ExpectsADeliveryThroughAnOrdersOnlyDocumentForEachOrderDeliveredAtOnceTheRunStores) {
+  RunOutlook outlook = outlookOf(5);
+  outlook.reportsOwed = {0, 0, 0};
+  outlook.deliveredAtOnce = 2;
+  EXPECT_EQ(measuredPeers().expected(PeerWindow::OnlyDocumentDeliveredReport, outlook), 2);
+  EXPECT_EQ(measuredPeers().expected(PeerWindow::DeliveredReport, outlook), 0) << "no more than the users' are owed";
+  PeerCounts none;
+  none.observe(kDeletingRun, std::nullopt, ftpOutlookOf(3, false));
+  EXPECT_EQ(none.expected(PeerWindow::OnlyDocumentDeliveredReport, outlook), 0) << "before a run showed one";
+  outlook.deliveredAtOnce = 0;
+  EXPECT_EQ(measuredPeers().expected(PeerWindow::OnlyDocumentDeliveredReport, outlook), 0);
 }
 
 // Plans `kills` kills of runs like `outlook` and counts them by phase and by kind of file step,
@@ -608,7 +678,7 @@ TEST(KillPlanner, ReachesEachKindOfFileStepAndEachPeerWindowOnceBeforeAnyTwiceIn
   for (const std::uint64_t seed : {1U, 20260203U, 77U}) {
     const PhaseTimes times(measuredRun(), kRunMs, kPickup);
     const KillPlanner planner(times, measuredSteps(), seed, measuredPeers());
-    EXPECT_EQ(planner.fullRound(), 8 + 9 + 5) << "eight kinds, nine windows, a log turn after each three";
+    EXPECT_EQ(planner.fullRound(), 8 + 11 + 6) << "eight kinds, eleven windows, a log turn after each three";
     // The six windows a turn of the pickup copy reaches and the eight kinds of step: fourteen
     // turns, a log turn after each three of them.
     std::vector<KillMoment> moments;
@@ -764,6 +834,35 @@ TEST(KillPlanner, GivesAPeerWindowItsFirstMomentThenTheOtherAndTheFirstAgainWher
   EXPECT_EQ(moments.count(PeerWindow::OrderDownload), 0U) << "no order file waits on the FTP server";
   EXPECT_EQ(planner.peerKills(PeerWindow::PaidReport, PeerMoment::Arrival), 2);
   EXPECT_EQ(planner.peerEventsMissed(), 1);
+}
+
+TEST(KillPlanner, GivesACutUploadItsOneMomentMidwayEveryTurn) {
+  // Runs that put a file once each, and nothing else a peer sees.
+  PeerEvents cut{};
+  cut[static_cast<std::size_t>(PeerWindow::CutUpload)] = 1;
+  PeerCounts peers;
+  peers.observe(cut, std::nullopt, outlookOf(5));
+  peers.observe(cut, std::nullopt, outlookOf(5));
+  // Only over the record of an earlier version.
+  EXPECT_EQ(peers.expected(PeerWindow::CutUpload, outlookOf(5)), 0);
+  RunOutlook recorded = outlookOf(5);
+  recorded.filesRecorded = true;
+  EXPECT_EQ(peers.expected(PeerWindow::CutUpload, recorded), 1);
+  const PhaseTimes times(measuredRun(), kRunMs, kPickup);
+  KillPlanner planner(times, StepCounts(), 20260203, peers);
+  std::vector<PeerMoment> moments;
+  for (int turn = 0; turn < 8; ++turn) {
+    const KillMoment moment = planner.next(recorded);
+    planner.landed(moment, true);
+    if (!moment.peer) continue;
+    EXPECT_EQ(moment.peer->window, PeerWindow::CutUpload);
+    EXPECT_EQ(moment.peer->count, 1);
+    moments.push_back(moment.peer->moment);
+  }
+  EXPECT_EQ(moments, std::vector<PeerMoment>(6, PeerMoment::Midway));
+  EXPECT_EQ(planner.peerKills(PeerWindow::CutUpload, PeerMoment::Midway), 6);
+  EXPECT_EQ(peerMoments(PeerWindow::CutUpload), QList<PeerMoment>{PeerMoment::Midway});
+  EXPECT_EQ(peerMoments(PeerWindow::FileUpload), (QList<PeerMoment>{PeerMoment::Arrival, PeerMoment::Answered}));
 }
 
 TEST(KillPlanner, GivesTheFtpIntakesWindowsTheirTurnsInTheRunsThatReachThem) {

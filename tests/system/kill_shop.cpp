@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/values/error.h"
+#include "kill_support.h"
 
 namespace zamo::killtest {
 
@@ -22,7 +22,7 @@ void KillShop::start(bool failing, int failingSteps, const QString& orderFolder)
   m_status.clear();
   for (const test::ShopStep& step : steps) m_status.append(step.status);
   if (!m_shop.start(steps, test::ScriptedShop::Transport::Http, orderFolder)) {
-    throw Error(1, QStringLiteral("the scripted shop did not start: ") + m_shop.error());
+    throw PeerStartError(1, QStringLiteral("the scripted shop did not start: ") + m_shop.error());
   }
 }
 

@@ -14,7 +14,7 @@ class KillShop {
   // Starts the shop. With `failing`, every fifth status report of its first `failingSteps` is
   // answered "503 Service Unavailable" (a report the job must not record as sent), every other one
   // "200 OK"; without, every report gets "200 OK". Its order export ("/orders?from=N") offers the
-  // orders of `orderFolder` (OrderFiles::offer). Raises zamo::Error when the shop does not come up.
+  // orders of `orderFolder` (OrderFiles::offer). Raises PeerStartError when the shop does not come up.
   void start(bool failing, int failingSteps, const QString& orderFolder);
 
   // "http://127.0.0.1:<port>", the shop's root for the templates.

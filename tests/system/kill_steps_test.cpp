@@ -16,6 +16,7 @@
 #include <optional>
 #include <utility>
 
+#include "kill_job.h"
 #include "kill_steps.h"
 #include "platform/values/error.h"
 #include "support/qt_printers.h"
@@ -289,6 +290,52 @@ TEST_F(KillSteps, CallsOutsideThePlacesAndReadingNeitherCountNorKill) {
   EXPECT_EQ(result.done, 6);
   EXPECT_EQ(traceLines(trace(), m_root), QStringList{"kill box open final 1 1 @/box/b.xml"});
   EXPECT_EQ(fileBytes("cache/db.xml"), std::optional<QByteArray>("D"));
+}
+
+TEST_F(KillSteps, TheJobsWatchGivesTheShopsAnswersPlacesOfTheirOwnInTheOrderFoldersAndTheArchive) {
+  for (const char* sub : {"orders/ERRORS", "archive/ERRORS", "pickup"}) ASSERT_TRUE(QDir(m_root).mkpath(QLatin1String(sub)));
+  m_watch = Job(QString(), m_root).stepWatch(path("trace"));
+  // An answer and an order file fetched into the order folder through hidden copies, the one
+  // archived, the other put into ERRORS, each removed then; another answer into the order folder's
+  // ERRORS, another order file into the archive.
+  const ProbeRun result = run({"write",  "@/orders/.XMLHTTP_1.XML.a1.tmp",        "A",
+                               "rename", "@/orders/.XMLHTTP_1.XML.a1.tmp",        "@/orders/XMLHTTP_1.XML",
+                               "write",  "@/orders/.order-0001.xml.b2.tmp",       "B",
+                               "rename", "@/orders/.order-0001.xml.b2.tmp",       "@/orders/order-0001.xml",
+                               "write",  "@/archive/.XMLHTTP_1.XML.c3.tmp",       "A",
+                               "rename", "@/archive/.XMLHTTP_1.XML.c3.tmp",       "@/archive/XMLHTTP_1.XML",
+                               "unlink", "@/orders/XMLHTTP_1.XML",
+                               "write",  "@/archive/ERRORS/.order-0001.xml.d4.tmp", "B",
+                               "rename", "@/archive/ERRORS/.order-0001.xml.d4.tmp", "@/archive/ERRORS/order-0001.xml",
+                               "unlink", "@/orders/order-0001.xml",
+                               "write",  "@/orders/ERRORS/XMLHTTP_2.XML",          "C",
+                               "write",  "@/archive/ERRORS/XMLHTTP_3.XML",         "D",
+                               "write",  "@/archive/order-0002.xml",               "E"},
+                              std::nullopt);
+  EXPECT_EQ(result.exitCode, 0) << result.errors.toStdString();
+  const QStringList expected = {
+      "step answers open aside 1 0 @/orders/.XMLHTTP_1.XML.a1.tmp",
+      "step answers write aside 1 0 @/orders/.XMLHTTP_1.XML.a1.tmp",
+      "step answers rename final 1 0 @/orders/XMLHTTP_1.XML",
+      "step orders open aside 1 0 @/orders/.order-0001.xml.b2.tmp",
+      "step orders write aside 1 0 @/orders/.order-0001.xml.b2.tmp",
+      "step orders rename final 1 0 @/orders/order-0001.xml",
+      "step answer-archive open aside 1 0 @/archive/.XMLHTTP_1.XML.c3.tmp",
+      "step answer-archive write aside 1 0 @/archive/.XMLHTTP_1.XML.c3.tmp",
+      "step answer-archive rename final 1 0 @/archive/XMLHTTP_1.XML",
+      "step answers remove final 1 0 @/orders/XMLHTTP_1.XML",
+      "step errors open aside 1 0 @/archive/ERRORS/.order-0001.xml.d4.tmp",
+      "step errors write aside 1 0 @/archive/ERRORS/.order-0001.xml.d4.tmp",
+      "step errors rename final 1 0 @/archive/ERRORS/order-0001.xml",
+      "step orders remove final 1 0 @/orders/order-0001.xml",
+      "step answer-errors open final 1 0 @/orders/ERRORS/XMLHTTP_2.XML",
+      "step answer-errors write final 1 0 @/orders/ERRORS/XMLHTTP_2.XML",
+      "step answer-errors open final 2 0 @/archive/ERRORS/XMLHTTP_3.XML",
+      "step answer-errors write final 2 0 @/archive/ERRORS/XMLHTTP_3.XML",
+      "step archive open final 1 0 @/archive/order-0002.xml",
+      "step archive write final 1 0 @/archive/order-0002.xml",
+  };
+  EXPECT_EQ(traceLines(trace(), m_root), expected);
 }
 
 TEST_F(KillSteps, AMarkerBringsItsPlaceInFromTheLogLineThatHoldsIt) {

@@ -4,7 +4,16 @@
 #include <QString>
 #include <QTextStream>
 
+#include "platform/values/error.h"
+
 namespace zamo::killtest {
+
+// What the test raises when a peer of its own (the shop, the FTP server) could not be started: no
+// fault of the program, which then was not tested at all; the test says so in words of their own.
+class PeerStartError : public Error {
+ public:
+  using Error::Error;
+};
 
 // What the kill test prints: its progress, its findings and its summary, on standard output.
 QTextStream& out();

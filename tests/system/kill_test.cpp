@@ -11,36 +11,45 @@
 // archive of the XML files, the CSV files one by one) and copies them into an upload folder, the
 // upload cache recording what it sent. It runs with a temporary folder of the job's own and without
 // XDG_RUNTIME_DIR, as a service or a timer starts it, beside a person's files (Job::personFiles);
-// the count of running instances a killed run leaves is the next start's to recognise. Between two
-// runs the ERP's users deliver, invoice and pay some orders, or close one by hand. After every run,
-// before the next starts, no file under an export file's final name may be half written in the
-// export folder or the upload folder, nor in the ZIP archives or the uploaded copy, no output once
-// seen under its final name may be gone unless the run's log names it removed by the program's
-// rule, the configuration must hold all it was given, every order offered must be in the ERP at
+// the count of running instances a killed run leaves is the next start's to recognise. Every
+// second run finds the configuration's name a symbolic link into a folder of its own. The orders
+// in order files (a marketplace's, say) carry transaction ids far above the shop's own; every
+// fifth order names a delivering document type, so that its only document reports its delivery.
+// Between two runs the ERP's users deliver, invoice and pay some orders, or close one by hand, and
+// correct a customer's e-mail address, so that the customers' file changes its size every run.
+// After every run, before the next starts, no file under an export file's final name may be half
+// written in the export folder or the upload folder, nor in the ZIP archives or the uploaded copy,
+// no output once seen under its final name may be gone unless the run's log names it removed by
+// the program's rule, the configuration must hold all it was given, its link must still be a link
+// to its target, which after a whole run holds the run's count of running instances and as
+// LastOrderID the last of the shop's orders the run stored, every order offered must be in the ERP at
 // most once and otherwise still offered or waiting whole in the order folder, every order file (the
 // shop's, and those the program wrote of the shop's answer) where it was offered, in the order
 // folder or where the import puts it, whole, no temporary file of the program's or runtime folder
 // may be left that the run should have removed, each of the person's files must be as it was, no
-// upload may be recorded that did not arrive whole, no mark that no file under its final name
+// upload may be recorded that did not arrive whole, no file on the FTP server may be another than
+// the version its record names (a transfer cut short), no mark that no file under its final name
 // stands for and no status flag without a report of its order the shop accepted before it (the
 // last run writes every file anew, so only this look finds one that a killed run left).
 // Afterwards every good order must be in the ERP exactly once and no bad one, its file archived
 // whole, every export file whole, and no status recorded as sent that the shop did not accept.
 //
 //   zamo_kill_test --program PATH [--kills N] [--orders N] [--seed N]
-//                  [--max-delay MS] [--delay MS] [--keep DIR]
+//                  [--max-delay MS] [--delay MS] [--keep DIR] [--time-limit S]
 //
 // Most kills come at an exact file step: a library of the test's own, preloaded into the program
 // (kill_steps.h), sees every call that changes a file in the places the test watches (pickup and
-// order folder, archive and ERRORS folders, export folder and the files of the exports that mark,
-// ZIP and upload folder, upload cache, configuration) and kills the program as it is about to make
-// the n-th step of a kind in a place; a window however short is reached so. The moments only a
-// peer sees are the peers' to time (kill_plan.h, PeerWindow): the FTP server kills the program at
-// the n-th upload, download, deletion or rename of a kind, the shop at the n-th report of a kind or
-// order request, at its arrival or once it has answered it, by turns. Four unkilled runs on a setup
-// of their own, one of each intake turn, show the kinds of step and how many of each a run makes,
-// by the calls that changed a file (the test fails when a place shows none), the peers' events and
-// the phases' lengths. Three of four kills then go to the kind of step or the peer's window with
+// order folder, archive and ERRORS folders, each with the shop's answers apart, export folder and
+// the files of the exports that mark, ZIP and upload folder, upload cache, configuration) and
+// kills the program as it is about to make the n-th step of a kind in a place; a window however
+// short is reached so. The moments only a peer sees are the peers' to time (kill_plan.h,
+// PeerWindow): the FTP server kills the program at the n-th upload, download, deletion or rename of
+// a kind, the shop at the n-th report of a kind (a delivery through an order's only document
+// apart) or order request, at its arrival or once it has answered it, by turns; and the FTP server
+// cuts the upload of a file midway, keeping a part of it, as it kills. Four unkilled runs on a
+// setup of their own, one of each intake turn, show the kinds of step and how many of each a run
+// makes, by the calls that changed a file (the test fails when a place shows none), the peers'
+// events and the phases' lengths. Three of four kills then go to the kind of step or the peer's window with
 // the fewest kills so far, at a drawn one of the steps or events the run is expected to make, so
 // that a plan of enough kills (printed) reaches each kind in each place and each window (the test
 // fails when one got none); the fourth goes to the moments no file step and no peer marks, by the
@@ -55,15 +64,21 @@
 // counted in the phase of the run it hit and in the window it hit, read from the program's log;
 // each at a file step in the place and at the kind of that step; each by a peer in its window at
 // its moment; a test in which no kill landed tested nothing and fails. Exit code 0 when every check
-// holds, 1 when one fails, 2 on wrong usage.
+// holds, 1 when one fails, 2 on wrong usage, 3 when the test could not start its own peers (the
+// shop, the FTP server), which is no fault of the program: then "NO RESULT: " and why, not
+// "FAILED: ". A peer's start is waited for as long as the machine needs (test::Peer::start), up to
+// the test's time left when --time-limit gives the time the test has (the suite's own limit; ten
+// seconds before it, so that the test can still end and say why).
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <functional>
 #include <numeric>
 #include <optional>
@@ -71,13 +86,13 @@
 
 #include "kill_checks.h"
 #include "kill_erp.h"
+#include "kill_ftp.h"
 #include "kill_job.h"
 #include "kill_log.h"
 #include "kill_plan.h"
 #include "kill_shop.h"
 #include "kill_support.h"
 #include "platform/values/error.h"
-#include "support/ftp_peer.h"
 
 using namespace zamo::killtest;
 
@@ -90,13 +105,12 @@ int positive(const QCommandLineParser& parser, const QString& name, int fallback
   return ok && value >= 0 ? value : -1;
 }
 
-// The shop's FTP server, with the folder the job uploads into. Raises zamo::Error when it does not
-// come up.
-FtpDrop startFtp(zamo::test::FtpPeer& peer) {
-  if (!peer.start()) throw zamo::Error(1, QStringLiteral("the FTP peer did not start: ") + peer.error());
+// The shop's FTP server, with the folder the job uploads into. Raises PeerStartError when it does
+// not come up.
+FtpDrop startFtp(KillFtp& peer) {
+  peer.start();
   peer.makeFolder(QString::fromLatin1(kFtpFolder));
-  return {peer.server(), QString::fromLatin1(zamo::test::FtpPeer::kFull),
-          QString::fromLatin1(zamo::test::FtpPeer::kPassword), peer.root()};
+  return {peer.server(), QString::fromLatin1(KillFtp::kUser), QString::fromLatin1(KillFtp::kPassword), peer.root()};
 }
 
 // Whether an error line belongs to a bad order: its unknown article, its document not made, or its
@@ -112,8 +126,8 @@ bool badOrderLine(const QString& line) {
   return match.hasMatch() && badOrder(match.captured(1).toInt());
 }
 
-// The orders of the next batch after `given` of them: `batch` more, up to `orders`.
-std::pair<int, int> nextBatch(int given, int batch, int orders) { return {given + 1, std::min(given + batch, orders)}; }
+// How many orders the next batch after `given` of them brings: `batch` more, up to `orders`.
+int nextBatch(int given, int batch, int orders) { return std::max(0, std::min(batch, orders - given)); }
 
 // How the n-th run (from 0) takes orders beside the shop's order export: copied from the pickup
 // folder, downloaded from the FTP server, each deleting the file it took; then each renaming it;
@@ -125,6 +139,11 @@ ImportTurn turnOf(int run) {
   const int intake = (run + run / 4) % 4;
   return {intake % 2 == 1, intake / 2 == 1, kLayouts[run % 3]};
 }
+
+// Whether the n-th run (from 0) finds its configuration's name a symbolic link to a file in a folder
+// of its own (Job::setConfigurationLinked): every second run, so that the program's saves are
+// killed through a link and without one alike.
+bool linkedIn(int run) { return run % 2 == 1; }
 
 // Where the n-th batch of orders (from 0) is offered: every third by the shop's order export, the
 // others where the turn of the next run takes them, the pickup folder or the FTP server, so that
@@ -138,7 +157,7 @@ OrderSource sourceOf(int batch, const ImportTurn& next) {
 QStringList importedOrders(const Job& job) {
   QStringList imported;
   for (const SalesDocument& document : salesDocuments(job.companyDatabase())) {
-    if (document.type == QLatin1String(kOrderType) && !imported.contains(document.orderId)) imported << document.orderId;
+    if (isOrderDocument(document) && !imported.contains(document.orderId)) imported << document.orderId;
   }
   return imported;
 }
@@ -191,7 +210,7 @@ Calibration calibrate(const QString& program, const QString& folder, const QStri
   Job job(program, folder);
   KillShop shop;
   shop.start(false, 0, job.shopOrderFolder());
-  zamo::test::FtpPeer ftp;
+  KillFtp ftp;
   job.setUp(password, shop.root(), startFtp(ftp));
   job.setPeers(&ftp, &shop);
   ErpUsers users(job.catalogue(), Job::databaseName(), seed);
@@ -201,20 +220,15 @@ Calibration calibrate(const QString& program, const QString& folder, const QStri
   QMap<StepKey, int> seen;
   QList<StepKey> order;
   PeerEvents events{};
-  int orders = 0;
   RunOutlook outlook;
   for (int run = 0; run < kCalibrationRuns; ++run) {
     // Each run finds a batch where its turn takes it, of seven orders at least, one of which is
     // bad; the first and the third also orders of the shop's order export. Between the runs the
     // ERP's users take orders further, so that the status sweeps report.
     job.setTurn(turnOf(run));
-    const int files = std::max(batch, 7);
-    job.addOrders(orders + 1, orders + files, turnOf(run).ftp ? OrderSource::FtpServer : OrderSource::Pickup);
-    orders += files;
-    if (run % 2 == 0) {
-      job.addOrders(orders + 1, orders + batch, OrderSource::Shop);
-      orders += batch;
-    }
+    job.setConfigurationLinked(linkedIn(run));
+    job.addOrders(std::max(batch, 7), turnOf(run).ftp ? OrderSource::FtpServer : OrderSource::Pickup);
+    if (run % 2 == 0) job.addOrders(batch, OrderSource::Shop);
     outlook = job.outlook(importedOrders(job));
     const int code = job.run(std::nullopt);
     if (code != 0 && code != 1) throw zamo::Error(1, QStringLiteral("an unkilled run ended with %1").arg(code));
@@ -279,7 +293,7 @@ struct KillCounts {
   std::array<int, kWindowCount> windows{};
   QMap<StepKey, int> steps;
   QList<StepKey> order;
-  std::array<std::array<int, 2>, kPeerWindowCount> peers{};
+  std::array<std::array<int, kPeerMomentCount>, kPeerWindowCount> peers{};
 
   void add(std::size_t phase, Window window, const std::optional<StepKey>& step,
            const std::optional<PeerKill>& peer = std::nullopt) {
@@ -298,8 +312,8 @@ struct KillCounts {
   int byLog() const { return std::accumulate(phases.begin(), phases.end(), 0); }
   int atSteps() const { return std::accumulate(steps.begin(), steps.end(), 0); }
   int in(PeerWindow window) const {
-    const std::array<int, 2>& moments = peers[static_cast<std::size_t>(window)];
-    return moments[0] + moments[1];
+    const auto& moments = peers[static_cast<std::size_t>(window)];
+    return std::accumulate(moments.begin(), moments.end(), 0);
   }
   int byPeers() const {
     int count = 0;
@@ -345,11 +359,15 @@ void printCounts(const QString& head, const KillCounts& counts) {
   }
   out() << "; by the peers " << counts.byPeers() << ": ";
   for (std::size_t window = 0; window < kPeerWindowCount; ++window) {
-    const std::array<int, 2>& moments = counts.peers[window];
-    out() << (window > 0 ? ", " : "") << kPeerWindows[window].name << ' ' << moments[0] + moments[1] << " ("
-          << moments[static_cast<std::size_t>(PeerMoment::Arrival)] << ' ' << peerMomentText(PeerMoment::Arrival) << ", "
-          << moments[static_cast<std::size_t>(PeerMoment::Answered)] << ' ' << peerMomentText(PeerMoment::Answered)
-          << ')';
+    const auto& moments = counts.peers[window];
+    QStringList each;
+    // In the order arrival, answered, midway, as the window has them.
+    for (std::size_t moment = 0; moment < kPeerMomentCount; ++moment) {
+      if (!peerMoments(static_cast<PeerWindow>(window)).contains(static_cast<PeerMoment>(moment))) continue;
+      each << QStringLiteral("%1 %2").arg(moments[moment]).arg(QLatin1String(peerMomentText(static_cast<PeerMoment>(moment))));
+    }
+    out() << (window > 0 ? ", " : "") << kPeerWindows[window].name << ' ' << counts.in(static_cast<PeerWindow>(window))
+          << " (" << each.join(QStringLiteral(", ")) << ')';
   }
   out() << ")\n";
 }
@@ -428,15 +446,24 @@ int main(int argc, char** argv) {
        QStringLiteral("Kill every run this long after its start instead of phase by phase, ms."),
        QStringLiteral("ms")},
       {QStringLiteral("keep"), QStringLiteral("Work in this folder and keep it."), QStringLiteral("dir")},
+      {QStringLiteral("time-limit"),
+       QStringLiteral("The time the test has, s: its peers' starts are waited for until then at the latest."),
+       QStringLiteral("s")},
   });
   parser.process(app);
   const int kills = positive(parser, QStringLiteral("kills"), 20);
   const int orders = positive(parser, QStringLiteral("orders"), 300);
   const int maxDelay = positive(parser, QStringLiteral("max-delay"), 1);
   const int fixedDelay = positive(parser, QStringLiteral("delay"), 0);
-  if (!parser.isSet(QStringLiteral("program")) || kills < 1 || orders < 1 || maxDelay < 1 || fixedDelay < 0) {
+  const int timeLimit = positive(parser, QStringLiteral("time-limit"), 0);
+  if (!parser.isSet(QStringLiteral("program")) || kills < 1 || orders < 1 || maxDelay < 1 || fixedDelay < 0 ||
+      timeLimit < 0) {
     out() << parser.helpText();
     return 2;
+  }
+  // Ten seconds before the time is up the test still has time to stop its peers and say why.
+  if (timeLimit > 0) {
+    zamo::test::setPeerStartDeadline(QDeadlineTimer(std::chrono::seconds(std::max(1, timeLimit - 10))));
   }
   std::uint64_t seed = std::random_device{}();
   if (parser.isSet(QStringLiteral("seed"))) seed = parser.value(QStringLiteral("seed")).toULongLong();
@@ -464,11 +491,11 @@ int main(int argc, char** argv) {
     Job job(program, QDir(folder).filePath(QStringLiteral("job")));
     KillShop shop;
     shop.start(true, 4 * orders + 20, job.shopOrderFolder());
-    zamo::test::FtpPeer ftp;
+    KillFtp ftp;
     job.setUp(password, shop.root(), startFtp(ftp));
     job.setPeers(&ftp, &shop);
     int batches = 0;
-    job.addOrders(1, nextBatch(0, batch, orders).second, sourceOf(batches++, turnOf(0)));
+    job.addOrders(nextBatch(0, batch, orders), sourceOf(batches++, turnOf(0)));
 
     // The kills are placed by file steps, by the peers and by the log, from what unkilled runs
     // showed.
@@ -500,9 +527,11 @@ int main(int argc, char** argv) {
     PersonFileCheck persons;
     MarkCheck marks;
     FlagCheck flags;
+    ConfigurationCheck configuration;
     // `code`: what the run returned (Job::run).
     const auto checkAfter = [&](const QString& when, int code) {
       const QList<SalesDocument> documents = salesDocuments(job.companyDatabase());
+      users.noteImported(documents);
       halfFiles.check(job, when, recordCounts(job, unchanging));
       orderChecks.check(job, when, documents);
       outputs.check(job, when, job.removedByRule());
@@ -511,6 +540,7 @@ int main(int argc, char** argv) {
       uploads.check(job, when);
       marks.check(job, when);
       flags.check(job, when, documents);
+      configuration.check(job, when, documents, code == 0 || code == 1 ? job.runningCount() : -1);
     };
     KillCounts plannedIn;
     KillCounts killedIn;
@@ -522,6 +552,7 @@ int main(int argc, char** argv) {
     std::array<int, 3> owed{};
     for (int i = 0; i < kills; ++i) {
       job.setTurn(turnOf(i));
+      job.setConfigurationLinked(linkedIn(i));
       RunOutlook outlook = job.outlook(importedOrders(job));
       outlook.reportsOwed = owed;
       KillMoment planned;
@@ -574,10 +605,7 @@ int main(int argc, char** argv) {
               made(OrderState::Paid) + made(OrderState::WrittenOff)};
       // The next batch arrives unless a batch's worth is still waiting: the shop's orders pile
       // up no further, so the order import of a run stays about as long as the one measured.
-      if (pendingOrders(job) < batch) {
-        const auto [first, last] = nextBatch(job.orders(), batch, orders);
-        job.addOrders(first, last, sourceOf(batches++, turnOf(i + 1)));
-      }
+      if (pendingOrders(job) < batch) job.addOrders(nextBatch(job.orders(), batch, orders), sourceOf(batches++, turnOf(i + 1)));
     }
     // Where every kill landed before the first order reached the ERP (a slow machine stretches the
     // start), the users had nothing to work on and the last run nothing to report: one run without
@@ -591,7 +619,7 @@ int main(int argc, char** argv) {
       checkAfter(QStringLiteral("after the run without a kill"), code);
       users.workOn(job.companyDatabase(), workPerRound);
     }
-    job.addOrders(job.orders() + 1, orders, sourceOf(batches++, turnOf(kills)));
+    job.addOrders(orders - job.orders(), sourceOf(batches++, turnOf(kills)));
     KillShop lastShop;
     lastShop.start(false, 0, job.shopOrderFolder());
     job.setShopRoot(lastShop.root());
@@ -609,6 +637,7 @@ int main(int argc, char** argv) {
       ImportTurn turn = turnOf(kills + lastRuns);
       turn.archive = ArchiveLayout::WithErrors;
       job.setTurn(turn);
+      job.setConfigurationLinked(linkedIn(kills + lastRuns));
       last = job.run(std::nullopt);
       ++lastRuns;
       refused = refused || last == 2;
@@ -659,6 +688,7 @@ int main(int argc, char** argv) {
     const bool uploadsOk = uploads.report();
     const bool marksOk = marks.report();
     const bool flagsOk = flags.report();
+    const bool configurationOk = configuration.report();
     QList<StatusReport> reports = statusReports(shop.accepted());
     reports += statusReports(lastShop.accepted());
     const QStringList statusFaultLines =
@@ -667,16 +697,22 @@ int main(int argc, char** argv) {
     out() << "ERP: delivered " << users.steps().value(OrderState::Delivered) << ", invoiced "
           << users.steps().value(OrderState::Invoiced) << ", paid " << users.steps().value(OrderState::Paid)
           << ", written off " << users.steps().value(OrderState::WrittenOff) << ", closed by hand "
-          << users.steps().value(OrderState::Closed) << "; the shop received "
+          << users.steps().value(OrderState::Closed) << ", delivered at once by the import " << users.deliveredAtOnce()
+          << "; the shop received "
           << shop.received() + lastShop.received() << " status reports and accepted " << reports.size() << '\n';
 
     const bool ok = ordersOk && halfFilesOk && orderChecksOk && outputsOk && leftoversOk && personsOk && exportsOk &&
-                    uploadsOk && marksOk && flagsOk && statusFaultLines.isEmpty() && cleanLastRun &&
+                    uploadsOk && marksOk && flagsOk && configurationOk && statusFaultLines.isEmpty() && cleanLastRun &&
                     !refused && !crashed && last != 2 && last != Job::kCrashed && landed > 0 && calibrated && covered;
     out() << (ok ? "PASSED" : "FAILED") << ": " << landed << " kills survived (seed " << seed << ")\n";
     if (!ok && !parser.isSet(QStringLiteral("keep"))) temporary.setAutoRemove(false);
     if (!ok) out() << "the folder stays: " << folder << '\n';
     return ok ? 0 : 1;
+  } catch (const PeerStartError& e) {
+    out() << "NO RESULT: the test's own peers could not be started, so the program was not tested: "
+          << e.description() << " (seed " << seed << ")\n";
+    temporary.setAutoRemove(false);
+    return 3;
   } catch (const zamo::Error& e) {
     out() << "FAILED: " << e.description() << " (seed " << seed << ")\n";
     temporary.setAutoRemove(false);

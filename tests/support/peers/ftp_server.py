@@ -31,7 +31,11 @@ Switches (repeatable where a name is given):
                               is carried out, as its success reply goes out (226 after a transfer,
                               250 after DELE and RNTO): the kill goes before the reply, so that the
                               program is gone with the command done and its reply unread, however
-                              soon it would act on it; another client still gets the reply
+                              soon it would act on it; another client still gets the reply.
+                              A STOR also has the moment "cut": once the first piece of the file
+                              arrived, its first half is written, the program is killed and the
+                              data connection is closed without reading more (426), so that a part
+                              of the file stays under its name, as a transfer cut short leaves it
 Names compare with the base name of the path the command names, letter case counting.
 
 Every command read becomes one record line {"user", "command", "argument"} (a password as
@@ -68,37 +72,6 @@ class HalfThenFail:
         raise OSError(5, "simulated read failure")
 
 
-class CuttingDTPHandler(DTPHandler):
-    """The data channel. While the command channel's cut_after is set (an upload of a name of
-    --cut-upload), it keeps that many bytes of the upload as they arrive (the program sends in
-    binary mode) and then closes the connection with 426, however much more the client sends."""
-
-    def handle_read(self):
-        limit = self.cmd_channel.cut_after
-        if limit is None:
-            return super().handle_read()
-        try:
-            chunk = self.recv(self.ac_in_buffer_size)
-        except RetryError:
-            return None
-        except socket.error:
-            self.handle_error()
-            return None
-        if not chunk:
-            self.transfer_finished = True
-            return None
-        room = limit - self.tot_bytes_received
-        self.tot_bytes_received += len(chunk)
-        self.file_obj.write(chunk[: max(room, 0)])
-        if len(chunk) > room:
-            self._resp = ("426 Connection cut by the test; transfer aborted.", logger.debug)
-            self.close()
-        return None
-
-    # The server library's loop calls this name, bound in its class to its own handle_read.
-    handle_read_event = handle_read
-
-
 class ShiftedStat:
     """A stat result whose st_mtime is moved by an offset; every other field as it is."""
 
@@ -131,6 +104,67 @@ def make_filesystem(offset):
 KILLABLE = {"STOR": "226", "RETR": "226", "DELE": "250", "RNTO": "250"}
 
 
+def make_cutting_dtp(kills):
+    """The data channel that cuts an upload its command channel was asked to cut (a kill plan's
+    moment "cut"): of the first piece that arrives it writes the first half, kills the program and
+    closes, reading nothing more."""
+
+    class CuttingDTP(DTPHandler):
+        def handle_read(self):
+            cut = getattr(self.cmd_channel, "cut", None)
+            if self.receive and cut is None and getattr(self.cmd_channel, "cut_after", None) is not None:
+                return self.read_up_to(self.cmd_channel.cut_after)
+            if cut is None or not self.receive:
+                return super().handle_read()
+            try:
+                chunk = self.recv(self.ac_in_buffer_size)
+            except RetryError:
+                return None
+            except socket.error:
+                return self.handle_error()
+            if not chunk:
+                # An empty file has nothing to cut: it arrived whole.
+                self.transfer_finished = True
+                return None
+            self.cmd_channel.cut = None
+            if self._data_wrapper is not None:
+                chunk = self._data_wrapper(chunk)
+            part = chunk[: len(chunk) // 2]
+            self.file_obj.write(part)
+            self.tot_bytes_received += len(part)
+            kills.kill(cut[0], cut[1], "cut")
+            self._resp = ("426 Connection cut by the test; transfer aborted.", logger.debug)
+            self.close()
+            return None
+
+        def read_up_to(self, limit):
+            """An upload of a name of --cut-upload: keeps `limit` bytes of it as they arrive (the
+            program sends in binary mode) and then closes the connection with 426, however much
+            more the client sends."""
+            try:
+                chunk = self.recv(self.ac_in_buffer_size)
+            except RetryError:
+                return None
+            except socket.error:
+                self.handle_error()
+                return None
+            if not chunk:
+                self.transfer_finished = True
+                return None
+            room = limit - self.tot_bytes_received
+            self.tot_bytes_received += len(chunk)
+            self.file_obj.write(chunk[: max(room, 0)])
+            if len(chunk) > room:
+                self._resp = ("426 Connection cut by the test; transfer aborted.", logger.debug)
+                self.close()
+            return None
+
+        # The library calls this name, bound to its own reader.
+        handle_read_event = handle_read
+
+    return CuttingDTP
+
+
 def make_handler(options, recorder, kills):
     upload_failures = {name: int(count) for name, count in options.fail_upload}
     upload_cuts = {name: int(size) for name, size in options.cut_upload}
@@ -145,13 +179,15 @@ def make_handler(options, recorder, kills):
     class Handler(FTPHandler):
         proto_cmds = commands
         abstracted_fs = make_filesystem(options.time_offset)
-        dtp_handler = CuttingDTPHandler
+        dtp_handler = make_cutting_dtp(kills)
 
         # The bytes after which the running upload is cut; None: it is not.
         cut_after = None
 
         # The kill asked for once the running command is carried out: (command, plan, event).
         _answer_kill = None
+        # The upload to cut once its first piece arrived: (plan, event).
+        cut = None
 
         def pre_process_command(self, line, cmd, arg):
             recorder.write({
@@ -160,6 +196,7 @@ def make_handler(options, recorder, kills):
                 "argument": "******" if cmd == "PASS" else arg,
             })
             self._answer_kill = None
+            self.cut = None
             if cmd in KILLABLE:
                 event = {"command": cmd, "name": os.path.basename(arg)}
                 plan = kills.arrived(event)
@@ -168,7 +205,9 @@ def make_handler(options, recorder, kills):
                     # learns so from the closed connection.
                     self.close()
                     return None
-                if plan is not None:
+                if plan is not None and cmd == "STOR" and plan.get("moment") == "cut":
+                    self.cut = (plan, event)
+                elif plan is not None:
                     self._answer_kill = (cmd, plan, event)
             return super().pre_process_command(line, cmd, arg)
 
