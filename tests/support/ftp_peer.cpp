@@ -72,7 +72,9 @@ QStringList FtpPeer::files(const QString& remoteFolder) const {
 
 bool FtpPeer::armKill(qint64 pid, const QString& token, const FtpKill& kill) {
   const QJsonObject match{{QStringLiteral("command"), kill.command}, {QStringLiteral("name"), kill.name}};
-  return writeKillPlan(m_dir.filePath(QStringLiteral("kill-plan.json")), token, pid, match, kill.count, kill.answered);
+  const QString plan = m_dir.filePath(QStringLiteral("kill-plan.json"));
+  if (kill.cut) return writeKillPlan(plan, token, pid, match, kill.count, QStringLiteral("cut"));
+  return writeKillPlan(plan, token, pid, match, kill.count, kill.answered);
 }
 
 bool FtpPeer::disarmKill() { return clearKillPlan(m_dir.filePath(QStringLiteral("kill-plan.json"))); }
@@ -87,7 +89,8 @@ QList<FtpKillMade> FtpPeer::kills() const {
                         kill.value(QStringLiteral("command")).toString(),
                         kill.value(QStringLiteral("name")).toString(),
                         kill.value(QStringLiteral("count")).toInt(),
-                        kill.value(QStringLiteral("moment")).toString() == QLatin1String("answered")};
+                        kill.value(QStringLiteral("moment")).toString() == QLatin1String("answered"),
+                        kill.value(QStringLiteral("moment")).toString() == QLatin1String("cut")};
   }
   return made;
 }

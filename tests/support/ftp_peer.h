@@ -44,6 +44,10 @@ struct FtpKill {
   QString name = QStringLiteral("*");  // a pattern (fnmatch, letter case counting) of the base name
   int count = 1;
   bool answered = false;  // false: at its arrival
+  // A STOR only, in place of either: once the file's first piece arrived, its first half is kept
+  // under its name, the program killed and the data connection closed (426), as a transfer cut
+  // short leaves it.
+  bool cut = false;
 };
 
 // A kill the peer made: the token of the plan it was armed with, and the command it killed at.
@@ -54,6 +58,7 @@ struct FtpKillMade {
   QString name;
   int count = 0;
   bool answered = false;
+  bool cut = false;
 };
 
 // The FTP peer on 127.0.0.1, whose users all see the same root folder (a temporary folder of

@@ -14,7 +14,6 @@
 #include <random>
 #include <string_view>
 
-#include "kill_ftp.h"
 #include "kill_log.h"
 #include "kill_shop.h"
 #include "kill_support.h"
@@ -358,7 +357,7 @@ void Job::setTurn(const ImportTurn& turn) {
          turn.archive == ArchiveLayout::NoArchive ? QString() : QStringLiteral("{ZAMOROOT}/archive"));
 }
 
-void Job::setPeers(KillFtp* ftp, KillShop* shop) {
+void Job::setPeers(test::FtpPeer* ftp, KillShop* shop) {
   m_ftpPeer = ftp;
   m_shop = shop;
 }
@@ -612,11 +611,10 @@ bool Job::arm(qint64 pid, const QString& token, const PeerKill& kill) {
     return m_shop != nullptr &&
            m_shop->peer().armKill(pid, token, {QLatin1String(window.pattern), kill.count, answered});
   }
-  const QString moment = kill.moment == PeerMoment::Midway ? QStringLiteral("cut")
-                         : answered                        ? QStringLiteral("answered")
-                                                           : QStringLiteral("arrival");
-  return m_ftpPeer != nullptr && m_ftpPeer->armKill(pid, token, QLatin1String(window.command),
-                                                    QLatin1String(window.pattern), kill.count, moment);
+  return m_ftpPeer != nullptr &&
+         m_ftpPeer->armKill(pid, token,
+                            {QLatin1String(window.command), QLatin1String(window.pattern), kill.count, answered,
+                             kill.moment == PeerMoment::Midway});
 }
 
 void Job::disarm() {
@@ -727,7 +725,7 @@ int Job::run(std::optional<KillMoment> kill) {
     if (byShop && m_shop != nullptr) {
       for (const test::ShopKillMade& each : m_shop->peer().kills()) made = made || each.token == token;
     } else if (!byShop && m_ftpPeer != nullptr) {
-      for (const FtpKillMade& each : m_ftpPeer->kills()) made = made || each.token == token;
+      for (const test::FtpKillMade& each : m_ftpPeer->kills()) made = made || each.token == token;
     }
     if (made) m_killedByPeer = kill->peer;
   }

@@ -14,11 +14,11 @@
 #include "kill_orders.h"
 #include "kill_plan.h"
 #include "kill_steps.h"
+#include "support/ftp_peer.h"
 #include "support/scripted_shop.h"
 
 namespace zamo::killtest {
 
-class KillFtp;
 class KillShop;
 
 // One export profile of the job's configuration. Another export is one more entry of
@@ -131,7 +131,7 @@ class Job {
   const ImportTurn& turn() const { return m_turn; }
   // The peers a run may be killed by and whose events it counts: the FTP server and the shop (the
   // last one set; either may be null). setUp does not set them.
-  void setPeers(KillFtp* ftp, KillShop* shop);
+  void setPeers(test::FtpPeer* ftp, KillShop* shop);
   // Offers the orders first to last: in order files in the pickup folder or in the FTP server's
   // kFtpOrderFolder, or by the shop's order export (shopOrderFolder()).
   void addOrders(int first, int last, OrderSource source = OrderSource::Pickup);
@@ -271,7 +271,7 @@ class Job {
   QString m_program;
   QDir m_dir;
   FtpDrop m_ftp;
-  KillFtp* m_ftpPeer = nullptr;
+  test::FtpPeer* m_ftpPeer = nullptr;
   KillShop* m_shop = nullptr;
   ImportTurn m_turn;
   bool m_linked = false;

@@ -8,7 +8,6 @@
 #include <QTemporaryDir>
 #include <string>
 
-#include "kill_ftp.h"
 #include "platform/net/ftp_session.h"
 #include "platform/net/http.h"
 #include "support/ftp_peer.h"
@@ -202,8 +201,8 @@ TEST_F(FtpPeerKills, AtADeletionOrARenameAndNoMoreOnceDisarmed) {
 }
 
 TEST(KillFtpCut, KeepsHalfOfTheUploadsFirstPieceUnderItsNameAndKillsTheProgram) {
-  killtest::KillFtp server;
-  ASSERT_NO_THROW(server.start());
+  test::FtpPeer server;
+  ASSERT_TRUE(server.start()) << server.error().toStdString();
   server.makeFolder(QStringLiteral("/shop"));
   QTemporaryDir local;
   // Puts a file into /shop; false when the server did not take it whole.
@@ -217,8 +216,8 @@ TEST(KillFtpCut, KeepsHalfOfTheUploadsFirstPieceUnderItsNameAndKillsTheProgram) 
       net::FtpSession session;
       net::FtpAccount account;
       account.server = server.server();
-      account.user = QString::fromLatin1(killtest::KillFtp::kUser);
-      account.password = QString::fromLatin1(killtest::KillFtp::kPassword);
+      account.user = QString::fromLatin1(test::FtpPeer::kFull);
+      account.password = QString::fromLatin1(test::FtpPeer::kPassword);
       session.open(account);
       session.put(path, QStringLiteral("/shop"), name);
       return true;
@@ -229,8 +228,8 @@ TEST(KillFtpCut, KeepsHalfOfTheUploadsFirstPieceUnderItsNameAndKillsTheProgram) 
   QByteArray bytes;
   for (int line = 0; bytes.size() < 200000; ++line) bytes += "10001;Kunde " + QByteArray::number(line) + "\r\n";
   Victim victim;
-  ASSERT_TRUE(server.armKill(victim.pid(), QStringLiteral("run-1"), QStringLiteral("STOR"), QStringLiteral("kunden.csv"),
-                             2, QStringLiteral("cut")));
+  const FtpKill secondCut{QStringLiteral("STOR"), QStringLiteral("kunden.csv"), 2, false, true};
+  ASSERT_TRUE(server.armKill(victim.pid(), QStringLiteral("run-1"), secondCut));
   EXPECT_TRUE(put(QStringLiteral("artikel.csv"), bytes)) << "another name does not count";
   EXPECT_TRUE(put(QStringLiteral("kunden.csv"), bytes)) << "the first of its name is whole";
   EXPECT_TRUE(victim.alive());
@@ -243,13 +242,14 @@ TEST(KillFtpCut, KeepsHalfOfTheUploadsFirstPieceUnderItsNameAndKillsTheProgram) 
   EXPECT_GT(kept.size(), 0);
   EXPECT_LT(kept.size(), bytes.size());
   EXPECT_TRUE(bytes.startsWith(kept));
-  const QList<killtest::FtpKillMade> kills = server.kills();
+  const QList<FtpKillMade> kills = server.kills();
   ASSERT_EQ(kills.size(), 1);
   EXPECT_EQ(kills[0].token, QStringLiteral("run-1"));
   EXPECT_EQ(kills[0].pid, victim.pid());
   EXPECT_EQ(kills[0].name, QStringLiteral("kunden.csv"));
   EXPECT_EQ(kills[0].count, 2);
-  EXPECT_EQ(kills[0].moment, QStringLiteral("cut"));
+  EXPECT_TRUE(kills[0].cut);
+  EXPECT_FALSE(kills[0].answered);
 }
 
 class ShopKills : public ::testing::Test {

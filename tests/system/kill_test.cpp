@@ -86,13 +86,13 @@
 
 #include "kill_checks.h"
 #include "kill_erp.h"
-#include "kill_ftp.h"
 #include "kill_job.h"
 #include "kill_log.h"
 #include "kill_plan.h"
 #include "kill_shop.h"
 #include "kill_support.h"
 #include "platform/values/error.h"
+#include "support/ftp_peer.h"
 
 using namespace zamo::killtest;
 
@@ -107,10 +107,11 @@ int positive(const QCommandLineParser& parser, const QString& name, int fallback
 
 // The shop's FTP server, with the folder the job uploads into. Raises PeerStartError when it does
 // not come up.
-FtpDrop startFtp(KillFtp& peer) {
-  peer.start();
+FtpDrop startFtp(zamo::test::FtpPeer& peer) {
+  if (!peer.start()) throw PeerStartError(1, QStringLiteral("the FTP peer did not start: ") + peer.error());
   peer.makeFolder(QString::fromLatin1(kFtpFolder));
-  return {peer.server(), QString::fromLatin1(KillFtp::kUser), QString::fromLatin1(KillFtp::kPassword), peer.root()};
+  return {peer.server(), QString::fromLatin1(zamo::test::FtpPeer::kFull),
+          QString::fromLatin1(zamo::test::FtpPeer::kPassword), peer.root()};
 }
 
 // Whether an error line belongs to a bad order: its unknown article, its document not made, or its
@@ -210,7 +211,7 @@ Calibration calibrate(const QString& program, const QString& folder, const QStri
   Job job(program, folder);
   KillShop shop;
   shop.start(false, 0, job.shopOrderFolder());
-  KillFtp ftp;
+  zamo::test::FtpPeer ftp;
   job.setUp(password, shop.root(), startFtp(ftp));
   job.setPeers(&ftp, &shop);
   ErpUsers users(job.catalogue(), Job::databaseName(), seed);
@@ -491,7 +492,7 @@ int main(int argc, char** argv) {
     Job job(program, QDir(folder).filePath(QStringLiteral("job")));
     KillShop shop;
     shop.start(true, 4 * orders + 20, job.shopOrderFolder());
-    KillFtp ftp;
+    zamo::test::FtpPeer ftp;
     job.setUp(password, shop.root(), startFtp(ftp));
     job.setPeers(&ftp, &shop);
     int batches = 0;
