@@ -18,6 +18,7 @@
 #include "kill_steps.h"
 #include "platform/text/win1252.h"
 #include "platform/values/error.h"
+#include "step_probe_test.h"
 
 namespace zamo::killtest {
 namespace {
@@ -41,11 +42,11 @@ QSet<QString> entriesOf(const QByteArray& content) {
 
 // A configuration in a folder that refuses new files, which the service's account may write
 // all the same: there the program saves it in place. It is killed at every step of the save.
-class ConfigSaveKill : public ::testing::Test {
+class ConfigSaveKill : public StepProbeTest {
  public:
   void SetUp() override {
-    ASSERT_TRUE(m_folder.isValid());
-    m_root = QFileInfo(m_folder.path()).canonicalFilePath();
+    StepProbeTest::SetUp();
+    if (HasFatalFailure()) return;
     ASSERT_TRUE(QDir(m_root).mkpath(QStringLiteral("etc")));
     m_watch.places = {{QStringLiteral("settings"), m_root + QStringLiteral("/etc/*"), QString()}};
     m_watch.finalNames = {QStringLiteral("ZAMO.INI")};
@@ -88,19 +89,6 @@ class ConfigSaveKill : public ::testing::Test {
     }
     return killed;
   }
-
-  QList<TracedStep> trace() const {
-    try {
-      return readTrace(m_watch.tracePath);
-    } catch (const Error& error) {
-      ADD_FAILURE() << error.description().toStdString();
-      return {};
-    }
-  }
-
-  QTemporaryDir m_folder;
-  QString m_root;
-  StepWatch m_watch;
 };
 
 // Killed at any step of the save (its write, the cut of the file's length; a kill at the sync

@@ -19,6 +19,7 @@
 #include "kill_job.h"
 #include "kill_steps.h"
 #include "platform/values/error.h"
+#include "step_probe_test.h"
 #include "support/qt_printers.h"
 
 namespace zamo::killtest {
@@ -41,11 +42,11 @@ StepKey stepKey(const char* place, StepKind kind, bool finalName) {
 // The probe in a folder of its own: "box" watches box/*, "cache" watches cache/* once a log line
 // held kMarker, final names are *.xml and final-*, the log is logs/*.LOG; other/ and box/ERRORS/
 // lie in no place.
-class KillSteps : public ::testing::Test {
+class KillSteps : public StepProbeTest {
  public:
   void SetUp() override {
-    ASSERT_TRUE(m_folder.isValid());
-    m_root = QFileInfo(m_folder.path()).canonicalFilePath();
+    StepProbeTest::SetUp();
+    if (HasFatalFailure()) return;
     for (const char* sub : {"box/ERRORS", "other", "cache", "logs"}) {
       ASSERT_TRUE(QDir(m_root).mkpath(QLatin1String(sub)));
     }
@@ -102,19 +103,6 @@ class KillSteps : public ::testing::Test {
     result.errors = QString::fromUtf8(probe.readAllStandardError());
     return result;
   }
-
-  QList<TracedStep> trace() const {
-    try {
-      return readTrace(m_watch.tracePath);
-    } catch (const Error& error) {
-      ADD_FAILURE() << error.description().toStdString();
-      return {};
-    }
-  }
-
-  QTemporaryDir m_folder;
-  QString m_root;
-  StepWatch m_watch;
 };
 
 // The trace as lines "step|kill place kind class count loglines path", the folder as "@".
