@@ -408,15 +408,17 @@ TEST(PhaseTimes, FollowsThePhasesALaterRunWentAllThrough) {
   EXPECT_FALSE(noEnd.passes(at("end"), 5));
 }
 
+// A case of the steps of a kind a run is expected to make in its outlook.
+struct StepsExpected {
+  const char* what;
+  StepKey key;
+  RunOutlook outlook;
+  int expected;
+};
+
 TEST(StepCounts, ExpectsTheOrderFilesStepsInProportionToTheFilesWaiting) {
   const StepCounts counts = measuredSteps();
-  struct Case {
-    const char* what;
-    StepKey key;
-    RunOutlook outlook;
-    int expected;
-  };
-  const Case cases[] = {
+  const StepsExpected cases[] = {
       {"as measured", key("orders", StepKind::Write, false), outlookOf(5), 4},
       {"six files for four", key("orders", StepKind::Write, false), outlookOf(10), 6},
       {"the pickup folder's by its own files", key("pickup", StepKind::Remove, true), outlookOf(5, {false, true}), 0},
@@ -430,7 +432,7 @@ TEST(StepCounts, ExpectsTheOrderFilesStepsInProportionToTheFilesWaiting) {
       {"the export's whatever waits", key("export", StepKind::Write, false), outlookOf(0, {false, false}), 5},
       {"a kind never seen", key("upload", StepKind::Write, false), outlookOf(5), 0},
   };
-  for (const Case& c : cases) EXPECT_EQ(counts.expected(c.key, c.outlook), c.expected) << c.what;
+  for (const StepsExpected& c : cases) EXPECT_EQ(counts.expected(c.key, c.outlook), c.expected) << c.what;
   EXPECT_EQ(counts.phaseOf(key("zip", StepKind::Write, false), 3), at("export"));
   EXPECT_EQ(counts.keys().size(), std::size(kMeasuredSteps));
 }
@@ -459,13 +461,7 @@ TEST(StepCounts, ExpectsTheShopsAnswersStepsApartFromTheOtherOrderFiles) {
                           {key("answer-errors", StepKind::Rename, true), 1, "orders"},
                           {key("answers", StepKind::Remove, true), 1, "orders"}}),
                  std::nullopt, with(4, 1, 1, 1));
-  struct Case {
-    const char* what;
-    StepKey key;
-    RunOutlook outlook;
-    int expected;
-  };
-  const Case cases[] = {
+  const StepsExpected cases[] = {
       {"the pickup files' copies without the answer's", key("orders", StepKind::Write, false), with(8, 1, 1, 0), 8},
       {"the answer's copy", key("answers", StepKind::Write, false), with(8, 1, 1, 0), 1},
       {"no answer's copy where the shop offers nothing new", key("answers", StepKind::Write, false), with(8, 0, 0, 0), 0},
@@ -479,7 +475,7 @@ TEST(StepCounts, ExpectsTheShopsAnswersStepsApartFromTheOtherOrderFiles) {
       {"no ERRORS' of the answer where the archive lacks it", key("answer-errors", StepKind::Rename, true),
        withArchive(with(4, 1, 1, 1), ArchiveLayout::NoErrorsFolder), 0},
   };
-  for (const Case& c : cases) EXPECT_EQ(counts.expected(c.key, c.outlook), c.expected) << c.what;
+  for (const StepsExpected& c : cases) EXPECT_EQ(counts.expected(c.key, c.outlook), c.expected) << c.what;
 }
 
 TEST(StepCounts, TakesAKilledRunsStepsOnlyWhereItWasKilledAfterThem) {
